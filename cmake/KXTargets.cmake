@@ -1,0 +1,32 @@
+# Helpers shared by the subsystem folders.
+
+# A subsystem library: every .cpp below its folder (tests and benchmarks live elsewhere).
+function(kx_add_subsystem name)
+  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${srcs})
+  if(NOT srcs)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  target_link_libraries(${name} PUBLIC ${ARG_LINK})
+endfunction()
+
+# One GoogleTest executable per subsystem, from every .cpp in its tests/ folder.
+function(kx_add_test_suite name)
+  cmake_parse_arguments(ARG "GUI" "" "LINK" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS unit)
+  # Test suites whose name contains "Threads" run again on their own, so the ThreadSanitizer
+  # build can pick them out.
+  add_test(NAME ${name}_threads COMMAND ${name} --gtest_color=no --gtest_filter=*Threads*)
+  set_tests_properties(${name}_threads PROPERTIES TIMEOUT 900 LABELS threads)
+endfunction()

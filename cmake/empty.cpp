@@ -1,0 +1,1 @@
+// Keeps a subsystem library non-empty until its first sources land.

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Configures and builds one configuration.
+#   scripts/build.sh [release|asan|tsan]   (default release)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+config=${1:-release}
+case "$config" in
+  release) dir=build;      args=(-DCMAKE_BUILD_TYPE=Release) ;;
+  asan)    dir=build-asan; args=(-DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=address,undefined -DKX_BUILD_PLUGINS=OFF -DKX_BUILD_BENCH=OFF) ;;
+  tsan)    dir=build-tsan; args=(-DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=thread -DKX_BUILD_PLUGINS=OFF -DKX_BUILD_BENCH=OFF) ;;
+  *) echo "unknown configuration: $config" >&2; exit 2 ;;
+esac
+
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/kx-ccache}
+cmake -S . -B "$dir" -G Ninja "${args[@]}" > /dev/null
+cmake --build "$dir" --parallel "$(nproc)"
