@@ -1,0 +1,114 @@
+#include "core/support/KXLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+class LogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mDir = fs::temp_directory_path() / ("kxlog-" + std::to_string (::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories (mDir);
+        mPath = mDir / "QRAConsole3d.log";
+        KX::resetLogForTesting (mPath.string());
+    }
+
+    void TearDown() override
+    {
+        KX::resetLogForTesting ({});
+        fs::remove_all (mDir);
+    }
+
+    std::string contents()
+    {
+        KX::resetLogForTesting (mPath.string()); // closes (flushes) the file
+        std::ifstream in (mPath);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    fs::path mDir, mPath;
+};
+} // namespace
+
+TEST_F (LogTest, NothingBelowTheVerbosityAndNoFileCreated)
+{
+    EXPECT_EQ (KX::getLogVerbosity(), 1);
+    logMessage (4, "PH[%p]: trace\n", (void*) this);
+    logMessage (3, "Packet Len: %d\n", 12);
+    logMessage (0x104, "only the low 8 bits count, so this is level 4\n");
+    EXPECT_FALSE (fs::exists (mPath));
+}
+
+TEST_F (LogTest, PrefixedEntries)
+{
+    logMessage (1, "Error: got unexpected parameter index: %d\n", 7);
+    logMessage (0x100, "level 0 passes too\n");
+    const std::string text = contents();
+    const std::regex line (R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{6}: Error: got unexpected parameter index: 7
+\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{6}: level 0 passes too
+)");
+    EXPECT_TRUE (std::regex_match (text, line)) << text;
+}
+
+TEST_F (LogTest, RawBracketDropsThePrefixUntilItCloses)
+{
+    logMessage (1, "Packet Len: %d\n", 2);
+    beginRawLogOutput();
+    logMessage (1, "%04x: ", 0);
+    logMessage (1, "%02x %02x\n", 0xAB, 0x01);
+    endRawLogOutput();
+    logMessage (1, "after\n");
+    const std::string text = contents();
+    const std::regex expected (R"([0-9: .-]{26}: Packet Len: 2
+0000: ab 01
+[0-9: .-]{26}: after
+)");
+    EXPECT_TRUE (std::regex_match (text, expected)) << text;
+}
+
+TEST_F (LogTest, FileIsPrivateAndTruncatedOnFirstEntry)
+{
+    { std::ofstream old (mPath); old << "old contents\n"; }
+    logMessage (1, "fresh\n");
+    const std::string text = contents();
+    EXPECT_EQ (text.find ("old contents"), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ (::stat (mPath.c_str(), &st), 0);
+    EXPECT_EQ (st.st_mode & 0777, 0600u);
+}
+
+TEST_F (LogTest, FailedOpenIsReportedOnceAndNeverRetried)
+{
+    // A symbolic link under the log's name is refused rather than followed.
+    const fs::path target = mDir / "elsewhere";
+    fs::create_symlink (target, mPath);
+    ::testing::internal::CaptureStderr();
+    logMessage (1, "first\n");
+    logMessage (1, "second\n");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ (err.rfind ("Opening Log File: ", 0), 0u) << err;
+    EXPECT_EQ (err.find ("Opening Log File", 1), std::string::npos) << err;
+    EXPECT_FALSE (fs::exists (target));
+}
+
+TEST (Log, DefaultFolderIsPerUserState)
+{
+    const std::string folder = KX::getLogFolder();
+    EXPECT_NE (folder.find ("KXShell"), std::string::npos);
+    EXPECT_EQ (KX::getLogFilePath(), folder + "/QRAConsole3d.log");
+    EXPECT_NE (folder.rfind ("/tmp", 0), 0u);
+}
