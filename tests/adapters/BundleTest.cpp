@@ -1,0 +1,93 @@
+// The shipped libraries: bundle layout, the exact set of exported names, and a clean load.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <elf.h>
+#include <filesystem>
+#include <fstream>
+#include <link.h>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+/** Names of the defined, globally visible functions and objects in an ELF shared library. */
+std::set<std::string> exportedSymbols (const std::string& path)
+{
+    std::ifstream in (path, std::ios::binary);
+    std::vector<char> bytes ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+    std::set<std::string> names;
+    if (bytes.size() < sizeof (Elf64_Ehdr))
+        return names;
+    const auto* eh = reinterpret_cast<const Elf64_Ehdr*> (bytes.data());
+    const auto* sections = reinterpret_cast<const Elf64_Shdr*> (bytes.data() + eh->e_shoff);
+    for (int i = 0; i < eh->e_shnum; ++i)
+    {
+        if (sections[i].sh_type != SHT_DYNSYM)
+            continue;
+        const auto& strtab = sections[sections[i].sh_link];
+        const auto* syms = reinterpret_cast<const Elf64_Sym*> (bytes.data() + sections[i].sh_offset);
+        const size_t count = sections[i].sh_size / sizeof (Elf64_Sym);
+        for (size_t s = 0; s < count; ++s)
+        {
+            const auto bind = ELF64_ST_BIND (syms[s].st_info);
+            if (syms[s].st_shndx == SHN_UNDEF || (bind != STB_GLOBAL && bind != STB_WEAK))
+                continue;
+            names.insert (bytes.data() + strtab.sh_offset + syms[s].st_name);
+        }
+    }
+    return names;
+}
+
+struct Deliverable
+{
+    const char* path;
+    const char* bundleSuffix; // the folder the binary sits in, relative to the binary
+    std::set<std::string> exports;
+};
+
+const std::set<std::string> kVST3 { "GetPluginFactory", "ModuleEntry", "ModuleExit" };
+const std::set<std::string> kVST2 { "VSTPluginMain", "MAIN" };
+const std::set<std::string> kAAXAll { "ACFStartup", "ACFShutdown", "ACFRegisterPlugin", "ACFRegisterComponent",
+                                      "ACFGetClassFactory", "ACFGetSDKVersion", "ACFCanUnloadNow",
+                                      "GetPluginFactory", "ModuleEntry", "ModuleExit", "VSTPluginMain", "MAIN" };
+} // namespace
+
+TEST (Bundles, LayoutAndExports)
+{
+    const Deliverable deliverables[] = {
+        { KX_AAX_BINARY, "WQTarvelDI.aaxplugin/Contents/x86_64-linux", kAAXAll },
+        { KX_VST3_BINARY, "WQTarvelDI_VST3.vst3/Contents/x86_64-linux", kVST3 },
+        { KX_VST2_BINARY, "", kVST2 },
+    };
+    for (const auto& d : deliverables)
+    {
+        SCOPED_TRACE (d.path);
+        const fs::path binary (d.path);
+        ASSERT_TRUE (fs::exists (binary));
+        if (d.bundleSuffix[0] != 0)
+        {
+            EXPECT_EQ (binary.parent_path().generic_string().substr (binary.parent_path().generic_string().size() - std::string (d.bundleSuffix).size()), d.bundleSuffix);
+            EXPECT_TRUE (fs::is_directory (binary.parent_path().parent_path() / "Resources"));
+        }
+        EXPECT_EQ (exportedSymbols (d.path), d.exports);
+    }
+}
+
+TEST (Bundles, VST3ModuleLoadsAndUnloadsCleanly)
+{
+    void* handle = ::dlopen (KX_VST3_BINARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (handle, nullptr) << ::dlerror();
+    using EntryFn = bool (*) (void*);
+    using ExitFn = bool (*)();
+    auto entry = reinterpret_cast<EntryFn> (::dlsym (handle, "ModuleEntry"));
+    auto exit = reinterpret_cast<ExitFn> (::dlsym (handle, "ModuleExit"));
+    ASSERT_NE (entry, nullptr);
+    ASSERT_NE (exit, nullptr);
+    EXPECT_TRUE (entry (handle));
+    EXPECT_TRUE (exit());
+    EXPECT_EQ (::dlclose (handle), 0);
+}
