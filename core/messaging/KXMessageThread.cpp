@@ -82,9 +82,11 @@ void KXMessageThread::release()
     if (s.users == 0 || --s.users > 0)
         return;
 
-    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
-        mm->stopDispatchLoop();
-    s.stopRequested = true;
+    // The quit request is made on the message thread itself: stopDispatchLoop() still writes to
+    // the manager after posting, and from here that write could land after the loop had already
+    // quit and deleted it.
+    if (! juce::MessageManager::callAsync ([] { juce::MessageManager::getInstance()->stopDispatchLoop(); }))
+        s.stopRequested = true;
 
     if (s.thread.get_id() == std::this_thread::get_id())
         return; // joined by the next acquire, or detached at exit
