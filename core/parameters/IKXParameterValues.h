@@ -1,0 +1,254 @@
+#pragma once
+
+#include "core/parameters/IKXParameterSet.h"
+#include "core/parameters/QRAParameterChangeList.h"
+
+#include <cstdint>
+#include <mutex>
+
+namespace KX
+{
+class KXParameterValuesCoefficientFlusher;
+
+/**
+    The live parameter state of one plug-in instance.
+
+    Holds the current value of every parameter of a parameter set, a changed flag and an open
+    gesture count per parameter, the sample rate and oversampling exponent, and a change
+    listener (the coefficient flusher) that hears about stores. Parameter indices are those of
+    the set; ids are its four-character codes.
+
+    Stores of several values are bracketed by beginAccumulatingUpdates() and
+    flushAccumulatedUpdates(); the listener then runs once, on the thread that closes the
+    outermost bracket (KXScopedAccumulation closes a bracket even when an exception leaves the
+    scope). A store outside any bracket notifies at once, on the storing thread.
+
+    Every setter that takes a change list accepts null and otherwise appends (index, value) for
+    each value it actually stores.
+
+    Threads: every operation takes the object's recursive parameter lock, and holds it across
+    the store, the flush and the listener call, so the object may be driven from the message
+    thread, host automation threads and grouped instances at once. Callers that need several
+    operations to appear as one hold getParameterLock() around them. The audio thread never
+    calls into this object.
+*/
+class IKXParameterValues
+{
+public:
+    virtual ~IKXParameterValues() = default;
+
+    /** Does nothing. */
+    virtual void reservedOperation() = 0;
+
+    /** An opaque pointer the owner keeps here; never used by the values. */
+    virtual void setUserData (void* userData) = 0;
+    virtual void* getUserData() = 0;
+
+    /** The parameter set's id groups. */
+    virtual const KXParameterIdGroups& getParameterIdGroups() = 0;
+
+    /** True when the instance should ask its host adapter to regenerate coefficients. */
+    virtual bool needsCoefficientRefresh() = 0;
+
+    //==============================================================================
+    /** Snapshot registers: the count (2 after construction) and their populated flags. Index
+        -1 (no register) answers true; -2 (the blend) answers true when A and B are both
+        populated. */
+    virtual void setNumSnapshots (int32_t count) = 0;
+    virtual int32_t getNumSnapshots() = 0;
+    virtual bool isSnapshotPopulated (int32_t index) = 0;
+
+    /** -1 none, -2 blended, else the index of the active register. */
+    virtual int32_t getActiveSnapshot() = 0;
+
+    /** Moves the A/B blend to (x, y). Storing a value into "AB Blend" lands here. */
+    virtual void setSnapshotBlend (float x, float y, QRAParameterChangeList* changes) = 0;
+
+    /** The blend position: axis 0 answers x, any other axis y. */
+    virtual float getSnapshotBlend (int32_t axis) = 0;
+
+    //==============================================================================
+    /** Hooks that may add entries to a change list before the instance dispatches it; the
+        answer says whether they did. */
+    virtual bool collectChanges (QRAParameterChangeList* changes) = 0;
+    virtual bool collectMoreChanges (QRAParameterChangeList* changes) = 0;
+
+    /** The parameter set's option flags. */
+    virtual bool isFirstOption() = 0;
+    virtual bool isSecondOption() = 0;
+    virtual bool isThirdOption() = 0;
+
+    /** A meter reading for the editor (1.0 unless a product measures something). */
+    virtual float getMeterValue() = 0;
+
+    /** Curves for displays; false when the values offer none. Levels are dB. */
+    virtual bool getEqCurveData (int32_t count, const float* inputs, float* outputs) = 0;
+    virtual bool getEqCurveDisplayRange (float& xMin, float& xMax, float& yMin, float& yMax) = 0;
+    virtual bool getCurveData (int32_t kind, int32_t count, const float* inputs, float* outputs) = 0;
+    virtual bool getCurveDataDisplayRange (int32_t kind, float& xMin, float& xMax, float& yMin, float& yMax) = 0;
+
+    //==============================================================================
+    /** Runs the change listener's flush on this thread, unless a bracket is open or no
+        listener is installed. */
+    virtual void notifyParametersChanged() = 0;
+
+    /** Installs the change listener (owned; null allowed). A different previous listener is
+        deleted. */
+    virtual void setChangeListener (KXParameterValuesCoefficientFlusher* listener) = 0;
+
+    //==============================================================================
+    /** Forwarded to the parameter set. */
+    virtual int32_t getNumParameters() = 0;
+    virtual char* copyParameterName (int32_t index, char* buffer, int32_t size) = 0;
+    virtual const char* getParameterName (int32_t index) = 0;
+    virtual const char* getParameterUnit (int32_t index) = 0;
+    virtual char* copyParameterUnit (int32_t index, char* buffer, int32_t size) = 0;
+    virtual bool isParameterAutomatable (int32_t index) = 0;
+    virtual uint32_t getParameterUnitType (int32_t index) = 0;
+    virtual const char* const* getParameterValueNames (int32_t index) = 0;
+    virtual KXParameterParser getParameterParser (int32_t index) = 0;
+    virtual KXParameterFormatter getParameterFormatter (int32_t index) = 0;
+    virtual KXParameterFormatter getParameterFormatterWithUnit (int32_t index) = 0;
+    virtual uint32_t getParameterNameGroupMemberIndex (int32_t index) = 0;
+    virtual double getParameterAuxValue (int32_t index) = 0;
+    virtual bool isParameterHidden (int32_t index) = 0;
+    virtual uint32_t getParameterNameGroup (int32_t index) = 0;
+    virtual uint32_t getParameterNameGroupMember (int32_t index) = 0;
+
+    /** Product-specific information about a parameter; null unless a product has some. */
+    virtual void* getParameterExtraInfo (int32_t index) = 0;
+
+    /** Forwarded to the parameter set. */
+    virtual double normalizedToParameterValue (int32_t index, double normalized) = 0;
+    virtual double parameterValueToNormalized (int32_t index, double value) = 0;
+    virtual double getParameterMax (int32_t index) = 0;
+    virtual double getParameterMin (int32_t index) = 0;
+    virtual double getParameterDefault (int32_t index) = 0;
+    virtual void setParameterDefault (int32_t index, double value) = 0;
+
+    /** The current value; 0.0 for an index out of range or an unknown id. */
+    virtual double getParameterValue (int32_t index) = 0;
+    virtual double getParameterValueById (uint32_t id) = 0;
+
+    /** Forwarded to the parameter set. */
+    virtual uint32_t getParameterTaper (int32_t index) = 0;
+    virtual double getParameterStep (int32_t index) = 0;
+    virtual double getParameterScale (int32_t index) = 0;
+    virtual uint32_t getParameterId (int32_t index) = 0;
+    virtual uint32_t findParameterIndex (uint32_t id) = 0;
+
+    /** Answers its argument. */
+    virtual int32_t mapParameterIndex (int32_t index) = 0;
+
+    //==============================================================================
+    /** Gestures (touch to release). The first begin on a parameter and the release of its last
+        open gesture reach the gesture hooks; an end without an open gesture is ignored.
+        Indices out of range are ignored. */
+    virtual void beginParameterGesture (int32_t index) = 0;
+    virtual void endParameterGesture (int32_t index) = 0;
+    virtual bool isParameterInGesture (int32_t index) = 0;
+
+    //==============================================================================
+    /** Stores one value (clamped to its range; see KXParameterValues::storeParameterValue),
+        then notifies, also for an index out of range. */
+    virtual void setParameterValue (int32_t index, double value, QRAParameterChangeList* changes) = 0;
+
+    /** Stores `count` (index, value) pairs in order, skipping indices out of range, then
+        notifies once. */
+    virtual void setParameterValues (int32_t count,
+                                     const uint32_t* indices,
+                                     const double* values,
+                                     QRAParameterChangeList* changes) = 0;
+
+    /** Stores values[k] into parameter first + k inside one bracket; nothing at all when the
+        range does not lie inside the parameters. */
+    virtual void setParameterValueRange (int32_t first,
+                                         const double* values,
+                                         int32_t count,
+                                         QRAParameterChangeList* changes) = 0;
+
+    /** Marks every parameter changed and notifies. */
+    virtual void invalidateAllParameters() = 0;
+
+    /** Opens a bracket (brackets nest). */
+    virtual void beginAccumulatingUpdates() = 0;
+
+    /** Closes a bracket; closing the outermost one notifies. Throws std::out_of_range
+        ("Unbalanced Accumulate/Flush Parameter Updates") without an open bracket, changing
+        nothing. */
+    virtual void flushAccumulatedUpdates() = 0;
+
+    /** setParameterValue / setParameterValues as a user's change, passed on to parameter
+        links. setParameterValueLinked ignores a negative index. */
+    virtual void setParameterValueLinked (int32_t index, double value, QRAParameterChangeList* changes) = 0;
+    virtual void setParameterValuesLinked (int32_t count,
+                                           const uint32_t* indices,
+                                           const double* values,
+                                           QRAParameterChangeList* changes) = 0;
+
+    /** Whether the instance keeps its snapshots as generic presets (the set's fourth option). */
+    virtual bool usesGenericPresetSnapshots() = 0;
+
+    /** The linked setters for values applied from elsewhere: links take note but propagate
+        nothing. */
+    virtual void applyParameterValueLinked (int32_t index, double value, QRAParameterChangeList* changes) = 0;
+    virtual void applyParameterValuesLinked (int32_t count,
+                                             const uint32_t* indices,
+                                             const double* values,
+                                             QRAParameterChangeList* changes) = 0;
+
+    //==============================================================================
+    /** Master bypass through the parameter 'mbyp'; without one, setBypassed does nothing and
+        isBypassed answers false. getBypassParameterIndex answers -1 without one. */
+    virtual void setBypassed (bool bypassed, QRAParameterChangeList* changes) = 0;
+    virtual bool isBypassed() = 0;
+    virtual int32_t getBypassParameterIndex() = 0;
+
+    //==============================================================================
+    /** The host's sample rate, kept within 8000..768000 Hz; a change marks every parameter
+        changed, asks for a coefficient rebuild and notifies. A NaN is ignored. */
+    virtual void setSampleRate (const double& sampleRate) = 0;
+
+    /** The sample rate times the oversampling factor: the rate the processing runs at. */
+    virtual double getProcessingSampleRate() = 0;
+    virtual double getSampleRate() = 0;
+
+    /** Oversampling: factor = 2^exponent, exponent limited to the set's maximum. A change
+        marks every parameter changed, asks for a coefficient rebuild and notifies. */
+    virtual uint32_t getMaxOversamplingExponent() = 0;
+    virtual uint32_t getMaxOversamplingFactor() = 0;
+    virtual void setOversamplingExponent (uint32_t exponent) = 0;
+    virtual uint32_t getOversamplingExponent() = 0;
+    virtual uint32_t getOversamplingFactor() = 0;
+    virtual uint32_t clampOversamplingExponent (uint32_t exponent) = 0;
+
+    /** Set by construction, sample-rate and oversampling changes; cleared by the builder. */
+    virtual bool coefficientsNeedRebuild() = 0;
+    virtual void clearCoefficientsNeedRebuild() = 0;
+
+    //==============================================================================
+    /** Changed flags, one per parameter. Unknown ids and indices out of range are ignored
+        (queries answer false). */
+    virtual bool isParameterChangedById (uint32_t id) = 0;
+    virtual bool isParameterChanged (int32_t index) = 0;
+    virtual void clearParameterChangedById (uint32_t id) = 0;
+    virtual void clearParameterChanged (int32_t index) = 0;
+    virtual void markParameterChangedById (uint32_t id) = 0;
+    virtual void markParameterChanged (int32_t index) = 0;
+
+    /** The listener's host status, or the stored one without a listener (1024 initially). */
+    virtual uint32_t getHostStatus() = 0;
+
+    virtual IKXParameterSet* getParameterSet() = 0;
+
+    virtual void setHostStatus (uint32_t status) = 0;
+
+    virtual void markAllParametersChanged() = 0;
+    virtual void clearAllParametersChanged() = 0;
+
+    //==============================================================================
+    /** The lock that serialises this object. Recursive, so code already inside an operation
+        (a listener, a hook) may call back in. */
+    virtual std::recursive_mutex& getParameterLock() = 0;
+};
+} // namespace KX
