@@ -1,0 +1,701 @@
+#include "dsp/engine/dsp_zk_di.h"
+
+#include "EngineTestCoefficients.h"
+#include "ReferenceDIEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+ #include <xmmintrin.h>
+#endif
+
+//==============================================================================
+// Counts the allocations of the calling thread, so a test can prove that a call
+// allocates nothing. Other threads (the message thread) do not disturb the count.
+namespace
+{
+    thread_local long tAllocationCount = 0;
+}
+
+void* operator new (std::size_t size)
+{
+    ++tAllocationCount;
+
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+
+    throw std::bad_alloc();
+}
+
+void operator delete (void* p) noexcept
+{
+    std::free (p);
+}
+
+void operator delete (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+
+//==============================================================================
+namespace
+{
+    using Coefficients = dsp_zk_di_types::Coefficients;
+    using Signal = std::vector<std::vector<float>>;
+
+    /** Which record a block starting at a given sample runs with. */
+    using Schedule = std::function<Coefficients (int position)>;
+
+    Schedule constant (const Coefficients& c)
+    {
+        return [c] (int) { return c; };
+    }
+
+    Signal makeNoise (int numChannels, int numFrames, float amplitude, uint32_t seed)
+    {
+        std::mt19937 random (seed);
+        std::uniform_real_distribution<float> dist (-amplitude, amplitude);
+        Signal s ((size_t) numChannels, std::vector<float> ((size_t) numFrames));
+
+        for (auto& channel : s)
+            for (size_t i = 0; i < channel.size(); ++i)
+                channel[i] = dist (random) + 0.3f * amplitude * std::sin (0.013f * (float) i);
+
+        return s;
+    }
+
+    Signal makeSilence (int numChannels, int numFrames)
+    {
+        return Signal ((size_t) numChannels, std::vector<float> ((size_t) numFrames, 0.0f));
+    }
+
+    /** Runs any engine with process (inputs, outputs, record, frames) over a whole signal. */
+    template <typename Engine>
+    Signal runBlocks (Engine& engine, const Signal& input, int blockSize, const Schedule& schedule,
+                      bool inPlace = false)
+    {
+        const int numFrames = (int) input[0].size();
+        Signal output = input;
+        std::vector<const float*> in (input.size());
+        std::vector<float*> out (input.size());
+
+        for (int position = 0; position < numFrames; position += blockSize)
+        {
+            const int n = std::min (blockSize, numFrames - position);
+            const Coefficients c = schedule (position);
+
+            for (size_t ch = 0; ch < input.size(); ++ch)
+            {
+                in[ch] = inPlace ? output[ch].data() + position : input[ch].data() + position;
+                out[ch] = output[ch].data() + position;
+            }
+
+            engine.process (in.data(), out.data(), c, n);
+        }
+
+        return output;
+    }
+
+    template <int N>
+    Signal runEngine (const Signal& input, int blockSize, const Schedule& schedule, bool inPlace = false)
+    {
+        auto engine = std::make_unique<dsp_zk_di<N>>();
+        return runBlocks (*engine, input, blockSize, schedule, inPlace);
+    }
+
+    Signal runReference (const Signal& input, int blockSize, const Schedule& schedule)
+    {
+        ReferenceDIEngine engine ((int) input.size());
+        return runBlocks (engine, input, blockSize, schedule);
+    }
+
+    Signal runAny (int numChannels, const Signal& input, int blockSize, const Schedule& schedule, bool inPlace = false)
+    {
+        return numChannels == 1 ? runEngine<1> (input, blockSize, schedule, inPlace)
+                                : runEngine<2> (input, blockSize, schedule, inPlace);
+    }
+
+    bool identical (const Signal& a, const Signal& b)
+    {
+        if (a.size() != b.size())
+            return false;
+
+        for (size_t ch = 0; ch < a.size(); ++ch)
+            if (a[ch].size() != b[ch].size()
+                || std::memcmp (a[ch].data(), b[ch].data(), sizeof (float) * a[ch].size()) != 0)
+                return false;
+
+        return true;
+    }
+
+    double maxDifference (const Signal& a, const Signal& b)
+    {
+        double worst = 0.0;
+
+        for (size_t ch = 0; ch < a.size(); ++ch)
+            for (size_t i = 0; i < a[ch].size(); ++i)
+            {
+                const double d = std::fabs ((double) a[ch][i] - (double) b[ch][i]);
+                worst = std::isnan (d) ? std::numeric_limits<double>::infinity() : std::max (worst, d);
+            }
+
+        return worst;
+    }
+
+    Coefficients settings (double driveDb, double comp, int factor, bool bypass = false)
+    {
+        EngineTestSettings s;
+        s.driveDb = driveDb;
+        s.comp = comp;
+        s.factor = factor;
+        s.bypass = bypass;
+        return makeEngineTestCoefficients (s);
+    }
+
+    Coefficients defaultRecord (int factor)
+    {
+        Coefficients c;
+        c.oversamplingFactor = (uint32_t) factor;
+        return c;
+    }
+
+    const int kFactors[] = { 1, 2, 4, 8, 16 };
+
+   #if defined(__x86_64__) || defined(__i386__)
+    /** Puts the test thread's control word back whatever a test did with it. */
+    struct ControlWordGuard
+    {
+        unsigned int saved = _mm_getcsr();
+        ~ControlWordGuard() { _mm_setcsr (saved); }
+    };
+   #endif
+}
+
+//==============================================================================
+TEST (DIEngine, MatchesTheScalarReference)
+{
+    struct Scenario
+    {
+        const char* name;
+        std::function<Coefficients (int factor, int position)> record;
+        float amplitude;
+    };
+
+    const Scenario scenarios[] = {
+        { "default record", [] (int f, int) { return defaultRecord (f); }, 0.8f },
+        { "Comp 0, Drive 0", [] (int f, int) { return settings (0.0, 0.0, f); }, 0.5f },
+        { "Comp 20, Drive +12", [] (int f, int) { return settings (12.0, 20.0, f); }, 0.5f },
+        { "Comp 30, Drive +24 (into the transformer's knee)", [] (int f, int) { return settings (24.0, 30.0, f); }, 0.7f },
+        { "drive ramps, compressor on, bypass fades in and out",
+          [] (int f, int position)
+          {
+              if (position < 1200) return settings (0.0, 10.0, f);
+              if (position < 2400) return settings (12.0, 40.0, f);
+              if (position < 3600) return settings (-6.0, 40.0, f, true);
+              return settings (18.0, 5.0, f);
+          }, 0.5f },
+    };
+
+    for (int numChannels : { 1, 2 })
+    {
+        const Signal input = makeNoise (numChannels, 4800, 1.0f, 99);
+
+        for (int factor : kFactors)
+        {
+            for (const auto& scenario : scenarios)
+            {
+                Signal scaled = input;
+                for (auto& channel : scaled)
+                    for (auto& v : channel)
+                        v *= scenario.amplitude;
+
+                const Schedule schedule = [&] (int position) { return scenario.record (factor, position); };
+                const Signal fast = runAny (numChannels, scaled, 100, schedule);
+                const Signal reference = runReference (scaled, 100, schedule);
+
+                EXPECT_LE (maxDifference (fast, reference), 1.0e-5)
+                    << scenario.name << ", " << numChannels << " channel(s), factor " << factor;
+            }
+        }
+    }
+}
+
+TEST (DIEngine, EngineStateFollowsTheReference)
+{
+    // Drive, inverse drive and the bypass mix are computed identically, so they agree exactly.
+    const Signal input = makeNoise (2, 3000, 0.5f, 7);
+    const Schedule schedule = [] (int position)
+    {
+        return position < 1000 ? settings (0.0, 20.0, 4) : settings (9.0, 20.0, 4, position >= 2000);
+    };
+
+    auto engine = std::make_unique<dsp_zk_di<2>>();
+    ReferenceDIEngine reference (2);
+    Signal a = input, b = input;
+    std::vector<const float*> in (2);
+    std::vector<float*> outA (2), outB (2);
+
+    for (int position = 0; position < 3000; position += 50)
+    {
+        const Coefficients c = schedule (position);
+
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            in[ch] = input[ch].data() + position;
+            outA[ch] = a[ch].data() + position;
+            outB[ch] = b[ch].data() + position;
+        }
+
+        engine->process (in.data(), outA.data(), c, 50);
+        reference.process (in.data(), outB.data(), c, 50);
+
+        ASSERT_EQ (engine->getDriveGain(), reference.getDriveGain()) << "at " << position;
+        ASSERT_EQ (engine->getInverseDriveGain(), reference.getInverseDriveGain()) << "at " << position;
+        ASSERT_EQ (engine->getBypassMix(), reference.getBypassMix()) << "at " << position;
+
+        for (int ch = 0; ch < 2; ++ch)
+            ASSERT_NEAR (engine->getPublishedGain (ch), reference.getPublishedGain (ch), 1.0e-5) << "at " << position;
+    }
+}
+
+TEST (DIEngine, OutputDoesNotDependOnTheBlockSize)
+{
+    const int blockSizes[] = { 4096, 1, 7, 8, 13, 64 };
+
+    for (int numChannels : { 1, 2 })
+    {
+        const Signal input = makeNoise (numChannels, 8192, 0.5f, 5);
+
+        for (int factor : kFactors)
+        {
+            const Schedule schedule = constant (settings (12.0, 20.0, factor));
+            const Signal expected = runAny (numChannels, input, blockSizes[0], schedule);
+
+            for (int blockSize : blockSizes)
+                EXPECT_TRUE (identical (runAny (numChannels, input, blockSize, schedule), expected))
+                    << numChannels << " channel(s), factor " << factor << ", blocks of " << blockSize;
+        }
+    }
+}
+
+TEST (DIEngine, InPlaceEqualsOutOfPlace)
+{
+    const Signal input = makeNoise (2, 3000, 0.6f, 11);
+
+    for (int factor : { 1, 4, 16 })
+    {
+        const Schedule schedule = [factor] (int position)
+        {
+            return position < 1500 ? settings (6.0, 25.0, factor) : settings (-3.0, 10.0, factor, true);
+        };
+
+        EXPECT_TRUE (identical (runEngine<2> (input, 100, schedule, true), runEngine<2> (input, 100, schedule, false)))
+            << "factor " << factor;
+        EXPECT_TRUE (identical (runEngine<1> ({ input[0] }, 37, schedule, true), runEngine<1> ({ input[0] }, 37, schedule, false)))
+            << "factor " << factor;
+    }
+}
+
+TEST (DIEngine, OversamplingDelaysBy64SamplesLessThePhaseAndKeepsDc)
+{
+    for (int factor : kFactors)
+    {
+        // With Master Bypass on from the first block the output is the resampled dry signal.
+        const Schedule schedule = constant (settings (0.0, 0.0, factor, true));
+
+        Signal impulse = makeSilence (1, 512);
+        impulse[0][100] = 1.0f;
+        const Signal response = runEngine<1> (impulse, 64, schedule);
+
+        double sum = 0.0, moment = 0.0;
+        for (int i = 0; i < 512; ++i)
+        {
+            sum += response[0][(size_t) i];
+            moment += (double) (i - 100) * response[0][(size_t) i];
+        }
+
+        const double expectedDelay = factor == 1 ? 0.0 : 65.0 - (double) (factor - 1) / factor;
+        EXPECT_NEAR (moment / sum, expectedDelay, 0.01) << "factor " << factor;
+        EXPECT_NEAR (sum, 1.0, 1.0e-4) << "factor " << factor;
+
+        Signal dc = makeSilence (1, 1024);
+        std::fill (dc[0].begin(), dc[0].end(), 0.25f);
+        const Signal level = runEngine<1> (dc, 64, schedule);
+
+        for (int i = 200; i < 1024; ++i)
+            ASSERT_NEAR (level[0][(size_t) i], 0.25f, 0.25e-5) << "factor " << factor << ", sample " << i;
+    }
+}
+
+TEST (DIEngine, FactorOneHasNoLatency)
+{
+    Signal impulse = makeSilence (2, 256);
+    impulse[0][100] = 0.5f;
+    impulse[1][100] = -0.5f;
+    const Signal out = runEngine<2> (impulse, 32, constant (settings (12.0, 20.0, 1)));
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        for (int i = 0; i < 100; ++i)
+            ASSERT_EQ (out[(size_t) ch][(size_t) i], 0.0f) << "sample " << i;
+
+        EXPECT_NE (out[(size_t) ch][100], 0.0f);
+    }
+}
+
+TEST (DIEngine, DriveRampsPerSampleAndLandsExactlyOnTheTarget)
+{
+    for (int factor : { 1, 4 })
+    {
+        auto engine = std::make_unique<dsp_zk_di<1>>();
+        const Signal input = makeNoise (1, 8, 0.1f, 3);
+        float out[8];
+        const float* in[] = { input[0].data() };
+        float* outs[] = { out };
+
+        const Coefficients start = settings (0.0, 0.0, factor);
+        engine->process (in, outs, start, 8);
+        ASSERT_EQ (engine->getDriveGain(), 1.0f) << "the first block starts on its record's drive";
+
+        const Coefficients target = settings (12.0, 0.0, factor);
+        const float t = target.driveGain;
+        float expected = 1.0f;
+        int blocks = 0;
+
+        // One block of 8 base-rate samples is factor chunks of 8 processing-rate samples.
+        while (expected != t && blocks < 100000)
+        {
+            for (int chunk = 0; chunk < factor; ++chunk)
+            {
+                const float g0 = expected;
+                for (int i = 0; i < 8; ++i)
+                    expected = expected + (t - expected) * 0.0007299781f;
+                if (expected == g0)
+                    expected = t;
+            }
+
+            engine->process (in, outs, target, 8);
+            ++blocks;
+            ASSERT_EQ (engine->getDriveGain(), expected) << "factor " << factor << ", block " << blocks;
+        }
+
+        EXPECT_EQ (engine->getDriveGain(), t) << "factor " << factor;
+        EXPECT_EQ (engine->getInverseDriveGain(), 1.0f / t) << "factor " << factor;
+        EXPECT_LT (blocks, 100000);
+
+        // Steady from here on.
+        engine->process (in, outs, target, 8);
+        EXPECT_EQ (engine->getDriveGain(), t);
+    }
+}
+
+TEST (DIEngine, BypassCrossFadesPerChunkThenSnaps)
+{
+    auto engine = std::make_unique<dsp_zk_di<1>>();
+    const Signal input = makeNoise (1, 8, 0.3f, 4);
+    float out[8];
+    const float* in[] = { input[0].data() };
+    float* outs[] = { out };
+
+    engine->process (in, outs, settings (0.0, 20.0, 1), 8);
+    ASSERT_EQ (engine->getBypassMix(), 0.0f);
+
+    const Coefficients bypassed = settings (0.0, 20.0, 1, true);
+    float expected = 0.0f;
+    int chunks = 0;
+    int chunksToOnePercent = -1;
+
+    // Blocks of one chunk: the mix takes one step per block until a step stops moving it;
+    // that block then snaps it to the target.
+    for (;;)
+    {
+        const float before = expected;
+        expected = (float) ((double) expected + (double) (1.0f - expected) * 0.01);
+        engine->process (in, outs, bypassed, 8);
+        ++chunks;
+
+        if (chunksToOnePercent < 0 && expected >= 0.99f)
+            chunksToOnePercent = chunks;
+
+        if (expected == before)
+        {
+            EXPECT_EQ (engine->getBypassMix(), 1.0f) << "snapped after " << chunks << " chunks";
+            break;
+        }
+
+        ASSERT_EQ (engine->getBypassMix(), expected) << "chunk " << chunks;
+        ASSERT_LT (chunks, 100000);
+    }
+
+    EXPECT_EQ (chunksToOnePercent, 459);
+
+    // Fully bypassed, the output is the dry input.
+    engine->process (in, outs, bypassed, 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NEAR (out[i], input[0][(size_t) i], 1.0e-7f);
+
+    // Inside a long block the fade advances once per chunk and only snaps once it stalls.
+    auto second = std::make_unique<dsp_zk_di<1>>();
+    const Signal longInput = makeNoise (1, 4096, 0.3f, 4);
+    std::vector<float> longOut (4096);
+    const float* longIn[] = { longInput[0].data() };
+    float* longOuts[] = { longOut.data() };
+    second->process (longIn, longOuts, settings (0.0, 20.0, 1), 8);
+    second->process (longIn, longOuts, bypassed, 4096);
+
+    float mix = 0.0f;
+    for (int chunk = 0; chunk < 512; ++chunk)
+        mix = (float) ((double) mix + (double) (1.0f - mix) * 0.01);
+
+    EXPECT_EQ (second->getBypassMix(), mix);
+}
+
+TEST (DIEngine, DisabledStagesLeaveTheSignalAndStageOneIsOnlyTheKey)
+{
+    const Signal input = makeNoise (2, 2048, 0.8f, 21);
+
+    for (int factor : { 1, 2 })
+    {
+        const Coefficients off = settings (12.0, 0.0, factor);
+        const Signal reference = runEngine<2> (input, 128, constant (off));
+
+        // Whatever else a disabled stage's settings say, it passes the signal.
+        Coefficients oddlyDisabled = settings (12.0, 30.0, factor);
+        oddlyDisabled.stage1.enabled = 0;
+        oddlyDisabled.stage2.bypassed = 1;
+        EXPECT_TRUE (identical (runEngine<2> (input, 128, constant (oddlyDisabled)), reference)) << "factor " << factor;
+
+        // Stage 1 alone is never heard: stage 2 would act on the compressor's input.
+        Coefficients firstOnly = settings (12.0, 30.0, factor);
+        firstOnly.stage2 = off.stage2;
+        EXPECT_TRUE (identical (runEngine<2> (input, 128, constant (firstOnly)), reference)) << "factor " << factor;
+
+        auto engine = std::make_unique<dsp_zk_di<2>>();
+        runBlocks (*engine, input, 128, constant (off));
+        EXPECT_EQ (engine->getPublishedGain (0), 1.0f);
+        EXPECT_EQ (engine->getPublishedGain (1), 1.0f);
+    }
+}
+
+TEST (DIEngine, PublishesTheSecondStageGainOfEachChannel)
+{
+    Signal input = makeNoise (2, 4096, 0.9f, 8);
+    std::fill (input[1].begin(), input[1].end(), 0.0f);
+
+    auto engine = std::make_unique<dsp_zk_di<2>>();
+    runBlocks (*engine, input, 256, constant (settings (6.0, 20.0, 2)));
+
+    EXPECT_LT (engine->getPublishedGain (0), 0.9f);
+    EXPECT_GE (engine->getPublishedGain (0), std::pow (10.0f, -7.0f / 20.0f) - 1.0e-6f);
+    EXPECT_EQ (engine->getPublishedGain (1), 1.0f);
+    EXPECT_EQ (engine->getPublishedGain (0), engine->getChannelState (0).mStage2.mLastGain);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+TEST (DIEngine, SetsFlushToZeroForTheBlockAndRestoresTheCallersControlWord)
+{
+    ControlWordGuard guard;
+    const unsigned int callerWords[] = { 0x1f80u, 0x1f80u | 0x8040u, 0x1f80u | 0x8000u, 0x1f80u | 0x6000u };
+
+    for (unsigned int word : callerWords)
+    {
+        for (int factor : { 1, 8 })
+        {
+            auto engine = std::make_unique<dsp_zk_di<2>>();
+            const Signal input = makeNoise (2, 300, 0.5f, 1);
+            Signal output = input;
+            const float* in[] = { input[0].data(), input[1].data() };
+            float* out[] = { output[0].data(), output[1].data() };
+            const Coefficients c = settings (3.0, 20.0, factor);
+
+            _mm_setcsr (word);
+            engine->process (in, out, c, 300);
+            const unsigned int after = _mm_getcsr();
+            _mm_setcsr (guard.saved);
+
+            EXPECT_EQ (after, word) << std::hex << "caller's word " << word;
+        }
+    }
+
+    // A denormal input read as zero proves that denormals-are-zero was on inside: fully
+    // bypassed, the output would otherwise be the denormal itself.
+    auto engine = std::make_unique<dsp_zk_di<1>>();
+    const float denormal = 1.0e-40f;
+    float input[8], output[8];
+    std::fill (input, input + 8, denormal);
+    const float* in[] = { input };
+    float* out[] = { output };
+    _mm_setcsr (0x1f80u);
+    engine->process (in, out, settings (0.0, 0.0, 1, true), 8);
+    _mm_setcsr (guard.saved);
+
+    for (float v : output)
+        EXPECT_EQ (v, 0.0f);
+}
+#endif
+
+TEST (DIEngine, ProcessDoesNotAllocate)
+{
+    auto mono = std::make_unique<dsp_zk_di<1>>();
+    auto stereo = std::make_unique<dsp_zk_di<2>>();
+    const Signal input = makeNoise (2, 1000, 0.5f, 2);
+    Signal output = input;
+    const float* in[] = { input[0].data(), input[1].data() };
+    float* out[] = { output[0].data(), output[1].data() };
+    std::vector<Coefficients> records;
+
+    for (int factor : { 1, 2, 4, 8, 16, 1, 16 })
+        records.push_back (settings (12.0, 20.0, factor, factor == 8));
+
+    const long before = tAllocationCount;
+
+    for (const auto& c : records)
+    {
+        for (int n : { 1000, 13, 0 })
+        {
+            mono->process (in, out, c, n);
+            stereo->process (in, out, c, n);
+        }
+    }
+
+    EXPECT_EQ (tAllocationCount - before, 0);
+}
+
+TEST (DIEngine, EmptyBlocksChangeNothing)
+{
+    auto engine = std::make_unique<dsp_zk_di<2>>();
+    const Signal input = makeNoise (2, 64, 0.5f, 6);
+    Signal output = input;
+    const float* in[] = { input[0].data(), input[1].data() };
+    float* out[] = { output[0].data(), output[1].data() };
+
+    engine->process (in, out, settings (0.0, 20.0, 2), 64);
+    const Coefficients moving = settings (12.0, 20.0, 2, true);
+    engine->process (in, out, moving, 8);
+
+    const float drive = engine->getDriveGain();
+    const float mix = engine->getBypassMix();
+    ASSERT_GT (mix, 0.0f);
+    ASSERT_LT (mix, 1.0f) << "the cross-fade is running";
+
+    std::fill (output[0].begin(), output[0].end(), 123.0f);
+    std::fill (output[1].begin(), output[1].end(), 123.0f);
+
+    for (int n : { 0, -1, -4096 })
+    {
+        engine->process (in, out, moving, n);
+        EXPECT_EQ (engine->getBypassMix(), mix) << "no snap for " << n << " frames";
+        EXPECT_EQ (engine->getDriveGain(), drive);
+    }
+
+    for (const auto& channel : output)
+        for (float v : channel)
+            ASSERT_EQ (v, 123.0f);
+
+    // An empty first call does not take the place of the first block either.
+    auto fresh = std::make_unique<dsp_zk_di<1>>();
+    fresh->process (in, out, settings (-12.0, 0.0, 1, true), 0);
+    fresh->process (in, out, settings (6.0, 0.0, 1), 8);
+    EXPECT_EQ (fresh->getDriveGain(), settings (6.0, 0.0, 1).driveGain);
+    EXPECT_EQ (fresh->getBypassMix(), 0.0f);
+}
+
+TEST (DIEngine, OutOfRangeRecordsRunAsFactorOneAndUnityDrive)
+{
+    const Signal input = makeNoise (2, 1500, 0.5f, 12);
+    const Signal factorOne = runEngine<2> (input, 100, constant (settings (6.0, 20.0, 1)));
+
+    for (uint32_t factor : { 0u, 3u, 5u, 32u, 0xffffffffu })
+    {
+        Coefficients c = settings (6.0, 20.0, 1);
+        c.oversamplingFactor = factor;
+        EXPECT_TRUE (identical (runEngine<2> (input, 100, constant (c)), factorOne)) << "factor " << factor;
+    }
+
+    const Signal unity = runEngine<2> (input, 100, constant (settings (0.0, 20.0, 4)));
+    const float badDrives[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity(), 0.0f, -0.0f, -2.0f };
+
+    for (float drive : badDrives)
+    {
+        Coefficients c = settings (0.0, 20.0, 4);
+        c.driveGain = drive;
+        c.inverseDriveGain = 1.0f / drive;
+        const Signal out = runEngine<2> (input, 100, constant (c));
+        EXPECT_TRUE (identical (out, unity)) << "drive " << drive;
+    }
+
+    // A bad drive arriving later ramps to unity instead of to nowhere.
+    auto engine = std::make_unique<dsp_zk_di<1>>();
+    runBlocks (*engine, { input[0] }, 100, constant (settings (12.0, 0.0, 1)));
+    Coefficients bad = settings (12.0, 0.0, 1);
+    bad.driveGain = std::numeric_limits<float>::quiet_NaN();
+    const Signal later = runBlocks (*engine, { input[0] }, 100, constant (bad));
+    EXPECT_TRUE (std::isfinite (engine->getDriveGain()));
+    EXPECT_LT (engine->getDriveGain(), settings (12.0, 0.0, 1).driveGain);
+    for (float v : later[0])
+        ASSERT_TRUE (std::isfinite (v));
+}
+
+TEST (DIEngine, AFactorChangeStartsFromEmptyHistories)
+{
+    // With the default record (filters bypassed) silence in gives exact silence out, unless
+    // the oversampler replays samples recorded at the previous factor.
+    const std::vector<std::vector<int>> sequences = { { 4, 2 }, { 16, 8 }, { 4, 1, 4 }, { 2, 16 } };
+
+    for (const auto& sequence : sequences)
+    {
+        auto engine = std::make_unique<dsp_zk_di<2>>();
+        const Signal loud = makeNoise (2, 2000, 0.9f, 13);
+        const Signal silence = makeSilence (2, 300);
+        std::string name;
+
+        for (size_t step = 0; step < sequence.size(); ++step)
+        {
+            name += std::to_string (sequence[step]) + " ";
+            const Schedule schedule = constant (defaultRecord (sequence[step]));
+
+            if (step > 0)
+            {
+                const Signal out = runBlocks (*engine, silence, 64, schedule);
+
+                for (const auto& channel : out)
+                    for (size_t i = 0; i < channel.size(); ++i)
+                        ASSERT_EQ (channel[i], 0.0f) << "factors " << name << "sample " << i;
+            }
+
+            runBlocks (*engine, loud, 64, schedule);
+        }
+    }
+}
+
+TEST (DIEngine, BuildsInPlaceInMemoryTheHostProvides)
+{
+    using Engine = dsp_zk_di<2>;
+    static_assert (std::is_trivially_destructible_v<Engine>);
+
+    auto memory = std::make_unique<unsigned char[]> (sizeof (Engine) + alignof (Engine));
+    void* raw = memory.get();
+    std::size_t space = sizeof (Engine) + alignof (Engine);
+    void* aligned = std::align (alignof (Engine), sizeof (Engine), raw, space);
+    ASSERT_NE (aligned, nullptr);
+    std::memset (aligned, 0xa5, sizeof (Engine)); // host memory holds anything
+
+    auto* engine = new (aligned) Engine();
+    const Signal input = makeNoise (2, 2000, 0.5f, 17);
+    const Schedule schedule = constant (settings (9.0, 15.0, 8));
+
+    EXPECT_TRUE (identical (runBlocks (*engine, input, 128, schedule), runEngine<2> (input, 128, schedule)));
+    EXPECT_EQ (engine->getPublishedGain (0), engine->getChannelState (0).mStage2.mLastGain);
+}
