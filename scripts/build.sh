@@ -13,5 +13,8 @@ case "$config" in
 esac
 
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/kx-ccache}
+# Let clones in other folders (CI) share the cache, debug builds included.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 cmake -S . -B "$dir" -G Ninja "${args[@]}" > /dev/null
 cmake --build "$dir" --parallel "$(nproc)"
