@@ -1,5 +1,6 @@
 #include "core/presets/library/KXPresetPaths.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>

@@ -1,5 +1,6 @@
 #include "core/presets/library/KXProcessLauncher.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
