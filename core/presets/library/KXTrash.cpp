@@ -81,7 +81,7 @@ bool ensureFolder (const fs::path& folder)
     if (error || ! fs::is_directory (folder, error))
         return false;
 
-    // The trash may hold anything the user deleted; the specification of the trash asks for
+    // The trash may hold anything the user deleted; the freedesktop.org trash layout asks for
     // private folders.
     ::chmod (folder.c_str(), 0700);
     return true;

@@ -3,7 +3,7 @@
 #include <string>
 
 /**
-    The user's trash, as the freedesktop.org trash specification lays it out, so that desktop
+    The user's trash, laid out as freedesktop.org describes it, so that desktop
     file managers show, restore and empty what the preset library deletes.
 
     Home trash: $XDG_DATA_HOME/Trash (else ~/.local/share/Trash) with files/ holding the trashed
