@@ -8,13 +8,21 @@
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
+ #include <immintrin.h>
+#endif
+
+#if defined(__x86_64__) || defined(__i386__)
 
  #pragma GCC diagnostic ignored "-Wpsabi"
- // No "fma": multiplies and adds stay separate, so this build gives the baseline's samples.
+ // FMA only where the kernel asks for it (the long filter sums): contraction stays off, so
+ // the recursions (drive ramp, cross-fade, envelopes, filter sections) round exactly as the
+ // baseline build does.
  #pragma GCC push_options
- #pragma GCC target("avx2")
+ #pragma GCC target("avx2,fma")
+ #pragma GCC optimize("fp-contract=off")
 
  #define DSP_ZK_DI_KERNEL_NAMESPACE dsp_zk_di_kernel_avx2
+ #define DSP_ZK_DI_KERNEL_FMA 1
  #include "dsp/engine/dsp_zk_di_kernel_impl.h"
 
  #pragma GCC pop_options

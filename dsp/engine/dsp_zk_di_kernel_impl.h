@@ -68,6 +68,17 @@ namespace
         return (s[0] + s[2]) + (s[1] + s[3]);
     }
 
+    /** acc + a b: fused where the kernel is built with FMA (the long filter sums only; every
+        other expression keeps its separate roundings). */
+    inline v8f multiplyAdd (v8f acc, v8f a, v8f b) noexcept
+    {
+       #if DSP_ZK_DI_KERNEL_FMA
+        return __builtin_ia32_vfmaddps256 (a, b, acc);
+       #else
+        return acc + a * b;
+       #endif
+    }
+
     inline bool anyLane (v8i mask) noexcept
     {
         const v4i folded = __builtin_shufflevector (mask, mask, 0, 1, 2, 3)
@@ -76,93 +87,92 @@ namespace
     }
 
     //==============================================================================
-    /** e^t for |t| <= 120, about 1e-12 relative error. */
-    inline v4d expLanes (v4d t) noexcept
-    {
-        constexpr double kLog2e = 1.4426950408889634;
-        constexpr double kLn2Hi = 6.93147180369123816490e-01;
-        constexpr double kLn2Lo = 1.90821492927058770002e-10;
-        constexpr double kRound = 6755399441055744.0; // 1.5 * 2^52: adding it rounds to an integer
-
-        const v4d shifted = t * splat4 (kLog2e) + splat4 (kRound);
-        const v4d n = shifted - splat4 (kRound);
-        const v4l ni = (v4l) shifted - (v4l) splat4 (kRound);
-        const v4d r = (t - n * splat4 (kLn2Hi)) - n * splat4 (kLn2Lo);
-
-        v4d p = splat4 (1.0 / 3628800.0);
-        p = p * r + splat4 (1.0 / 362880.0);
-        p = p * r + splat4 (1.0 / 40320.0);
-        p = p * r + splat4 (1.0 / 5040.0);
-        p = p * r + splat4 (1.0 / 720.0);
-        p = p * r + splat4 (1.0 / 120.0);
-        p = p * r + splat4 (1.0 / 24.0);
-        p = p * r + splat4 (1.0 / 6.0);
-        p = p * r + splat4 (0.5);
-        p = p * r + splat4 (1.0);
-        p = p * r + splat4 (1.0);
-
-        const v4l scaleBits = (ni + 1023) << 52;
-        return p * (v4d) scaleBits;
-    }
-
-    /** y ln m + y e ln 2 for mantissas m in [sqrt(1/2), sqrt(2)). */
-    inline v4d scaledLogLanes (v4f mantissa, v4f exponent, double y) noexcept
-    {
-        constexpr double kLn2 = 0.69314718055994530942;
-        const v4d m = __builtin_convertvector (mantissa, v4d);
-        const v4d e = __builtin_convertvector (exponent, v4d);
-        const v4d s = (m - splat4 (1.0)) / (m + splat4 (1.0));
-        const v4d s2 = s * s;
-
-        v4d p = splat4 (1.0 / 15.0);
-        p = p * s2 + splat4 (1.0 / 13.0);
-        p = p * s2 + splat4 (1.0 / 11.0);
-        p = p * s2 + splat4 (1.0 / 9.0);
-        p = p * s2 + splat4 (1.0 / 7.0);
-        p = p * s2 + splat4 (1.0 / 5.0);
-        p = p * s2 + splat4 (1.0 / 3.0);
-        p = p * s2 + splat4 (1.0);
-
-        v4d t = ((s + s) * p + e * splat4 (kLn2)) * splat4 (y);
-        t = t < splat4 (-120.0) ? splat4 (-120.0) : t;
-        t = t > splat4 (120.0) ? splat4 (120.0) : t;
-        return t;
-    }
-
     /**
-        powf (x, y) on 8 lanes, computed in f64 so that the f32 result is rounded
-        from a value far more precise than f32. Lanes whose x is not a positive
-        normal finite number (and any y that is not finite) take the library's powf.
+        powf (x, y) on 8 lanes, relative error below 2e-7 (|y ln x| < 8) and 1e-6 (|y ln x| < 86).
+
+        x = 2^e m with m in [sqrt(1/2), sqrt(2)); ln m comes from the atanh series, ln 2 is
+        split so that e ln 2 loses nothing, and e^(y ln x) = 2^n e^r with |r| <= ln 2 / 2 is
+        a short polynomial. Lanes whose x is not a positive normal finite number, whose result
+        would leave the normal range (|y ln x| > 86), or any y that is not finite, take the
+        library's powf.
     */
-    inline v8f powLanes (v8f x, float y) noexcept
+    template <int K>
+    inline void powLanes (const v8f (&x)[K], float y, v8f (&result)[K]) noexcept
     {
-        const v8i bits = (v8i) x;
-        v8i e = ((bits >> 23) & 0xff) - 127;
-        v8f m = (v8f) ((bits & 0x7fffff) | 0x3f800000);
-        const v8i big = m > splat (1.41421356f);
-        m = big ? m * splat (0.5f) : m;
-        e = e - big;
-        const v8f ef = __builtin_convertvector (e, v8f);
+        constexpr float kMinNormal = 1.17549435e-38f;
+        constexpr float kMaxFloat = 3.4028235e38f;
+        constexpr float kLn2Hi = 0.693359375f;          // 9 significant bits: e kLn2Hi is exact
+        constexpr float kLn2Lo = -2.12194440e-4f;
+        constexpr float kLog2e = 1.44269504f;
+        constexpr float kRound = 12582912.0f;           // 1.5 * 2^23: adding it rounds to an integer
 
-        const v4d t0 = scaledLogLanes (__builtin_shufflevector (m, m, 0, 1, 2, 3),
-                                       __builtin_shufflevector (ef, ef, 0, 1, 2, 3), (double) y);
-        const v4d t1 = scaledLogLanes (__builtin_shufflevector (m, m, 4, 5, 6, 7),
-                                       __builtin_shufflevector (ef, ef, 4, 5, 6, 7), (double) y);
-        const v4f r0 = __builtin_convertvector (expLanes (t0), v4f);
-        const v4f r1 = __builtin_convertvector (expLanes (t1), v4f);
-        v8f result = __builtin_shufflevector (r0, r1, 0, 1, 2, 3, 4, 5, 6, 7);
+        // K independent groups, each step over all of them, so their long dependency chains
+        // overlap.
+        v8f m[K], ef[K], s[K], lnx[K], t[K], r[K];
+        v8i ni[K], fine[K];
 
-        const bool finiteExponent = std::fabs (y) <= 3.4028235e38f;
+        for (int k = 0; k < K; ++k)
+        {
+            const v8i bits = (v8i) x[k];
+            v8i e = ((bits >> 23) & 0xff) - 127;
+            m[k] = (v8f) ((bits & 0x7fffff) | 0x3f800000);
+            const v8i big = m[k] > splat (1.41421356f);
+            m[k] = big ? m[k] * splat (0.5f) : m[k];
+            ef[k] = __builtin_convertvector (e - big, v8f);
+        }
 
-        for (int i = 0; i < kLanes; ++i)
-            if (! finiteExponent || ! (x[i] >= 1.17549435e-38f && x[i] <= 3.4028235e38f))
-                result[i] = std::pow (x[i], y);
+        // ln m = 2 s (1 + z/3 + z^2/5 + z^3/7 + z^4/9), s = (m - 1) / (m + 1), z = s^2 <= 0.0295.
+        for (int k = 0; k < K; ++k)
+            s[k] = (m[k] - splat (1.0f)) / (m[k] + splat (1.0f));
 
-        return result;
+        for (int k = 0; k < K; ++k)
+        {
+            const v8f z = s[k] * s[k];
+            const v8f z2 = z * z;
+            const v8f series = (splat (1.0f) + z * splat (1.0f / 3.0f))
+                             + z2 * ((splat (1.0f / 5.0f) + z * splat (1.0f / 7.0f)) + z2 * splat (1.0f / 9.0f));
+            lnx[k] = ef[k] * splat (kLn2Hi) + (ef[k] * splat (kLn2Lo) + (s[k] + s[k]) * series);
+            t[k] = lnx[k] * splat (y);
+        }
+
+        // t = n ln 2 + r.
+        for (int k = 0; k < K; ++k)
+        {
+            const v8f shifted = t[k] * splat (kLog2e) + splat (kRound);
+            const v8f n = shifted - splat (kRound);
+            ni[k] = (v8i) shifted - (v8i) splat (kRound);
+            r[k] = (t[k] - n * splat (kLn2Hi)) - n * splat (kLn2Lo);
+        }
+
+        // e^r to degree 7 (truncation below 6e-9 for |r| <= ln 2 / 2).
+        for (int k = 0; k < K; ++k)
+        {
+            const v8f r2 = r[k] * r[k];
+            const v8f r4 = r2 * r2;
+            const v8f low = (splat (1.0f) + r[k]) + r2 * (splat (1.0f / 2.0f) + r[k] * splat (1.0f / 6.0f));
+            const v8f high = (splat (1.0f / 24.0f) + r[k] * splat (1.0f / 120.0f))
+                           + r2 * (splat (1.0f / 720.0f) + r[k] * splat (1.0f / 5040.0f));
+            result[k] = (low + r4 * high) * (v8f) ((ni[k] + 127) << 23);
+
+            const v8f magnitude = (v8f) ((v8i) t[k] & 0x7fffffff);
+            fine[k] = (x[k] >= splat (kMinNormal)) & (x[k] <= splat (kMaxFloat)) & (magnitude <= splat (86.0f));
+        }
+
+        v8i allFine = fine[0];
+        for (int k = 1; k < K; ++k)
+            allFine &= fine[k];
+
+        const bool finiteExponent = std::fabs (y) <= kMaxFloat;
+
+        if (! finiteExponent || anyLane (~allFine))
+            for (int k = 0; k < K; ++k)
+                for (int i = 0; i < kLanes; ++i)
+                    if (! finiteExponent || fine[k][i] == 0)
+                        result[k][i] = std::pow (x[k][i], y);
     }
 
     //==============================================================================
-    /** Transformer shaping: identity below the knee, a soft limit to +-1 above,
+    /** Transformer shaping on 8 lanes: identity below the knee, a soft limit to +-1 above,
         then the harmonic polynomial of the rescaled signal. */
     inline v8f shapeLanes (v8f a) noexcept
     {
@@ -216,260 +226,411 @@ namespace
     }
 
     //==============================================================================
+    // The chain runs over up to kRun samples at a time. Its steps only feed forward, so each
+    // step can cover the whole run before the next one starts; the per-chunk rules (the drive
+    // snap, the cross-fade step, the meter decay) are still applied chunk by chunk. Running a
+    // step over many samples lets the independent lanes of the gain computation overlap.
+    constexpr int kRun = 16 * T::kChunk;
+
+    /** The envelope and smoothers of one compressor stage over a run, sample by sample.
+        They depend only on the detector signal, so the gains can follow for all samples at once. */
     template <int N>
-    inline void runPreFilter (T::EngineState<N>& s, const T::PreFilterBlock& f, float (*a)[kLanes], int m) noexcept
+    struct EnvelopePass
     {
-        const double b0 = f.sections[0].b0, b1 = f.sections[0].b1, b2 = f.sections[0].b2;
-        const double a1 = f.sections[0].a1, a2 = f.sections[0].a2;
-        const double c0 = f.sections[1].b0, c1 = f.sections[1].b1, c2 = f.sections[1].b2;
-        const double d1 = f.sections[1].a1, d2 = f.sections[1].a2;
-        double p1[N], p2[N], q1[N], q2[N];
-
-        for (int ch = 0; ch < N; ++ch)
-        {
-            p1[ch] = s.mChannels[ch].mPreFilter.mSections[0].s1;
-            p2[ch] = s.mChannels[ch].mPreFilter.mSections[0].s2;
-            q1[ch] = s.mChannels[ch].mPreFilter.mSections[1].s1;
-            q2[ch] = s.mChannels[ch].mPreFilter.mSections[1].s2;
-        }
-
-        for (int i = 0; i < m; ++i)
-        {
-            for (int ch = 0; ch < N; ++ch)
-            {
-                const double x = a[ch][i];
-                const double y = b0 * x + p1[ch];
-                p1[ch] = b1 * x - a1 * y + p2[ch];
-                p2[ch] = b2 * x - a2 * y;
-                const double z = c0 * y + q1[ch];
-                q1[ch] = c1 * y - d1 * z + q2[ch];
-                q2[ch] = c2 * y - d2 * z;
-                a[ch][i] = (float) z;
-            }
-        }
-
-        for (int ch = 0; ch < N; ++ch)
-        {
-            s.mChannels[ch].mPreFilter.mSections[0].s1 = p1[ch];
-            s.mChannels[ch].mPreFilter.mSections[0].s2 = p2[ch];
-            s.mChannels[ch].mPreFilter.mSections[1].s1 = q1[ch];
-            s.mChannels[ch].mPreFilter.mSections[1].s2 = q2[ch];
-        }
-    }
-
-    template <int N>
-    inline void runPostFilter (T::EngineState<N>& s, const T::PostFilterBlock& f, float (*a)[kLanes], int m) noexcept
-    {
-        const double b0 = f.section.b0, b1 = f.section.b1, b2 = f.section.b2;
-        const double a1 = f.section.a1, a2 = f.section.a2;
-        double p1[N], p2[N];
-
-        for (int ch = 0; ch < N; ++ch)
-        {
-            p1[ch] = s.mChannels[ch].mPostFilter.mSection.s1;
-            p2[ch] = s.mChannels[ch].mPostFilter.mSection.s2;
-        }
-
-        for (int i = 0; i < m; ++i)
-        {
-            for (int ch = 0; ch < N; ++ch)
-            {
-                const double x = a[ch][i];
-                const double y = b0 * x + p1[ch];
-                p1[ch] = b1 * x - a1 * y + p2[ch];
-                p2[ch] = b2 * x - a2 * y;
-                a[ch][i] = (float) y;
-            }
-        }
-
-        for (int ch = 0; ch < N; ++ch)
-        {
-            s.mChannels[ch].mPostFilter.mSection.s1 = p1[ch];
-            s.mChannels[ch].mPostFilter.mSection.s2 = p2[ch];
-        }
-    }
-
-    /** One compressor stage over a chunk: envelope and smoothers sample by sample,
-        then the gains of all lanes at once (they feed nothing back). */
-    template <int N>
-    inline void runStage (T::CompressorStage* const* stages, const T::CompressorSettings& p,
-                          const float (*audio)[kLanes], const float (*detector)[kLanes],
-                          float (*out)[kLanes], int m) noexcept
-    {
-        alignas (32) float envelopes[N][kLanes];
-        alignas (32) float thresholds[N][kLanes];
-        alignas (32) float makeups[N][kLanes];
+        alignas (32) float envelopes[N][kRun];
+        alignas (32) float thresholds[N][kRun];
+        alignas (32) float makeups[N][kRun];
         float env[N], thr[N], mk[N], sm[N], smc[N];
-        const float attack = p.attack, release = p.release;
-        const float threshold = p.threshold, makeup = p.makeupGain;
+        float attack, release, threshold, makeup;
 
-        for (int ch = 0; ch < N; ++ch)
+        inline void begin (T::CompressorStage* const* stages, const T::CompressorSettings& p) noexcept
         {
-            env[ch] = stages[ch]->mEnvelope;
-            thr[ch] = stages[ch]->mThreshold;
-            mk[ch] = stages[ch]->mMakeup;
-            sm[ch] = stages[ch]->mSmoothing;
-            smc[ch] = stages[ch]->mSmoothingComplement;
-        }
+            attack = p.attack;
+            release = p.release;
+            threshold = p.threshold;
+            makeup = p.makeupGain;
 
-        for (int i = 0; i < m; ++i)
-        {
             for (int ch = 0; ch < N; ++ch)
             {
-                const float level = std::fabs (detector[ch][i]);
-                const float diff = level - env[ch];
-                env[ch] = env[ch] + (diff > 0.0f ? attack : release) * diff;
-                thr[ch] = smc[ch] * thr[ch] + sm[ch] * threshold;
-                envelopes[ch][i] = env[ch];
-                thresholds[ch][i] = thr[ch];
-                makeups[ch][i] = mk[ch];
-                mk[ch] = smc[ch] * mk[ch] + sm[ch] * makeup;
+                env[ch] = stages[ch]->mEnvelope;
+                thr[ch] = stages[ch]->mThreshold;
+                mk[ch] = stages[ch]->mMakeup;
+                sm[ch] = stages[ch]->mSmoothing;
+                smc[ch] = stages[ch]->mSmoothingComplement;
             }
         }
 
-        for (int i = m; i < kLanes; ++i)
+        /** Runs the recursions over count samples of the detector signal. */
+        inline void run (const float (*detector)[kRun], int count) noexcept
         {
+            float e[N], th[N], m[N], a[N], b[N];
+
             for (int ch = 0; ch < N; ++ch)
             {
-                envelopes[ch][i] = 0.0f;
-                thresholds[ch][i] = 1.0f;
-                makeups[ch][i] = 0.0f;
+                e[ch] = env[ch];
+                th[ch] = thr[ch];
+                m[ch] = mk[ch];
+                a[ch] = sm[ch];
+                b[ch] = smc[ch];
+            }
+
+            const float up = attack, down = release, target = threshold, gain = makeup;
+
+            for (int i = 0; i < count; ++i)
+            {
+                for (int ch = 0; ch < N; ++ch)
+                {
+                    const float level = std::fabs (detector[ch][i]);
+                    // Both candidates, then the choice: the comparison runs beside the products.
+                    const float diff = level - e[ch];
+                    const float rising = e[ch] + up * diff;
+                    const float falling = e[ch] + down * diff;
+                    e[ch] = diff > 0.0f ? rising : falling;
+                    th[ch] = b[ch] * th[ch] + a[ch] * target;
+                    envelopes[ch][i] = e[ch];
+                    thresholds[ch][i] = th[ch];
+                    makeups[ch][i] = m[ch];
+                    m[ch] = b[ch] * m[ch] + a[ch] * gain;
+                }
+            }
+
+            for (int ch = 0; ch < N; ++ch)
+            {
+                env[ch] = e[ch];
+                thr[ch] = th[ch];
+                mk[ch] = m[ch];
             }
         }
+
+        inline void finish (T::CompressorStage* const* stages, int count) noexcept
+        {
+            const int padded = (count + kLanes - 1) & ~(kLanes - 1);
+
+            for (int ch = 0; ch < N; ++ch)
+            {
+                stages[ch]->mEnvelope = env[ch];
+                stages[ch]->mThreshold = thr[ch];
+                stages[ch]->mMakeup = mk[ch];
+
+                // Lanes past the run compute a harmless unity gain.
+                for (int i = count; i < padded; ++i)
+                {
+                    envelopes[ch][i] = 0.0f;
+                    thresholds[ch][i] = 1.0f;
+                    makeups[ch][i] = 0.0f;
+                }
+            }
+        }
+    };
+
+    /** The gains of one stage for a whole run, applied to the audio. */
+    /** Gains of K groups of 8 samples from their envelopes and thresholds. */
+    template <int K>
+    inline void stageGains (const float* envelopes, const float* thresholds, const T::CompressorSettings& p,
+                            v8f (&gain)[K]) noexcept
+    {
+        v8f ratio[K], r[K];
+        v8i above[K];
+        v8i any = splat (0.0f) > splat (1.0f);
+
+        for (int k = 0; k < K; ++k)
+        {
+            const v8f e = load8 (envelopes + k * kLanes);
+            const v8f th = load8 (thresholds + k * kLanes);
+            above[k] = e > th;
+            any |= above[k];
+            ratio[k] = e * (splat (1.0f) / th);
+            ratio[k] = above[k] ? ratio[k] : splat (1.0f);
+            gain[k] = splat (1.0f);
+        }
+
+        if (! anyLane (any))
+            return;
+
+        powLanes<K> (ratio, p.slopeExponent, r);
 
         const float kneePlusOne = p.kneeShape + 1.0f;
+
+        for (int k = 0; k < K; ++k)
+        {
+            v8f g = (splat (kneePlusOne) - splat (p.kneeShape) * r[k]) * r[k];
+            g = splat (p.floorGain) < g ? g : splat (p.floorGain);
+            gain[k] = above[k] ? g : gain[k];
+        }
+    }
+
+    /** The gains of one stage for a whole run, applied to the audio. */
+    template <int N>
+    inline void applyGains (const EnvelopePass<N>& pass, T::CompressorStage* const* stages,
+                            const T::CompressorSettings& p, const float (*audio)[kRun],
+                            float (*out)[kRun], int count) noexcept
+    {
+        constexpr int kPair = 4 * kLanes;
+        const int padded = (count + kLanes - 1) & ~(kLanes - 1);
         const v8f ceiling = splat (p.ceiling);
         const v8f negativeCeiling = splat (-p.ceiling);
+        alignas (32) float gains[kRun];
 
         for (int ch = 0; ch < N; ++ch)
         {
-            stages[ch]->mEnvelope = env[ch];
-            stages[ch]->mThreshold = thr[ch];
-            stages[ch]->mMakeup = mk[ch];
+            int i = 0;
 
-            const v8f e = load8 (envelopes[ch]);
-            const v8f th = load8 (thresholds[ch]);
-            const v8i above = e > th;
-            v8f gain = splat (1.0f);
-
-            if (anyLane (above))
+            for (; i + kPair <= padded; i += kPair)
             {
-                v8f ratio = e * (splat (1.0f) / th);
-                ratio = above ? ratio : splat (1.0f);
-                const v8f r = powLanes (ratio, p.slopeExponent);
-                v8f g = (splat (kneePlusOne) - splat (p.kneeShape) * r) * r;
-                g = splat (p.floorGain) < g ? g : splat (p.floorGain);
-                gain = above ? g : gain;
+                v8f g[4];
+                stageGains<4> (pass.envelopes[ch] + i, pass.thresholds[ch] + i, p, g);
+                for (int k = 0; k < 4; ++k)
+                    store8 (gains + i + k * kLanes, g[k]);
             }
 
-            v8f o = (load8 (makeups[ch]) * load8 (audio[ch])) * gain;
-            o = o < negativeCeiling ? negativeCeiling : (ceiling < o ? ceiling : o);
-            store8 (out[ch], o);
-            stages[ch]->mLastGain = gain[m - 1];
+            for (; i < padded; i += kLanes)
+            {
+                v8f g[1];
+                stageGains<1> (pass.envelopes[ch] + i, pass.thresholds[ch] + i, p, g);
+                store8 (gains + i, g[0]);
+            }
+
+            for (i = 0; i < padded; i += kLanes)
+            {
+                v8f o = (load8 (pass.makeups[ch] + i) * load8 (audio[ch] + i)) * load8 (gains + i);
+                o = o < negativeCeiling ? negativeCeiling : (ceiling < o ? ceiling : o);
+                store8 (out[ch] + i, o);
+            }
+
+            stages[ch]->mLastGain = gains[count - 1];
         }
+    }
+
+    /** The channels of one sample as f64 lanes: the filter sections of a stereo engine run
+        both channels in one vector. */
+    typedef double v2d __attribute__ ((vector_size (16)));
+    typedef float v2f __attribute__ ((vector_size (8)));
+
+    template <int N> struct ChannelLanes;
+
+    template <> struct ChannelLanes<1>
+    {
+        using Type = double;
+        static Type broadcast (double v) noexcept      { return v; }
+        static Type fromFloats (const float* v) noexcept { return (double) v[0]; }
+        static void toFloats (Type v, float* out) noexcept { out[0] = (float) v; }
+        static Type get (T::SectionHistory* const* h, bool second) noexcept { return second ? h[0]->s2 : h[0]->s1; }
+        static void set (T::SectionHistory* const* h, Type s1, Type s2) noexcept
+        {
+            h[0]->s1 = s1;
+            h[0]->s2 = s2;
+        }
+    };
+
+    template <> struct ChannelLanes<2>
+    {
+        using Type = v2d;
+        static Type broadcast (double v) noexcept      { return v2d { v, v }; }
+        static Type fromFloats (const float* v) noexcept { return __builtin_convertvector ((v2f { v[0], v[1] }), v2d); }
+        static void toFloats (Type v, float* out) noexcept
+        {
+            const v2f f = __builtin_convertvector (v, v2f);
+            out[0] = f[0];
+            out[1] = f[1];
+        }
+        static Type get (T::SectionHistory* const* h, bool second) noexcept
+        {
+            return second ? v2d { h[0]->s2, h[1]->s2 } : v2d { h[0]->s1, h[1]->s1 };
+        }
+        static void set (T::SectionHistory* const* h, Type s1, Type s2) noexcept
+        {
+            h[0]->s1 = s1[0];
+            h[1]->s1 = s1[1];
+            h[0]->s2 = s2[0];
+            h[1]->s2 = s2[1];
+        }
+    };
+
+    /** Transposed direct form II: y = b0 x + s1; s1 := b1 x + s2 - a1 y; s2 := b2 x - a2 y
+        (the feedback term last keeps the recursion short). */
+    template <int N>
+    struct SectionLanes
+    {
+        using V = typename ChannelLanes<N>::Type;
+        V b0, b1, b2, a1, a2;
+        V s1, s2;
+        T::SectionHistory* history[N];
+
+        inline void begin (const T::Section& k, T::SectionHistory* const* h) noexcept
+        {
+            using L = ChannelLanes<N>;
+            b0 = L::broadcast (k.b0);
+            b1 = L::broadcast (k.b1);
+            b2 = L::broadcast (k.b2);
+            a1 = L::broadcast (k.a1);
+            a2 = L::broadcast (k.a2);
+
+            for (int ch = 0; ch < N; ++ch)
+                history[ch] = h[ch];
+
+            s1 = L::get (history, false);
+            s2 = L::get (history, true);
+        }
+
+        inline V run (V x, V& h1, V& h2) const noexcept
+        {
+            const V y = b0 * x + h1;
+            h1 = (b1 * x + h2) - a1 * y;
+            h2 = b2 * x - a2 * y;
+            return y;
+        }
+
+        inline void finish (V h1, V h2) noexcept
+        {
+            ChannelLanes<N>::set (history, h1, h2);
+        }
+    };
+
+    template <int N>
+    inline void runPreFilter (T::EngineState<N>& s, const T::PreFilterBlock& f, float (*a)[kRun], int count) noexcept
+    {
+        using L = ChannelLanes<N>;
+        SectionLanes<N> first, second;
+        T::SectionHistory* h[N];
+
+        for (int ch = 0; ch < N; ++ch)
+            h[ch] = &s.mChannels[ch].mPreFilter.mSections[0];
+        first.begin (f.sections[0], h);
+
+        for (int ch = 0; ch < N; ++ch)
+            h[ch] = &s.mChannels[ch].mPreFilter.mSections[1];
+        second.begin (f.sections[1], h);
+
+        auto p1 = first.s1, p2 = first.s2, q1 = second.s1, q2 = second.s2;
+
+        for (int i = 0; i < count; ++i)
+        {
+            float v[N];
+            for (int ch = 0; ch < N; ++ch)
+                v[ch] = a[ch][i];
+
+            L::toFloats (second.run (first.run (L::fromFloats (v), p1, p2), q1, q2), v);
+
+            for (int ch = 0; ch < N; ++ch)
+                a[ch][i] = v[ch];
+        }
+
+        first.finish (p1, p2);
+        second.finish (q1, q2);
+    }
+
+    template <int N>
+    inline void runPostFilter (T::EngineState<N>& s, const T::PostFilterBlock& f, float (*a)[kRun], int count) noexcept
+    {
+        using L = ChannelLanes<N>;
+        SectionLanes<N> section;
+        T::SectionHistory* h[N];
+
+        for (int ch = 0; ch < N; ++ch)
+            h[ch] = &s.mChannels[ch].mPostFilter.mSection;
+        section.begin (f.section, h);
+
+        auto p1 = section.s1, p2 = section.s2;
+
+        for (int i = 0; i < count; ++i)
+        {
+            float v[N];
+            for (int ch = 0; ch < N; ++ch)
+                v[ch] = a[ch][i];
+
+            L::toFloats (section.run (L::fromFloats (v), p1, p2), v);
+
+            for (int ch = 0; ch < N; ++ch)
+                a[ch][i] = v[ch];
+        }
+
+        section.finish (p1, p2);
     }
 
     //==============================================================================
-    /** The chain over one chunk of m (1..8) samples per channel: d is the dry
-        signal, o receives the result; o may be d. */
+    /** The chain over count (1..kRun) samples per channel, in chunks of 8 from the start:
+        d is the dry signal, o receives the result; o may be d. */
     template <int N>
-    inline void runChunk (T::EngineState<N>& s, const T::Coefficients& c, float driveTarget,
-                          const float* const* d, float* const* o, int m) noexcept
+    inline void runChain (T::EngineState<N>& s, const T::Coefficients& c, float driveTarget,
+                          const float* const* d, float* const* o, int count) noexcept
     {
-        alignas (32) float dry[N][kLanes];
-        alignas (32) float x[N][kLanes];
-        alignas (32) float a[N][kLanes];
-        alignas (32) float y[N][kLanes];
-        alignas (32) float t[N][kLanes];
-        alignas (32) float w[N][kLanes];
-        alignas (32) float gains[kLanes];
+        alignas (32) float dry[N][kRun];
+        alignas (32) float x[N][kRun];
+        alignas (32) float y[N][kRun];
+        alignas (32) float t[N][kRun];
+        alignas (32) float w[N][kRun];
+        alignas (32) float preOut[N][kRun];
+        alignas (32) float postOut[N][kRun];
+        alignas (32) float gains[kRun];
+        alignas (32) float inverses[kRun];
+        float mixes[kRun / T::kChunk];
+
+        const int chunks = (count + T::kChunk - 1) / T::kChunk;
+        const int padded = chunks * T::kChunk;
 
         for (int ch = 0; ch < N; ++ch)
         {
-            if (m == kLanes)
+            std::memcpy (dry[ch], d[ch], sizeof (float) * (size_t) count);
+            for (int i = count; i < padded; ++i)
+                dry[ch][i] = 0.0f;
+        }
+
+        // Drive, with its ramp towards a new target, and the gain each sample is divided by
+        // afterwards: exactly the one it was driven with.
+        if (s.mDriveGain == driveTarget)
+        {
+            for (int i = 0; i < padded; i += kLanes)
+                store8 (inverses + i, splat (s.mInverseDriveGain));
+
+            for (int ch = 0; ch < N; ++ch)
+                for (int i = 0; i < padded; i += kLanes)
+                    store8 (x[ch] + i, load8 (dry[ch] + i) * splat (driveTarget));
+        }
+        else
+        {
+            float g = s.mDriveGain;
+            float inverse = s.mInverseDriveGain;
+
+            for (int k = 0; k < chunks; ++k)
             {
-                store8 (dry[ch], load8 (d[ch]));
-            }
-            else
-            {
-                store8 (dry[ch], splat (0.0f));
+                const int start = k * T::kChunk;
+                const int m = (count - start) < T::kChunk ? (count - start) : T::kChunk;
+                const float g0 = g;
+
+                if (g0 == driveTarget)
+                {
+                    store8 (gains + start, splat (g0));
+                    store8 (inverses + start, splat (inverse));
+                    continue;
+                }
+
                 for (int i = 0; i < m; ++i)
-                    dry[ch][i] = d[ch][i];
-            }
-        }
+                {
+                    gains[start + i] = g;
+                    g = g + (driveTarget - g) * T::kDriveSmoothing;
+                }
 
-        // Drive, with its ramp towards a new target.
-        const float g0 = s.mDriveGain;
-        float g = g0;
-        const bool steady = (g0 == driveTarget);
+                for (int i = m; i < T::kChunk; ++i)
+                    gains[start + i] = g0;
 
-        if (steady)
-        {
-            for (int ch = 0; ch < N; ++ch)
-                store8 (x[ch], load8 (dry[ch]) * splat (g0));
-        }
-        else
-        {
-            for (int i = 0; i < m; ++i)
-            {
-                gains[i] = g;
-                g = g + (driveTarget - g) * T::kDriveSmoothing;
+                // Once the step no longer moves the gain, land on the target.
+                if (g == g0)
+                    g = driveTarget;
+
+                store8 (inverses + start, splat (1.0f) / load8 (gains + start));
+                inverse = 1.0f / g;
             }
 
-            for (int i = m; i < kLanes; ++i)
-                gains[i] = g0;
-
-            // Once the step no longer moves the gain, land on the target.
-            if (g == g0)
-                g = driveTarget;
+            s.mDriveGain = g;
+            s.mInverseDriveGain = inverse;
 
             for (int ch = 0; ch < N; ++ch)
-                store8 (x[ch], load8 (dry[ch]) * load8 (gains));
+                for (int i = 0; i < padded; i += kLanes)
+                    store8 (x[ch] + i, load8 (dry[ch] + i) * load8 (gains + i));
         }
 
-        // Transformer model: the filtered harmonic signal is added to the driven one.
-        for (int ch = 0; ch < N; ++ch)
-            store8 (a[ch], load8 (x[ch]));
-
-        if (c.preFilter.bypassed == 0 && c.preFilter.enabled != 0)
-            runPreFilter<N> (s, c.preFilter, a, m);
-
-        if (c.preFilter.capture != 0)
-            for (int ch = 0; ch < N; ++ch)
-                writeCapture (s.mChannels[ch].mPreFilter.mCapture, a[ch], m);
-
-        for (int ch = 0; ch < N; ++ch)
-            store8 (a[ch], shapeLanes (load8 (a[ch])));
-
-        if (c.postFilter.bypassed == 0 && c.postFilter.enabled != 0)
-            runPostFilter<N> (s, c.postFilter, a, m);
-
-        if (c.postFilter.capture != 0)
-            for (int ch = 0; ch < N; ++ch)
-                writeCapture (s.mChannels[ch].mPostFilter.mCapture, a[ch], m);
-
-        for (int ch = 0; ch < N; ++ch)
-            store8 (x[ch], load8 (x[ch]) + splat (T::kHarmonicMix) * load8 (a[ch]));
-
-        // Inverse drive: every sample is divided by exactly the gain it was driven with.
-        if (steady)
-        {
-            const v8f inverse = splat (s.mInverseDriveGain);
-            for (int ch = 0; ch < N; ++ch)
-                store8 (y[ch], load8 (x[ch]) * inverse);
-        }
-        else
-        {
-            const v8f inverse = splat (1.0f) / load8 (gains);
-            for (int ch = 0; ch < N; ++ch)
-                store8 (y[ch], inverse * load8 (x[ch]));
-
-            s.mInverseDriveGain = 1.0f / g;
-        }
-
-        s.mDriveGain = g;
-
-        // Compressor: stage 2 works on the compressor's input, keyed by stage 1's output.
+        // Transformer model (the filtered harmonic signal is added to the driven one), inverse
+        // drive, and the first stage's envelope.
         T::CompressorStage* first[N];
         T::CompressorStage* second[N];
 
@@ -481,49 +642,100 @@ namespace
 
         const bool firstOn = c.stage1.bypassed == 0 && c.stage1.enabled != 0;
         const bool secondOn = c.stage2.bypassed == 0 && c.stage2.enabled != 0;
-        float (*key)[kLanes] = y;
+
+        for (int ch = 0; ch < N; ++ch)
+            std::memcpy (preOut[ch], x[ch], sizeof (float) * (size_t) padded);
+
+        if (c.preFilter.bypassed == 0 && c.preFilter.enabled != 0)
+            runPreFilter<N> (s, c.preFilter, preOut, count);
+
+        if (c.preFilter.capture != 0)
+            for (int ch = 0; ch < N; ++ch)
+                writeCapture (s.mChannels[ch].mPreFilter.mCapture, preOut[ch], count);
+
+        for (int ch = 0; ch < N; ++ch)
+            for (int i = 0; i < padded; i += kLanes)
+                store8 (postOut[ch] + i, shapeLanes (load8 (preOut[ch] + i)));
+
+        if (c.postFilter.bypassed == 0 && c.postFilter.enabled != 0)
+            runPostFilter<N> (s, c.postFilter, postOut, count);
+
+        if (c.postFilter.capture != 0)
+            for (int ch = 0; ch < N; ++ch)
+                writeCapture (s.mChannels[ch].mPostFilter.mCapture, postOut[ch], count);
+
+        // The filtered harmonic signal is added to the driven one, then the drive is divided out.
+        for (int ch = 0; ch < N; ++ch)
+            for (int i = 0; i < padded; i += kLanes)
+                store8 (y[ch] + i, (load8 (x[ch] + i) + splat (T::kHarmonicMix) * load8 (postOut[ch] + i))
+                                       * load8 (inverses + i));
+
+        for (int ch = 0; ch < N; ++ch)
+            for (int i = count; i < padded; ++i)
+                y[ch][i] = 0.0f;
+
+        // Compressor: stage 2 works on the compressor's input, keyed by stage 1's output.
+        float (*key)[kRun] = y;
+
+        EnvelopePass<N> pass;
 
         if (firstOn)
         {
-            runStage<N> (first, c.stage1, y, y, t, m);
+            pass.begin (first, c.stage1);
+            pass.run (y, count);
+            pass.finish (first, count);
+            applyGains<N> (pass, first, c.stage1, y, t, count);
             key = t;
         }
 
-        for (int ch = 0; ch < N; ++ch)
-            updateMeter (first[ch]->mMeter, key[ch], m);
-
-        float (*compressed)[kLanes] = y;
+        float (*compressed)[kRun] = y;
 
         if (secondOn)
         {
-            runStage<N> (second, c.stage2, y, key, w, m);
+            pass.begin (second, c.stage2);
+            pass.run (key, count);
+
+            pass.finish (second, count);
+            applyGains<N> (pass, second, c.stage2, y, w, count);
             compressed = w;
         }
 
-        for (int ch = 0; ch < N; ++ch)
-            updateMeter (second[ch]->mMeter, compressed[ch], m);
+        for (int k = 0; k < chunks; ++k)
+        {
+            const int start = k * T::kChunk;
+            const int m = (count - start) < T::kChunk ? (count - start) : T::kChunk;
+
+            for (int ch = 0; ch < N; ++ch)
+            {
+                updateMeter (first[ch]->mMeter, key[ch] + start, m);
+                updateMeter (second[ch]->mMeter, compressed[ch] + start, m);
+            }
+        }
 
         // Bypass cross-fade, one step per chunk.
         float mix = s.mBypassMix;
-        const float difference = (float) c.bypass - mix;
-        mix = (float) ((double) mix + (double) difference * T::kBypassSmoothing);
+        const float target = (float) c.bypass;
+
+        for (int k = 0; k < chunks; ++k)
+        {
+            const float difference = target - mix;
+            mix = (float) ((double) mix + (double) difference * T::kBypassSmoothing);
+            mixes[k] = mix;
+        }
+
         s.mBypassMix = mix;
-        const v8f mixLanes = splat (mix);
 
         for (int ch = 0; ch < N; ++ch)
         {
-            const v8f wet = load8 (compressed[ch]);
-            const v8f result = wet + mixLanes * (load8 (dry[ch]) - wet);
+            for (int k = 0; k < chunks; ++k)
+            {
+                const int start = k * T::kChunk;
+                const v8f wet = load8 (compressed[ch] + start);
+                const v8f result = wet + splat (mixes[k]) * (load8 (dry[ch] + start) - wet);
+                store8 (w[ch] + start, result);
+            }
 
-            if (m == kLanes)
-            {
-                store8 (o[ch], result);
-            }
-            else
-            {
-                for (int i = 0; i < m; ++i)
-                    o[ch][i] = result[i];
-            }
+            std::memcpy (o[ch], w[ch], sizeof (float) * (size_t) count);
         }
     }
 
@@ -579,8 +791,8 @@ namespace
 
                 for (int g = 0; g < kGroup; ++g)
                 {
-                    lo[g] += early * splat (os.mUpPhases[p0 + g][k]);
-                    hi[g] += late * splat (os.mUpPhases[p0 + g][k + kHalf]);
+                    lo[g] = multiplyAdd (lo[g], early, splat (os.mUpPhases[p0 + g][k]));
+                    hi[g] = multiplyAdd (hi[g], late, splat (os.mUpPhases[p0 + g][k + kHalf]));
                 }
             }
 
@@ -622,7 +834,7 @@ namespace
             const v8f taps = load8 (kernel + i);
 
             for (int j = 0; j < kLanes; ++j)
-                acc[j] += load8 (base + j * F + i) * taps;
+                acc[j] = multiplyAdd (acc[j], load8 (base + j * F + i), taps);
         }
 
         for (int j = 0; j < n; ++j)
@@ -637,9 +849,11 @@ namespace
     {
         const T::Coefficients& c = *b.coefficients;
 
-        for (int position = 0; position < b.numFrames; position += kLanes)
+        // Runs start on multiples of the chunk length, so the chunks fall where they would
+        // if the whole block were one run.
+        for (int position = 0; position < b.numFrames; position += kRun)
         {
-            const int m = (b.numFrames - position) < kLanes ? (b.numFrames - position) : kLanes;
+            const int count = (b.numFrames - position) < kRun ? (b.numFrames - position) : kRun;
             const float* d[N];
             float* o[N];
 
@@ -649,7 +863,7 @@ namespace
                 o[ch] = b.outputs[ch] + position;
             }
 
-            runChunk<N> (s, c, b.driveGain, d, o, m);
+            runChain<N> (s, c, b.driveGain, d, o, count);
         }
     }
 
@@ -674,22 +888,16 @@ namespace
                 interpolate<F> (os, b.inputs[ch] + position, n, up[ch]);
             }
 
-            const int total = n * F;
+            const float* d[N];
+            float* o[N];
 
-            for (int q = 0; q < total; q += kLanes)
+            for (int ch = 0; ch < N; ++ch)
             {
-                const int m = (total - q) < kLanes ? (total - q) : kLanes;
-                const float* d[N];
-                float* o[N];
-
-                for (int ch = 0; ch < N; ++ch)
-                {
-                    d[ch] = up[ch] + q;
-                    o[ch] = processed[ch] + q;
-                }
-
-                runChunk<N> (s, c, b.driveGain, d, o, m);
+                d[ch] = up[ch];
+                o[ch] = processed[ch];
             }
+
+            runChain<N> (s, c, b.driveGain, d, o, n * F);
 
             for (int ch = 0; ch < N; ++ch)
             {

@@ -326,7 +326,7 @@ TEST (DIEngine, OversamplingDelaysBy64SamplesLessThePhaseAndKeepsDc)
         }
 
         const double expectedDelay = factor == 1 ? 0.0 : 65.0 - (double) (factor - 1) / factor;
-        EXPECT_NEAR (moment / sum, expectedDelay, 0.01) << "factor " << factor;
+        EXPECT_NEAR (moment / sum, expectedDelay, 1.0e-3) << "factor " << factor;
         EXPECT_NEAR (sum, 1.0, 1.0e-4) << "factor " << factor;
 
         Signal dc = makeSilence (1, 1024);
