@@ -1,10 +1,16 @@
 #pragma once
 
 #include "core/parameters/IKXParameterSet.h"
+#include "core/parameters/KXParameterVariation.h"
 #include "core/parameters/QRAParameterChangeList.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace KX
 {
@@ -245,6 +251,70 @@ public:
 
     virtual void markAllParametersChanged() = 0;
     virtual void clearAllParametersChanged() = 0;
+
+    //==============================================================================
+    /** @name Named properties
+        Kept in the JSON extra state under a type prefix: "j_" + name for JSON values, "s_" +
+        name for strings, "d_" + name for byte arrays (an array of unsigned numbers). A get
+        answers false and empties its output when the property is absent; removing from an
+        empty state does nothing. */
+    virtual void setJsonProperty (const std::string& name, const nlohmann::json& value) = 0;
+    virtual void setDataProperty (const std::string& name, const std::vector<uint8_t>& bytes) = 0;
+    virtual void setStringProperty (const std::string& name, const std::string& text) = 0;
+    virtual bool getJsonProperty (const std::string& name, nlohmann::json& value) = 0;
+    virtual bool getDataProperty (const std::string& name, std::vector<uint8_t>& bytes) = 0;
+    virtual bool getStringProperty (const std::string& name, std::string& text) = 0;
+    virtual void removeJsonProperty (const std::string& name) = 0;
+    virtual void removeDataProperty (const std::string& name) = 0;
+    virtual void removeStringProperty (const std::string& name) = 0;
+
+    /** Product-specific state carried by presets and snapshots; null in the base. */
+    virtual nlohmann::json getCustomState() = 0;
+
+    //==============================================================================
+    /** @name Variations
+        Offsets per parameter position, saved in the state under "variation_data". Indices out
+        of range are ignored (queries answer false or 0.0). Changes that matter to the
+        processing notify the change listener. */
+    /** Gives every variation random offsets in [-1, 1): one per position, or, with mode
+        0xFFFFFFFF, one value for all positions of a variation. */
+    virtual void randomizeVariations (uint32_t mode) = 0;
+    virtual void setVariationTolerance (double tolerance) = 0;
+    virtual double getVariationTolerance() = 0;
+    virtual void setVariationsEnabled (bool enabled) = 0;
+    virtual bool areVariationsEnabled() = 0;
+    virtual bool hasVariations() = 0;
+
+    /** The offset count of the first variation; 0 without variations. */
+    virtual int32_t getNumVariationValues() = 0;
+    virtual std::vector<KXParameterVariation>& getVariations() = 0;
+    virtual void setVariationEnabled (int32_t variation, bool enabled) = 0;
+    virtual bool isVariationEnabled (int32_t variation) = 0;
+    virtual void setVariationValue (int32_t variation, int32_t position, double value) = 0;
+    virtual double getVariationValue (int32_t variation, int32_t position) = 0;
+
+    //==============================================================================
+    /** @name Instance group
+        Group 0 is none. A change runs the will/did hooks of the implementation; nothing is
+        notified. */
+    virtual void setInstanceGroup (uint32_t group) = 0;
+    virtual uint32_t getInstanceGroup() = 0;
+    virtual void setInstanceGroupComment (const std::string& comment) = 0;
+    virtual std::string getInstanceGroupComment() = 0;
+
+    //==============================================================================
+    /** @name Developer output */
+    /** Logs every parameter's index, id, name and current value (level 1). */
+    virtual void dumpParameters() = 0;
+
+    /** Writes the current values as a C table into the per-user state folder
+        ($XDG_STATE_HOME, else ~/.local/state, under "kx-parameter-dumps"), named after
+        `name` reduced to a safe identifier. Answers whether the file was written. */
+    virtual bool writeStateDumpFile (const std::string& name) = 0;
+
+    /** Prints the current values as a C table named after `name` (kDefaultValues when null)
+        to `file`, or to standard output when `file` is null. */
+    virtual void printDefaultValuesSource (const char* name, std::FILE* file) = 0;
 
     //==============================================================================
     /** The lock that serialises this object. Recursive, so code already inside an operation

@@ -2,7 +2,10 @@
 
 #include "core/parameters/IKXParameterValues.h"
 
+#include <cstdio>
+#include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace KX
@@ -151,6 +154,89 @@ public:
 
     std::recursive_mutex& getParameterLock() override;
 
+    void setJsonProperty (const std::string& name, const nlohmann::json& value) override;
+    void setDataProperty (const std::string& name, const std::vector<uint8_t>& bytes) override;
+    void setStringProperty (const std::string& name, const std::string& text) override;
+    bool getJsonProperty (const std::string& name, nlohmann::json& value) override;
+    bool getDataProperty (const std::string& name, std::vector<uint8_t>& bytes) override;
+    bool getStringProperty (const std::string& name, std::string& text) override;
+    void removeJsonProperty (const std::string& name) override;
+    void removeDataProperty (const std::string& name) override;
+    void removeStringProperty (const std::string& name) override;
+    nlohmann::json getCustomState() override;
+
+    void randomizeVariations (uint32_t mode) override;
+    void setVariationTolerance (double tolerance) override;
+    double getVariationTolerance() override;
+    void setVariationsEnabled (bool enabled) override;
+    bool areVariationsEnabled() override;
+    bool hasVariations() override;
+    int32_t getNumVariationValues() override;
+    std::vector<KXParameterVariation>& getVariations() override;
+    void setVariationEnabled (int32_t variation, bool enabled) override;
+    bool isVariationEnabled (int32_t variation) override;
+    void setVariationValue (int32_t variation, int32_t position, double value) override;
+    double getVariationValue (int32_t variation, int32_t position) override;
+
+    void setInstanceGroup (uint32_t group) override;
+    uint32_t getInstanceGroup() override;
+    void setInstanceGroupComment (const std::string& comment) override;
+    std::string getInstanceGroupComment() override;
+
+    void dumpParameters() override;
+    bool writeStateDumpFile (const std::string& name) override;
+    void printDefaultValuesSource (const char* name, std::FILE* file) override;
+
+    //==============================================================================
+    /** Sets every variation offset to 0.0, the tolerance to 0.0 and disables variations
+        (enable flags and nicknames stay). */
+    virtual void resetVariations();
+
+    /** Hooks around an instance-group change; empty here. */
+    virtual void willChangeInstanceGroup (uint32_t oldGroup, uint32_t newGroup);
+    virtual void didChangeInstanceGroup (uint32_t oldGroup, uint32_t newGroup);
+
+    /** Writers of the state keys into a JSON object being built (a null `state` becomes an
+        object): the registers and blend ("mSnapshots", "mSnapshotsUIDs",
+        "mSnapshotPopulated", "mActiveSnapshot", "mBlendX", "mBlendY",
+        "mParameterNicknames"), "variation_data" and "instance_group_data". */
+    void writeSnapshotsJson (nlohmann::json& state);
+    void writeVariationsJson (nlohmann::json& state);
+    void writeInstanceGroupJson (nlohmann::json& state);
+
+    /** The JSON state for a preset or snapshot being built: a copy of the properties with the
+        register keys (when `withSnapshots`), the variation and the instance-group keys. */
+    nlohmann::json buildStateJson (bool withSnapshots);
+
+    /** Whether a built state is left out of a record: null, an empty object or array. */
+    static bool isEmptyState (const nlohmann::json& state);
+
+    /** Readers of the same keys from the current properties. The register keys are moved out
+        of the properties; the register vectors are then reconciled to one count (at least
+        2), each register as long as the values, and an active index that names no register
+        becomes -1. A state without "variation_data" resets the variations. Keys of a wrong
+        type throw the JSON library's type errors; validateState() finds them beforehand. */
+    void readSnapshotsJson();
+    void readVariationsJson();
+    void readInstanceGroupJson();
+
+    /** Whether `state` can be applied by the readers without a type error. A state that is
+        not an object is acceptable (it counts as an empty object). */
+    static bool validateState (const nlohmann::json& state, std::string& problem);
+
+    /** The position of the variation with `nickname`, or -1. */
+    int32_t findVariationIndex (uint32_t nickname);
+
+    /** A C identifier made from a parameter or table name: ' ', '(', ')' and ',' become '_'
+        (never two in a row), '+' becomes 'p', '-' becomes 'm'. */
+    static std::string makeIdentifier (const std::string& name);
+
+    /** Reseeds the process-wide variation generator, for reproducible variations. */
+    static void seedVariationGenerator (uint32_t seed);
+
+    /** The folder writeStateDumpFile writes into; empty when no per-user folder is known. */
+    static std::string getStateDumpFolder();
+
     //==============================================================================
     /** Hooks run for the first touch of a parameter and for the release of its last open
         gesture; empty here. */
@@ -202,6 +288,14 @@ protected:
     int32_t mOversamplingIndex = -1;
     uint32_t mOversamplingExponent = 0;
     uint32_t mMaxOversamplingExponent;
+
+    nlohmann::json mProperties;
+    std::vector<KXParameterVariation> mVariations;
+    std::map<uint32_t, int32_t> mVariationIndexCache;
+    double mTolerance = 0.0;
+    bool mEnableVariation = false;
+    uint32_t mInstanceGroup = 0;
+    std::string mInstanceGroupComment;
 
     std::recursive_mutex mParameterLock;
 };
