@@ -4,7 +4,8 @@
 // Each benchmark iteration processes one second of noise at 48 kHz in host blocks of the
 // given size. Counters:
 //   ns_per_sample  nanoseconds per base-rate sample per channel
-//   realtime       seconds of audio processed per second of CPU time
+//   x_realtime     seconds of audio processed per second of processing (the real-time factor)
+// Both are measured on the wall clock around the processing of each iteration.
 #include "dsp/engine/dsp_zk_di.h"
 
 #include "EngineTestCoefficients.h"
@@ -14,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -65,12 +67,13 @@ namespace
         }
     };
 
-    void setCounters (benchmark::State& state, int numChannels)
+    using Clock = std::chrono::steady_clock;
+
+    void setCounters (benchmark::State& state, int numChannels, double seconds)
     {
         const auto iterations = (double) state.iterations();
-        state.counters["ns_per_sample"] = benchmark::Counter (iterations * kFrames * numChannels * 1.0e-9,
-                                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-        state.counters["realtime"] = benchmark::Counter (iterations * kFrames / kRate, benchmark::Counter::kIsRate);
+        state.counters["ns_per_sample"] = seconds * 1.0e9 / (iterations * kFrames * numChannels);
+        state.counters["x_realtime"] = iterations * (kFrames / kRate) / seconds;
     }
 
     template <typename Engine>
@@ -80,9 +83,12 @@ namespace
         const int blockSize = (int) state.range (2);
         const auto c = makeEngineTestCoefficients (scenario ((int) state.range (1), factor));
         Audio audio (numChannels);
+        double seconds = 0.0;
 
         for (auto _ : state)
         {
+            const auto start = Clock::now();
+
             for (int position = 0; position < kFrames; position += blockSize)
             {
                 audio.point (position);
@@ -91,9 +97,10 @@ namespace
 
             benchmark::DoNotOptimize (audio.output[0][100]);
             benchmark::ClobberMemory();
+            seconds += std::chrono::duration<double> (Clock::now() - start).count();
         }
 
-        setCounters (state, numChannels);
+        setCounters (state, numChannels, seconds);
     }
 
     template <int N>
@@ -124,9 +131,12 @@ namespace
                                                      true, false);
         oversampling.initProcessing ((size_t) blockSize);
         Audio audio (N);
+        double seconds = 0.0;
 
         for (auto _ : state)
         {
+            const auto start = Clock::now();
+
             for (int position = 0; position < kFrames; position += blockSize)
             {
                 const int n = std::min (blockSize, kFrames - position);
@@ -152,9 +162,10 @@ namespace
 
             benchmark::DoNotOptimize (audio.output[0][100]);
             benchmark::ClobberMemory();
+            seconds += std::chrono::duration<double> (Clock::now() - start).count();
         }
 
-        setCounters (state, N);
+        setCounters (state, N, seconds);
     }
 
     void engineArguments (benchmark::internal::Benchmark* b)
@@ -172,8 +183,8 @@ namespace
 
 BENCHMARK (BM_Engine<1>)->Name ("Engine/mono")->Apply (engineArguments);
 BENCHMARK (BM_Engine<2>)->Name ("Engine/stereo")->Apply (engineArguments);
-BENCHMARK (BM_Reference<1>)->Name ("ScalarReference/mono")->Apply (engineArguments)->Iterations (1);
-BENCHMARK (BM_Reference<2>)->Name ("ScalarReference/stereo")->Apply (engineArguments)->Iterations (1);
+BENCHMARK (BM_Reference<1>)->Name ("ScalarReference/mono")->Apply (engineArguments)->Iterations (2);
+BENCHMARK (BM_Reference<2>)->Name ("ScalarReference/stereo")->Apply (engineArguments)->Iterations (2);
 BENCHMARK (BM_JuceOversampledTanh<1>)->Name ("JuceOversampledTanh/mono")->Apply (engineArguments);
 BENCHMARK (BM_JuceOversampledTanh<2>)->Name ("JuceOversampledTanh/stereo")->Apply (engineArguments);
 

@@ -5,14 +5,16 @@
     dsp_zk_di_kernel_baseline.cpp and dsp_zk_di_kernel_avx2.cpp, each with its own
     DSP_ZK_DI_KERNEL_NAMESPACE, so the two builds never share a symbol.
 
-    Layout of the work: every chain step runs over chunks of at most 8 samples
-    held in 8-lane arrays. Steps without memory (drive, shaping, gain, mix) run
-    on all 8 lanes at once; steps with memory (filter sections, envelopes,
-    smoothers) run sample by sample with the channels interleaved. Lanes past the
-    end of a short chunk hold harmless values and are never written out. Each
-    sample therefore sees the same operations in the same order whatever the
-    block or chunk partition, which keeps the output independent of the host's
-    block size.
+    Layout of the work: the chain runs over runs of up to 128 samples (one
+    oversampled sub-block, or a piece of the host block), step after step, in
+    8-lane groups. Steps without memory (drive, shaping, gains, mix) run on whole
+    groups; steps with memory (filter sections, envelopes, smoothers) run sample
+    by sample with the channels side by side; the per-chunk rules (drive snap,
+    cross-fade step, meter decay) are applied chunk by chunk inside the run.
+    Lanes past the end of a run hold harmless values and are never written out.
+    Each sample therefore meets the same operations in the same order whatever
+    the block partition, which keeps the output independent of the host's block
+    size.
 
   ==============================================================================
 */
@@ -31,8 +33,6 @@ namespace
     typedef int32_t v8i __attribute__ ((vector_size (32)));
     typedef float v4f __attribute__ ((vector_size (16)));
     typedef int32_t v4i __attribute__ ((vector_size (16)));
-    typedef double v4d __attribute__ ((vector_size (32)));
-    typedef int64_t v4l __attribute__ ((vector_size (32)));
 
     constexpr int kLanes = 8;
 
@@ -52,11 +52,6 @@ namespace
     inline v8f splat (float x) noexcept
     {
         return v8f { x, x, x, x, x, x, x, x };
-    }
-
-    inline v4d splat4 (double x) noexcept
-    {
-        return v4d { x, x, x, x };
     }
 
     /** Sum of the 8 lanes in one fixed order. */
@@ -88,7 +83,8 @@ namespace
 
     //==============================================================================
     /**
-        powf (x, y) on 8 lanes, relative error below 2e-7 (|y ln x| < 8) and 1e-6 (|y ln x| < 86).
+        powf (x, y) on 8 lanes, to a relative error within about 1.2e-7 (1 + |y ln x|): under
+        1e-6 for the compressor's ratios (|y ln x| stays below 5 for level ratios up to 100).
 
         x = 2^e m with m in [sqrt(1/2), sqrt(2)); ln m comes from the atanh series, ln 2 is
         split so that e ln 2 loses nothing, and e^(y ln x) = 2^n e^r with |r| <= ln 2 / 2 is
@@ -323,8 +319,8 @@ namespace
         }
     };
 
-    /** The gains of one stage for a whole run, applied to the audio. */
-    /** Gains of K groups of 8 samples from their envelopes and thresholds. */
+    /** Gains of K groups of 8 samples from their envelopes and thresholds (K groups at once
+        keep the long chains of the power function busy side by side). */
     template <int K>
     inline void stageGains (const float* envelopes, const float* thresholds, const T::CompressorSettings& p,
                             v8f (&gain)[K]) noexcept
@@ -365,7 +361,8 @@ namespace
                             const T::CompressorSettings& p, const float (*audio)[kRun],
                             float (*out)[kRun], int count) noexcept
     {
-        constexpr int kPair = 4 * kLanes;
+        constexpr int kGroups = 4;
+        constexpr int kSpan = kGroups * kLanes;
         const int padded = (count + kLanes - 1) & ~(kLanes - 1);
         const v8f ceiling = splat (p.ceiling);
         const v8f negativeCeiling = splat (-p.ceiling);
@@ -375,11 +372,11 @@ namespace
         {
             int i = 0;
 
-            for (; i + kPair <= padded; i += kPair)
+            for (; i + kSpan <= padded; i += kSpan)
             {
-                v8f g[4];
-                stageGains<4> (pass.envelopes[ch] + i, pass.thresholds[ch] + i, p, g);
-                for (int k = 0; k < 4; ++k)
+                v8f g[kGroups];
+                stageGains<kGroups> (pass.envelopes[ch] + i, pass.thresholds[ch] + i, p, g);
+                for (int k = 0; k < kGroups; ++k)
                     store8 (gains + i + k * kLanes, g[k]);
             }
 

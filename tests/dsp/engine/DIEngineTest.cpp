@@ -1,4 +1,5 @@
 #include "dsp/engine/dsp_zk_di.h"
+#include "dsp/engine/dsp_zk_di_kernels.h"
 
 #include "EngineTestCoefficients.h"
 #include "ReferenceDIEngine.h"
@@ -699,3 +700,82 @@ TEST (DIEngine, BuildsInPlaceInMemoryTheHostProvides)
     EXPECT_TRUE (identical (runBlocks (*engine, input, 128, schedule), runEngine<2> (input, 128, schedule)));
     EXPECT_EQ (engine->getPublishedGain (0), engine->getChannelState (0).mStage2.mLastGain);
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+namespace
+{
+    /** Runs one of the engine's kernels directly on a fresh state with a constant record, set
+        up as the engine's first block would set it up. */
+    template <int N>
+    Signal runKernel (bool avx2, const Signal& input, const Coefficients& c, int blockSize)
+    {
+        ControlWordGuard guard;
+        _mm_setcsr (guard.saved | 0x8040u);
+
+        auto state = std::make_unique<dsp_zk_di_types::EngineState<N>>();
+        const int factor = dsp_zk_di<N>::sanitiseFactor (c.oversamplingFactor);
+
+        for (auto& channel : state->mChannels)
+        {
+            channel.mOversampler.buildSincTable();
+            channel.mOversampler.clearHistories (factor);
+        }
+
+        state->mDriveGain = c.driveGain;
+        state->mInverseDriveGain = 1.0f / c.driveGain;
+        state->mBypassMix = (float) c.bypass;
+        state->mFirstBlock = false;
+        state->mHistoryFactor = factor;
+
+        const int numFrames = (int) input[0].size();
+        Signal output = input;
+        const float* in[N];
+        float* out[N];
+
+        for (int position = 0; position < numFrames; position += blockSize)
+        {
+            for (int ch = 0; ch < N; ++ch)
+            {
+                in[ch] = input[(size_t) ch].data() + position;
+                out[ch] = output[(size_t) ch].data() + position;
+            }
+
+            const dsp_zk_di_block block { in, out, &c, std::min (blockSize, numFrames - position), factor, c.driveGain };
+
+            if (avx2)
+                dsp_zk_di_kernel_avx2::processBlock (*state, block);
+            else
+                dsp_zk_di_kernel_baseline::processBlock (*state, block);
+        }
+
+        return output;
+    }
+}
+
+TEST (DIEngine, BaselineKernelAgreesWithTheAvx2Kernel)
+{
+    if (! __builtin_cpu_supports ("avx2"))
+        GTEST_SKIP() << "no AVX2 on this processor";
+
+    const Signal input = makeNoise (2, 3000, 0.6f, 31);
+
+    for (int factor : kFactors)
+    {
+        const Coefficients c = settings (12.0, 20.0, factor);
+        const Signal engine = runEngine<2> (input, 100, constant (c));
+        const Signal avx2 = runKernel<2> (true, input, c, 100);
+        const Signal baseline = runKernel<2> (false, input, c, 100);
+
+        EXPECT_TRUE (identical (avx2, engine)) << "the engine runs the AVX2 kernel here; factor " << factor;
+
+        // Only the long filter sums may round differently (fused there).
+        if (factor == 1)
+            EXPECT_TRUE (identical (baseline, avx2));
+        else
+            EXPECT_LE (maxDifference (baseline, avx2), 1.0e-5) << "factor " << factor;
+
+        EXPECT_TRUE (identical (runKernel<1> (false, { input[0] }, c, 7), runKernel<1> (false, { input[0] }, c, 64)))
+            << "factor " << factor;
+    }
+}
+#endif
