@@ -6,7 +6,7 @@
     DSP_ZK_DI_KERNEL_NAMESPACE, so the two builds never share a symbol.
 
     Layout of the work: the chain runs over runs of up to 128 samples (one
-    oversampled sub-block, or a piece of the host block), step after step, in
+    oversampled sub-block, or a stretch of the host block), step after step, in
     8-lane groups. Steps without memory (drive, shaping, gains, mix) run on whole
     groups; steps with memory (filter sections, envelopes, smoothers) run sample
     by sample with the channels side by side; the per-chunk rules (drive snap,

@@ -1,7 +1,7 @@
 /*
   ==============================================================================
 
-    dsp_zk_di_types: the records and state pieces of the DI engine.
+    dsp_zk_di_types: the coefficient record and the state of the DI engine.
 
     The 256-byte coefficient record travels unchanged from the parameter side to
     the audio side (coefficient packets, the native coefficient queue and the AAX
@@ -10,9 +10,11 @@
     they live outside the engine template: dsp_zk_di<1>::Coefficients and
     dsp_zk_di<2>::Coefficients are one and the same type.
 
-    The state pieces are plain aggregates: no virtual functions, no owned memory,
+    The state records are plain aggregates: no virtual functions, no owned memory,
     trivially destructible, so an engine can be built inside a block of memory
-    that a host hands over.
+    that a host hands over. Nothing in them asks for more than 8-byte alignment
+    (the kernels read them with unaligned loads), so any block a host allocates
+    will do.
 
   ==============================================================================
 */
@@ -186,11 +188,11 @@ struct dsp_zk_di_types
         int32_t mUpPosition = 0;
         float mUpRing[kUpRingSize] = {};
         int32_t mDownFill = 0;
-        alignas (32) float mDownHistory[kDownHistorySize] = {};
+        float mDownHistory[kDownHistorySize] = {};
         SincEntry mSincTable[kSincTableSize];
         float mDownTaps[kMaxDecimatorHalfLength + 1] = {};   ///< tap 0 and one half; taps mirror around tap 0
-        alignas (32) float mDownKernel[kMaxDecimatorLength + 7] = {}; ///< all 2 N + 1 taps, oldest sample first
-        alignas (32) float mUpPhases[kMaxFactor][kInterpolatorTaps] = {};
+        float mDownKernel[kMaxDecimatorLength + 7] = {}; ///< all 2 N + 1 taps, oldest sample first
+        float mUpPhases[kMaxFactor][kInterpolatorTaps] = {};
         int32_t mDownFactor = -1;
         int32_t mUpFactor = -1;
 
@@ -306,3 +308,5 @@ static_assert (offsetof (dsp_zk_di_types::Coefficients, preFilter) == 16);
 static_assert (offsetof (dsp_zk_di_types::Coefficients, postFilter) == 104);
 static_assert (offsetof (dsp_zk_di_types::Coefficients, stage1) == 152);
 static_assert (offsetof (dsp_zk_di_types::Coefficients, stage2) == 204);
+
+static_assert (alignof (dsp_zk_di_types::EngineState<2>) <= 8);

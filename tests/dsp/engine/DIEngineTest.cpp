@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -685,15 +686,15 @@ TEST (DIEngine, BuildsInPlaceInMemoryTheHostProvides)
 {
     using Engine = dsp_zk_di<2>;
     static_assert (std::is_trivially_destructible_v<Engine>);
+    static_assert (alignof (Engine) <= 8, "a host block aligned to 8 bytes is enough");
 
-    auto memory = std::make_unique<unsigned char[]> (sizeof (Engine) + alignof (Engine));
-    void* raw = memory.get();
-    std::size_t space = sizeof (Engine) + alignof (Engine);
-    void* aligned = std::align (alignof (Engine), sizeof (Engine), raw, space);
-    ASSERT_NE (aligned, nullptr);
-    std::memset (aligned, 0xa5, sizeof (Engine)); // host memory holds anything
+    // Host memory holds anything and is aligned to 8 bytes, but not to 16.
+    auto memory = std::make_unique<std::uint64_t[]> (sizeof (Engine) / 8 + 2);
+    auto* bytes = reinterpret_cast<unsigned char*> (memory.get());
+    void* block = bytes + ((reinterpret_cast<std::uintptr_t> (bytes) % 16 == 0) ? 8 : 0);
+    std::memset (block, 0xa5, sizeof (Engine));
 
-    auto* engine = new (aligned) Engine();
+    auto* engine = new (block) Engine();
     const Signal input = makeNoise (2, 2000, 0.5f, 17);
     const Schedule schedule = constant (settings (9.0, 15.0, 8));
 
