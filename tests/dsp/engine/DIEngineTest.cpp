@@ -682,6 +682,47 @@ TEST (DIEngine, AFactorChangeStartsFromEmptyHistories)
     }
 }
 
+TEST (DIEngine, CaptureRingsKeepTheFilterOutputsAndMetersFollowTheRunLength)
+{
+    // Default record: both filters bypassed, both captures on. Ring A then holds the driven
+    // signal and ring B its harmonic part, written circularly over 2176 slots.
+    Coefficients c = defaultRecord (1);
+    c.driveGain = 2.0f;
+    const Signal input = makeNoise (1, 3005, 0.5f, 41);
+    auto engine = std::make_unique<dsp_zk_di<1>>();
+    runBlocks (*engine, input, 601, constant (c));
+
+    const auto& channel = engine->getChannelState (0);
+    const int position = 3005 % dsp_zk_di_types::kCaptureRingSize;
+    ASSERT_EQ (channel.mPreFilter.mCapture.mWritePosition, position);
+    ASSERT_EQ (channel.mPostFilter.mCapture.mWritePosition, position);
+
+    for (int back = 1; back <= 50; ++back)
+    {
+        const float x = input[0][(size_t) (3005 - back)] * 2.0f;
+        const float u = ((x * 0.125f) * 1.0526316f) * 8.0f;
+        const float harmonic = ((((-0.0000505964f * u + 0.000175021f) * u + 0.00002283892f) * u + -0.000111775f) * u) * u;
+        const int slot = (position - back + dsp_zk_di_types::kCaptureRingSize) % dsp_zk_di_types::kCaptureRingSize;
+
+        EXPECT_EQ (channel.mPreFilter.mCapture.mSamples[slot], x) << back;
+        EXPECT_EQ (channel.mPostFilter.mCapture.mSamples[slot], harmonic) << back;
+    }
+
+    // Blocks of 601 end on a chunk of 1 sample: the meters took that length, without decay.
+    EXPECT_EQ (channel.mStage2.mMeter.mBlockLength, 1);
+    EXPECT_EQ (channel.mStage2.mMeter.mBlockDecay, 1.0f);
+    EXPECT_GE (channel.mStage2.mMeter.mHold, channel.mStage2.mMeter.mPeak);
+    EXPECT_GT (channel.mStage1.mMeter.mPeak, 0.0f);
+
+    // With capture off the rings are left alone.
+    c.preFilter.capture = 0;
+    c.postFilter.capture = 0;
+    auto quiet = std::make_unique<dsp_zk_di<1>>();
+    runBlocks (*quiet, input, 601, constant (c));
+    EXPECT_EQ (quiet->getChannelState (0).mPreFilter.mCapture.mWritePosition, 0);
+    EXPECT_EQ (quiet->getChannelState (0).mPostFilter.mCapture.mWritePosition, 0);
+}
+
 TEST (DIEngine, BuildsInPlaceInMemoryTheHostProvides)
 {
     using Engine = dsp_zk_di<2>;
