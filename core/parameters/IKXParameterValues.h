@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+class KXGenericPreset;
+
 namespace KX
 {
+class IKXParameterValuesUndoHandler;
 class KXParameterValuesCoefficientFlusher;
 
 /**
@@ -251,6 +254,84 @@ public:
 
     virtual void markAllParametersChanged() = 0;
     virtual void clearAllParametersChanged() = 0;
+
+    //==============================================================================
+    /** @name Snapshot registers: selecting, filling and the preset unique id */
+    /** Makes register `index` active. Mode 1 recalls a populated register (recording an undo
+        step) or captures the live values into an empty one; mode 0 only changes the active
+        index. -2 applies the blend anew; -1 (with mode 0) makes no register active. A capture
+        on -1, an index below -2 or beyond the registers does nothing. */
+    virtual void selectSnapshot (int32_t index, uint32_t mode, QRAParameterChangeList* changes) = 0;
+
+    /** Writes a compatible preset's values into register `index` (applied at once, with an
+        undo step, when it is the active register). */
+    virtual void storePresetInSnapshot (int32_t index, const KXGenericPreset& preset, QRAParameterChangeList* changes) = 0;
+
+    /** Copies populated register `from` into `to` (applied when `to` is active). */
+    virtual void copySnapshot (int32_t from, int32_t to, QRAParameterChangeList* changes) = 0;
+
+    /** The unique id of the preset the live state came from (also kept for the active
+        register). */
+    virtual void setCurrentPresetUniqueId (uint64_t uniqueId) = 0;
+    virtual uint64_t getCurrentPresetUniqueId() = 0;
+
+    //==============================================================================
+    /** @name Presets */
+    /** Fills `preset` with the whole state: identity words, one value per parameter and the
+        JSON extra state (with the snapshot registers when asked). */
+    virtual void getCurrentPreset (KXGenericPreset& preset, bool withSnapshots) = 0;
+
+    /** Fills `preset` with the identity words and every parameter's default. */
+    virtual void getDefaultPreset (KXGenericPreset& preset) = 0;
+    virtual void createDefaultPreset (KXGenericPreset& preset) = 0;
+
+    /** Whether the preset's plug-in codes and format version can be loaded. */
+    virtual bool isPresetCompatible (const KXGenericPreset& preset) = 0;
+    virtual bool isPluginFamilyCode (uint32_t code) = 0;
+    virtual bool isPluginCode (uint32_t code) = 0;
+    virtual bool canLoadPresetFormatVersion (uint32_t version) = 0;
+    virtual uint32_t getPresetFormatVersion() = 0;
+
+    /** Applies a preset as one undo step: every parameter (defaults where the preset has no
+        value, "AB Blend" never), the extra state, the instance group when
+        `withInstanceGroup` is non-zero, and the unique id. An incompatible preset or an extra
+        state that cannot be read changes nothing and answers false. */
+    virtual bool loadPreset (const KXGenericPreset& preset, uint8_t withInstanceGroup, QRAParameterChangeList* changes) = 0;
+
+    /** Applies the values of a preset through id map `mapIndex`; nothing without such a map. */
+    virtual void loadPresetMapped (const KXGenericPreset& preset, int32_t mapIndex, QRAParameterChangeList* changes) = 0;
+
+    /** Value comparisons that ignore Master Bypass and "AB Blend". */
+    virtual bool presetsEqual (const KXGenericPreset& a, const KXGenericPreset& b) = 0;
+    virtual bool presetMatchesCurrentState (const KXGenericPreset& preset) = 0;
+
+    /** Hooks around a load; empty in the base. */
+    virtual void presetExtrasLoaded() = 0;
+    virtual void presetLoadBegan() = 0;
+    virtual void presetLoadEnded() = 0;
+
+    //==============================================================================
+    /** @name Undo history */
+    virtual bool canUndo() = 0;
+    virtual bool canRedo() = 0;
+    virtual int32_t getUndoCount() = 0;
+    virtual int32_t getRedoCount() = 0;
+
+    /** Everything recorded until the matching endUndoGroup is one step. */
+    virtual void beginUndoGroup() = 0;
+    virtual void endUndoGroup() = 0;
+    virtual void clearUndoStack() = 0;
+    virtual void clearRedoStack() = 0;
+    virtual void clearUndoHistory() = 0;
+    virtual void undo() = 0;
+    virtual void redo() = 0;
+
+    /** The name of the step undo() / redo() would take; "Unknown" when there is none. */
+    virtual void getUndoName (std::string& name) = 0;
+    virtual void getRedoName (std::string& name) = 0;
+
+    /** The receiver of the state an undo or redo puts back (not owned; null allowed). */
+    virtual void setUndoHandler (IKXParameterValuesUndoHandler* handler) = 0;
 
     //==============================================================================
     /** @name Named properties

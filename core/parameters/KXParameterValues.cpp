@@ -128,12 +128,6 @@ int32_t KXParameterValues::getActiveSnapshot()
     return mActiveSnapshot;
 }
 
-void KXParameterValues::setSnapshotBlend (float, float, QRAParameterChangeList*)
-{
-    // The base values keep no A/B registers worth blending; the snapshot support overrides
-    // this to mix A and B into the live values.
-}
-
 float KXParameterValues::getSnapshotBlend (int32_t axis)
 {
     const Lock lock (mParameterLock);
@@ -410,10 +404,6 @@ bool KXParameterValues::isParameterInGesture (int32_t index)
     const Lock lock (mParameterLock);
     return isValidIndex (index) && mGestureCounts[static_cast<size_t> (index)] > 0;
 }
-
-void KXParameterValues::parameterGestureBegan (int32_t) {}
-
-void KXParameterValues::parameterGestureEnded (int32_t) {}
 
 //==============================================================================
 bool KXParameterValues::storeParameterValue (int32_t index, double value, QRAParameterChangeList* changes)

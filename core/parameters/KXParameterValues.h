@@ -1,6 +1,12 @@
 #pragma once
 
 #include "core/parameters/IKXParameterValues.h"
+#include "core/parameters/undo/VNQUndoManager.h"
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <utility>
 
 #include <cstdio>
 #include <map>
@@ -10,6 +16,9 @@
 
 namespace KX
 {
+/** (parameter index, value) pairs, in the order they are to be applied. */
+using KXIndexValueList = std::vector<std::pair<int32_t, double>>;
+
 /**
     The base implementation of a plug-in instance's parameter values.
 
@@ -154,6 +163,43 @@ public:
 
     std::recursive_mutex& getParameterLock() override;
 
+    void selectSnapshot (int32_t index, uint32_t mode, QRAParameterChangeList* changes) override;
+    void storePresetInSnapshot (int32_t index, const KXGenericPreset& preset, QRAParameterChangeList* changes) override;
+    void copySnapshot (int32_t from, int32_t to, QRAParameterChangeList* changes) override;
+    void setCurrentPresetUniqueId (uint64_t uniqueId) override;
+    uint64_t getCurrentPresetUniqueId() override;
+
+    void getCurrentPreset (KXGenericPreset& preset, bool withSnapshots) override;
+    void getDefaultPreset (KXGenericPreset& preset) override;
+    void createDefaultPreset (KXGenericPreset& preset) override;
+    bool isPresetCompatible (const KXGenericPreset& preset) override;
+    bool isPluginFamilyCode (uint32_t code) override;
+    bool isPluginCode (uint32_t code) override;
+    bool canLoadPresetFormatVersion (uint32_t version) override;
+    uint32_t getPresetFormatVersion() override;
+    bool loadPreset (const KXGenericPreset& preset, uint8_t withInstanceGroup, QRAParameterChangeList* changes) override;
+    void loadPresetMapped (const KXGenericPreset& preset, int32_t mapIndex, QRAParameterChangeList* changes) override;
+    bool presetsEqual (const KXGenericPreset& a, const KXGenericPreset& b) override;
+    bool presetMatchesCurrentState (const KXGenericPreset& preset) override;
+    void presetExtrasLoaded() override;
+    void presetLoadBegan() override;
+    void presetLoadEnded() override;
+
+    bool canUndo() override;
+    bool canRedo() override;
+    int32_t getUndoCount() override;
+    int32_t getRedoCount() override;
+    void beginUndoGroup() override;
+    void endUndoGroup() override;
+    void clearUndoStack() override;
+    void clearRedoStack() override;
+    void clearUndoHistory() override;
+    void undo() override;
+    void redo() override;
+    void getUndoName (std::string& name) override;
+    void getRedoName (std::string& name) override;
+    void setUndoHandler (IKXParameterValuesUndoHandler* handler) override;
+
     void setJsonProperty (const std::string& name, const nlohmann::json& value) override;
     void setDataProperty (const std::string& name, const std::vector<uint8_t>& bytes) override;
     void setStringProperty (const std::string& name, const std::string& text) override;
@@ -186,6 +232,48 @@ public:
     void dumpParameters() override;
     bool writeStateDumpFile (const std::string& name) override;
     void printDefaultValuesSource (const char* name, std::FILE* file) override;
+
+    //==============================================================================
+    /** Hook that sees the pairs of a preset about to be applied; empty here. */
+    virtual void willApplyPresetValues (const KXIndexValueList& pairs, QRAParameterChangeList* changes);
+
+    /** Copies every field of a preset record. */
+    virtual void copyPresetRecord (KXGenericPreset& destination, const KXGenericPreset& source);
+
+    /** Leaves only 'mbyp' in the comparison exclusions. */
+    virtual void resetComparisonExclusions();
+
+    /** One pair per parameter for a compatible preset (its value, else the default); nothing
+        for an incompatible one. */
+    void presetToIndexValueList (const KXGenericPreset& preset, KXIndexValueList& pairs, QRAParameterChangeList* changes);
+
+    /** A record with the source's identity words and its values under their aliased ids. */
+    void translatePresetIds (KXGenericPreset& destination, const KXGenericPreset& source);
+
+    void addComparisonExclusion (uint32_t id);
+
+    /** Applies a register's values, touching only those that differ from the live ones and
+        never "AB Blend"; the change listener hears once. */
+    void applySnapshotValues (const std::vector<double>& snapshot, QRAParameterChangeList* changes);
+
+    /** Makes `index` the active register without touching any value or blending: -1, -2 or
+        an existing register (anything else counts as -1). Used to restore the active
+        register from undo history. */
+    void restoreActiveSnapshot (int32_t index);
+
+    /** The active register an undo step recorded now should restore (see
+        KXSetPluginPresetCommand). */
+    int32_t getActiveSnapshotForUndo();
+
+    /** While set, steps recorded take `index` as the active register to restore. */
+    void setUndoActiveSnapshotOverride (std::optional<int32_t> index);
+
+    /** The undo forwarders: they hand remembered state to the undo handler and do nothing
+        without one. applyUndoSnapshotBlend first arms the blend command so that the restoring
+        blend records the opposite step. */
+    void applyUndoParameterValue (int32_t index, double value);
+    void applyUndoPreset (const KXGenericPreset& preset);
+    void applyUndoSnapshotBlend (float x);
 
     //==============================================================================
     /** Sets every variation offset to 0.0, the tolerance to 0.0 and disables variations
@@ -239,7 +327,8 @@ public:
 
     //==============================================================================
     /** Hooks run for the first touch of a parameter and for the release of its last open
-        gesture; empty here. */
+        gesture: the touch opens an undo step that restores the value from before it (and
+        leaves the blended state, restorably); the release closes it. */
     virtual void parameterGestureBegan (int32_t index);
     virtual void parameterGestureEnded (int32_t index);
 
@@ -289,7 +378,25 @@ protected:
     uint32_t mOversamplingExponent = 0;
     uint32_t mMaxOversamplingExponent;
 
+    /** Moves the blend to (x, y); `force` applies it even when the position is unchanged. */
+    void blendSnapshots (float x, float y, QRAParameterChangeList* changes, bool force);
+    void recordPresetCommand();
+    void recordBlendCommand();
+
     nlohmann::json mProperties;
+    uint64_t mPresetUniqueId = 0;
+    bool mBlendCommandPending = false;
+    VNQUndoManager mUndoManager;
+    IKXParameterValuesUndoHandler* mUndoHandler = nullptr;
+    std::optional<int32_t> mUndoActiveSnapshotOverride;
+
+    uint32_t mFamilyCodeOverride = 0;
+    uint32_t mPluginCodeOverride = 0;
+    std::vector<uint32_t> mParameterOrder;
+    std::map<uint32_t, uint32_t> mIdAliases;
+    std::vector<std::map<uint32_t, uint32_t>> mIdMapGroups;
+    std::set<uint32_t> mComparisonExclusions;
+    std::function<double (uint32_t, double)> mPresetValueTransform;
     std::vector<KXParameterVariation> mVariations;
     std::map<uint32_t, int32_t> mVariationIndexCache;
     double mTolerance = 0.0;
