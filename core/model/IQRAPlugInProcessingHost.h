@@ -166,7 +166,7 @@ public:
     virtual void setBlockSize (int32_t blockSize) = 0;
 
     /** Two work buffers of block-size floats, sized by setBlockSize; null while the block size
-        is not positive. */
+        is not positive (or the memory could not be had). */
     virtual float* getScratchBufferA() = 0;
     virtual float* getScratchBufferB() = 0;
 

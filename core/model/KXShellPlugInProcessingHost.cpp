@@ -481,17 +481,25 @@ void KXShellPlugInProcessingHost::setBlockSize (int32_t blockSize)
     const int32_t scratchSize = std::max (blockSize, 0);
     if (scratchSize != mScratchBufferSize)
     {
+        mScratchBufferA.reset();
+        mScratchBufferB.reset();
+        mScratchBufferSize = 0;
+
         if (scratchSize > 0)
         {
-            mScratchBufferA.reset (new float[size_t (scratchSize)]());
-            mScratchBufferB.reset (new float[size_t (scratchSize)]());
+            mScratchBufferA.reset (new (std::nothrow) float[size_t (scratchSize)]());
+            mScratchBufferB.reset (new (std::nothrow) float[size_t (scratchSize)]());
+            if (mScratchBufferA != nullptr && mScratchBufferB != nullptr)
+            {
+                mScratchBufferSize = scratchSize;
+            }
+            else
+            {
+                logMessage (1, "PH[%p]: Error: no memory for scratch buffers of %d samples\n", (void*) this, scratchSize);
+                mScratchBufferA.reset();
+                mScratchBufferB.reset();
+            }
         }
-        else
-        {
-            mScratchBufferA.reset();
-            mScratchBufferB.reset();
-        }
-        mScratchBufferSize = scratchSize;
     }
 
     for (auto* plugIn : mSlots)
