@@ -544,14 +544,17 @@ void KXParameterValues::propagateToLinks (int32_t, double, uint8_t, QRAParameter
     // No parameter links are configured in the base values; the link managers hook in here.
 }
 
+namespace
+{
+// How the link managers are told of a change: made by the user (spread to the linked groups) or
+// applied from elsewhere (never spread).
+constexpr uint8_t kLinkModeUser = 0;
+constexpr uint8_t kLinkModeApplied = 1;
+} // namespace
+
 void KXParameterValues::setParameterValueLinked (int32_t index, double value, QRAParameterChangeList* changes)
 {
-    if (index < 0)
-        return;
-
-    const Lock lock (mParameterLock);
-    setParameterValue (index, value, changes);
-    propagateToLinks (index, value, 0, changes);
+    storeValueLinked (index, value, kLinkModeUser, changes);
 }
 
 void KXParameterValues::setParameterValuesLinked (int32_t count,
@@ -559,24 +562,12 @@ void KXParameterValues::setParameterValuesLinked (int32_t count,
                                                   const double* values,
                                                   QRAParameterChangeList* changes)
 {
-    const Lock lock (mParameterLock);
-    setParameterValues (count, indices, values, changes);
-
-    if (count > 0 && indices != nullptr && values != nullptr)
-        for (int32_t k = 0; k < count; ++k)
-            propagateToLinks (static_cast<int32_t> (indices[k]), values[k], 0, changes);
-}
-
-bool KXParameterValues::usesGenericPresetSnapshots()
-{
-    return mParameterSet->isFourthOption();
+    storeValuesLinked (count, indices, values, kLinkModeUser, changes);
 }
 
 void KXParameterValues::applyParameterValueLinked (int32_t index, double value, QRAParameterChangeList* changes)
 {
-    const Lock lock (mParameterLock);
-    setParameterValue (index, value, changes);
-    propagateToLinks (index, value, 1, changes);
+    storeValueLinked (index, value, kLinkModeApplied, changes);
 }
 
 void KXParameterValues::applyParameterValuesLinked (int32_t count,
@@ -584,12 +575,31 @@ void KXParameterValues::applyParameterValuesLinked (int32_t count,
                                                     const double* values,
                                                     QRAParameterChangeList* changes)
 {
+    storeValuesLinked (count, indices, values, kLinkModeApplied, changes);
+}
+
+void KXParameterValues::storeValueLinked (int32_t index, double value, uint8_t mode, QRAParameterChangeList* changes)
+{
+    if (index < 0)
+        return;
+    const Lock lock (mParameterLock);
+    setParameterValue (index, value, changes);
+    propagateToLinks (index, value, mode, changes);
+}
+
+void KXParameterValues::storeValuesLinked (int32_t count, const uint32_t* indices, const double* values, uint8_t mode, QRAParameterChangeList* changes)
+{
     const Lock lock (mParameterLock);
     setParameterValues (count, indices, values, changes);
 
     if (count > 0 && indices != nullptr && values != nullptr)
         for (int32_t k = 0; k < count; ++k)
-            propagateToLinks (static_cast<int32_t> (indices[k]), values[k], 1, changes);
+            propagateToLinks (static_cast<int32_t> (indices[k]), values[k], mode, changes);
+}
+
+bool KXParameterValues::usesGenericPresetSnapshots()
+{
+    return mParameterSet->isFourthOption();
 }
 
 //==============================================================================

@@ -351,6 +351,8 @@ public:
 protected:
     /** Hands a user's change (mode 0) or an applied value (mode 1) to the parameter links. */
     void propagateToLinks (int32_t index, double value, uint8_t mode, QRAParameterChangeList* changes);
+    void storeValueLinked (int32_t index, double value, uint8_t mode, QRAParameterChangeList* changes);
+    void storeValuesLinked (int32_t count, const uint32_t* indices, const double* values, uint8_t mode, QRAParameterChangeList* changes);
 
     bool isValidIndex (int32_t index) const { return index >= 0 && index < mNumParameters; }
 
