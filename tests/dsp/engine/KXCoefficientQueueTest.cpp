@@ -39,7 +39,7 @@ namespace
     Coefficients encode (uint32_t counter)
     {
         Coefficients c;
-        std::memset (&c, 0, sizeof (c));
+        std::memset (static_cast<void*> (&c), 0, sizeof (c));
         const auto f = (float) counter;
         const auto d = (double) counter;
         const auto b = (uint8_t) (counter & 0xffu);
