@@ -23,4 +23,37 @@ inline bool flushMessageThread()
 {
     return runOnMessageThread ([] {});
 }
+/** Holds the message thread (inside a posted call) until released or destroyed, so that posts
+    made meanwhile wait in its queue. */
+class MessageThreadBlocker
+{
+public:
+    MessageThreadBlocker()
+    {
+        std::promise<void> blocked;
+        auto isBlocked = blocked.get_future();
+        auto release = mRelease.get_future().share();
+        juce::MessageManager::callAsync ([&blocked, release] {
+            blocked.set_value();
+            release.wait();
+        });
+        isBlocked.wait();
+    }
+
+    ~MessageThreadBlocker() { release(); }
+
+    void release()
+    {
+        if (! mReleased)
+            mRelease.set_value();
+        mReleased = true;
+    }
+
+    MessageThreadBlocker (const MessageThreadBlocker&) = delete;
+    MessageThreadBlocker& operator= (const MessageThreadBlocker&) = delete;
+
+private:
+    std::promise<void> mRelease;
+    bool mReleased = false;
+};
 } // namespace KXTest

@@ -315,38 +315,6 @@ TEST (PlugInEnvironmentThreads, AHandlerRemovesItselfWhileAnotherThreadCallsIt)
 }
 
 //==============================================================================
-namespace
-{
-/** Holds the message thread until released, so that posts from now on wait in its queue. */
-class MessageThreadBlocker
-{
-public:
-    MessageThreadBlocker()
-    {
-        std::promise<void> blocked;
-        auto isBlocked = blocked.get_future();
-        auto release = mRelease.get_future().share();
-        juce::MessageManager::callAsync ([&blocked, release] {
-            blocked.set_value();
-            release.wait();
-        });
-        isBlocked.wait();
-    }
-
-    ~MessageThreadBlocker() { release(); }
-
-    void release()
-    {
-        if (! mReleased)
-            mRelease.set_value();
-        mReleased = true;
-    }
-
-private:
-    std::promise<void> mRelease;
-    bool mReleased = false;
-};
-} // namespace
 
 TEST (PlugInEnvironmentThreads, SampleRateChangesArriveOnTheMessageThreadWhileTheInstanceIsRegistered)
 {
@@ -370,7 +338,7 @@ TEST (PlugInEnvironmentThreads, SampleRateChangesArriveOnTheMessageThreadWhileTh
     // Gone before delivery: the rate is stored, no handler hears it.
     log.clear();
     {
-        MessageThreadBlocker blocker;
+        KXTest::MessageThreadBlocker blocker;
         environment.sampleRateChanged (&plugIn, 96000.0);
         environment.plugInGoingAway (&plugIn);
         log.clear(); // "away"
@@ -384,7 +352,7 @@ TEST (PlugInEnvironmentThreads, SampleRateChangesArriveOnTheMessageThreadWhileTh
     // change belonged to the earlier instance.
     environment.registerPlugIn (&plugIn);
     {
-        MessageThreadBlocker blocker;
+        KXTest::MessageThreadBlocker blocker;
         environment.sampleRateChanged (&plugIn, 44100.0);
         environment.plugInGoingAway (&plugIn);
         environment.registerPlugIn (&plugIn);
@@ -414,7 +382,7 @@ TEST (PlugInEnvironmentThreads, ASampleRateChangeOutlivingItsEnvironmentReachesN
     Log log;
     RecordingHandler handler (&plugIn, "h", log);
     {
-        MessageThreadBlocker blocker;
+        KXTest::MessageThreadBlocker blocker;
         auto environment = std::make_unique<QRAPlugInEnvironment>();
         environment->addParameterHandler (&handler);
         environment->registerPlugIn (&plugIn);

@@ -61,27 +61,6 @@ private:
     std::vector<Told> mTold;
 };
 
-/** Holds the message thread until destroyed, so posts made meanwhile wait in its queue. */
-class MessageThreadBlocker
-{
-public:
-    MessageThreadBlocker()
-    {
-        std::promise<void> blocked;
-        auto isBlocked = blocked.get_future();
-        auto release = mRelease.get_future().share();
-        juce::MessageManager::callAsync ([&blocked, release] {
-            blocked.set_value();
-            release.wait();
-        });
-        isBlocked.wait();
-    }
-
-    ~MessageThreadBlocker() { mRelease.set_value(); }
-
-private:
-    std::promise<void> mRelease;
-};
 } // namespace
 
 TEST (PlugInTypeGroup, InstanceLists)
@@ -166,7 +145,7 @@ TEST (PlugInTypeGroupThreads, ChangesFromOtherThreadsAreReplayedOnceEachOnTheMes
     std::sort (byAddress.begin(), byAddress.end(), std::less<IQRAPlugIn*>());
 
     {
-        MessageThreadBlocker blocker;
+        KXTest::MessageThreadBlocker blocker;
         std::thread worker ([&] {
             for (auto it = byAddress.rbegin(); it != byAddress.rend(); ++it)
                 group.addPlugIn (kMono, *it);
@@ -204,7 +183,7 @@ TEST (PlugInTypeGroupThreads, AReplayTellsOnlyTheInstancesListedWhenItRuns)
     leaves.forget();
 
     {
-        MessageThreadBlocker blocker;
+        KXTest::MessageThreadBlocker blocker;
         std::thread worker ([&] {
             group.plugInListChanged (kMono, 4, &stays);
             group.removePlugIn (kMono, &leaves);
@@ -222,7 +201,7 @@ TEST (PlugInTypeGroupThreads, AReplayPostedBeforeTheGroupDiesReachesNothing)
 {
     ListeningPlugIn plugIn;
     {
-        MessageThreadBlocker blocker;
+        KXTest::MessageThreadBlocker blocker;
         auto group = std::make_unique<QRAPlugInTypeGroup> (nullptr);
         std::thread ([&] { group->addPlugIn (kMono, &plugIn); }).join();
         group.reset();
