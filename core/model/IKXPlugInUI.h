@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/KXPresetLocation.h"
+#include "core/presets/library/KXPresetLocation.h"
 
 #include <cstdint>
 

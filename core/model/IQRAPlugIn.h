@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/KXPresetLocation.h"
+#include "core/presets/library/KXPresetLocation.h"
 #include "core/model/QRAModelTypes.h"
 #include "core/model/QRAPlugInLink.h"
 #include "core/parameters/IKXParameterSet.h"
