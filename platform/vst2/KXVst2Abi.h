@@ -1,0 +1,112 @@
+#pragma once
+
+/** The VST2 binary interface our effect classes speak.
+
+    The effect record, the host callback, time information and speaker arrangements come from
+    fst-dev's clean-room header. That header leaves a few opcodes unnamed (they are given
+    placeholder values far outside the real range, and marked deprecated) and has no parameter
+    properties record; the real values hosts send and expect are declared here, in the KXVST2
+    namespace so that they never collide with fst's placeholders.
+
+    fst.h announces its open questions with #warning on GCC, which no pragma silences; hiding
+    __GNUC__ for the include keeps every translation unit that uses VST2 free of that noise. Only
+    the header's own diagnostics depend on the macro. */
+
+#pragma push_macro("__GNUC__")
+#undef __GNUC__
+#include <pluginterfaces/fst/aeffectx.h>
+#pragma pop_macro("__GNUC__")
+
+#include <cstddef>
+#include <cstdint>
+
+namespace KXVST2
+{
+/** Effect opcodes that fst-dev knows only by placeholder. */
+enum : int
+{
+    effSetBypass = 44,
+    effGetTailSize = 52,
+    effGetParameterProperties = 56,
+};
+
+/** Host opcodes that fst-dev knows only by placeholder. */
+enum : int
+{
+    audioMasterIOChanged = 13,
+};
+
+/** VstParameterProperties::flags */
+enum : int32_t
+{
+    kVstParameterIsSwitch = 1 << 0,
+    kVstParameterUsesIntegerMinMax = 1 << 1,
+    kVstParameterUsesFloatStep = 1 << 2,
+    kVstParameterUsesIntStep = 1 << 3,
+    kVstParameterSupportsDisplayIndex = 1 << 4,
+    kVstParameterSupportsDisplayCategory = 1 << 5,
+    kVstParameterCanRamp = 1 << 6,
+};
+
+/** Lengths of the texts the effect fills in for the host. */
+enum : int
+{
+    kVstMaxProgNameLen = 24,
+    kVstMaxParamStrLen = 8,
+    kVstMaxEffectNameLen = 32,
+    kVstMaxVendorStrLen = 64,
+    kVstMaxProductStrLen = 64,
+    kVstMaxLabelLen = 64,
+    kVstMaxShortLabelLen = 8,
+    kVstMaxCategLabelLen = 24,
+};
+
+/** What a host passes with effGetParameterProperties for the effect to fill in (152 bytes). */
+struct VstParameterProperties
+{
+    float stepFloat;
+    float smallStepFloat;
+    float largeStepFloat;
+    char label[kVstMaxLabelLen];
+    int32_t flags;
+    int32_t minInteger;
+    int32_t maxInteger;
+    int32_t stepInteger;
+    int32_t largeStepInteger;
+    char shortLabel[kVstMaxShortLabelLen];
+    int16_t displayIndex;
+    int16_t category;
+    int16_t numParametersInCategory;
+    int16_t reserved;
+    char categoryLabel[kVstMaxCategLabelLen];
+    char future[16];
+};
+
+/** Speakers that hosts expect inline in an arrangement: they size the record as if it held this
+    many, so every arrangement we hand out has room for at least that. */
+constexpr int kVstInlineSpeakers = 8;
+
+/** Bytes of the record that hosts reserve behind the fields fst-dev declares; hosts built on the
+    original layout may touch them, so our effect record carries them. */
+constexpr size_t kAEffectReservedBytes = 56;
+
+static_assert (sizeof (VstParameterProperties) == 152);
+static_assert (offsetof (VstParameterProperties, flags) == 76);
+static_assert (offsetof (VstParameterProperties, shortLabel) == 96);
+static_assert (offsetof (VstParameterProperties, categoryLabel) == 112);
+
+// The effect record is read by hosts at fixed offsets; fst-dev must keep them.
+static_assert (sizeof (void*) == 8, "the VST2 layer is written for 64-bit hosts");
+static_assert (offsetof (AEffect, dispatcher) == 8);
+static_assert (offsetof (AEffect, numPrograms) == 40);
+static_assert (offsetof (AEffect, flags) == 56);
+static_assert (offsetof (AEffect, initialDelay) == 80);
+static_assert (offsetof (AEffect, object) == 96);
+static_assert (offsetof (AEffect, uniqueID) == 112);
+static_assert (offsetof (AEffect, processReplacing) == 120);
+static_assert (offsetof (AEffect, processDoubleReplacing) == 128);
+static_assert (sizeof (VstSpeakerProperties) == 112);
+static_assert (offsetof (VstSpeakerArrangement, speakers) == 8);
+static_assert (offsetof (VstTimeInfo, tempo) == 32);
+static_assert (offsetof (VstTimeInfo, flags) == 84);
+} // namespace KXVST2
