@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -482,4 +483,164 @@ TEST (Vst2BaseAnswersTest, BaseEffectAnswersNothingItDoesNotHave)
         EXPECT_EQ (dispatch (c.opcode, 0, 1, buffer), c.expected) << c.opcode;
     }
     EXPECT_TRUE (host().calls.empty());
+}
+
+//==============================================================================
+TEST_F (Vst2EffectTest, SpeakerArrangementsTravelInValueAndPointer)
+{
+    auto in = makeArrangement (kSpeakerArrMono, 1);
+    auto out = makeArrangement (kSpeakerArrMono, 1);
+    EXPECT_EQ (dispatch (effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr> (in.get()), out.get()), 1);
+
+    VstSpeakerArrangement* gotIn = nullptr;
+    VstSpeakerArrangement* gotOut = nullptr;
+    EXPECT_EQ (dispatch (effGetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr> (&gotIn), &gotOut), 1);
+    ASSERT_NE (gotIn, nullptr);
+    ASSERT_NE (gotOut, nullptr);
+    EXPECT_NE (gotIn, in.get()); // the effect keeps copies, not the host's records
+    EXPECT_EQ (gotIn->type, kSpeakerArrMono);
+    EXPECT_EQ (gotIn->numChannels, 1);
+    EXPECT_STREQ (gotIn->speakers[0].name, "spk0");
+    EXPECT_EQ (gotIn->speakers[0].type, 1);
+
+    // Without an input the test effect refuses; the dispatcher passes the null through.
+    EXPECT_EQ (dispatch (effSetSpeakerArrangement, 0, 0, out.get()), 0);
+}
+
+TEST_F (Vst2EffectTest, ArrangementsHaveRoomForTheInlineSpeakers)
+{
+    VstSpeakerArrangement* arrangement = nullptr;
+    ASSERT_TRUE (effect().allocateArrangement (&arrangement, 1));
+    EXPECT_EQ (arrangement->numChannels, 1);
+    EXPECT_EQ (arrangement->type, 0);
+    // A host reading the classic eight inline speakers stays inside the block.
+    arrangement->speakers[KXVST2::kVstInlineSpeakers - 1].type = 5;
+    EXPECT_EQ (arrangement->speakers[0].type, 0);
+
+    auto* kept = arrangement;
+    EXPECT_FALSE (effect().allocateArrangement (&arrangement, -1));
+    EXPECT_EQ (arrangement, kept);
+
+    EXPECT_TRUE (effect().deallocateArrangement (&arrangement));
+    EXPECT_EQ (arrangement, nullptr);
+    EXPECT_FALSE (effect().deallocateArrangement (nullptr));
+}
+
+TEST_F (Vst2EffectTest, MatchArrangementCopiesEverySpeaker)
+{
+    constexpr int kChannels = 10; // more than the inline eight
+    auto* source = static_cast<VstSpeakerArrangement*> (
+        std::calloc (1, offsetof (VstSpeakerArrangement, speakers) + kChannels * sizeof (VstSpeakerProperties)));
+    source->type = kSpeakerArrUserDefined;
+    source->numChannels = kChannels;
+    for (int i = 0; i < kChannels; ++i)
+    {
+        source->speakers[i].type = 100 + i;
+        source->speakers[i].azimuth = float (i);
+    }
+
+    VstSpeakerArrangement* copy = nullptr;
+    ASSERT_TRUE (effect().matchArrangement (&copy, source));
+    EXPECT_EQ (copy->type, kSpeakerArrUserDefined);
+    EXPECT_EQ (copy->numChannels, kChannels);
+    EXPECT_EQ (std::memcmp (copy->speakers, source->speakers, kChannels * sizeof (VstSpeakerProperties)), 0);
+
+    // Matching an arrangement to itself keeps it.
+    ASSERT_TRUE (effect().matchArrangement (&copy, copy));
+    EXPECT_EQ (copy->numChannels, kChannels);
+    EXPECT_EQ (copy->speakers[9].type, 109);
+
+    auto* kept = copy;
+    source->numChannels = -3;
+    EXPECT_FALSE (effect().matchArrangement (&copy, source));
+    EXPECT_FALSE (effect().matchArrangement (&copy, nullptr));
+    EXPECT_EQ (copy, kept);
+
+    EXPECT_FALSE (effect().copySpeaker (nullptr, &source->speakers[0]));
+    effect().deallocateArrangement (&copy);
+    std::free (source);
+}
+
+TEST_F (Vst2EffectTest, ParameterPropertiesStartZeroed)
+{
+    KXVST2::VstParameterProperties properties;
+    std::memset (&properties, 0xAB, sizeof (properties));
+
+    EXPECT_EQ (dispatch (56, 0, 0, &properties), 1);
+
+    const auto* bytes = reinterpret_cast<const unsigned char*> (&properties);
+    int32_t flags = 0;
+    std::memcpy (&flags, bytes + 76, 4);
+    EXPECT_EQ (flags, 64); // can ramp
+    EXPECT_STREQ (reinterpret_cast<const char*> (bytes + 12), "Gain");
+    for (size_t i = 12 + 5; i < sizeof (properties); ++i)
+    {
+        if (i < 76 || i >= 80)
+            EXPECT_EQ (bytes[i], 0) << "byte " << i;
+    }
+    for (size_t i = 0; i < 12; ++i)
+        EXPECT_EQ (bytes[i], 0) << "byte " << i;
+}
+
+//==============================================================================
+TEST_F (Vst2EffectTest, EditorOpensClosesAndAnswersItsRect)
+{
+    bool deleted = false;
+    auto* editor = new TestEditor (&effect(), &deleted);
+    effect().setEditor (editor);
+    EXPECT_EQ (mRecord->flags, effFlagsHasEditor | effFlagsCanReplacing | effFlagsProgramChunks);
+    EXPECT_EQ (effect().getEditor(), editor);
+    EXPECT_EQ (editor->getEffect(), &effect());
+
+    ERect* rect = nullptr;
+    EXPECT_EQ (dispatch (effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE (rect, nullptr);
+    EXPECT_EQ (rect->bottom, 300);
+    EXPECT_EQ (rect->right, 400);
+    EXPECT_EQ (dispatch (effEditGetRect, 0, 0, nullptr), 0);
+
+    auto* parent = reinterpret_cast<void*> (0x4200001);
+    EXPECT_FALSE (editor->isOpen());
+    EXPECT_EQ (dispatch (effEditOpen, 0, 0, parent), 1);
+    EXPECT_TRUE (editor->isOpen());
+    EXPECT_EQ (editor->getSystemWindow(), parent);
+
+    EXPECT_EQ (dispatch (effEditClose), 1);
+    EXPECT_FALSE (editor->isOpen());
+    EXPECT_EQ (editor->getSystemWindow(), nullptr);
+
+    // effClose deletes the effect and the editor it owns.
+    dispatch (effClose);
+    mRecord = nullptr;
+    EXPECT_TRUE (deleted);
+}
+
+TEST_F (Vst2EffectTest, DetachedEditorIsNotTheEffectsAnyMore)
+{
+    bool deleted = false;
+    auto* editor = new TestEditor (&effect(), &deleted);
+    effect().setEditor (editor);
+    effect().setEditor (nullptr);
+
+    EXPECT_EQ (mRecord->flags & effFlagsHasEditor, 0);
+    EXPECT_EQ (dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (1)), 0);
+    dispatch (effClose);
+    mRecord = nullptr;
+    EXPECT_FALSE (deleted);
+    delete editor;
+    EXPECT_TRUE (deleted);
+}
+
+TEST (Vst2EditorBaseTest, BaseEditorHasNoSizeAndDoesNotShow)
+{
+    AEffEditor editor;
+    ERect sentinel {};
+    ERect* rect = &sentinel;
+    EXPECT_FALSE (editor.getRect (&rect));
+    EXPECT_EQ (rect, nullptr);
+    EXPECT_FALSE (editor.getRect (nullptr));
+    EXPECT_FALSE (editor.open (reinterpret_cast<void*> (7)));
+    EXPECT_TRUE (editor.isOpen());
+    editor.close();
+    EXPECT_FALSE (editor.isOpen());
 }
