@@ -100,7 +100,7 @@ dsp_zk_di_types::CompressorSettings makeCompressorSettings (const SorvikSoundStu
     s.slopeExponent = s.inverseRatio - 1.0f;
     s.kneeShape = design.kneeShape;
     s.attack = std::min (1.0f / (sampleRate * design.attackSeconds), 1.0f);
-    s.release = static_cast<float> (1.0 / (static_cast<double> (sampleRate) * static_cast<double> (design.releaseSeconds)));
+    s.release = static_cast<float> (1.0 / (static_cast<double> (sampleRate) * design.releaseSeconds));
 
     if (s.release >= 0.999999f)
         s.release = 0.999999f;

@@ -39,7 +39,7 @@ struct SorvikSoundStudiosDICompressorDesign
     float ratio = 4.1f;
     float makeupDb = 0.0f;
     float attackSeconds = 0.0004f;
-    float releaseSeconds = 0.075f;
+    double releaseSeconds = 0.075;   ///< f64: the release coefficient is formed in f64
     float kneeShape = 1.0f;
     float ceilingDb = 100.0f;
     float floorDb = -7.0f;
