@@ -576,7 +576,9 @@ TEST_F (Vst2EffectTest, ParameterPropertiesStartZeroed)
     for (size_t i = 12 + 5; i < sizeof (properties); ++i)
     {
         if (i < 76 || i >= 80)
+        {
             EXPECT_EQ (bytes[i], 0) << "byte " << i;
+        }
     }
     for (size_t i = 0; i < 12; ++i)
         EXPECT_EQ (bytes[i], 0) << "byte " << i;
