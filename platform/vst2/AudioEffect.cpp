@@ -221,7 +221,10 @@ float AudioEffect::getParameter (VstInt32) { return 0.0f; }
 void AudioEffect::setParameterAutomated (VstInt32 index, float value)
 {
     setParameter (index, value);
-    callHost (audioMasterAutomate, index, 0, nullptr, value);
+
+    // Hosts index their own parameter tables with it.
+    if (isParameterIndex (index))
+        callHost (audioMasterAutomate, index, 0, nullptr, value);
 }
 
 void AudioEffect::getParameterLabel (VstInt32, char*) {}
@@ -251,6 +254,11 @@ void AudioEffect::setEditor (AEffEditor* editor)
 {
     mEditor = editor;
     setFlag (mRecord.effect, effFlagsHasEditor, editor != nullptr);
+}
+
+bool AudioEffect::isParameterIndex (VstInt32 index) const noexcept
+{
+    return index >= 0 && index < mRecord.effect.numParams;
 }
 
 VstIntPtr AudioEffect::callHost (VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)

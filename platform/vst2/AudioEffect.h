@@ -96,7 +96,8 @@ public:
     virtual float getParameter (VstInt32 index);
 
     /** A change made by the effect itself (its editor): setParameter, then the host hears of it
-        through audioMasterAutomate with the index and the value. */
+        through audioMasterAutomate with the index and the value. The host hears nothing of an
+        index outside the record's parameter count. */
     virtual void setParameterAutomated (VstInt32 index, float value);
 
     /** effGetParamLabel / effGetParamDisplay / effGetParamName: texts of at most
@@ -159,6 +160,9 @@ public:
     audioMasterCallback getAudioMaster() const noexcept { return mAudioMaster; }
 
 protected:
+    /** True for an index below the record's parameter count. */
+    bool isParameterIndex (VstInt32 index) const noexcept;
+
     /** Calls the host; 0 without a host callback. */
     VstIntPtr callHost (VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
 

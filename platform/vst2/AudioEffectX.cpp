@@ -72,8 +72,15 @@ VstIntPtr AudioEffectX::dispatcher (VstInt32 opcode, VstInt32 index, VstIntPtr v
     }
 }
 
-bool AudioEffectX::beginEdit (VstInt32 index) { return callHost (audioMasterBeginEdit, index, 0, nullptr, 0.0f) != 0; }
-bool AudioEffectX::endEdit (VstInt32 index) { return callHost (audioMasterEndEdit, index, 0, nullptr, 0.0f) != 0; }
+bool AudioEffectX::beginEdit (VstInt32 index)
+{
+    return isParameterIndex (index) && callHost (audioMasterBeginEdit, index, 0, nullptr, 0.0f) != 0;
+}
+
+bool AudioEffectX::endEdit (VstInt32 index)
+{
+    return isParameterIndex (index) && callHost (audioMasterEndEdit, index, 0, nullptr, 0.0f) != 0;
+}
 bool AudioEffectX::ioChanged() { return callHost (KXVST2::audioMasterIOChanged, 0, 0, nullptr, 0.0f) != 0; }
 
 VstTimeInfo* AudioEffectX::getTimeInfo (VstInt32 filter)

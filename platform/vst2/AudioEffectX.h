@@ -21,7 +21,8 @@ public:
 
     //==============================================================================
     /** Tells the host that the user starts changing a parameter (audioMasterBeginEdit); true
-        when the host acknowledged it. */
+        when the host acknowledged it. An index outside the record's parameter count is not
+        passed on (false), as hosts index their tables with it; the same holds for endEdit. */
     virtual bool beginEdit (VstInt32 index);
 
     /** Tells the host that the user stopped changing a parameter (audioMasterEndEdit). */

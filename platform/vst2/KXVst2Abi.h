@@ -6,7 +6,9 @@
     fst-dev's clean-room header. That header leaves a few opcodes unnamed (they are given
     placeholder values far outside the real range, and marked deprecated) and has no parameter
     properties record; the real values hosts send and expect are declared here, in the KXVST2
-    namespace so that they never collide with fst's placeholders.
+    namespace so that they never collide with fst's placeholders. Always name these through
+    KXVST2:: (KXVST2::effSetBypass, KXVST2::audioMasterIOChanged): fst's global names of the same
+    opcodes compile, but carry values no host ever sends.
 
     fst.h announces its open questions with #warning on GCC, which no pragma silences; hiding
     __GNUC__ for the include keeps every translation unit that uses VST2 free of that noise. Only
@@ -48,7 +50,9 @@ enum : int32_t
     kVstParameterCanRamp = 1 << 6,
 };
 
-/** Lengths of the texts the effect fills in for the host. */
+/** Sizes, terminator included, of the buffers hosts pass for the effect's texts. fst-dev's
+    global constants of the same names differ for the program name (25) and the vendor and
+    product strings (128); a host's buffers are these sizes, so the effect writes no more. */
 enum : int
 {
     kVstMaxProgNameLen = 24,

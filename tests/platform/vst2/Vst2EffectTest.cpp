@@ -324,6 +324,22 @@ TEST_F (Vst2EffectTest, GestureBracketsTheAutomatedValue)
     EXPECT_TRUE (effect().endEdit (0));
 }
 
+TEST_F (Vst2EffectTest, HostHearsOfNoIndexOutsideTheParameterCount)
+{
+    for (VstInt32 index : { -1, TestEffect::kNumParams, 1 << 20 })
+    {
+        effect().setParameterAutomated (index, 0.5f);
+        EXPECT_FALSE (effect().beginEdit (index));
+        EXPECT_FALSE (effect().endEdit (index));
+    }
+    EXPECT_TRUE (host().calls.empty());
+
+    // The count is the record's: a later change of it moves the limit.
+    effect().setNumParams (TestEffect::kNumParams + 1);
+    EXPECT_TRUE (effect().beginEdit (TestEffect::kNumParams));
+    EXPECT_EQ (host().calls.size(), 1u);
+}
+
 TEST_F (Vst2EffectTest, IoChangedAfterTheDelayIsInTheRecord)
 {
     effect().setInitialDelay (128);
