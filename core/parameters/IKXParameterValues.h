@@ -13,6 +13,8 @@
 #include <vector>
 
 class KXGenericPreset;
+class QRAPlugInSnapshot;
+class QRAPacket;
 
 namespace KX
 {
@@ -104,6 +106,18 @@ public:
     /** Installs the change listener (owned; null allowed). A different previous listener is
         deleted. */
     virtual void setChangeListener (KXParameterValuesCoefficientFlusher* listener) = 0;
+
+    /** @name Coefficient packets
+        A flusher asks for the packets the current state requires, hands each to the processing
+        side and gives the vector back to releaseCoefficientUpdates. A builder appends newly
+        allocated packets (owned by the vector until they are released); the base builds none
+        and releases whatever the vector held. getSharcCoefficientUpdates feeds the remote
+        signal-processor flusher. */
+    virtual void getCoefficientUpdates (std::vector<QRAPacket*>& packets) = 0;
+    virtual void getSharcCoefficientUpdates (std::vector<QRAPacket*>& packets) = 0;
+
+    /** Deletes every non-null packet of the vector and empties it. */
+    virtual void releaseCoefficientUpdates (std::vector<QRAPacket*>& packets) = 0;
 
     //==============================================================================
     /** Forwarded to the parameter set. */
@@ -274,6 +288,39 @@ public:
         register). */
     virtual void setCurrentPresetUniqueId (uint64_t uniqueId) = 0;
     virtual uint64_t getCurrentPresetUniqueId() = 0;
+
+    //==============================================================================
+    /** @name Snapshot records (QRAPlugInSnapshot). Records returned belong to the caller, who
+        frees them with QRAPlugInSnapshot::destroy; records passed in stay the caller's. */
+    /** The live state as a record: the values, the preset unique id and the JSON state (with
+        the register keys when `withSnapshots`). */
+    virtual QRAPlugInSnapshot* createSnapshot (bool withSnapshots) = 0;
+
+    /** A record of every parameter's default with the product's custom state. */
+    virtual QRAPlugInSnapshot* createDefaultSnapshot() = 0;
+    virtual QRAPlugInSnapshot* makeDefaultSnapshot() = 0;
+
+    /** Whether a record is valid, in native order, from a compatible plug-in and of a format
+        version these values can load. */
+    virtual bool canRestoreSnapshot (QRAPlugInSnapshot* snapshot) = 0;
+
+    /** Applies a record as one undo step inside one bracket (the instance group too when
+        `withInstanceGroup` is non-zero). A record that cannot be restored changes nothing. */
+    virtual void applySnapshot (QRAPlugInSnapshot* snapshot, uint8_t withInstanceGroup, QRAParameterChangeList* changes) = 0;
+
+    /** Comparisons within 0.0001, skipping the bypass and parameters that are not comparable.
+        Records of different lengths are not equal. */
+    virtual bool matchesCurrentState (QRAPlugInSnapshot* snapshot) = 0;
+    virtual bool snapshotsEqual (QRAPlugInSnapshot* a, QRAPlugInSnapshot* b) = 0;
+
+    /** Hooks: whether a parameter takes part in comparisons (true in the base).
+        upgradeSnapshot takes a record and answers the one to compare (the same record in the
+        base; an implementation that answers another frees the one given).
+        applySnapshotValuesOverride applies a record's values in place of the base and answers
+        true, or answers false (the base) to leave it to applySnapshot. */
+    virtual bool isParameterComparable (int32_t index) = 0;
+    virtual QRAPlugInSnapshot* upgradeSnapshot (QRAPlugInSnapshot* snapshot) = 0;
+    virtual bool applySnapshotValuesOverride (QRAPlugInSnapshot* snapshot, QRAParameterChangeList* changes) = 0;
 
     //==============================================================================
     /** @name Presets */

@@ -69,6 +69,9 @@ public:
 
     void notifyParametersChanged() override;
     void setChangeListener (KXParameterValuesCoefficientFlusher* listener) override;
+    void getCoefficientUpdates (std::vector<QRAPacket*>& packets) override;
+    void getSharcCoefficientUpdates (std::vector<QRAPacket*>& packets) override;
+    void releaseCoefficientUpdates (std::vector<QRAPacket*>& packets) override;
 
     int32_t getNumParameters() override;
     char* copyParameterName (int32_t index, char* buffer, int32_t size) override;
@@ -168,6 +171,17 @@ public:
     void copySnapshot (int32_t from, int32_t to, QRAParameterChangeList* changes) override;
     void setCurrentPresetUniqueId (uint64_t uniqueId) override;
     uint64_t getCurrentPresetUniqueId() override;
+
+    QRAPlugInSnapshot* createSnapshot (bool withSnapshots) override;
+    QRAPlugInSnapshot* createDefaultSnapshot() override;
+    QRAPlugInSnapshot* makeDefaultSnapshot() override;
+    bool canRestoreSnapshot (QRAPlugInSnapshot* snapshot) override;
+    void applySnapshot (QRAPlugInSnapshot* snapshot, uint8_t withInstanceGroup, QRAParameterChangeList* changes) override;
+    bool matchesCurrentState (QRAPlugInSnapshot* snapshot) override;
+    bool snapshotsEqual (QRAPlugInSnapshot* a, QRAPlugInSnapshot* b) override;
+    bool isParameterComparable (int32_t index) override;
+    QRAPlugInSnapshot* upgradeSnapshot (QRAPlugInSnapshot* snapshot) override;
+    bool applySnapshotValuesOverride (QRAPlugInSnapshot* snapshot, QRAParameterChangeList* changes) override;
 
     void getCurrentPreset (KXGenericPreset& preset, bool withSnapshots) override;
     void getDefaultPreset (KXGenericPreset& preset) override;

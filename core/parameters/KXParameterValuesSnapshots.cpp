@@ -1,10 +1,13 @@
 #include "core/parameters/KXParameterValues.h"
 
+#include "core/model/snapshot/QRAPlugInSnapshot.h"
 #include "core/parameters/KXScopedAccumulation.h"
 #include "core/presets/KXGenericPreset.h"
+#include "core/support/KXLog.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace KX
 {
@@ -231,5 +234,242 @@ uint64_t KXParameterValues::getCurrentPresetUniqueId()
 {
     const Lock lock (mParameterLock);
     return mPresetUniqueId;
+}
+} // namespace KX
+
+//==============================================================================
+namespace KX
+{
+namespace
+{
+struct SnapshotDeleter
+{
+    void operator() (QRAPlugInSnapshot* record) const { QRAPlugInSnapshot::destroy (record); }
+};
+
+using SnapshotPtr = std::unique_ptr<QRAPlugInSnapshot, SnapshotDeleter>;
+
+constexpr double kComparisonTolerance = 0.0001;
+constexpr const char* kNicknamesKey = "mParameterNicknames";
+
+bool valuesAgree (double a, double b)
+{
+    // A NaN on either side fails the test, so it never agrees.
+    return std::abs (a - b) < kComparisonTolerance;
+}
+} // namespace
+
+QRAPlugInSnapshot* KXParameterValues::createSnapshot (bool withSnapshots)
+{
+    const Lock lock (mParameterLock);
+
+    const nlohmann::json state = buildStateJson (withSnapshots);
+    const auto count = static_cast<uint32_t> (mNumParameters);
+    auto* record = QRAPlugInSnapshot::create (count, isEmptyState (state) ? nullptr : &state);
+    if (record == nullptr)
+        return nullptr;
+
+    record->mByteOrderMarker = 0;
+    record->mFamilyCode = mParameterSet->getPluginFamilyCode();
+    record->mPluginCode = mParameterSet->getPluginCode();
+    record->mFormatVersion = static_cast<uint16_t> (getPresetFormatVersion());
+    record->mFlag20 = 0;
+    record->mPresetUniqueId = mPresetUniqueId;
+    std::copy (mValues.begin(), mValues.begin() + count, record->getValues());
+
+    QRAPlugInSnapshot::makeNative (record);
+    return record;
+}
+
+QRAPlugInSnapshot* KXParameterValues::createDefaultSnapshot()
+{
+    const Lock lock (mParameterLock);
+
+    const nlohmann::json state = getCustomState();
+    const auto count = static_cast<uint32_t> (mNumParameters);
+    auto* record = QRAPlugInSnapshot::create (count, isEmptyState (state) ? nullptr : &state);
+    if (record == nullptr)
+        return nullptr;
+
+    record->mFamilyCode = mParameterSet->getPluginFamilyCode();
+    record->mPluginCode = mParameterSet->getPluginCode();
+    record->mFormatVersion = static_cast<uint16_t> (getPresetFormatVersion());
+
+    double* values = record->getValues();
+    for (uint32_t i = 0; i < count; ++i)
+        values[i] = getParameterDefault (static_cast<int32_t> (i));
+
+    QRAPlugInSnapshot::makeNative (record);
+    return record;
+}
+
+QRAPlugInSnapshot* KXParameterValues::makeDefaultSnapshot()
+{
+    return createDefaultSnapshot();
+}
+
+bool KXParameterValues::canRestoreSnapshot (QRAPlugInSnapshot* snapshot)
+{
+    if (! QRAPlugInSnapshot::isValid (snapshot) || snapshot->isForeign())
+        return false;
+
+    return mParameterSet->isCompatiblePluginCode (static_cast<int32_t> (snapshot->mFamilyCode),
+                                                  static_cast<int32_t> (snapshot->mPluginCode))
+           && canLoadPresetFormatVersion (snapshot->mFormatVersion);
+}
+
+void KXParameterValues::applySnapshot (QRAPlugInSnapshot* snapshot, uint8_t withInstanceGroup, QRAParameterChangeList* changes)
+{
+    const Lock lock (mParameterLock);
+
+    if (snapshot == nullptr)
+        return;
+
+    const SnapshotPtr copy (QRAPlugInSnapshot::clone (snapshot));
+    if (copy == nullptr || ! canRestoreSnapshot (copy.get()))
+        return;
+
+    nlohmann::json state = QRAPlugInSnapshot::loadJson (copy.get());
+
+    // Everything that can refuse the record is decided before the first value is stored, so a
+    // bad record never leaves a mix of two states behind.
+    std::string problem;
+    if (! validateState (state, problem))
+    {
+        logMessage (1, "Snapshot not restored: its JSON state is unreadable (%s).\n", problem.c_str());
+        return;
+    }
+
+    const uint32_t storedCount = copy->getValueCount();
+    const double* stored = copy->getValues();
+    const auto count = std::min (static_cast<uint32_t> (mNumParameters), storedCount);
+
+    KXIndexValueList pairs;
+    if (state.is_object() && state.contains (kNicknamesKey) && state[kNicknamesKey].is_array())
+    {
+        const auto& nicknames = state[kNicknamesKey];
+        // Only positions the record holds a value for; a longer list names values that are
+        // not there.
+        const auto positions = std::min (nicknames.size(), static_cast<size_t> (storedCount));
+        for (size_t p = 0; p < positions; ++p)
+        {
+            const auto id = nicknames[p].get<uint32_t>();
+            const uint32_t index = findParameterIndex (id);
+            if (index < static_cast<uint32_t> (mNumParameters))
+                pairs.emplace_back (static_cast<int32_t> (index), stored[p]);
+        }
+    }
+    else
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            pairs.emplace_back (static_cast<int32_t> (i), stored[i]);
+    }
+
+    recordPresetCommand();
+    KXScopedAccumulation bracket (*this);
+
+    if (! applySnapshotValuesOverride (copy.get(), changes))
+    {
+        willApplyPresetValues (pairs, changes);
+
+        for (const auto& [index, value] : pairs)
+            if (index != mBlendIndex)
+                setParameterValueLinked (index, value, changes);
+
+        if (mOversamplingIndex >= 0 && static_cast<uint32_t> (mOversamplingIndex) < count
+            && isParameterChanged (mOversamplingIndex))
+        {
+            const double exponent = stored[mOversamplingIndex];
+            if (std::isfinite (exponent) && exponent >= 0.0)
+                setOversamplingExponent (static_cast<uint32_t> (std::min (exponent, 1.0e6)));
+        }
+    }
+
+    mPresetUniqueId = QRAPlugInSnapshot::getPresetUniqueId (copy.get());
+    mProperties = std::move (state);
+    readSnapshotsJson();
+    readVariationsJson();
+    if (withInstanceGroup != 0)
+        readInstanceGroupJson();
+
+    presetExtrasLoaded();
+    bracket.close();
+}
+
+bool KXParameterValues::matchesCurrentState (QRAPlugInSnapshot* snapshot)
+{
+    const Lock lock (mParameterLock);
+
+    SnapshotPtr copy (QRAPlugInSnapshot::clone (snapshot));
+    if (copy == nullptr)
+        return false;
+    copy.reset (upgradeSnapshot (copy.release()));
+    if (copy == nullptr)
+        return false;
+
+    const auto count = std::min (copy->getValueCount(), static_cast<uint32_t> (mNumParameters));
+    const int32_t bypass = getBypassParameterIndex();
+    const double* stored = copy->getValues();
+
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        const auto i = static_cast<int32_t> (k);
+        if (i == bypass || ! isParameterComparable (i))
+            continue;
+        if (! valuesAgree (stored[k], mValues[k]))
+            return false;
+    }
+
+    return true;
+}
+
+bool KXParameterValues::snapshotsEqual (QRAPlugInSnapshot* a, QRAPlugInSnapshot* b)
+{
+    const Lock lock (mParameterLock);
+
+    SnapshotPtr first (QRAPlugInSnapshot::clone (a));
+    SnapshotPtr second (QRAPlugInSnapshot::clone (b));
+    if (first == nullptr || second == nullptr)
+        return false;
+
+    first.reset (upgradeSnapshot (first.release()));
+    second.reset (upgradeSnapshot (second.release()));
+    if (first == nullptr || second == nullptr)
+        return false;
+
+    // Walking a's count over a shorter b would read past b's values.
+    const uint32_t count = first->getValueCount();
+    if (count != second->getValueCount())
+        return false;
+
+    const int32_t bypass = getBypassParameterIndex();
+    const double* x = first->getValues();
+    const double* y = second->getValues();
+
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        const auto i = static_cast<int32_t> (k);
+        if (i == bypass || ! isParameterComparable (i))
+            continue;
+        if (! valuesAgree (x[k], y[k]))
+            return false;
+    }
+
+    return true;
+}
+
+bool KXParameterValues::isParameterComparable (int32_t)
+{
+    return true;
+}
+
+QRAPlugInSnapshot* KXParameterValues::upgradeSnapshot (QRAPlugInSnapshot* snapshot)
+{
+    return snapshot;
+}
+
+bool KXParameterValues::applySnapshotValuesOverride (QRAPlugInSnapshot*, QRAParameterChangeList*)
+{
+    return false;
 }
 } // namespace KX
