@@ -298,7 +298,7 @@ TEST (MidiDeviceManagerThreads, DevicesDeliverWhileReceiversComeAndGo)
     std::vector<std::thread> devices;
     for (const char* id : { "hw:1", "hw:2" })
         devices.emplace_back ([&, id] {
-            while (! stop)
+            for (int sent = 0; sent < 100 || ! stop; ++sent)
                 KXTest::FakeMidiBackend::send (*shared, id, { 0x90, 60, 100 });
         });
     std::thread churn ([&] {
