@@ -1,6 +1,7 @@
 #include "tests/core/model/LogCapture.h"
 #include "tests/core/model/type/TestProductType.h"
 
+#include "core/model/KXShellPlugInProcessingHost.h"
 #include "core/parameters/IKXParameterValues.h"
 
 #include "core/support/KXChannelLayouts.h"
@@ -241,6 +242,25 @@ TEST (PlugInType, InstantiateRefusesForeignInstancesAndLogsHostErrors)
     char expected[128];
     std::snprintf (expected, sizeof (expected), "QPIT[%p]: Error: 6 [No host available] while instantiating plug.\n", static_cast<void*> (&rig.mono));
     EXPECT_NE (log.take().find (expected), std::string::npos);
+
+    // The native host has no slots: its status is answered and logged; "no device" is not.
+    struct ScriptedHost : KXShellPlugInProcessingHost
+    {
+        ScriptedHost() : KXShellPlugInProcessingHost (nullptr) {}
+        int32_t instantiatePlugIn (IQRAPlugIn* plugIn) override
+        {
+            return status != 0 ? status : KXShellPlugInProcessingHost::instantiatePlugIn (plugIn);
+        }
+        int32_t status = 0;
+    } host;
+
+    EXPECT_EQ (rig.mono.instantiate (listed.get(), &host), 7);
+    std::snprintf (expected, sizeof (expected), "QPIT[%p]: Error: 7 [%s] while instantiating plug.\n", static_cast<void*> (&rig.mono), getErrorText (7));
+    EXPECT_NE (log.take().find (expected), std::string::npos);
+
+    host.status = -2003;
+    EXPECT_EQ (rig.mono.instantiate (listed.get(), &host), -2003);
+    EXPECT_EQ (log.take(), "");
 
     rig.mono.unregisterPlugIn (listed.get());
 }
