@@ -19,56 +19,56 @@ namespace KXTest
 class FakePlugInTypeBase : public IQRAPlugInType
 {
 public:
-    public: /** Makes an instance (null in the base). Use createPlugInInstance, which also lists it. */ virtual IQRAPlugIn* createPlugIn() override { return {}; }
-    /** Takes plugIn out of the group's list: 0 when it was listed, else 2. */ virtual int32_t unregisterPlugIn (IQRAPlugIn* plugIn) override { return {}; }
-    /** Loading of processing implementations per runtime architecture. */ virtual QRAImplementationHandle loadSharcImplementation() override { return {}; }
+    IQRAPlugIn* createPlugIn() override { return {}; }
+    int32_t unregisterPlugIn (IQRAPlugIn* plugIn) override { return {}; }
+    QRAImplementationHandle loadSharcImplementation() override { return {}; }
     QRAImplementationHandle loadSharcImplementationAlt() override { return {}; }
     QRAImplementationHandle loadNativeImplementation (QRARuntimeArchitecture architecture) override { return {}; }
     QRAImplementationHandle loadImplementation (QRARuntimeArchitecture architecture) override { return {}; }
-    /** The type's index within its group. */ virtual int32_t getGroupTypeIndex() override { return {}; }
-    /** Whether instances want the host's sample position each block. */ virtual bool wantsSamplePosition() override { return {}; }
+    int32_t getGroupTypeIndex() override { return {}; }
+    bool wantsSamplePosition() override { return {}; }
     uint8_t getOptionByteB() override { return {}; }
-    /** Channel layout codes of input, output and a third layout word (-1 when unset). */ virtual int32_t getInputLayout() override { return {}; }
+    int32_t getInputLayout() override { return {}; }
     int32_t getOutputLayout() override { return {}; }
     int32_t getExtraLayout() override { return {}; }
-    /** Two byte blocks kept for the product. */ virtual void setDataBlockA (const std::vector<uint8_t>& block) override { return {}; }
+    void setDataBlockA (const std::vector<uint8_t>& block) override {}
     void setDataBlockB (const std::vector<uint8_t>& block) override {}
     const std::vector<uint8_t>& getDataBlockA() override { static std::vector<uint8_t> v; return v; }
     const std::vector<uint8_t>& getDataBlockB() override { static std::vector<uint8_t> v; return v; }
-    /** The four-character type code. */ virtual uint32_t getTypeID() override { return {}; }
+    uint32_t getTypeID() override { return {}; }
     uint8_t getOptionByteE() override { return {}; }
-    null without a parameter set. */ virtual KX::IKXParameterValues* createParameterValues() override { return {}; }
-    /** Metadata of the type (Resources: "metadata/<type code>.pluginmd"). */ virtual void readMetadata (KX::PortableString& text) override { return {}; }
+    KX::IKXParameterValues* createParameterValues() override { return {}; }
+    void readMetadata (KX::PortableString& text) override {}
     void getMetadataPath (KX::PortableString& path) override {}
     QRAMetadataHandle getMetadataHandle() override { return {}; }
-    /** Whether the inputs include an extra side-chain input. */ virtual bool hasSideInput() override { return {}; }
-    /** createPlugIn, then the group's addPlugIn (type code, instance). */ virtual IQRAPlugIn* createPlugInInstance() override { return {}; }
-    2 for a missing or foreign instance, otherwise the host's status. */ virtual QRAErrorCode instantiate (IQRAPlugIn* plugIn, IQRAPlugInProcessingHost* host) override { return {}; }
-    /** The group's list of this type: one entry, a walk, a search and a copy. */ virtual IQRAPlugIn* getPlugIn (uint32_t index) override { return {}; }
+    bool hasSideInput() override { return {}; }
+    IQRAPlugIn* createPlugInInstance() override { return {}; }
+    QRAErrorCode instantiate (IQRAPlugIn* plugIn, IQRAPlugInProcessingHost* host) override { return {}; }
+    IQRAPlugIn* getPlugIn (uint32_t index) override { return {}; }
     void forEachPlugIn (std::function<void (IQRAPlugIn*)> fn) override {}
     void findPlugIn (std::function<bool (IQRAPlugIn*)> fn) override {}
     std::vector<IQRAPlugIn*> getPlugIns() override { return {}; }
-    /** Passes an instance's change report to the group (IQRAPlugInTypeGroup::plugInListChanged with this type's code). */ virtual void plugInListChanged (int32_t kind, IQRAPlugIn* plugIn) override { return {}; }
-    /** Editors: how many the type makes itself, the editor's name, and a new editor of a kind for plugIn (owned by the caller). */ virtual int32_t getCustomUICount() override { return {}; }
+    void plugInListChanged (int32_t kind, IQRAPlugIn* plugIn) override {}
+    int32_t getCustomUICount() override { return {}; }
     const char* getUIName() override { return {}; }
     IKXPlugInUI* createPlugInUI (int32_t kind, IQRAPlugIn* plugIn) override { return {}; }
     int32_t getReservedCount() override { return {}; }
-    /** The type's index among the environment's types (-1 until a group is registered). */ virtual int32_t getTypeIndex() override { return {}; }
+    int32_t getTypeIndex() override { return {}; }
     void setTypeIndex (int32_t index) override {}
     bool isReservedOptionA() override { return {}; }
     bool isReservedOptionB() override { return {}; }
-    /** Channel counts an instance may be set to. */ virtual bool allowsSubsetChannelCounts() override { return {}; }
+    bool allowsSubsetChannelCounts() override { return {}; }
     bool supportsChannelCounts (int32_t inputs, int32_t outputs) override { return {}; }
-    /** Help and support links (a copy). */ virtual std::vector<QRAPlugInLink> getLinks() override { return {}; }
-    /** Codes: the maker's, the type's, and both with theirs applied. */ virtual uint32_t getManufacturerCode() override { return {}; }
+    std::vector<QRAPlugInLink> getLinks() override { return {}; }
+    uint32_t getManufacturerCode() override { return {}; }
     uint32_t getPlugInTypeCode() override { return {}; }
     uint32_t getEffectiveManufacturerCode() override { return {}; }
     uint32_t getEffectiveTypeCode() override { return {}; }
-    (0.0, 0) outside it. */ virtual std::pair<double, uint32_t> getValueTagEntry (int32_t position) override { return {}; }
+    std::pair<double, uint32_t> getValueTagEntry (int32_t position) override { return {}; }
     std::string getManufacturerName() override { return {}; }
-    any other throws std::invalid_argument). */ virtual std::string getNativeObjectFileName (QRARuntimeArchitecture architecture) override { return {}; }
-    /** The type code as text, most significant character first. */ virtual std::string getTypeCodeText() override { return {}; }
-    /** Identity and product strings. */ virtual std::string getPlugInIdentifier() override { return {}; }
+    std::string getNativeObjectFileName (QRARuntimeArchitecture architecture) override { return {}; }
+    std::string getTypeCodeText() override { return {}; }
+    std::string getPlugInIdentifier() override { return {}; }
     std::vector<std::string> getLogoImageNames() override { return {}; }
     std::vector<std::string> getStringList() override { return {}; }
     std::string getProductName() override { return {}; }
@@ -78,21 +78,21 @@ public:
     std::string getProductGroup() override { return {}; }
     std::string getProductSubgroup() override { return {}; }
     std::string getUniqueIDString() override { return {}; }
-     getName (9) answers the short name. */ virtual std::string getName (int32_t length) override { return {}; }
+    std::string getName (int32_t length) override { return {}; }
     std::string getShortName (int32_t length) override { return {}; }
     std::string getAlternateName1 (int32_t length) override { return {}; }
     std::string getAlternateName2 (int32_t length) override { return {}; }
     std::string getFullName (int32_t length) override { return {}; }
     std::string getDescription (int32_t length) override { return {}; }
-    /** The aliases, or the name alone when there are none. */ virtual std::vector<std::string> getAliases() override { return {}; }
+    std::vector<std::string> getAliases() override { return {}; }
     std::string getSecondaryIdentifier() override { return {}; }
-    /** The implementation of an architecture, loaded on first request and cached. */ virtual QRAImplementationHandle QueryImplementation (QRARuntimeArchitecture architecture) override { return {}; }
-    0 / false outside the table. */ virtual uint64_t getArchitectureWord1 (QRARuntimeArchitecture architecture) override { return {}; }
+    QRAImplementationHandle QueryImplementation (QRARuntimeArchitecture architecture) override { return {}; }
+    uint64_t getArchitectureWord1 (QRARuntimeArchitecture architecture) override { return {}; }
     uint64_t getArchitectureWord2 (QRARuntimeArchitecture architecture) override { return {}; }
     uint64_t getArchitectureWord3 (QRARuntimeArchitecture architecture) override { return {}; }
     uint64_t getArchitectureWord4 (QRARuntimeArchitecture architecture) override { return {}; }
     bool hasArchitectureFlag (QRARuntimeArchitecture architecture) override { return {}; }
-    /** Channel layout: counts, speaker codes and speaker names per channel. */ virtual int32_t getInputChannelCount() override { return {}; }
+    int32_t getInputChannelCount() override { return {}; }
     int32_t getOutputChannelCount() override { return {}; }
     uint32_t getInputChannelRole (int32_t channel) override { return {}; }
     uint32_t getOutputChannelRole (int32_t channel) override { return {}; }
@@ -100,8 +100,8 @@ public:
     const char* getOutputChannelName (int32_t channel) override { return {}; }
     uint8_t getOptionByteC() override { return {}; }
     uint8_t getOptionByteD() override { return {}; }
-    /** Category bits (mapped to host categories by the AAX describe step). */ virtual uint32_t getCategoryBits() override { return {}; }
-    //============================================================================== /** Parameter description (forwarding). */ virtual int32_t getParameterCount() override { return {}; }
+    uint32_t getCategoryBits() override { return {}; }
+    int32_t getParameterCount() override { return {}; }
     char* copyNameGroupName (int32_t group, char* buffer, uint32_t size) override { if (buffer != nullptr && size > 0) buffer[0] = 0; return buffer; }
     const char* getNameGroupMemberName (int32_t group, int32_t member, char* buffer, uint32_t size) override { return {}; }
     char* copyParameterName (int32_t index, char* buffer, int32_t size) override { if (buffer != nullptr && size > 0) buffer[0] = 0; return buffer; }
@@ -119,18 +119,18 @@ public:
     double getParameterStep (int32_t index) override { return {}; }
     double getParameterScale (int32_t index) override { return {}; }
     uint32_t getParameterId (int32_t index) override { return {}; }
-    /** 0xFFFFFFFF when no parameter has the id. */ virtual uint32_t findParameterIndex (uint32_t id) override { return {}; }
-    null when it has none. */ virtual KX::IKXParameterSet* getParameterSet() override { return {}; }
-    /** Aux entries (meter sources) (forwarding). */ virtual int32_t getNumAuxEntries() override { return {}; }
+    uint32_t findParameterIndex (uint32_t id) override { return {}; }
+    KX::IKXParameterSet* getParameterSet() override { return {}; }
+    int32_t getNumAuxEntries() override { return {}; }
     char* copyAuxEntryName (int32_t entry, char* buffer, int32_t size) override { if (buffer != nullptr && size > 0) buffer[0] = 0; return buffer; }
     uint32_t getAuxEntryId (int32_t entry) override { return {}; }
     const KXParameterSetAuxEntry* getAuxEntry (int32_t entry) override { return {}; }
     uint32_t findAuxEntryIndex (uint32_t id) override { return {}; }
     bool isFourthOption() override { return {}; }
-    null when it does not resolve. */ virtual const char* getDoxResourcePath() override { return {}; }
-    /** Base latency and tail of an instance, in samples. */ virtual uint32_t getLatencySamples() override { return {}; }
+    const char* getDoxResourcePath() override { return {}; }
+    uint32_t getLatencySamples() override { return {}; }
     uint32_t getTailSamples() override { return {}; }
-    null when it has none. */ virtual const KXParameterDescriptor* getBuiltInParameterDescriptors() override { return {}; }
+    const KXParameterDescriptor* getBuiltInParameterDescriptors() override { return {}; }
 };
 } // namespace KXTest
 
