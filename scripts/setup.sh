@@ -11,6 +11,7 @@ packages=(
   libxinerama-dev libxcursor-dev libxcomposite-dev libcurl4-openssl-dev
   libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev
   xvfb xauth fonts-dejavu-core
+  zam-plugins dpf-plugins-vst
 )
 
 missing=()
