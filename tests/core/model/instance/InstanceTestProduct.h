@@ -68,6 +68,14 @@ private:
     EventLog& mLog;
 };
 
+/** The test product's parameter set, with the option that keeps snapshots as generic presets
+    switchable. */
+class SwitchableTestParameterSet : public TestParameterSet
+{
+public:
+    void setGenericPresetSnapshots (bool on) { mFourthOption = on; }
+};
+
 /** The test product's type: stereo (1 or 2 channels each way accepted), latency settable,
     parameters from TestParameterTable (with values, or as the built-in description when
     mWithValues is false). Instances are listed in mInstances; list changes are logged. */
@@ -129,7 +137,7 @@ public:
         return 0xFFFFFFFFu;
     }
 
-    TestParameterSet mSet;
+    SwitchableTestParameterSet mSet;
     EventLog& mLog;
     bool mWithValues;
     uint32_t mLatency = 0;
