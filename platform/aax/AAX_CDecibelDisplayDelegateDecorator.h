@@ -31,8 +31,8 @@ public:
         }
         else
         {
-            const int32_t room = maxChars - 2;
-            if (! this->Inner().ValueToString (T (20.0 * std::log10 (double (value))), room > 0 ? room : 0, text))
+            const int32_t room = 2 < maxChars ? maxChars - 2 : maxChars;
+            if (! this->Inner().ValueToString (T (20.0 * std::log10 (double (value))), room, text))
                 return false;
             text->Append ("dB");
         }

@@ -24,9 +24,11 @@ public:
 
     bool ValueToString (T value, int32_t maxChars, AAX_CString* text) const override
     {
-        // The number gets the room the unit leaves; a unit that does not fit is cut.
-        const int32_t room = maxChars - static_cast<int32_t> (mUnit.Length());
-        if (! this->Inner().ValueToString (value, room > 0 ? room : 0, text))
+        // The number gets the room the unit leaves; when the unit leaves none, the number
+        // matters more and the unit is cut instead.
+        const int32_t unit = static_cast<int32_t> (mUnit.Length());
+        const int32_t room = unit < maxChars ? maxChars - unit : maxChars;
+        if (! this->Inner().ValueToString (value, room, text))
             return false;
         text->Append (mUnit);
         text->Truncate (maxChars);
