@@ -118,10 +118,14 @@ void QRAPlugIn::loadPreset (const KXGenericPreset& preset, uint8_t withInstanceG
     QRAParameterChangeList changes;
     auto lock = lockParameters();
 
-    // One coefficient flush for the whole preset; the guard closes the bracket on a throw.
-    KX::KXScopedAccumulation bracket (*mParameterValues);
-    const bool loaded = mParameterValues->loadPreset (preset, withInstanceGroup, &changes);
-    bracket.close();
+    // One coefficient flush for the whole preset; the guard closes the bracket on a throw. It
+    // also holds the lock, so it must be gone before the change travels to the group.
+    bool loaded = false;
+    {
+        KX::KXScopedAccumulation bracket (*mParameterValues);
+        loaded = mParameterValues->loadPreset (preset, withInstanceGroup, &changes);
+        bracket.close();
+    }
 
     // A refused preset changed nothing; it must not become the current preset either.
     if (! loaded)
@@ -141,9 +145,11 @@ void QRAPlugIn::loadPresetMapped (const KXGenericPreset& preset, int32_t mapInde
     QRAParameterChangeList changes;
     auto lock = lockParameters();
 
-    KX::KXScopedAccumulation bracket (*mParameterValues);
-    mParameterValues->loadPresetMapped (preset, mapIndex, &changes);
-    bracket.close();
+    {
+        KX::KXScopedAccumulation bracket (*mParameterValues);
+        mParameterValues->loadPresetMapped (preset, mapIndex, &changes);
+        bracket.close();
+    }
 
     stateRestored();
     updateParameterControllerMapFromProperty();
@@ -200,9 +206,11 @@ void QRAPlugIn::restoreSnapshot (QRAPlugInSnapshot* snapshot, uint8_t withInstan
         QRAParameterChangeList changes;
         auto lock = lockParameters();
 
-        KX::KXScopedAccumulation bracket (*mParameterValues);
-        mParameterValues->applySnapshot (snapshot, withInstanceGroup, &changes);
-        bracket.close();
+        {
+            KX::KXScopedAccumulation bracket (*mParameterValues);
+            mParameterValues->applySnapshot (snapshot, withInstanceGroup, &changes);
+            bracket.close();
+        }
 
         stateRestored();
         updateParameterControllerMapFromProperty();

@@ -283,23 +283,47 @@ TEST_F (PlugInParametersThreads, GroupedInstancesChangingOnTwoThreadsDoNotWaitFo
     b.setInstanceGroup (3);
     c.setInstanceGroup (3);
 
-    auto hammer = [] (TestPlugIn& p, int32_t index)
+    KXGenericPreset preset;
+    b.getCurrentPreset (preset, false);
+
+    auto setValues = [] (TestPlugIn& p, int32_t index)
     {
         for (int i = 0; i < 20000; ++i)
             p.setParameterValue (index, static_cast<double> (i % 20), false);
     };
 
-    auto first = std::async (std::launch::async, hammer, std::ref (b), static_cast<int32_t> (kGain));
-    auto second = std::async (std::launch::async, hammer, std::ref (c), static_cast<int32_t> (kFreq));
+    auto loadPresets = [preset] (TestPlugIn& p, uint32_t id)
+    {
+        KXGenericPreset own = preset;
+        for (int i = 0; i < 2000; ++i)
+        {
+            own.setValue (id, static_cast<double> (i % 20));
+            p.loadPreset (own, 0, nullptr);
+        }
+    };
 
     // Not a speed limit: only a deadlock takes this long, and then nothing can be joined.
-    const auto limit = std::chrono::seconds (120);
-    if (first.wait_for (limit) != std::future_status::ready || second.wait_for (limit) != std::future_status::ready)
+    auto finish = [] (std::future<void>& a, std::future<void>& b)
     {
-        ADD_FAILURE() << "grouped instances deadlocked";
-        std::_Exit (1);
-    }
+        const auto limit = std::chrono::seconds (120);
+        if (a.wait_for (limit) != std::future_status::ready || b.wait_for (limit) != std::future_status::ready)
+        {
+            ADD_FAILURE() << "grouped instances deadlocked";
+            std::_Exit (1);
+        }
+    };
 
-    EXPECT_EQ (b.getParameterValue (kGain), c.getParameterValue (kGain));
+    {
+        auto first = std::async (std::launch::async, setValues, std::ref (b), static_cast<int32_t> (kGain));
+        auto second = std::async (std::launch::async, setValues, std::ref (c), static_cast<int32_t> (kFreq));
+        finish (first, second);
+    }
     EXPECT_EQ (b.getParameterValue (kFreq), c.getParameterValue (kFreq));
+
+    {
+        auto first = std::async (std::launch::async, loadPresets, std::ref (b), kGainId);
+        auto second = std::async (std::launch::async, loadPresets, std::ref (c), kFreqId);
+        finish (first, second);
+    }
+    EXPECT_EQ (b.getParameterValue (kGain), c.getParameterValue (kGain));
 }
