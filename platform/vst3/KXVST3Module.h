@@ -2,6 +2,7 @@
 
 #include "core/messaging/KXMessageThread.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace KX
@@ -27,12 +28,13 @@ public:
     /** The module entry: the first call remembers the handle and acquires the message thread. */
     static bool enter (void* libraryHandle)
     {
-        std::lock_guard<std::mutex> lock (state().mMutex);
-        if (state().mEntryCount++ == 0)
+        std::lock_guard<std::mutex> lock (state().mTransitionMutex);
+        if (state().mEntryCount.load() == 0)
         {
-            state().mLibraryHandle = libraryHandle;
+            state().mLibraryHandle.store (libraryHandle);
             KXMessageThread::acquire();
         }
+        state().mEntryCount.fetch_add (1);
         return true;
     }
 
@@ -40,37 +42,33 @@ public:
         False when there was no entry left to balance. */
     static bool exit()
     {
-        std::lock_guard<std::mutex> lock (state().mMutex);
-        if (state().mEntryCount == 0)
+        std::lock_guard<std::mutex> lock (state().mTransitionMutex);
+        const int count = state().mEntryCount.load();
+        if (count == 0)
             return false;
-        if (--state().mEntryCount == 0)
+        if (count == 1)
         {
-            state().mLibraryHandle = nullptr;
+            // Releasing joins the message thread; work still queued there may ask for the handle,
+            // so the getters below never wait for this lock.
             KXMessageThread::release();
+            state().mLibraryHandle.store (nullptr);
         }
+        state().mEntryCount.store (count - 1);
         return true;
     }
 
     /** The handle given to the first entry; nullptr outside entry and exit. */
-    static void* getLibraryHandle()
-    {
-        std::lock_guard<std::mutex> lock (state().mMutex);
-        return state().mLibraryHandle;
-    }
+    static void* getLibraryHandle() { return state().mLibraryHandle.load(); }
 
     /** Entries not yet balanced by an exit. */
-    static int getEntryCount()
-    {
-        std::lock_guard<std::mutex> lock (state().mMutex);
-        return state().mEntryCount;
-    }
+    static int getEntryCount() { return state().mEntryCount.load(); }
 
 private:
     struct State
     {
-        std::mutex mMutex;
-        int mEntryCount = 0;
-        void* mLibraryHandle = nullptr;
+        std::mutex mTransitionMutex; // entry and exit, one at a time
+        std::atomic<int> mEntryCount { 0 };
+        std::atomic<void*> mLibraryHandle { nullptr };
     };
 
     static State& state()

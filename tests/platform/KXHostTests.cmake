@@ -30,3 +30,14 @@ kx_add_kxhost_test(out_of_range_value_fails 3
 kx_add_kxhost_test(missing_plugin_fails 2
   "${CMAKE_BINARY_DIR}/no-such-plugin.vst3" "kxhost: no such plug-in")
 kx_add_kxhost_test(bad_usage_fails 1 "--rate@@fast" "not a number in range: fast@@usage: kxhost")
+
+# A rendered file read back: -6 dB written, +6 dB on reading restores the generated level.
+set(kx_render_wav ${CMAKE_CURRENT_BINARY_DIR}/kxhost_render.wav)
+kx_add_kxhost_test(writes_wav 0
+  "${KX_TEST_GAIN_BUNDLE}@@--param@@Gain=-6@@--seconds@@0.25@@--out@@${kx_render_wav}"
+  "out ch1: peak 0\\.1258[0-9]+ \\(-18\\.00 dBFS\\)@@wrote: .*kxhost_render\\.wav")
+kx_add_kxhost_test(reads_wav 0
+  "${KX_TEST_GAIN_BUNDLE}@@--param@@Gain=6@@--in@@${kx_render_wav}"
+  "render: 12000 samples@@in  ch1: peak 0\\.1258[0-9]+ \\(-18\\.00 dBFS\\)@@out ch1: peak 0\\.2511[0-9]+ \\(-12\\.00 dBFS\\)@@out ch2: peak 0\\.2511[0-9]+ \\(-12\\.00 dBFS\\)")
+set_tests_properties(kxhost_writes_wav PROPERTIES FIXTURES_SETUP kxhost_wav)
+set_tests_properties(kxhost_reads_wav PROPERTIES FIXTURES_REQUIRED kxhost_wav)

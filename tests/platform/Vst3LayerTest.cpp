@@ -107,12 +107,14 @@ TEST (Vst3Module, EntriesNestAndHoldOneMessageThreadUse)
     EXPECT_TRUE (KX::KXVST3Module::enter (nullptr));
     EXPECT_EQ (KX::KXMessageThread::getUseCount(), usesBefore + 1) << "nested entries share one use";
     EXPECT_EQ (KX::KXVST3Module::getLibraryHandle(), &handle) << "the first entry's handle stays";
+    EXPECT_EQ (KX::KXVST3Module::getEntryCount(), 2);
 
     EXPECT_TRUE (KX::KXVST3Module::exit());
     EXPECT_EQ (KX::KXMessageThread::getUseCount(), usesBefore + 1);
     EXPECT_TRUE (KX::KXVST3Module::exit());
     EXPECT_EQ (KX::KXMessageThread::getUseCount(), usesBefore);
     EXPECT_EQ (KX::KXVST3Module::getLibraryHandle(), nullptr);
+    EXPECT_EQ (KX::KXVST3Module::getEntryCount(), 0);
     EXPECT_FALSE (KX::KXVST3Module::exit());
     EXPECT_EQ (KX::KXMessageThread::getUseCount(), usesBefore);
     EXPECT_TRUE (KX::KXMessageThread::isRunning());

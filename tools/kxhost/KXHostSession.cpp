@@ -5,7 +5,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <ostream>
 
 namespace
@@ -185,7 +187,7 @@ int KXHostSession::render (int numChannels)
         audioFormats.registerBasicFormats();
         std::unique_ptr<juce::AudioFormatReader> reader (
             audioFormats.createReaderFor (juce::File::getCurrentWorkingDirectory().getChildFile (mOptions.mInputFile)));
-        if (reader == nullptr || reader->lengthInSamples <= 0 || reader->lengthInSamples > std::numeric_limits<int>::max())
+        if (reader == nullptr || reader->numChannels == 0 || reader->lengthInSamples <= 0 || reader->lengthInSamples > std::numeric_limits<int>::max())
         {
             mErr << "kxhost: cannot read " << mOptions.mInputFile << "\n";
             return kRunFailed;
