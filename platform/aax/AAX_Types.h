@@ -94,6 +94,14 @@ enum : int32_t
 /** Modifier bit the host reads as the secondary mouse button. */
 constexpr uint32_t AAX_eModifiers_SecondaryButton = 16;
 
+/** Notifications a host sends to effect-parameters and editor objects (NotificationReceived),
+    with the data each carries. */
+constexpr AAX_CTypeID AAX_Notification_InsertPosition = 0x41586970u; // 'AXip': i32, size 4
+constexpr AAX_CTypeID AAX_Notification_TrackName      = 0x4158746Eu; // 'AXtn': data points at an AAX_IString
+constexpr AAX_CTypeID AAX_Notification_SessionOpened  = 0x4158736Fu; // 'AXso': no data
+constexpr AAX_CTypeID AAX_Notification_SessionLoaded  = 0x4158706Fu; // 'AXpo': no data
+constexpr AAX_CTypeID AAX_Notification_WindowSize     = 0x41587773u; // 'AXws': two f32, vertical then horizontal
+
 /** Chunk id of the controls chunk that every effect-parameters object offers. */
 constexpr AAX_CTypeID AAX_ControlsChunkID = 0x656C636Bu; // 'elck'
 

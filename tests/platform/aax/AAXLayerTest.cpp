@@ -18,10 +18,34 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace
 {
+TEST (AAXLayerTest, ConstantsHoldTheNumbersHostsExpect)
+{
+    const std::pair<int64_t, int64_t> table[] = {
+        { AAX_SUCCESS, 0 }, { AAX_ERROR_INVALID_PARAMETER_ID, -20001 }, { AAX_ERROR_NULL_OBJECT, -20004 },
+        { AAX_ERROR_INVALID_CHUNK_INDEX, -20006 }, { AAX_ERROR_INVALID_CHUNK_ID, -20007 },
+        { AAX_ERROR_UNKNOWN_CURVE_TYPE, -20009 }, { AAX_ERROR_INVALID_PARAMETER_INDEX, -20010 },
+        { AAX_ProcPtrID_Create_EffectParameters, 0 }, { AAX_ProcPtrID_Create_EffectGUI, 1 },
+        { AAX_ProcPtrID_Create_EffectDirectData, 5 },
+        { AAX_eStemFormat_None, static_cast<int32_t> (0xFF9C0000u) }, { AAX_eStemFormat_Mono, 0x00000001 },
+        { AAX_eStemFormat_Stereo, 0x00010002 }, { AAX_StemFormatChannelCount (0x0024000E), 14 },
+        { AAX_StemFormatChannelCount (AAX_eStemFormat_None), 0 },
+        { AAX_eParameterType_Discrete, 0 }, { AAX_eParameterType_Continuous, 1 },
+        { AAX_InitAction_Adding, 0 }, { AAX_InitAction_Removing, 1 }, { AAX_InitAction_Resetting, 2 },
+        { AAX_eViewContainer_Type_HWND, 3 }, { AAX_eModifiers_SecondaryButton, 16 },
+        { AAX_ControlsChunkID, AAX_FourCC ("elck") }, { AAX_FourCC ("kxps"), 0x6B787073 },
+        { AAX_Notification_InsertPosition, AAX_FourCC ("AXip") }, { AAX_Notification_TrackName, AAX_FourCC ("AXtn") },
+        { AAX_Notification_SessionOpened, AAX_FourCC ("AXso") }, { AAX_Notification_SessionLoaded, AAX_FourCC ("AXpo") },
+        { AAX_Notification_WindowSize, AAX_FourCC ("AXws") },
+    };
+    for (size_t i = 0; i < std::size (table); ++i)
+        EXPECT_EQ (table[i].second, table[i].first) << "row " << i;
+}
+
 TEST (AAXLayerTest, StringParsesWholeFiniteNumbersOnly)
 {
     struct Case { const char* text; bool ok; double value; };
