@@ -16,20 +16,6 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 
 constexpr float kCurveRangeMinDb = -80.0f;
 constexpr float kCurveRangeMaxDb = 0.0f;
-
-void releasePackets (std::vector<QRAPacket*>& packets)
-{
-    for (auto* packet : packets)
-    {
-        if (packet != nullptr)
-        {
-            packet->release();
-            delete packet;
-        }
-    }
-
-    packets.clear();
-}
 } // namespace
 
 SorvikSoundStudiosDIParameterValues::SorvikSoundStudiosDIParameterValues (IKXParameterSet* parameterSet,
@@ -64,7 +50,7 @@ dsp_zk_di_types::Coefficients SorvikSoundStudiosDIParameterValues::buildCurrentC
 
 void SorvikSoundStudiosDIParameterValues::getCoefficientUpdates (std::vector<QRAPacket*>& packets)
 {
-    releasePackets (packets);
+    releaseCoefficientUpdates (packets);
 
     const auto coefficients = buildCurrentCoefficients();
     std::unique_ptr<QRAPacket> packet (new (std::nothrow) QRAPacket (kCoefficientPacketSize, kCoefficientPacketCode));

@@ -37,12 +37,12 @@ public:
     ~SorvikSoundStudiosDIParameterValues() override;
 
     /**
-        Releases what `packets` holds, then appends exactly one coefficient packet
-        (code 0, 256 bytes) holding the record for the current values. When the
-        packet's data cannot be allocated nothing is appended, so no receiver ever
-        reads a record that is not there; the next flush tries again.
+        Releases what `packets` holds (releaseCoefficientUpdates), then appends exactly
+        one coefficient packet (code 0, 256 bytes) holding the record for the current
+        values. When the packet's data cannot be allocated nothing is appended, so no
+        receiver ever reads a record that is not there; the next flush tries again.
     */
-    void getCoefficientUpdates (std::vector<QRAPacket*>& packets);
+    void getCoefficientUpdates (std::vector<QRAPacket*>& packets) override;
 
     /**
         Curve kinds 0 and 2 copy the input levels (a flat curve); kinds 1 and 3 map

@@ -1,3 +1,4 @@
+#include "core/model/flushers/KXCoefficientUpdateBatch.h"
 #include "core/parameters/KXParameterValuesCoefficientFlusher.h"
 #include "dsp/product/SorvikSoundStudiosDIParameterSet.h"
 #include "dsp/product/SorvikSoundStudiosDIParameterValues.h"
@@ -31,32 +32,39 @@ struct Instance
     std::unique_ptr<SorvikSoundStudiosDIParameterValues> values;
 };
 
-/** Stands in for the instance's flusher: builds the packets of every flush and keeps them. */
+/** Stands in for the instance's flusher: runs the framework's packet protocol on every flush
+    (ask the values for packets through their interface, deliver, give the vector back) and
+    keeps what was delivered. */
 class CollectingFlusher : public KXParameterValuesCoefficientFlusher
 {
 public:
+    struct Delivery
+    {
+        uint32_t code;
+        uint64_t length;
+        std::vector<uint8_t> bytes;
+    };
+
     CollectingFlusher() : KXParameterValuesCoefficientFlusher (nullptr) {}
-    ~CollectingFlusher() override { release(); }
 
     void flush (IKXParameterValues* values) override
     {
         ++flushes;
-        auto* product = dynamic_cast<SorvikSoundStudiosDIParameterValues*> (values);
-        ASSERT_NE (product, nullptr);
-        product->getCoefficientUpdates (packets);
+        KXCoefficientUpdateBatch batch (*values, false);
+
+        for (const auto* packet : batch.getPackets())
+        {
+            Delivery d { packet->mCode, packet->mByteLength, {} };
+            if (packet->mData != nullptr)
+                d.bytes.assign (packet->mData, packet->mData + packet->mByteLength);
+            deliveries.push_back (std::move (d));
+        }
     }
 
     uint32_t getHostStatus() override { return 0; }
 
-    void release()
-    {
-        for (auto* p : packets)
-            delete p;
-        packets.clear();
-    }
-
     int flushes = 0;
-    std::vector<QRAPacket*> packets;
+    std::vector<Delivery> deliveries;
 };
 
 std::vector<float> curve (SorvikSoundStudiosDIParameterValues& values, int32_t kind, const std::vector<float>& inputs)
@@ -80,16 +88,30 @@ TEST (SorvikSoundStudiosDIParameterValues, OneChangeYieldsExactlyOnePacketHoldin
     values.setParameterValue (kSorvikSoundStudiosDIDrive, 6.0, nullptr);
 
     EXPECT_EQ (flusher->flushes, 1);
-    ASSERT_EQ (flusher->packets.size(), 1u);
-    const QRAPacket* packet = flusher->packets[0];
-    EXPECT_EQ (packet->mCode, 0u);
-    ASSERT_EQ (packet->mByteLength, 256u);
-    ASSERT_NE (packet->mData, nullptr);
+    ASSERT_EQ (flusher->deliveries.size(), 1u);
+    const auto& packet = flusher->deliveries[0];
+    EXPECT_EQ (packet.code, 0u);
+    EXPECT_EQ (packet.length, 256u);
+    ASSERT_EQ (packet.bytes.size(), 256u);
 
     SorvikSoundStudiosDISettings expected;
     expected.drive = 6.0;
     const Coefficients record = buildCoefficients (expected, 44100.0, 0);
-    EXPECT_EQ (std::memcmp (packet->mData, &record, 256), 0);
+    EXPECT_EQ (std::memcmp (packet.bytes.data(), &record, 256), 0);
+
+    // A bracket of several changes is still one flush and one packet, built from the end state.
+    values.beginAccumulatingUpdates();
+    values.setParameterValue (kSorvikSoundStudiosDIComp, 20.0, nullptr);
+    values.setParameterValue (kSorvikSoundStudiosDIMasterBypass, 1.0, nullptr);
+    values.flushAccumulatedUpdates();
+
+    EXPECT_EQ (flusher->flushes, 2);
+    ASSERT_EQ (flusher->deliveries.size(), 2u);
+    expected.comp = 20.0;
+    expected.bypassed = true;
+    const Coefficients second = buildCoefficients (expected, 44100.0, 0);
+    ASSERT_EQ (flusher->deliveries[1].bytes.size(), 256u);
+    EXPECT_EQ (std::memcmp (flusher->deliveries[1].bytes.data(), &second, 256), 0);
 
     values.setChangeListener (nullptr);
 }
@@ -109,7 +131,8 @@ TEST (SorvikSoundStudiosDIParameterValues, EachFlushReplacesWhatTheVectorHeld)
     EXPECT_EQ (packets[0]->mCode, 0u);
     EXPECT_EQ (packets[0]->mByteLength, 256u);
 
-    delete packets[0];
+    values.releaseCoefficientUpdates (packets);
+    EXPECT_TRUE (packets.empty());
 }
 
 TEST (SorvikSoundStudiosDIParameterValues, RecordFollowsEveryInput)
@@ -129,7 +152,8 @@ TEST (SorvikSoundStudiosDIParameterValues, RecordFollowsEveryInput)
 
     Coefficients c;
     std::memcpy (&c, packets[0]->mData, sizeof (c));
-    delete packets[0];
+    values.releaseCoefficientUpdates (packets);
+    EXPECT_TRUE (packets.empty());
 
     EXPECT_FLOAT_EQ (c.driveGain, 0.0630957f);
     EXPECT_FLOAT_EQ (c.inverseDriveGain, 15.848932f);
@@ -283,8 +307,7 @@ TEST (SorvikSoundStudiosDIParameterValuesThreads, CurveReadsAreNeverTorn)
 
     done = true;
     reader.join();
-    for (auto* p : packets)
-        delete p;
+    values.releaseCoefficientUpdates (packets);
 
     EXPECT_EQ (torn.load(), 0);
 }
