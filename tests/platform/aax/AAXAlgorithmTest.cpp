@@ -3,6 +3,7 @@
 
 #include "platform/aax/AAX_IEffectDirectData.h"
 #include "platform/aax/AAX_IEffectGUI.h"
+#include "tests/platform/aax/harness/AAXHarnessViewContainer.h"
 
 #include <atomic>
 #include <cmath>
@@ -142,12 +143,26 @@ TEST_F (AAXAlgorithmTest, ResetRebuildsTheEngineAndDirectDataReachesPrivateData)
     EXPECT_EQ (AAX_InitAction_Resetting, engineOf (*record).lastInitAction);
     EXPECT_EQ (1, engineOf (*record).initCalls); // counted from the rebuilt engine
 
+}
+
+TEST_F (AAXAlgorithmTest, EditorIsShownInTheHostWindowAndToldEveryParameter)
+{
+    auto effect = insert();
     auto* gui = effect->gui();
     ASSERT_NE (nullptr, gui);
     AAX_Point size;
     EXPECT_EQ (AAX_SUCCESS, gui->GetViewSize (&size));
     EXPECT_EQ (320.0f, size.horz);
     EXPECT_EQ (200.0f, size.vert);
+
+    int window = 0;
+    AAXHarnessViewContainer container (AAX_eViewContainer_Type_HWND, &window);
+    ASSERT_EQ (AAX_SUCCESS, gui->SetViewContainer (&container));
+    EXPECT_EQ (std::vector<std::string> { "size 200x320" }, container.calls());
+    AAX_CString updates;
+    EXPECT_EQ (AAX_SUCCESS, gui->GetCustomLabel (0, &updates));
+    EXPECT_EQ ("3", updates.StdString()); // one update per parameter of the effect
+    EXPECT_EQ (AAX_SUCCESS, gui->SetViewContainer (nullptr));
 }
 
 TEST_F (AAXAlgorithmTest, NullRecordsAndRecordsWithoutAnOwnerAreSkipped)
