@@ -2,6 +2,11 @@
 
 #include "platform/aax/AAX_IDisplayDelegate.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
 /** The value as a number with Precision decimals followed by Spacing blanks (room for a unit
     that a decorator appends). With a length limit the decimals shrink until the text fits, then
     the text is cut. */
@@ -34,6 +39,12 @@ public:
         double parsed = 0.0;
         if (value == nullptr || ! text.ToDouble (&parsed))
             return false;
+        if constexpr (std::is_integral_v<T>)
+        {
+            // A whole-number parameter takes the nearest value it can hold.
+            parsed = std::clamp (std::round (parsed), double (std::numeric_limits<T>::min()),
+                                 double (std::numeric_limits<T>::max()));
+        }
         *value = T (parsed);
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/aax/AAX_ITaperDelegate.h"
 
+#include <algorithm>
 #include <cmath>
 
 /** Whole-numbered states min..max spread evenly over 0..1. */
@@ -18,8 +19,10 @@ public:
 
     T NormalizedToReal (double normalizedValue) const override
     {
+        // Limited first: a state is a whole number, and NaN or a huge value has none.
+        const double n = normalizedValue >= 0.0 ? std::min (normalizedValue, 1.0) : 0.0;
         const double span = double (mMax) - double (mMin);
-        return ConstrainRealValue (T (std::floor (normalizedValue * span + 0.5) + double (mMin)));
+        return ConstrainRealValue (T (std::floor (n * span + 0.5) + double (mMin)));
     }
 
     double RealToNormalized (T realValue) const override

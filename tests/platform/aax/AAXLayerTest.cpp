@@ -90,6 +90,8 @@ TEST (AAXLayerTest, TapersMapBothWaysAndLimit)
     EXPECT_EQ (6, states.NormalizedToReal (0.9));
     EXPECT_DOUBLE_EQ (0.25, states.RealToNormalized (3));
     EXPECT_DOUBLE_EQ (0.0, AAX_CStateTaperDelegate<int32_t> (1, 1).RealToNormalized (1)); // one state only
+    EXPECT_EQ (2, states.NormalizedToReal (std::nan ("")));
+    EXPECT_EQ (6, states.NormalizedToReal (1e300));
 
     const AAX_CBinaryTaperDelegate<bool> binary;
     EXPECT_FALSE (binary.NormalizedToReal (0.49));
@@ -112,6 +114,12 @@ TEST (AAXLayerTest, DisplayDelegatesFitTheirTextAndParseItBack)
         EXPECT_TRUE (number.ValueToString (c.value, c.maxChars, &text));
         EXPECT_EQ (c.text, text.StdString()) << c.value << " in " << c.maxChars;
     }
+
+    int32_t whole = 0;
+    EXPECT_TRUE ((AAX_CNumberDisplayDelegate<int32_t, 0, 0>().StringToValue (AAX_CString ("1e30"), &whole)));
+    EXPECT_EQ (std::numeric_limits<int32_t>::max(), whole);
+    EXPECT_TRUE ((AAX_CNumberDisplayDelegate<int32_t, 0, 0>().StringToValue (AAX_CString ("2.6"), &whole)));
+    EXPECT_EQ (3, whole);
 
     const AAX_CUnitDisplayDelegateDecorator<float> hertz (number, AAX_CString (" Hz"));
     AAX_CString text;
