@@ -31,6 +31,10 @@ void fillRamp (AAXContextRecord& record, int32_t frames)
 
 TEST_F (AAXAlgorithmTest, ContextRecordHoldsTheDeclaredFieldsAndTheEngineBuiltInPlace)
 {
+    EXPECT_EQ (0u, AAXHarnessEffect::findComponent (*descriptor, AAX_eStemFormat_Mono));
+    EXPECT_EQ (1u, AAXHarnessEffect::findComponent (*descriptor, AAX_eStemFormat_Stereo));
+    EXPECT_EQ (2u, AAXHarnessEffect::findComponent (*descriptor, 0x00020003));
+
     for (size_t component : { 0u, 1u })
     {
         SCOPED_TRACE (component);

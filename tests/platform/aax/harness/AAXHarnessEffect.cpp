@@ -46,6 +46,19 @@ AAXHarnessEffect::AAXHarnessEffect (const AAX_CEffectDescriptor& effect, size_t 
     }
 }
 
+size_t AAXHarnessEffect::findComponent (const AAX_CEffectDescriptor& effect, AAX_EStemFormat stem)
+{
+    const auto& components = effect.GetComponents();
+    for (size_t i = 0; i < components.size(); ++i)
+    {
+        AAX_CPropertyValue input = 0;
+        for (const auto& proc : components[i]->GetProcessProcs())
+            if (proc.properties.GetProperty (51, &input) && input == stem)
+                return i;
+    }
+    return components.size();
+}
+
 AAXHarnessEffect::~AAXHarnessEffect()
 {
     if (mGui != nullptr)

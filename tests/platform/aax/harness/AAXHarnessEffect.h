@@ -27,6 +27,10 @@ class AAXHarnessEffect
 {
 public:
     AAXHarnessEffect (const AAX_CEffectDescriptor& effect, size_t componentIndex, float sampleRate = 48000.0f);
+
+    /** Index of the first component whose input stem format (property 51) is stem, the way a
+        host picks the component for a track; the component count when none has it. */
+    static size_t findComponent (const AAX_CEffectDescriptor& effect, AAX_EStemFormat stem);
     ~AAXHarnessEffect();
     AAXHarnessEffect (const AAXHarnessEffect&) = delete;
     AAXHarnessEffect& operator= (const AAXHarnessEffect&) = delete;
