@@ -9,6 +9,7 @@
 #include "tests/core/parameters/TestParameterTable.h"
 
 #include "core/model/IKXParameterController.h"
+#include "core/model/IKXPlugInUI.h"
 #include "core/model/QRAParameterHandler.h"
 #include "core/model/QRAPlugIn.h"
 #include "core/model/QRAPlugInEnvironment.h"
@@ -125,6 +126,7 @@ public:
     uint32_t getManufacturerCode() override { return kFamilyCode; }
     uint32_t getPlugInTypeCode() override { return kPluginCode; }
     int32_t getNumAuxEntries() override { return mAuxEntries; }
+    IKXPlugInUI* createPlugInUI (int32_t, IQRAPlugIn*) override { return mUI; }
 
     int32_t getParameterCount() override { return kNumProductRows; }
     double getParameterDefault (int32_t index) override { return kRows[index].defaultValue; }
@@ -142,6 +144,7 @@ public:
     bool mWithValues;
     uint32_t mLatency = 0;
     int32_t mAuxEntries = 0;
+    IKXPlugInUI* mUI = nullptr;
     std::vector<IQRAPlugIn*> mInstances;
 
 private:
@@ -198,6 +201,25 @@ public:
 private:
     EventLog& mLog;
     std::string mName;
+};
+
+/** An editor that logs what its instance tells it. */
+class RecordingUI : public IKXPlugInUI
+{
+public:
+    explicit RecordingUI (EventLog& log) : mLog (log) {}
+
+    void plugInInfoChanged() override { mLog.add ("ui: info"); }
+    void plugInListChanged (int32_t kind, IQRAPlugIn*) override { mLog.add ("ui: list " + std::to_string (kind)); }
+    void restoreParameterValue (int32_t index, double value) override
+    {
+        mLog.add ("ui: restore " + std::to_string (index) + "=" + std::to_string (value));
+    }
+    void loadPreset (const KXGenericPreset&, uint8_t flag) override { mLog.add ("ui: preset " + std::to_string (flag)); }
+    void setCurrentPresetLocation (const KXPresetLocation&) override { mLog.add ("ui: location"); }
+
+private:
+    EventLog& mLog;
 };
 
 /** A host adapter's controller that logs what the instance tells it. */

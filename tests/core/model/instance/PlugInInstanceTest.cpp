@@ -243,3 +243,48 @@ TEST_F (PlugInInstance, NegativeChannelIndicesAreRefused)
     EXPECT_EQ (plugIn->getOutputSlot (-1), 0xFFFFFFFFu);
     EXPECT_EQ (plugIn->setChannelCounts (-1, 2), kQRAUnsupportedIOConfiguration);
 }
+
+TEST_F (PlugInInstance, EditorIsKeptUntilItCloses)
+{
+    auto plugIn = make();
+    RecordingUI ui (log);
+    type.mUI = &ui;
+    EXPECT_EQ (plugIn->createPlugInUI (0), &ui);
+    log.take();
+
+    plugIn->plugInListChanged (4, plugIn.get());
+    plugIn->setChannelName ("Bass");
+    plugIn->restoreParameterValue (kGain, 2.0);
+
+    RecordingUI other (log);
+    plugIn->plugInUIClosed (&other);
+    plugIn->plugInListChanged (0, nullptr);
+    plugIn->plugInUIClosed (&ui);
+    plugIn->plugInListChanged (1, nullptr);
+
+    EXPECT_EQ (log.take(), (std::vector<std::string> { "ui: list 4", "ui: info", "ui: restore 1=2.000000", "ui: list 0" }));
+    EXPECT_EQ (plugIn->getChannelName(), "Bass");
+    ASSERT_FALSE (type.takeKinds().empty());
+}
+
+TEST_F (PlugInInstance, InfoPathJoinsInfoStringsThreeToFive)
+{
+    struct Row
+    {
+        const char* three;
+        const char* four;
+        const char* five;
+        const char* expected;
+    };
+
+    const Row rows[] = { { "A", "B", "C", "A > B C" }, { "A", "", "C", "A > C" }, { "", "", "", " > " }, { "A", "B", "", "A > B" } };
+
+    auto plugIn = make();
+    for (const auto& row : rows)
+    {
+        plugIn->setInfoString3 (row.three);
+        plugIn->setInfoString4 (row.four);
+        plugIn->setInfoString5 (row.five);
+        EXPECT_EQ (plugIn->getInfoPath(), row.expected);
+    }
+}
