@@ -48,8 +48,10 @@ class IKXParameterValues;
     members the flusher or the handlers use calls leaveCollaborators() at the start of its own
     destructor.
 
-    The MIDI map, the instance-group joining and the channel info notifications are minimal
-    here (see QRAPlugInServices.cpp); undo, variations and properties forward to the values.
+    Undo, variations and properties forward to the values. The MIDI map and the state
+    take-over when the instance joins a group are minimal for now (see QRAPlugInServices.cpp):
+    parameter targets are never made and setInstanceGroup only stores the group and reports
+    it.
 */
 class QRAPlugIn : public IQRAPlugIn, public KX::IKXParameterValuesUndoHandler
 {
