@@ -1,0 +1,266 @@
+#include "dsp/product/SorvikSoundStudiosDI.h"
+
+#include "core/model/QRAAudioBlock.h"
+#include "core/model/QRAPacket.h"
+#include "core/model/flushers/KXIOConnectionController.h"
+#include "core/parameters/IKXParameterValues.h"
+#include "core/support/KXCodes.h"
+#include "dsp/product/SorvikSoundStudiosDIParameters.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+namespace
+{
+constexpr uint32_t kMonoTypeCode = KXFourCC ("ZKD1");
+constexpr uint32_t kStereoTypeCode = KXFourCC ("ZKD2");
+
+constexpr uint32_t kInputCommand = 3;
+constexpr uint32_t kOutputCommand = 4;
+constexpr uint32_t kPacketCommand = 2;
+} // namespace
+
+SorvikSoundStudiosDI::SorvikSoundStudiosDI (IQRAPlugInType* type, IQRAPlugInEnvironment* environment, uint32_t ioConfiguration)
+    : QRAPlugIn (type, nullptr, environment),
+      mIsStereo (ioConfiguration == 2),
+      mIOConfiguration (ioConfiguration),
+      mQueue (std::make_unique<Queue>())
+{
+}
+
+SorvikSoundStudiosDI::~SorvikSoundStudiosDI()
+{
+    // The flusher pushes into the queue and the host asks for meter words until the instance
+    // has left them; only then may the members go.
+    leaveCollaborators();
+    stopEngineUse();
+}
+
+//==============================================================================
+bool SorvikSoundStudiosDI::isPlugInTypeCode (uint32_t code)
+{
+    return code == kMonoTypeCode || code == kStereoTypeCode;
+}
+
+void SorvikSoundStudiosDI::configureIOConnectionController (KXIOConnectionController* controller)
+{
+    if (controller == nullptr)
+        return;
+
+    controller->setInputCommand (kInputCommand);
+    controller->setOutputCommand (kOutputCommand);
+    controller->setPacketCommand (kPacketCommand);
+}
+
+void SorvikSoundStudiosDI::packetReceived (QRAPacket& packet)
+{
+    auto* values = getParameterValues();
+    const bool compressing = values != nullptr
+                          && ! values->isBypassed()
+                          && values->getParameterValueById (KX::kSorvikSoundStudiosDICompId) != 0.0;
+
+    if (! compressing)
+    {
+        mGainReduction.store (1.0f, std::memory_order_relaxed);
+        return;
+    }
+
+    if (packet.mData == nullptr || packet.mByteLength < sizeof (float))
+        return;
+
+    float gain;
+    std::memcpy (&gain, packet.mData, sizeof (gain));
+    mGainReduction.store (gain, std::memory_order_relaxed);
+}
+
+uint32_t SorvikSoundStudiosDI::getMeterPacketWordCount()
+{
+    return kMeterPacketWords;
+}
+
+//==============================================================================
+bool SorvikSoundStudiosDI::beginEngineUse() noexcept
+{
+    // Paired with stopEngineUse: either this sees processing off, or the stopping thread sees
+    // this use and waits for endEngineUse.
+    mEngineUsers.fetch_add (1, std::memory_order_seq_cst);
+
+    if (mProcessingOn.load (std::memory_order_seq_cst))
+        return true;
+
+    mEngineUsers.fetch_sub (1, std::memory_order_release);
+    return false;
+}
+
+void SorvikSoundStudiosDI::endEngineUse() noexcept
+{
+    mEngineUsers.fetch_sub (1, std::memory_order_release);
+}
+
+void SorvikSoundStudiosDI::stopEngineUse() noexcept
+{
+    mProcessingOn.store (false, std::memory_order_seq_cst);
+
+    while (mEngineUsers.load (std::memory_order_seq_cst) != 0)
+        std::this_thread::yield();
+}
+
+template <typename Engine>
+void SorvikSoundStudiosDI::runEngine (Engine& engine, QRAAudioBlock& input, QRAAudioBlock& output, const Coefficients& coefficients) noexcept
+{
+    constexpr int numChannels = Engine::kNumChannels;
+
+    // A block that does not carry every channel the engine reads and writes is left alone.
+    if (input.channels == nullptr || output.channels == nullptr
+        || input.channelCount < numChannels || output.channelCount < numChannels)
+        return;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        if (input.channels[ch] == nullptr || output.channels[ch] == nullptr)
+            return;
+
+    engine.process (input.channels, output.channels, coefficients, input.frameCount);
+}
+
+int32_t SorvikSoundStudiosDI::process (QRAAudioBlock& input, QRAAudioBlock& output)
+{
+    if (! beginEngineUse())
+        return 0;
+
+    const auto& coefficients = *static_cast<const Coefficients*> (mQueue->popCoefficients());
+
+    if (mIsStereo)
+        runEngine (*mStereoEngine, input, output, coefficients);
+    else
+        runEngine (*mMonoEngine, input, output, coefficients);
+
+    endEngineUse();
+    return 0;
+}
+
+int32_t SorvikSoundStudiosDI::processContext (void* context)
+{
+    const auto* record = static_cast<const ContextRecord*> (context);
+
+    if (record == nullptr || record->engine == nullptr || record->coefficients == nullptr
+        || record->bufferLength == nullptr || record->inputs == nullptr || record->outputs == nullptr)
+        return 0;
+
+    const int32_t frames = *record->bufferLength;
+
+    if (mIsStereo)
+        static_cast<StereoEngine*> (record->engine)->process (record->inputs, record->outputs, *record->coefficients, frames);
+    else
+        static_cast<MonoEngine*> (record->engine)->process (record->inputs, record->outputs, *record->coefficients, frames);
+
+    return 0;
+}
+
+int32_t SorvikSoundStudiosDI::initDSPStateInBuffer (void* buffer, uint32_t size)
+{
+    if (buffer == nullptr || size < getDSPStateSize (mIsStereo ? 1 : 0))
+        return 0;
+
+    if (mIsStereo)
+        std::construct_at (static_cast<StereoEngine*> (buffer));
+    else
+        std::construct_at (static_cast<MonoEngine*> (buffer));
+
+    return 0;
+}
+
+//==============================================================================
+int32_t SorvikSoundStudiosDI::prepareToProcess()
+{
+    stopEngineUse();
+
+    // Allocated once; later calls start the engine afresh in the same memory, so a meter read
+    // or a block never meets freed memory.
+    if (mIsStereo)
+    {
+        if (mStereoEngine == nullptr)
+            mStereoEngine = std::make_unique<StereoEngine>();
+        else
+            std::construct_at (mStereoEngine.get());
+    }
+    else
+    {
+        if (mMonoEngine == nullptr)
+            mMonoEngine = std::make_unique<MonoEngine>();
+        else
+            std::construct_at (mMonoEngine.get());
+    }
+
+    mQueue->discardPending();
+    mProcessingOn.store (true, std::memory_order_seq_cst);
+    return 0;
+}
+
+int32_t SorvikSoundStudiosDI::releaseProcessing()
+{
+    stopEngineUse();
+    return 0;
+}
+
+void SorvikSoundStudiosDI::resetProcessing()
+{
+    mQueue->discardPending();
+}
+
+void SorvikSoundStudiosDI::receiveCoefficientPacket (QRAPacket& packet)
+{
+    if (packet.mData == nullptr || packet.mByteLength != uint64_t (mQueue->getCoefficientSize()))
+        return;
+
+    mQueue->pushCoefficients (packet.mData);
+}
+
+void SorvikSoundStudiosDI::receiveRequestPacket (QRAPacket& packet)
+{
+    if (packet.getRequestCode() != QRAPacket::kRequestMeterWords)
+        return;
+
+    void* answer = packet.getRequestBuffer();
+    if (answer == nullptr || ! beginEngineUse())
+        return;
+
+    const float gain = mIsStereo ? std::min (mStereoEngine->getPublishedGain (0), mStereoEngine->getPublishedGain (1))
+                                 : mMonoEngine->getPublishedGain (0);
+    endEngineUse();
+
+    std::memcpy (answer, &gain, sizeof (gain));
+}
+
+float SorvikSoundStudiosDI::getMeterValue (int32_t meter)
+{
+    pollMeters();
+    return (meter == 1 || meter == 3) ? mGainReduction.load (std::memory_order_relaxed) : 1.0f;
+}
+
+//==============================================================================
+uint32_t SorvikSoundStudiosDI::getTypeIndex()
+{
+    return mIOConfiguration;
+}
+
+bool SorvikSoundStudiosDI::isStereo()
+{
+    return mIsStereo;
+}
+
+uint32_t SorvikSoundStudiosDI::getCoefficientBlockSize (int32_t variant)
+{
+    return (variant == 0 || variant == 1) ? kCoefficientBlockSize : 0;
+}
+
+uint32_t SorvikSoundStudiosDI::getDSPStateSize (int32_t variant)
+{
+    switch (variant)
+    {
+        case 0:  return uint32_t (sizeof (MonoEngine));
+        case 1:  return uint32_t (sizeof (StereoEngine));
+        default: return 0;
+    }
+}

@@ -1,0 +1,167 @@
+/*
+  ==============================================================================
+
+    SorvikSoundStudiosDI: one processing instance of the DI product.
+
+  ==============================================================================
+*/
+
+#pragma once
+
+#include "core/model/QRAPlugIn.h"
+#include "dsp/engine/KXCoefficientQueue.h"
+#include "dsp/engine/dsp_zk_di.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+/**
+    One DI instance: the framework's plug-in instance with the mono or stereo engine and the
+    coefficient queue that feeds it.
+
+    Coefficient road: a parameter change makes the values build a 256-byte record, the flusher
+    hands it to receiveCoefficientPacket, which pushes it into the queue; process pops one
+    record per block. Meter road: getMeterValue polls, the processing host asks
+    receiveRequestPacket for the engine's published gain, packetReceived keeps it as the gain
+    reduction (1.0 while bypassed or with Comp at 0).
+
+    Lifetimes: the queue is made with the instance and the engine by the first
+    prepareToProcess; neither is freed before the instance dies. A later prepareToProcess
+    resets the engine in place and releaseProcessing only switches processing off, because
+    the flusher thread may be pushing into the queue and the meter poll may be reading the
+    engine at that very moment. Both wait (without a lock) for a running block or meter read
+    to finish before they touch the engine, and neither runs on the audio thread.
+
+    Threads: process and processContext run on the audio thread and take no lock and allocate
+    nothing; receiveCoefficientPacket runs on the flushing thread (the queue's one producer);
+    receiveRequestPacket and getMeterValue on the polling thread; prepareToProcess,
+    releaseProcessing and resetProcessing on the adapter's threads. The gain reduction is an
+    atomic, written by the poll and read by the editor.
+*/
+class SorvikSoundStudiosDI : public QRAPlugIn
+{
+public:
+    using Coefficients = dsp_zk_di_types::Coefficients;
+    using MonoEngine = dsp_zk_di<1>;
+    using StereoEngine = dsp_zk_di<2>;
+    using Queue = KXCoefficientQueue<Coefficients, 5>;
+
+    /**
+        The algorithm context record a render callback hands to processContext: pointer-sized
+        fields in this order (the host's field indices 0 to 5).
+    */
+    struct ContextRecord
+    {
+        float* const* inputs;             ///< input channel buffers
+        float* const* outputs;            ///< output channel buffers
+        const int32_t* bufferLength;      ///< the block length
+        const void* clock;                ///< the host's sample clock (not read)
+        const Coefficients* coefficients; ///< the newest coefficient block
+        void* engine;                     ///< the engine built by initDSPStateInBuffer
+    };
+
+    /** Bytes of one coefficient block. */
+    static constexpr uint32_t kCoefficientBlockSize = uint32_t (sizeof (Coefficients));
+
+    /** Words of the meter reply: one f32, the published gain. */
+    static constexpr uint32_t kMeterPacketWords = 1;
+
+    /** An instance of type (not owned) in environment for ioConfiguration (2 is stereo, any
+        other value runs the mono engine); no processing host yet. */
+    SorvikSoundStudiosDI (IQRAPlugInType* type, IQRAPlugInEnvironment* environment, uint32_t ioConfiguration);
+
+    /** Leaves the environment, host and group first, then frees the engine and the queue. */
+    ~SorvikSoundStudiosDI() override;
+
+    //==============================================================================
+    /** True for 'ZKD1' and 'ZKD2'. */
+    bool isPlugInTypeCode (uint32_t code) override;
+
+    /** Input command 3, output command 4, packet command 2. */
+    void configureIOConnectionController (KXIOConnectionController* controller) override;
+
+    /** Keeps the reply's first f32 as the gain reduction, or 1.0 while bypassed or with Comp
+        at 0. A reply without data leaves the value as it was. */
+    void packetReceived (QRAPacket& packet) override;
+
+    /** kMeterPacketWords: with none the base would never poll the meter. */
+    uint32_t getMeterPacketWordCount() override;
+
+    /**
+        Runs the engine of the layout on one block with the newest record from the queue and
+        answers 0. Until prepareToProcess (and after releaseProcessing), and for blocks with
+        fewer channels than the engine's or without channel arrays, the output is not touched.
+    */
+    int32_t process (QRAAudioBlock& input, QRAAudioBlock& output) override;
+
+    /** Runs the engine in the record (see ContextRecord) when its engine, coefficient, length
+        and channel fields are set; answers 0. */
+    int32_t processContext (void* context) override;
+
+    /** Builds the engine of the layout in buffer when size is at least getDSPStateSize of the
+        layout; answers 0. */
+    int32_t initDSPStateInBuffer (void* buffer, uint32_t size) override;
+
+    /** Makes the engine on first call and resets it in place afterwards; drops waiting
+        records so that the next block runs the newest one. Answers 0. */
+    int32_t prepareToProcess() override;
+
+    /** Switches processing off (process leaves the output alone, meter requests go
+        unanswered) until the next prepareToProcess; memory stays until the instance dies.
+        Answers 0. */
+    int32_t releaseProcessing() override;
+
+    /** Drops waiting records; callable from any thread. */
+    void resetProcessing() override;
+
+    /** Pushes a packet of exactly kCoefficientBlockSize bytes into the queue; any other
+        packet is ignored. */
+    void receiveCoefficientPacket (QRAPacket& packet) override;
+
+    /** A meter request (code 0x1000000) receives the engine's published gain, the smaller of
+        the two channels' in stereo; nothing while processing is off. Other codes are
+        ignored. */
+    void receiveRequestPacket (QRAPacket& packet) override;
+
+    /** Polls the meters, then answers the gain reduction for meters 1 and 3 and 1.0 for every
+        other meter. */
+    float getMeterValue (int32_t meter) override;
+
+    //==============================================================================
+    /** The type's I/O configuration. */
+    virtual uint32_t getTypeIndex();
+
+    /** Whether the instance runs the stereo engine. */
+    virtual bool isStereo();
+
+    /** The gain reduction the last meter poll kept (linear; 1.0 = none). */
+    float getGainReduction() const { return mGainReduction.load (std::memory_order_relaxed); }
+
+    /** Bytes of one coefficient block for variant 0 (mono) or 1 (stereo); 0 otherwise. */
+    static uint32_t getCoefficientBlockSize (int32_t variant);
+
+    /** Bytes of the engine of variant 0 (mono) or 1 (stereo); 0 otherwise. */
+    static uint32_t getDSPStateSize (int32_t variant);
+
+private:
+    /** Claims the engine for one block or one meter read; false while processing is off. */
+    bool beginEngineUse() noexcept;
+    void endEngineUse() noexcept;
+
+    /** Switches processing off and waits until no block or meter read uses the engine. */
+    void stopEngineUse() noexcept;
+
+    template <typename Engine>
+    static void runEngine (Engine& engine, QRAAudioBlock& input, QRAAudioBlock& output, const Coefficients& coefficients) noexcept;
+
+    const bool mIsStereo;
+    const uint32_t mIOConfiguration;
+    std::unique_ptr<MonoEngine> mMonoEngine;
+    std::unique_ptr<StereoEngine> mStereoEngine;
+    const std::unique_ptr<Queue> mQueue;
+    std::atomic<float> mGainReduction { 1.0f };
+
+    std::atomic<bool> mProcessingOn { false };
+    std::atomic<int32_t> mEngineUsers { 0 };
+};
