@@ -1,0 +1,166 @@
+#include "core/model/IQRAPlugInType.h"
+#include "core/model/KXShellPlugInProcessingHost.h"
+#include "core/model/QRAAudioBlock.h"
+#include "core/model/QRAPacket.h"
+#include "core/model/QRAPlugInEnvironment.h"
+#include "dsp/product/SorvikSoundStudiosDI.h"
+#include "dsp/product/SorvikSoundStudiosDIParameters.h"
+#include "dsp/product/SorvikSoundStudiosDIPlugInTypeGroup.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr int kFrames = 128;
+constexpr int32_t kOversamplingIndex = 4;
+
+/** A stereo instance made through its type and connected to a native host. */
+struct StereoRig
+{
+    StereoRig()
+    {
+        auto* owned = createPlugInTypeGroup (&environment);
+        environment.addPlugInTypeGroup (owned);
+        plugIn = dynamic_cast<SorvikSoundStudiosDI*> (owned->getPlugInType (1)->createPlugInInstance());
+        plugIn->setProcessingHost (&host);
+    }
+
+    ~StereoRig()
+    {
+        plugIn->setProcessingHost (nullptr);
+        plugIn->release();
+    }
+
+    QRAPlugInEnvironment environment;
+    KXShellPlugInProcessingHost host { &environment };
+    SorvikSoundStudiosDI* plugIn = nullptr;
+};
+
+/** Processes blocks of a loud stereo sine until told to stop; counts blocks whose output
+    is not finite. */
+void processUntil (SorvikSoundStudiosDI& plugIn, const std::atomic<bool>& stop, std::atomic<int>& blocks, std::atomic<int>& bad)
+{
+    std::vector<float> in[2], out[2];
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        in[ch].resize (kFrames);
+        out[ch].resize (kFrames);
+        for (int i = 0; i < kFrames; ++i)
+            in[ch][size_t (i)] = 0.8f * std::sin (0.07f * float (i) + float (ch));
+    }
+    float* inputs[2] = { in[0].data(), in[1].data() };
+    float* outputs[2] = { out[0].data(), out[1].data() };
+    QRAAudioBlock input { kFrames, 2, 0, inputs };
+    QRAAudioBlock output { kFrames, 2, 0, outputs };
+
+    while (! stop.load() || blocks.load() < 50)
+    {
+        plugIn.process (input, output);
+        for (int ch = 0; ch < 2; ++ch)
+            for (float s : out[ch])
+                if (! std::isfinite (s))
+                    ++bad;
+        ++blocks;
+    }
+}
+} // namespace
+
+//==============================================================================
+TEST (SorvikSoundStudiosDIThreads, AutomationWhileTheAudioThreadProcessesAndTheEditorPolls)
+{
+    StereoRig rig;
+    auto& plugIn = *rig.plugIn;
+    plugIn.prepareToProcess();
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 }, bad { 0 };
+    std::thread audio ([&] { processUntil (plugIn, stop, blocks, bad); });
+
+    std::thread meter ([&] {
+        while (! stop.load())
+        {
+            const float g = plugIn.getMeterValue (1);
+            if (! (g > 0.0f && g <= 1.0f))
+                ++bad;
+            std::this_thread::yield();
+        }
+    });
+
+    std::thread automation ([&] {
+        for (int i = 0; i < 400; ++i)
+        {
+            plugIn.setParameterValue (KX::kSorvikSoundStudiosDIDrive, double ((i * 7) % 48 - 24), false);
+            plugIn.setParameterValue (KX::kSorvikSoundStudiosDIComp, double ((i * 3) % 41), false);
+            if (i % 50 == 0)
+                plugIn.setParameterValue (kOversamplingIndex, double ((i / 50) % 5), false);
+        }
+        plugIn.setParameterValue (KX::kSorvikSoundStudiosDIDrive, 3.0, false);
+    });
+
+    automation.join();
+    stop = true;
+    audio.join();
+    meter.join();
+
+    EXPECT_EQ (bad.load(), 0);
+    EXPECT_GE (blocks.load(), 50);
+    EXPECT_EQ (plugIn.getParameterValue (KX::kSorvikSoundStudiosDIDrive), 3.0);
+}
+
+TEST (SorvikSoundStudiosDIThreads, PrepareAndReleaseNeverPullTheEngineOrQueueFromUnderOtherThreads)
+{
+    StereoRig rig;
+    auto& plugIn = *rig.plugIn;
+    plugIn.setParameterValue (KX::kSorvikSoundStudiosDIComp, 20.0, false);
+    plugIn.prepareToProcess();
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 }, bad { 0 }, answers { 0 };
+    std::thread audio ([&] { processUntil (plugIn, stop, blocks, bad); });
+
+    // The processing host's meter request, straight from a polling thread.
+    std::thread meter ([&] {
+        while (! stop.load())
+        {
+            float gain = -1.0f;
+            QRAPacket request (16, 1);
+            request.makeRequest (QRAPacket::kRequestMeterWords, &gain);
+            plugIn.receiveRequestPacket (request);
+            if (gain != -1.0f)
+            {
+                ++answers;
+                if (! (gain > 0.0f && gain <= 1.0f))
+                    ++bad;
+            }
+        }
+    });
+
+    // The flusher: every change pushes a record into the queue.
+    std::thread automation ([&] {
+        for (int i = 0; ! stop.load(); ++i)
+            plugIn.setParameterValue (KX::kSorvikSoundStudiosDIDrive, double (i % 25), false);
+    });
+
+    for (int i = 0; i < 40; ++i)
+    {
+        plugIn.releaseProcessing();
+        std::this_thread::yield();
+        plugIn.prepareToProcess();
+        plugIn.resetProcessing();
+        std::this_thread::yield();
+    }
+
+    stop = true;
+    audio.join();
+    meter.join();
+    automation.join();
+
+    EXPECT_EQ (bad.load(), 0);
+    EXPECT_GT (answers.load(), 0);
+}
