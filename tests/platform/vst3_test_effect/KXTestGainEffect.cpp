@@ -12,7 +12,6 @@ using namespace Steinberg::Vst;
 namespace KXTest
 {
 const FUID KXTestGainEffect::kClassId (0x4B58C0DE, 0x7E570001, 0x9A1BCDEF, 0x00000001);
-const FUID KXTestCompatibility::kClassId (0x4B58C0DE, 0x7E570002, 0x9A1BCDEF, 0x00000002);
 std::atomic<int> KXTestGainEffect::sLiveCount { 0 };
 
 KXTestGainEffect::KXTestGainEffect()
@@ -77,16 +76,4 @@ tresult PLUGIN_API KXTestGainEffect::process (ProcessData& data)
     return kResultOk;
 }
 
-FUnknown* KXTestCompatibility::create (void*)
-{
-    return static_cast<IPluginCompatibility*> (new KXTestCompatibility());
-}
-
-tresult PLUGIN_API KXTestCompatibility::getCompatibilityJSON (IBStream* stream)
-{
-    if (stream == nullptr)
-        return kInvalidArgument;
-    stream->write (const_cast<char*> (kJson), static_cast<int32> (std::strlen (kJson)));
-    return kResultOk;
-}
 } // namespace KXTest

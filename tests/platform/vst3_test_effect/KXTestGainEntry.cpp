@@ -3,6 +3,7 @@
 #include "platform/vst3/CPluginFactory.h"
 #include "platform/vst3/KXVST3Module.h"
 #include "platform/vst3/KXVST3SdkVersion.h"
+#include "tests/platform/vst3_test_effect/KXTestCompatibility.h"
 #include "tests/platform/vst3_test_effect/KXTestGainEffect.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
