@@ -40,7 +40,45 @@ void* operator new (std::size_t size)
     throw std::bad_alloc();
 }
 
+// Every ordinary form is replaced together, so whatever the rest of the test program allocates with
+// one form and frees with another stays on the same allocator (the sanitizers check the pairing).
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    ++tAllocationCount;
+    return std::malloc (size == 0 ? 1 : size);
+}
+
+void* operator new[] (std::size_t size)
+{
+    return operator new (size);
+}
+
+void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new (size, tag);
+}
+
 void operator delete (void* p) noexcept
+{
+    std::free (p);
+}
+
+void operator delete (void* p, const std::nothrow_t&) noexcept
+{
+    std::free (p);
+}
+
+void operator delete[] (void* p) noexcept
+{
+    std::free (p);
+}
+
+void operator delete[] (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+
+void operator delete[] (void* p, const std::nothrow_t&) noexcept
 {
     std::free (p);
 }
