@@ -1,4 +1,5 @@
 #include "core/model/QRAPlugIn.h"
+#include "core/support/KXLog.h"
 
 #include "core/model/IQRAPlugInProcessingHost.h"
 #include "core/model/IQRAPlugInType.h"
@@ -185,7 +186,7 @@ QRAPlugInSnapshot* QRAPlugIn::createSnapshot (bool withSnapshots)
 
 void QRAPlugIn::restoreSnapshot (QRAPlugInSnapshot* snapshot, uint8_t withInstanceGroup)
 {
-    if (usesGenericPresetSnapshots() && mParameterValues != nullptr && snapshot != nullptr)
+    if (mParameterValues != nullptr && snapshot != nullptr)
     {
         // Instances that keep generic presets as snapshots hand those in through this entry.
         uint32_t tag = 0;
@@ -193,9 +194,16 @@ void QRAPlugIn::restoreSnapshot (QRAPlugInSnapshot* snapshot, uint8_t withInstan
         if (tag == KXGenericPreset::kTag)
         {
             const auto* preset = reinterpret_cast<const KXGenericPreset*> (snapshot);
-            if (preset->mStoredValueCount > 0)
+            if (usesGenericPresetSnapshots() && preset->mStoredValueCount > 0)
             {
                 loadPreset (*preset, withInstanceGroup, nullptr);
+                return;
+            }
+            // A preset object is no snapshot record: read as one, its header checks would run past
+            // the end of the object.
+            if (! usesGenericPresetSnapshots())
+            {
+                logMessage (1, "Error: generic preset handed in as a snapshot record; ignored\n");
                 return;
             }
         }

@@ -139,6 +139,17 @@ TEST_F (PlugInPresets, GenericPresetHandedInAsSnapshotLoadsAsPreset)
     type.mSet.setGenericPresetSnapshots (false);
 }
 
+TEST_F (PlugInPresets, GenericPresetHandedInAsSnapshotIsRefusedWithoutGenericPresetSnapshots)
+{
+    // Read as a snapshot record, a preset object's header would be checked past its end.
+    type.mSet.setGenericPresetSnapshots (false);
+    plugIn.setParameterValue (kGain, 3.0, false);
+    KXGenericPreset preset = presetWithGain (8.0, 0x8000000000000044ull);
+    plugIn.restoreSnapshot (reinterpret_cast<QRAPlugInSnapshot*> (&preset), 0);
+    EXPECT_EQ (plugIn.getParameterValue (kGain), 3.0);
+    EXPECT_NE (plugIn.getCurrentPresetReference(), 0x8000000000000044ull);
+}
+
 //==============================================================================
 namespace
 {
