@@ -539,9 +539,20 @@ void KXParameterValues::flushAccumulatedUpdates()
         notifyParametersChanged();
 }
 
-void KXParameterValues::propagateToLinks (int32_t, double, uint8_t, QRAParameterChangeList*)
+void KXParameterValues::propagateToLinks (int32_t index, double value, uint8_t mode, QRAParameterChangeList* changes)
 {
-    // No parameter links are configured in the base values; the link managers hook in here.
+    if (index < 0)
+        return;
+    for (auto& manager : mLinkManagers)
+        manager->parameterChanged (static_cast<uint32_t> (index), value, mode, changes);
+}
+
+void KXParameterValues::addLinkManager (std::unique_ptr<LinkManager> manager)
+{
+    if (manager == nullptr)
+        return;
+    const Lock lock (mParameterLock);
+    mLinkManagers.push_back (std::move (manager));
 }
 
 namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/parameters/IKXParameterValues.h"
+#include "core/parameters/links/LinkManager.h"
 #include "core/parameters/undo/VNQUndoManager.h"
 
 #include <functional>
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -358,11 +360,18 @@ public:
         Each value actually stored is appended to `changes`. */
     bool storeParameterValue (int32_t index, double value, QRAParameterChangeList* changes);
 
+    /** Adds a link manager; the values own it and report every linked store to it, in the
+        order the managers were added. */
+    void addLinkManager (std::unique_ptr<LinkManager> manager);
+
     /** The lowest and highest sample rate accepted by setSampleRate. */
     static constexpr double kMinSampleRate = 8000.0;
     static constexpr double kMaxSampleRate = 768000.0;
 
 protected:
+    /** The link managers, told of every linked store in order. None is made in this product. */
+    std::vector<std::unique_ptr<LinkManager>> mLinkManagers;
+
     /** Hands a user's change (mode 0) or an applied value (mode 1) to the parameter links. */
     void propagateToLinks (int32_t index, double value, uint8_t mode, QRAParameterChangeList* changes);
     void storeValueLinked (int32_t index, double value, uint8_t mode, QRAParameterChangeList* changes);

@@ -1,3 +1,4 @@
+#include "core/parameters/links/LinkManager.h"
 #include "tests/core/parameters/TestParameterTable.h"
 
 #include "core/parameters/KXParameterValues.h"
@@ -674,4 +675,47 @@ TEST (ParameterValuesThreads, EditorAutomationAndFlushTogether)
     const int before = record->flushes.load();
     values.setParameterValue (kGain, 1.0, nullptr);
     EXPECT_EQ (record->flushes.load(), before + 1);
+}
+
+//==============================================================================
+namespace
+{
+/** Lets a link manager read and write the values it is attached to. */
+class ValuesAccess : public ILinkParameterAccess
+{
+public:
+    explicit ValuesAccess (KX::IKXParameterValues& values) : mValues (values) {}
+    double getValue (uint32_t index) override { return mValues.getParameterValue (static_cast<int32_t> (index)); }
+    void setValue (uint32_t index, double value, QRAParameterChangeList* changes) override
+    {
+        mValues.setParameterValue (static_cast<int32_t> (index), value, changes);
+    }
+
+private:
+    KX::IKXParameterValues& mValues;
+};
+} // namespace
+
+TEST_F (ParameterValuesFixture, LinkedStoresReachTheLinkManagersAndOnlyUserChangesSpread)
+{
+    auto manager = std::make_unique<LinkManager> (std::make_unique<ValuesAccess> (values));
+    LinkManager::GroupSetup gains, curves;
+    gains.members = { kGain };
+    gains.enabled = true;
+    curves.members = { kCurve };
+    curves.enabled = true;
+    ASSERT_TRUE (manager->configure ({ gains, curves }, 9999, true));
+    values.addLinkManager (std::move (manager));
+
+    QRAParameterChangeList changes;
+    values.setParameterValueLinked (kGain, 3.0, &changes);
+    EXPECT_EQ (values.getParameterValue (kGain), 3.0);
+    EXPECT_EQ (values.getParameterValue (kCurve), 3.0) << "a user change moves the linked group by the same amount";
+
+    values.applyParameterValueLinked (kGain, 5.0, &changes);
+    EXPECT_EQ (values.getParameterValue (kGain), 5.0);
+    EXPECT_EQ (values.getParameterValue (kCurve), 3.0) << "an applied value never spreads";
+
+    values.setParameterValue (kGain, 6.0, &changes);
+    EXPECT_EQ (values.getParameterValue (kCurve), 3.0) << "the plain setter bypasses the links";
 }
