@@ -7,6 +7,7 @@
 #include "core/presets/library/KXPresetLocation.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -48,10 +49,10 @@ class IKXParameterValues;
     members the flusher or the handlers use calls leaveCollaborators() at the start of its own
     destructor.
 
-    Undo, variations and properties forward to the values. The MIDI map and the state
-    take-over when the instance joins a group are minimal for now (see QRAPlugInServices.cpp):
-    parameter targets are never made and setInstanceGroup only stores the group and reports
-    it.
+    Undo, variations and properties forward to the values. Parameter targets (the MIDI map) are
+    made on first use and kept in the values' JSON property "parameterMap"; MIDI events reach
+    them through a listener that posts to the message thread, so MIDI-mapped parameter changes
+    happen there. Joining an instance group takes over the state of the group's other members.
 */
 class QRAPlugIn : public IQRAPlugIn, public KX::IKXParameterValuesUndoHandler
 {
@@ -461,8 +462,12 @@ protected:
     /** The 64-bit reference of a preset reference record. */
     static uint64_t toReference (const KXPresetLocation& location);
 
-    /** MIDI map upkeep; minimal here (see QRAPlugInServices.cpp). */
+    /** Writes the event sources of the parameter targets into the property "parameterMap"
+        (removed when no target has one). */
     void updateParameterMapProperty();
+
+    /** Rebuilds the parameter targets from the property "parameterMap" after a state was
+        applied; a missing, empty or malformed map keeps the current targets. */
     void updateParameterControllerMapFromProperty();
 
     /** Resizes the routing arrays to the channel counts (new entries unconnected, slot 0). */
@@ -508,6 +513,16 @@ protected:
     uint64_t mAnalysisBlock = 0;
     uint32_t mAnalysisBlockSize = 0;
     std::vector<KXPluginParameterTarget*> mParameterTargets;
+
+    /** Deletes a parameter target where its type is complete. */
+    struct ParameterTargetDeleter
+    {
+        void operator() (KXPluginParameterTarget* target) const noexcept;
+    };
+
+    /** The parameter targets by parameter index (an empty place has none); the instance owns
+        them, so they are deleted with it. mParameterTargets above stays empty. */
+    std::vector<std::unique_ptr<KXPluginParameterTarget, ParameterTargetDeleter>> mOwnedParameterTargets;
 
 private:
     bool mLeftCollaborators = false;

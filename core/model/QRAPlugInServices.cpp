@@ -1,20 +1,18 @@
 // The remaining services of the instance: undo, variations, properties, options and curves
-// forward to the parameter values; the channel name and info strings are kept and announced.
-//
-// Minimal for now, to be completed with the MIDI work:
-// - the MIDI map: getParameterTarget / getParameterTargetById answer null, and the
-//   "parameterMap" upkeep (updateParameterMapProperty, updateParameterControllerMapFromProperty)
-//   does nothing;
-// - setInstanceGroup stores the group and reports change kind 6, but does not yet take over the
-//   state of the group's other members.
+// forward to the parameter values; the channel name and info strings are kept and announced;
+// the MIDI map lives in parameter targets and in the property "parameterMap"; joining an
+// instance group takes over the state of the group's other members.
 
 #include "core/model/QRAPlugIn.h"
 
+#include "core/control/events/KXGenericEventSource.h"
+#include "core/control/targets/KXPluginParameterTarget.h"
 #include "core/model/IKXPlugInUI.h"
 #include "core/model/IQRAPlugInType.h"
 #include "core/parameters/IKXParameterValues.h"
 #include "core/parameters/KXParameterVariation.h"
 #include "core/presets/KXGenericPreset.h"
+#include "core/support/KXCodes.h"
 
 #include <nlohmann/json.hpp>
 
@@ -31,6 +29,31 @@ void QRAPlugIn::setInstanceGroup (uint32_t group)
         return;
 
     mParameterValues->setInstanceGroup (group);
+
+    if (group != 0)
+    {
+        mPlugInType->forEachPlugIn ([this, group] (IQRAPlugIn* member) {
+            if (member == nullptr || member == static_cast<IQRAPlugIn*> (this) || member->getInstanceGroup() != group)
+                return;
+
+            KXGenericPreset preset;
+            member->getCurrentPreset (preset, true);
+
+            // The loaded state comes from the group, so it must not travel back to it; the guard
+            // restores the flag even when the load throws.
+            struct SyncingScope
+            {
+                explicit SyncingScope (uint8_t& flag) : mFlag (flag), mPrevious (flag) { mFlag = 1; }
+                ~SyncingScope() { mFlag = mPrevious; }
+                uint8_t& mFlag;
+                const uint8_t mPrevious;
+            } syncing (mSyncingFromGroup);
+
+            willJoinInstanceGroup (preset);
+            loadPreset (preset, 0, nullptr);
+        });
+    }
+
     mPlugInType->plugInListChanged (6, this);
 }
 
@@ -100,11 +123,105 @@ void QRAPlugIn::plugInListChangedHook (int32_t, IQRAPlugIn*) {}
 void QRAPlugIn::stateRestored() {}
 
 //==============================================================================
-// MIDI map (minimal, see above)
-KXPluginParameterTarget* QRAPlugIn::getParameterTargetById (uint32_t) { return nullptr; }
-KXPluginParameterTarget* QRAPlugIn::getParameterTarget (int32_t) { return nullptr; }
-void QRAPlugIn::updateParameterMapProperty() {}
-void QRAPlugIn::updateParameterControllerMapFromProperty() {}
+// MIDI map
+namespace
+{
+constexpr const char* kParameterMapProperty = "parameterMap";
+constexpr const char* kMapListenerName = "QRAPlugIn::updateParameterControllerMapFromProperty::EventListener";
+} // namespace
+
+void QRAPlugIn::ParameterTargetDeleter::operator() (KXPluginParameterTarget* target) const noexcept
+{
+    delete target;
+}
+
+KXPluginParameterTarget* QRAPlugIn::getParameterTargetById (uint32_t id)
+{
+    const auto index = static_cast<int32_t> (findParameterIndex (id));
+    return index == -1 ? nullptr : getParameterTarget (index);
+}
+
+KXPluginParameterTarget* QRAPlugIn::getParameterTarget (int32_t index)
+{
+    const int32_t count = getNumParameters();
+    if (index < 0 || index >= count)
+        return nullptr;
+
+    mOwnedParameterTargets.resize (static_cast<size_t> (count));
+    auto& target = mOwnedParameterTargets[static_cast<size_t> (index)];
+    if (target == nullptr)
+        target.reset (new KXPluginParameterTarget (this, static_cast<uint32_t> (index)));
+    return target.get();
+}
+
+void QRAPlugIn::updateParameterMapProperty()
+{
+    if (mParameterValues == nullptr)
+        return;
+
+    nlohmann::json map;
+    for (const auto& target : mOwnedParameterTargets)
+    {
+        if (target == nullptr)
+            continue;
+        auto* source = target->getEventSource();
+        if (source == nullptr)
+            continue;
+        nlohmann::json sourceJson;
+        source->toJSON (sourceJson);
+        map[fourCharCodeToString (target->getParameterId())] = std::move (sourceJson);
+    }
+
+    if (map.is_null() || map.empty())
+        mParameterValues->removeJsonProperty (kParameterMapProperty);
+    else
+        mParameterValues->setJsonProperty (kParameterMapProperty, map);
+}
+
+void QRAPlugIn::updateParameterControllerMapFromProperty()
+{
+    const nlohmann::json map = getJsonProperty (kParameterMapProperty);
+
+    // The map comes from outside (presets, host state): anything but a non-empty object keeps
+    // the current mappings rather than wiping them for nothing usable.
+    if (! map.is_object() || map.empty())
+        return;
+
+    mOwnedParameterTargets.clear();
+
+    for (const auto& [key, sourceJson] : map.items())
+    {
+        // A key names a four-character id; a shorter or longer one names no parameter.
+        if (key.size() != 4)
+            continue;
+
+        uint32_t id = 0;
+        for (const char c : key)
+            id = (id << 8) | static_cast<uint8_t> (c);
+
+        auto* target = getParameterTargetById (id);
+        if (target == nullptr)
+            continue;
+
+        std::unique_ptr<KXGenericEventSource> source;
+        try
+        {
+            source = createEventSourceFromJSON (sourceJson);
+        }
+        catch (const nlohmann::json::exception&)
+        {
+            // A malformed source leaves its parameter unmapped; the other entries still apply.
+            source.reset();
+        }
+
+        if (source != nullptr)
+        {
+            source->setName (target->getValueText());
+            source->setEventListener (target->makeEventListener(), kMapListenerName);
+        }
+        target->setEventSource (std::move (source));
+    }
+}
 
 //==============================================================================
 // Undo
@@ -149,18 +266,33 @@ std::string QRAPlugIn::getRedoMenuText()
     return "Redo " + name;
 }
 
+// With an editor, the editor applies the restored state as a user gesture so that the host hears
+// it. Without one nobody would, and an undo would report success while changing nothing, so
+// the instance applies the state itself the way the editor does: the gesture records the
+// command that a later redo needs, and the host hears the value through its controller.
 void QRAPlugIn::restoreParameterValue (int32_t index, double value)
 {
     if (mPlugInUI != nullptr)
+    {
         mPlugInUI->restoreParameterValue (index, value);
+        return;
+    }
+    beginParameterGesture (index);
+    setParameterValue (index, value, true);
+    endParameterGesture (index);
 }
 
 void QRAPlugIn::restorePreset (KXGenericPreset& preset, uint8_t, QRAParameterChangeList*)
 {
-    if (mPlugInUI == nullptr)
+    const auto location = KXPresetLocation::fromUniqueId (preset.getUniqueId());
+    if (mPlugInUI != nullptr)
+    {
+        mPlugInUI->loadPreset (preset, 1);
+        mPlugInUI->setCurrentPresetLocation (location);
         return;
-    mPlugInUI->loadPreset (preset, 1);
-    mPlugInUI->setCurrentPresetLocation (KXPresetLocation::fromUniqueId (preset.getUniqueId()));
+    }
+    loadPreset (preset, 1, nullptr);
+    setCurrentPresetRef (location);
 }
 
 void QRAPlugIn::restoreSnapshotBlend (float amount)
