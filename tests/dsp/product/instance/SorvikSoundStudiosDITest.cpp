@@ -55,7 +55,8 @@ Buffers sine (const std::vector<float>& amplitudes, int frames, int offset = 0)
 std::unique_ptr<QRAPacket> coefficientPacket (const Coefficients& record, uint64_t length)
 {
     auto packet = std::make_unique<QRAPacket> (length, 0);
-    std::memcpy (packet->mData, &record, size_t (std::min<uint64_t> (length, sizeof (record))));
+    if (packet->mData != nullptr) // a zero-length packet owns no data
+        std::memcpy (packet->mData, &record, size_t (std::min<uint64_t> (length, sizeof (record))));
     return packet;
 }
 
