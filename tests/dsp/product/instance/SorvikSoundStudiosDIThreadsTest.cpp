@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -155,6 +157,11 @@ TEST (SorvikSoundStudiosDIThreads, PrepareAndReleaseNeverPullTheEngineOrQueueFro
         plugIn.resetProcessing();
         std::this_thread::yield();
     }
+
+    // Processing is prepared again: give a slow (sanitized) run the chance to answer at least
+    // once, so the meter road is known to have been exercised.
+    for (int waited = 0; answers.load() == 0 && waited < 10000; ++waited)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
     stop = true;
     audio.join();
