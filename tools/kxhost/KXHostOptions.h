@@ -7,12 +7,12 @@
 
 /** What the command line of kxhost asks for.
 
-    kxhost <plug-in> [--param name=value]... [--in file.wav | --signal spec] [--seconds s]
+    kxhost <plug-in> [--param name=value]... [--in file.wav | --signal kind[:args]] [--seconds s]
            [--rate hz] [--channels n] [--block n] [--out file.wav] [--info]
 
     The plug-in is a .vst3 bundle or a VST 2 .so. A parameter is named by its name or its host id;
     its value is text in the plug-in's own format ("6", "6 dB"), or "@" and a normalised value
-    from 0 to 1 ("@0.75") for plug-ins that cannot read their own texts. Signal specs: sine[:hz[:dBFS]],
+    from 0 to 1 ("@0.75") for plug-ins that cannot read their own texts. Signals: sine[:hz[:dBFS]],
     noise[:dBFS], impulse. --info lists the plug-in and renders nothing.
 */
 struct KXHostOptions

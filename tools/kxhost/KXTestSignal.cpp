@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-std::optional<juce::AudioBuffer<float>> KXTestSignal::make (const std::string& spec, int numChannels, int numSamples,
+std::optional<juce::AudioBuffer<float>> KXTestSignal::make (const std::string& description, int numChannels, int numSamples,
                                                             double sampleRate, std::string& error)
 {
-    juce::StringArray fields = juce::StringArray::fromTokens (juce::String (spec), ":", "");
+    juce::StringArray fields = juce::StringArray::fromTokens (juce::String (description), ":", "");
     const juce::String kind = fields[0].trim().toLowerCase();
     auto numberAt = [&] (int index, double fallback, double& out) {
         if (index >= fields.size())
@@ -16,7 +16,7 @@ std::optional<juce::AudioBuffer<float>> KXTestSignal::make (const std::string& s
         const juce::String text = fields[index].trim();
         if (! text.containsOnly ("0123456789.-+eE") || text.isEmpty())
         {
-            error = "not a number in signal spec: " + text.toStdString();
+            error = "not a number in signal: " + text.toStdString();
             return false;
         }
         out = text.getDoubleValue();
@@ -64,7 +64,7 @@ std::optional<juce::AudioBuffer<float>> KXTestSignal::make (const std::string& s
     }
     else
     {
-        error = "unknown signal: " + spec;
+        error = "unknown signal: " + description;
         return std::nullopt;
     }
     return buffer;

@@ -13,7 +13,7 @@
 class KXTestSignal
 {
 public:
-    /** The signal of a spec, or nothing with the reason in error. */
-    static std::optional<juce::AudioBuffer<float>> make (const std::string& spec, int numChannels, int numSamples,
+    /** The signal a description names, or nothing with the reason in error. */
+    static std::optional<juce::AudioBuffer<float>> make (const std::string& description, int numChannels, int numSamples,
                                                          double sampleRate, std::string& error);
 };
