@@ -168,12 +168,12 @@ char* KXParameterSet::copyParameterName (int32_t index, char* buffer, int32_t si
     if (buffer == nullptr || size < 1)
         return buffer;
 
-    return copyStringTruncated (buffer, orEmpty (mDescriptors[static_cast<size_t> (index)].name), size, kStringCopyMode);
+    return copyStringTruncated (buffer, orEmpty (descriptorAt (index).name), size, kStringCopyMode);
 }
 
 const char* KXParameterSet::getParameterName (int32_t index)
 {
-    return mDescriptors[static_cast<size_t> (index)].name;
+    return descriptorAt (index).name;
 }
 
 char* KXParameterSet::copyParameterFullName (int32_t index, char* buffer, int32_t size)
@@ -181,7 +181,7 @@ char* KXParameterSet::copyParameterFullName (int32_t index, char* buffer, int32_
     if (buffer == nullptr || size < 1)
         return buffer;
 
-    const auto& row = mDescriptors[static_cast<size_t> (index)];
+    const auto& row = descriptorAt (index);
     const std::string prefix = findNameGroupPrefix (row.nameGroup);
     const std::string member = findNameGroupMember (row.nameGroup, row.nameGroupMember);
     const std::string name = orEmpty (row.name);
@@ -199,7 +199,7 @@ char* KXParameterSet::copyParameterFullName (int32_t index, char* buffer, int32_
 
 const char* KXParameterSet::getParameterUnit (int32_t index)
 {
-    return mDescriptors[static_cast<size_t> (index)].unit;
+    return descriptorAt (index).unit;
 }
 
 char* KXParameterSet::copyParameterUnit (int32_t index, char* buffer, int32_t size)
@@ -207,7 +207,7 @@ char* KXParameterSet::copyParameterUnit (int32_t index, char* buffer, int32_t si
     if (buffer == nullptr || size < 1)
         return buffer;
 
-    return copyStringTruncated (buffer, orEmpty (mDescriptors[static_cast<size_t> (index)].unit), size, kStringCopyMode);
+    return copyStringTruncated (buffer, orEmpty (descriptorAt (index).unit), size, kStringCopyMode);
 }
 
 char* KXParameterSet::formatParameterValue (IKXParameterFormatContext* context,
@@ -219,7 +219,7 @@ char* KXParameterSet::formatParameterValue (IKXParameterFormatContext* context,
     if (buffer == nullptr || size < 1 || index < 0 || index >= getNumParameters())
         return buffer;
 
-    const auto& row = mDescriptors[static_cast<size_t> (index)];
+    const auto& row = descriptorAt (index);
 
     if (row.formatter != nullptr)
     {
@@ -266,7 +266,7 @@ char* KXParameterSet::formatParameterValueWithUnit (IKXParameterFormatContext* c
     if (buffer == nullptr || size < 1 || index < 0 || index >= getNumParameters())
         return buffer;
 
-    const auto& row = mDescriptors[static_cast<size_t> (index)];
+    const auto& row = descriptorAt (index);
     if (row.unitFormatter != nullptr)
         row.unitFormatter (context, index, value, buffer, size);
 
@@ -275,12 +275,12 @@ char* KXParameterSet::formatParameterValueWithUnit (IKXParameterFormatContext* c
 
 uint32_t KXParameterSet::getParameterNameGroup (int32_t index)
 {
-    return mDescriptors[static_cast<size_t> (index)].nameGroup;
+    return descriptorAt (index).nameGroup;
 }
 
 uint32_t KXParameterSet::getParameterNameGroupMember (int32_t index)
 {
-    return mDescriptors[static_cast<size_t> (index)].nameGroupMember;
+    return descriptorAt (index).nameGroupMember;
 }
 
 double KXParameterSet::normalizedToParameterValue (uint32_t index, double normalized)
@@ -355,17 +355,17 @@ double KXParameterSet::parameterValueToNormalized (uint32_t index, double value)
 
 double KXParameterSet::getParameterMax (int32_t index)
 {
-    return mDescriptors[static_cast<size_t> (index)].maxValue;
+    return descriptorAt (index).maxValue;
 }
 
 double KXParameterSet::getParameterMin (int32_t index)
 {
-    return mDescriptors[static_cast<size_t> (index)].minValue;
+    return descriptorAt (index).minValue;
 }
 
 double KXParameterSet::getParameterDefault (int32_t index)
 {
-    return mDescriptors[static_cast<size_t> (index)].defaultValue;
+    return descriptorAt (index).defaultValue;
 }
 
 void KXParameterSet::setParameterDefault (int32_t index, double value)
@@ -378,17 +378,17 @@ void KXParameterSet::setParameterDefault (int32_t index, double value)
 
 uint32_t KXParameterSet::getParameterTaper (int32_t index)
 {
-    return mDescriptors[static_cast<size_t> (index)].taper;
+    return descriptorAt (index).taper;
 }
 
 double KXParameterSet::getParameterStep (int32_t index)
 {
-    return mDescriptors[static_cast<size_t> (index)].step;
+    return descriptorAt (index).step;
 }
 
 double KXParameterSet::getParameterScale (int32_t index)
 {
-    return mDescriptors[static_cast<size_t> (index)].scale;
+    return descriptorAt (index).scale;
 }
 
 uint32_t KXParameterSet::getParameterId (int32_t index)
@@ -396,7 +396,7 @@ uint32_t KXParameterSet::getParameterId (int32_t index)
     if (index < 0 || index >= getNumParameters())
         return kKXNoParameterIndex;
 
-    return mDescriptors[static_cast<size_t> (index)].id;
+    return descriptorAt (index).id;
 }
 
 uint32_t KXParameterSet::findParameterIndex (uint32_t id)
@@ -443,7 +443,7 @@ const KXParameterSetAuxEntry* KXParameterSet::getAuxEntry (int32_t entry)
 
 uint32_t KXParameterSet::getParameterAuxWord (int32_t index)
 {
-    return mDescriptors[static_cast<size_t> (index)].auxWord;
+    return descriptorAt (index).auxWord;
 }
 
 uint32_t KXParameterSet::mapParameterIndex (uint32_t index)
@@ -463,32 +463,32 @@ bool KXParameterSet::isFourthOption()
 
 bool KXParameterSet::isParameterAutomatable (int32_t index)
 {
-    return mDescriptors[static_cast<size_t> (index)].automatable;
+    return descriptorAt (index).automatable;
 }
 
 uint32_t KXParameterSet::getParameterUnitType (int32_t index)
 {
-    return mDescriptors[static_cast<size_t> (index)].unitType;
+    return descriptorAt (index).unitType;
 }
 
 const char* const* KXParameterSet::getParameterValueNames (int32_t index)
 {
-    return mDescriptors[static_cast<size_t> (index)].valueNames;
+    return descriptorAt (index).valueNames;
 }
 
 KXParameterParser KXParameterSet::getParameterParser (int32_t index)
 {
-    return mDescriptors[static_cast<size_t> (index)].parser;
+    return descriptorAt (index).parser;
 }
 
 KXParameterFormatter KXParameterSet::getParameterFormatter (int32_t index)
 {
-    return mDescriptors[static_cast<size_t> (index)].formatter;
+    return descriptorAt (index).formatter;
 }
 
 KXParameterFormatter KXParameterSet::getParameterFormatterWithUnit (int32_t index)
 {
-    return mDescriptors[static_cast<size_t> (index)].unitFormatter;
+    return descriptorAt (index).unitFormatter;
 }
 
 uint32_t KXParameterSet::getParameterNameGroupMemberIndex (int32_t index)
@@ -498,12 +498,12 @@ uint32_t KXParameterSet::getParameterNameGroupMemberIndex (int32_t index)
 
 double KXParameterSet::getParameterExtraValue (int32_t index)
 {
-    return mDescriptors[static_cast<size_t> (index)].extraValue;
+    return descriptorAt (index).extraValue;
 }
 
 bool KXParameterSet::isParameterHidden (int32_t index)
 {
-    return mDescriptors[static_cast<size_t> (index)].hidden;
+    return descriptorAt (index).hidden;
 }
 
 void KXParameterSet::setParameterIdGroup (uint32_t key, const std::vector<uint32_t>& ids)
@@ -583,5 +583,20 @@ void KXParameterSet::buildParameterTable()
         mAuxEntryIndexById[mAuxEntries[i].id] = static_cast<uint32_t> (i);
 
     mParameterTableBuilt = true;
+}
+
+const KXParameterDescriptor& KXParameterSet::descriptorAt (int32_t index) const
+{
+    // Hosts and editors pass indices they were given from outside; one that names no row reads
+    // a neutral row (empty texts, zero range) instead of memory past the table.
+    static const KXParameterDescriptor kNoRow = [] {
+        KXParameterDescriptor row {};
+        row.name = "";
+        row.unit = "";
+        return row;
+    }();
+    if (index < 0 || index >= static_cast<int32_t> (mDescriptors.size()))
+        return kNoRow;
+    return mDescriptors[static_cast<size_t> (index)];
 }
 } // namespace KX

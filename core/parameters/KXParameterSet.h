@@ -128,6 +128,9 @@ protected:
     int32_t mNumStaticAuxEntries;
     uint32_t mPluginFamilyCode;
     uint32_t mPluginCode;
+    /** The row of index, or a neutral row for an index outside the table. */
+    const KXParameterDescriptor& descriptorAt (int32_t index) const;
+
     std::vector<KXParameterDescriptor> mDescriptors;
     std::vector<KXParameterNameGroup> mNameGroups;
     std::vector<KXParameterSetAuxEntry> mAuxEntries;

@@ -442,3 +442,21 @@ TEST (ParameterSetThreads, LookupsAndTextsFromManyThreads)
 
     EXPECT_EQ (mismatches.load(), 0);
 }
+
+TEST (ParameterSet, IndicesOutsideTheTableReadANeutralRow)
+{
+    TestParameterSet set (4);
+    for (int32_t index : { -1, set.getNumParameters(), 100000 })
+    {
+        SCOPED_TRACE (index);
+        ASSERT_NE (set.getParameterName (index), nullptr);
+        EXPECT_STREQ (set.getParameterName (index), "");
+        EXPECT_STREQ (set.getParameterUnit (index), "");
+        EXPECT_EQ (set.getParameterMin (index), 0.0);
+        EXPECT_EQ (set.getParameterMax (index), 0.0);
+        EXPECT_EQ (set.getParameterDefault (index), 0.0);
+        EXPECT_EQ (set.getParameterValueNames (index), nullptr);
+        EXPECT_EQ (set.getParameterFormatter (index), nullptr);
+        EXPECT_FALSE (set.isParameterAutomatable (index));
+    }
+}
