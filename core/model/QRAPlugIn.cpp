@@ -67,7 +67,6 @@ QRAPlugIn::~QRAPlugIn()
     delete mParameterValues;
     mParameterValues = nullptr;
 
-    // Parameter targets are made only by the MIDI map, which this base does not build yet.
     mParameterTargets.clear();
     mRemoteBlocks.clear();
 
@@ -92,6 +91,10 @@ void QRAPlugIn::leaveCollaborators()
 
     if (mParameterValues != nullptr)
         mParameterValues->setChangeListener (nullptr);
+
+    // Before the values go: a MIDI event being delivered to a target still sets a value, and
+    // deleting the target waits for that delivery.
+    deleteParameterTargets();
 }
 
 void QRAPlugIn::release()

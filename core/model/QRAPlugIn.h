@@ -467,8 +467,14 @@ protected:
     void updateParameterMapProperty();
 
     /** Rebuilds the parameter targets from the property "parameterMap" after a state was
-        applied; a missing, empty or malformed map keeps the current targets. */
+        applied; a missing, empty or malformed map keeps the current targets.
+
+        Call it without the parameter lock: deleting a replaced target waits for a MIDI event
+        that is being delivered to it, and that delivery waits for the parameter lock. */
     void updateParameterControllerMapFromProperty();
+
+    /** Deletes every parameter target, outside any lock (see above). */
+    void deleteParameterTargets();
 
     /** Resizes the routing arrays to the channel counts (new entries unconnected, slot 0). */
     void resizeRouting();
@@ -522,7 +528,13 @@ protected:
 
     /** The parameter targets by parameter index (an empty place has none); the instance owns
         them, so they are deleted with it. mParameterTargets above stays empty. */
-    std::vector<std::unique_ptr<KXPluginParameterTarget, ParameterTargetDeleter>> mOwnedParameterTargets;
+    using OwnedParameterTargets = std::vector<std::unique_ptr<KXPluginParameterTarget, ParameterTargetDeleter>>;
+    OwnedParameterTargets mOwnedParameterTargets;
+
+    /** Guards the list above (not the targets): a state load on a host thread replaces it
+        while the editor reads it on the message thread. Never held while a target is deleted
+        or while the parameter lock is taken. */
+    std::mutex mParameterTargetsLock;
 
 private:
     bool mLeftCollaborators = false;

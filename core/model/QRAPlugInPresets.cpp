@@ -133,8 +133,8 @@ void QRAPlugIn::loadPreset (const KXGenericPreset& preset, uint8_t withInstanceG
         return;
 
     stateRestored();
-    updateParameterControllerMapFromProperty();
     dispatchLocked (lock, changes, true);
+    updateParameterControllerMapFromProperty();
     setCurrentPresetRef (KXPresetLocation::fromUniqueId (preset.getUniqueId()));
 }
 
@@ -153,8 +153,8 @@ void QRAPlugIn::loadPresetMapped (const KXGenericPreset& preset, int32_t mapInde
     }
 
     stateRestored();
-    updateParameterControllerMapFromProperty();
     dispatchLocked (lock, changes, true);
+    updateParameterControllerMapFromProperty();
 }
 
 //==============================================================================
@@ -221,8 +221,8 @@ void QRAPlugIn::restoreSnapshot (QRAPlugInSnapshot* snapshot, uint8_t withInstan
         }
 
         stateRestored();
-        updateParameterControllerMapFromProperty();
         dispatchLocked (lock, changes, true);
+        updateParameterControllerMapFromProperty();
         return;
     }
 

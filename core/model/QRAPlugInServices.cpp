@@ -147,7 +147,9 @@ KXPluginParameterTarget* QRAPlugIn::getParameterTarget (int32_t index)
     if (index < 0 || index >= count)
         return nullptr;
 
-    mOwnedParameterTargets.resize (static_cast<size_t> (count));
+    const std::lock_guard<std::mutex> lock (mParameterTargetsLock);
+    if (mOwnedParameterTargets.size() < static_cast<size_t> (count))
+        mOwnedParameterTargets.resize (static_cast<size_t> (count));
     auto& target = mOwnedParameterTargets[static_cast<size_t> (index)];
     if (target == nullptr)
         target.reset (new KXPluginParameterTarget (this, static_cast<uint32_t> (index)));
@@ -160,16 +162,19 @@ void QRAPlugIn::updateParameterMapProperty()
         return;
 
     nlohmann::json map;
-    for (const auto& target : mOwnedParameterTargets)
     {
-        if (target == nullptr)
-            continue;
-        auto* source = target->getEventSource();
-        if (source == nullptr)
-            continue;
-        nlohmann::json sourceJson;
-        source->toJSON (sourceJson);
-        map[fourCharCodeToString (target->getParameterId())] = std::move (sourceJson);
+        const std::lock_guard<std::mutex> lock (mParameterTargetsLock);
+        for (const auto& target : mOwnedParameterTargets)
+        {
+            if (target == nullptr)
+                continue;
+            auto* source = target->getEventSource();
+            if (source == nullptr)
+                continue;
+            nlohmann::json sourceJson;
+            source->toJSON (sourceJson);
+            map[fourCharCodeToString (target->getParameterId())] = std::move (sourceJson);
+        }
     }
 
     if (map.is_null() || map.empty())
@@ -187,7 +192,8 @@ void QRAPlugIn::updateParameterControllerMapFromProperty()
     if (! map.is_object() || map.empty())
         return;
 
-    mOwnedParameterTargets.clear();
+    const int32_t count = getNumParameters();
+    OwnedParameterTargets targets (static_cast<size_t> (std::max<int32_t> (count, 0)));
 
     for (const auto& [key, sourceJson] : map.items())
     {
@@ -199,9 +205,13 @@ void QRAPlugIn::updateParameterControllerMapFromProperty()
         for (const char c : key)
             id = (id << 8) | static_cast<uint8_t> (c);
 
-        auto* target = getParameterTargetById (id);
-        if (target == nullptr)
+        const auto index = static_cast<int32_t> (findParameterIndex (id));
+        if (index < 0 || index >= count)
             continue;
+
+        auto& target = targets[static_cast<size_t> (index)];
+        if (target == nullptr)
+            target.reset (new KXPluginParameterTarget (this, static_cast<uint32_t> (index)));
 
         std::unique_ptr<KXGenericEventSource> source;
         try
@@ -220,6 +230,21 @@ void QRAPlugIn::updateParameterControllerMapFromProperty()
             source->setEventListener (target->makeEventListener(), kMapListenerName);
         }
         target->setEventSource (std::move (source));
+    }
+
+    {
+        const std::lock_guard<std::mutex> lock (mParameterTargetsLock);
+        mOwnedParameterTargets.swap (targets);
+    }
+    // The replaced targets go here, with no lock held.
+}
+
+void QRAPlugIn::deleteParameterTargets()
+{
+    OwnedParameterTargets targets;
+    {
+        const std::lock_guard<std::mutex> lock (mParameterTargetsLock);
+        mOwnedParameterTargets.swap (targets);
     }
 }
 

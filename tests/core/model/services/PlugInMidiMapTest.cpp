@@ -14,6 +14,11 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <utility>
 #include <thread>
 
 using namespace KXTest;
@@ -243,4 +248,62 @@ TEST_F (PlugInMidiMapThreads, EventsForADeletedInstanceDoNothing)
     }
     // The event finds no target and must not touch the instance (the sanitizer builds see it).
     ASSERT_TRUE (flushMessageThread());
+}
+
+namespace
+{
+/** Holds the parameter lock inside a state load (the instance's restore hook runs under it)
+    until a MIDI event for the old map has had time to reach the message thread and wait for
+    that lock there. */
+class LockHoldingPlugIn : public TestPlugIn
+{
+public:
+    using TestPlugIn::TestPlugIn;
+    ~LockHoldingPlugIn() override { leaveCollaborators(); }
+
+    std::function<void()> mWhileRestoring;
+
+    void stateRestored() override
+    {
+        if (auto hook = std::exchange (mWhileRestoring, nullptr))
+            hook();
+    }
+};
+} // namespace
+
+TEST_F (PlugInMidiMapThreads, StateLoadOnAHostThreadDoesNotWaitForAnEventItsLockHolds)
+{
+    LockHoldingPlugIn instance (type, nullptr, &environment);
+    const auto index = instance.findParameterIndex (kGainId);
+    instance.setJsonProperty ("parameterMap", nlohmann::json { { "gain", ccSource (7) } });
+    {
+        KXGenericPreset preset;
+        instance.getCurrentPreset (preset, false);
+        instance.loadPreset (preset, 0, nullptr);
+    }
+
+    // The state to load maps another parameter, so it deletes the target the event is for.
+    instance.setJsonProperty ("parameterMap", nlohmann::json { { "freq", ccSource (9) } });
+    KXGenericPreset next;
+    instance.getCurrentPreset (next, false);
+
+    instance.mWhileRestoring = [&]
+    {
+        devices.send ("hw:1", { 0xB0, 7, 127 });
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    };
+
+    auto load = std::async (std::launch::async, [&] { instance.loadPreset (next, 0, nullptr); });
+    if (load.wait_for (std::chrono::seconds (30)) != std::future_status::ready)
+    {
+        ADD_FAILURE() << "the state load and the MIDI delivery wait for each other";
+        std::abort(); // the two threads never come back; a clean tear-down is impossible
+    }
+    load.get();
+
+    ASSERT_TRUE (flushMessageThread());
+    EXPECT_DOUBLE_EQ (instance.getParameterValue (index), 24.0); // the event was delivered, not lost
+    auto* freq = instance.getParameterTargetById (kFreqId);
+    ASSERT_NE (freq, nullptr);
+    EXPECT_NE (freq->getEventSource(), nullptr);
 }
