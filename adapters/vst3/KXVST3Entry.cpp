@@ -1,6 +1,6 @@
 // Module entry points of the VST3 format. The module entry starts the library's message thread
-// and the exit stops it, before the host unloads us. The factory arrives with the VST3 adapter;
-// until then a host that loads the bundle finds the module valid but empty.
+// and the exit stops it, before the host unloads us.
+#include "adapters/vst3/KXVST3Factory.h"
 #include "core/messaging/KXMessageThread.h"
 #include "platform/KXExport.h"
 
@@ -16,4 +16,7 @@ KX_EXPORT bool ModuleExit()
     return true;
 }
 
-KX_EXPORT void* GetPluginFactory() { return nullptr; }
+KX_EXPORT Steinberg::IPluginFactory* GetPluginFactory()
+{
+    return KX::getVST3PluginFactory();
+}
