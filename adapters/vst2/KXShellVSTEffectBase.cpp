@@ -1,0 +1,675 @@
+#include "adapters/vst2/KXShellVSTEffectBase.h"
+
+#include "adapters/common/KXVST2Chunk.h"
+#include "adapters/vst2/KXShellVSTInstanceParameterController.h"
+#include "adapters/vst2/KXVST2Globals.h"
+#include "adapters/vst2/KXVST2Text.h"
+#include "core/messaging/KXMessageThread.h"
+#include "core/messaging/KXPortableMessageDispatcher.h"
+#include "core/model/IQRAPlugIn.h"
+#include "core/model/IQRAPlugInTypeGroup.h"
+#include "core/model/QRAAudioBlock.h"
+#include "core/presets/KXGenericPreset.h"
+#include "core/presets/KXGenericPresetStream.h"
+#include "core/presets/MemoryStream.h"
+#include "core/support/KXLog.h"
+
+#include <xmmintrin.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <limits>
+#include <memory>
+
+namespace
+{
+constexpr VstInt32 kTimeInfoFilter = kVstPpqPosValid | kVstTempoValid; // 0x600
+constexpr unsigned int kFlushDenormalsBits = 0x8040;                  // FTZ | DAZ
+constexpr int kWatchdogPeriodMs = 100;
+constexpr double kWatchdogMinimumSeconds = 0.1;
+constexpr VstIntPtr kCockosAnswer = 0xBEEF;
+
+// The Cockos host extension selectors answered by vendorSpecific.
+constexpr VstInt32 kVendorFormatDisplay = 7;
+constexpr VstInt32 kVendorIsStepped = 8;
+constexpr VstInt32 kVendorParseText = 27;
+
+const char* const kNoPlugIn = "<no-plugin>";
+const char* const kOutOfRange = "<out-of-range>";
+
+/** A host position as an unsigned sample count: negative, NaN and too-large positions are
+    clamped instead of converted with undefined results. */
+int64_t toSamplePosition (double position)
+{
+    if (! (position > 0.0))
+        return 0;
+    if (position >= static_cast<double> (std::numeric_limits<int64_t>::max()))
+        return std::numeric_limits<int64_t>::max();
+    return static_cast<int64_t> (position);
+}
+
+struct CanDoAnswer
+{
+    const char* text;
+    VstInt32 answer;
+};
+
+const CanDoAnswer kCanDoAnswers[] = {
+    { "sendVstEvents", -1 },
+    { "sendVstMidiEvent", -1 },
+    { "receiveVstEvents", -1 },
+    { "receiveVstMidiEvent", -1 },
+    { "receiveVstTimeInfo", -1 },
+    { "offline", -1 },
+    { "midiProgramNames", -1 },
+    { "bypass", 1 },
+    { "openCloseAnyThread", -1 },
+    { "hasCockosExtensions", static_cast<VstInt32> (0xBEEF0000u) },
+};
+} // namespace
+
+//==============================================================================
+KXShellVSTEffectBase::KXShellVSTEffectBase (audioMasterCallback audioMaster)
+    : AudioEffectX (audioMaster, 1, 0), mProcessingHost (&gVST2EffectEnvironment)
+{
+    // The watchdog's timer and deferred deletions need a running message thread.
+    KX::KXMessageThread::acquire();
+
+    programsAreChunks (true);
+    canProcessReplacing (true);
+    ++gVST2LiveEffects;
+}
+
+KXShellVSTEffectBase::~KXShellVSTEffectBase()
+{
+    stopTimer();
+    waitForTimerCallback();
+
+    // No editor exists yet; anything attached would be the platform's to delete.
+    setEditor (nullptr);
+
+    if (mPlugIn != nullptr)
+        mPlugIn->setParameterController (nullptr);
+    delete mPlugIn;
+    mPlugIn = nullptr;
+    delete mParameterController;
+    mParameterController = nullptr;
+
+    freeChunk();
+    deallocateArrangement (&mInputArrangement);
+    deallocateArrangement (&mOutputArrangement);
+
+    --gVST2LiveEffects;
+
+    // The last use of the message thread stops it and shuts the window system down; the
+    // instance is gone by now, so none of its work is left for a thread that no longer runs.
+    KX::KXMessageThread::release();
+}
+
+void KXShellVSTEffectBase::waitForTimerCallback()
+{
+    if (KXPortableMessageDispatcher::isMessageThread() || ! KX::KXMessageThread::isRunning())
+        return;
+
+    // Timer calls run one after another on the message thread, so once a message posted now
+    // has run, a call that was running when the timer stopped has returned.
+    auto done = std::make_shared<std::promise<void>>();
+    auto finished = done->get_future();
+    if (KXPortableMessageDispatcher::getInstance().post (makePortableLambdaMessage ([done] { done->set_value(); })) != nullptr)
+        finished.wait_for (std::chrono::seconds (5));
+}
+
+//==============================================================================
+void KXShellVSTEffectBase::finishSetup()
+{
+    instantiatePlugIn();
+    setNumParams (static_cast<VstInt32> (mNumParameters));
+    // The editor subsystem has no VST2 editor yet: the effect announces none.
+}
+
+void KXShellVSTEffectBase::allocateArrangements()
+{
+    makeArrangement (&mInputArrangement, getAeffect()->numInputs);
+    makeArrangement (&mOutputArrangement, getAeffect()->numOutputs);
+}
+
+bool KXShellVSTEffectBase::makeArrangement (VstSpeakerArrangement** arrangement, VstInt32 numChannels)
+{
+    if (! allocateArrangement (arrangement, numChannels))
+        return false;
+
+    (*arrangement)->type = numChannels == 2 ? kSpeakerArrStereo : kSpeakerArrMono;
+    return true;
+}
+
+bool KXShellVSTEffectBase::isSupportedChannelCount (VstInt32 numChannels)
+{
+    return numChannels >= 1 && gVST2TypeGroup != nullptr && gVST2TypeGroup->getPlugInType (numChannels - 1) != nullptr;
+}
+
+//==============================================================================
+void KXShellVSTEffectBase::open()
+{
+    instantiatePlugIn();
+    resetInstance();
+    if (mPlugIn != nullptr)
+        setInitialDelay (static_cast<VstInt32> (mPlugIn->getLatencySamples()));
+    resetProcessing();
+    updateSampleRate();
+    startTimer (kWatchdogPeriodMs);
+}
+
+void KXShellVSTEffectBase::close()
+{
+    stopTimer();
+}
+
+void KXShellVSTEffectBase::suspend() {}
+
+void KXShellVSTEffectBase::resume()
+{
+    if (mInputArrangement != nullptr)
+        mNumInputs = mInputArrangement->numChannels;
+    if (mOutputArrangement != nullptr)
+        mNumOutputs = mOutputArrangement->numChannels;
+
+    instantiatePlugIn();
+    resetInstance();
+    if (mPlugIn != nullptr)
+        setInitialDelay (static_cast<VstInt32> (mPlugIn->getLatencySamples()));
+    resetProcessing();
+    updateSampleRate();
+
+    AudioEffectX::resume();
+}
+
+//==============================================================================
+int64_t KXShellVSTEffectBase::getCurrentTicks()
+{
+    return juce::Time::getHighResolutionTicks();
+}
+
+void KXShellVSTEffectBase::processReplacing (float** inputs, float** outputs, VstInt32 sampleFrames)
+{
+    // A reset the watchdog asked for runs here, where it cannot overlap a block.
+    if (mResetRequested.exchange (false))
+        resetAfterStall();
+
+    mLastProcessTicks.store (getCurrentTicks());
+    mProcessed.store (true);
+
+    if (mWantsSamplePosition && mPlugIn != nullptr)
+        if (const VstTimeInfo* info = getTimeInfo (kTimeInfoFilter))
+            mPlugIn->setSamplePosition (toSamplePosition (info->samplePos));
+
+    processAudio (sampleFrames, mNumInputs, inputs, mNumOutputs, outputs);
+}
+
+void KXShellVSTEffectBase::processAudio (VstInt32 frames, VstInt32 numInputs, float** inputs, VstInt32 numOutputs, float** outputs)
+{
+    if (frames <= 0 || mPlugIn == nullptr)
+        return;
+
+    const unsigned int savedControlWord = _mm_getcsr();
+    _mm_setcsr (savedControlWord | kFlushDenormalsBits);
+
+    QRAAudioBlock input { frames, numInputs, 0, inputs };
+    QRAAudioBlock output { frames, numOutputs, 0, outputs };
+    mPlugIn->process (input, output);
+    mProcessed.store (true);
+
+    _mm_setcsr (savedControlWord);
+}
+
+void KXShellVSTEffectBase::timerCallback()
+{
+    if (! mProcessed.load())
+        return;
+
+    const float limit = std::max (2.0f * static_cast<float> (getBlockSize()) / getSampleRate(),
+                                  static_cast<float> (kWatchdogMinimumSeconds));
+    const double elapsed = juce::Time::highResolutionTicksToSeconds (getCurrentTicks() - mLastProcessTicks.load());
+
+    if (elapsed > static_cast<double> (limit))
+    {
+        mResetRequested.store (true);
+        mProcessed.store (false);
+    }
+}
+
+//==============================================================================
+void KXShellVSTEffectBase::updateSampleRate()
+{
+    const double sampleRate = getSampleRate();
+    mProcessingHost.setSampleRate (sampleRate);
+
+    if (mPlugIn != nullptr)
+    {
+        mPlugIn->setSampleRate (sampleRate);
+        mPlugIn->invalidateAllParameters();
+    }
+}
+
+void KXShellVSTEffectBase::resetProcessing() {}
+void KXShellVSTEffectBase::resetInstance() {}
+void KXShellVSTEffectBase::instantiatePlugIn() {}
+void KXShellVSTEffectBase::resetAfterStall() {}
+
+uint32_t KXShellVSTEffectBase::toParameterId (uint32_t parameterId)
+{
+    return parameterId;
+}
+
+//==============================================================================
+float KXShellVSTEffectBase::normalizedToParameterValue (VstInt32 index, float normalized)
+{
+    if (mPlugIn == nullptr)
+        return 0.0f;
+    return static_cast<float> (mPlugIn->normalizedToParameterValue (index, normalized));
+}
+
+float KXShellVSTEffectBase::parameterValueToNormalized (VstInt32 index, float value)
+{
+    if (mPlugIn == nullptr)
+        return 0.0f;
+    return static_cast<float> (mPlugIn->parameterValueToNormalized (index, value));
+}
+
+VstInt32 KXShellVSTEffectBase::mapParameterIndex (uint32_t parameterId)
+{
+    if (mUsesDirectIndices)
+        return static_cast<VstInt32> (parameterId);
+    if (mPlugIn == nullptr)
+        return -1;
+    return mPlugIn->findParameterIndex (toParameterId (parameterId));
+}
+
+bool KXShellVSTEffectBase::beginParameterEdit (uint32_t parameterId)
+{
+    return beginEdit (mapParameterIndex (parameterId));
+}
+
+bool KXShellVSTEffectBase::endParameterEdit (uint32_t parameterId)
+{
+    return endEdit (mapParameterIndex (parameterId));
+}
+
+void KXShellVSTEffectBase::setParameter (VstInt32 index, float value)
+{
+    // A host value that is not a number must never become a parameter value.
+    if (mPlugIn == nullptr || ! isParameterIndex (index) || ! std::isfinite (value))
+        return;
+
+    mPlugIn->setParameterValue (index, normalizedToParameterValue (index, value), false);
+}
+
+float KXShellVSTEffectBase::getParameter (VstInt32 index)
+{
+    if (mPlugIn == nullptr)
+        return 0.0f;
+    return parameterValueToNormalized (index, static_cast<float> (mPlugIn->getParameterValue (index)));
+}
+
+//==============================================================================
+void KXShellVSTEffectBase::getProgramName (char* name)
+{
+    char text[32];
+    std::snprintf (text, sizeof (text), "Program %d", static_cast<int> (getProgram()));
+    KX::copyVST2Text (name, text, KXVST2::kVstMaxProgNameLen);
+}
+
+void KXShellVSTEffectBase::setProgramName (const char*) {}
+
+void KXShellVSTEffectBase::getParameterLabel (VstInt32 index, char* label)
+{
+    if (mPlugIn == nullptr)
+    {
+        KX::copyVST2Text (label, kNoPlugIn, KXVST2::kVstMaxParamStrLen);
+        return;
+    }
+
+    char unit[KXVST2::kVstMaxParamStrLen + 1] = {};
+    mPlugIn->copyParameterUnit (index, unit, KXVST2::kVstMaxParamStrLen);
+    KX::copyVST2Text (label, unit, KXVST2::kVstMaxParamStrLen);
+}
+
+void KXShellVSTEffectBase::getParameterDisplay (VstInt32 index, char* text)
+{
+    formatParameterDisplay (index, getParameter (index), text);
+}
+
+void KXShellVSTEffectBase::getParameterName (VstInt32 index, char* text)
+{
+    const char* name = mPlugIn != nullptr ? mPlugIn->getParameterName (index) : kNoPlugIn;
+    const std::string shortName = KX::shortenParameterName (name != nullptr ? name : "");
+    KX::copyVST2Text (text, shortName.c_str(), KXVST2::kVstMaxParamStrLen);
+}
+
+bool KXShellVSTEffectBase::canParameterBeAutomated (VstInt32 index)
+{
+    return mPlugIn != nullptr && mPlugIn->isParameterAutomatable (index);
+}
+
+bool KXShellVSTEffectBase::string2parameter (VstInt32 index, const char* text)
+{
+    float normalized = 0.0f;
+    if (parseParameterText (index, text, normalized))
+        setParameter (index, normalized);
+    return true;
+}
+
+bool KXShellVSTEffectBase::getParameterProperties (VstInt32 index, KXVST2::VstParameterProperties* properties)
+{
+    if (mPlugIn == nullptr || properties == nullptr)
+        return false;
+
+    properties->flags = 0;
+    char label[KXVST2::kVstMaxLabelLen + 1] = {};
+    mPlugIn->copyParameterName (index, label, KXVST2::kVstMaxLabelLen);
+    KX::copyVST2Text (properties->label, label, sizeof (properties->label));
+    properties->flags |= KXVST2::kVstParameterCanRamp;
+    return true;
+}
+
+void KXShellVSTEffectBase::formatParameterDisplay (VstInt32 index, float normalized, char* text)
+{
+    if (text == nullptr)
+        return;
+
+    if (mPlugIn == nullptr)
+    {
+        KX::copyVST2Text (text, kNoPlugIn, KXVST2::kVstMaxParamStrLen);
+        return;
+    }
+
+    const float plain = normalizedToParameterValue (index, normalized);
+
+    if (const char* const* names = mPlugIn->getParameterValueNames (index))
+    {
+        const double min = mPlugIn->getParameterMin (index);
+        const double max = mPlugIn->getParameterMax (index);
+        const char* name = kOutOfRange;
+
+        // The truncated value picks a name; one outside the range (or past the list's end, which
+        // a null entry marks) shows as out of range instead of reading past the list.
+        if (std::isfinite (plain) && std::abs (plain) < 1.0e9f)
+        {
+            const auto value = static_cast<int64_t> (plain);
+            if (static_cast<double> (value) >= min && static_cast<double> (value) <= max)
+            {
+                const auto wanted = value - static_cast<int64_t> (min);
+                int64_t i = 0;
+                while (i < wanted && names[i] != nullptr)
+                    ++i;
+                if (names[i] != nullptr)
+                    name = names[i];
+            }
+        }
+
+        KX::copyVST2Text (text, name, KXVST2::kVstMaxParamStrLen);
+        return;
+    }
+
+    char number[32];
+    std::snprintf (number, sizeof (number), "%.2f", static_cast<double> (plain));
+    KX::copyVST2Text (text, number, KXVST2::kVstMaxParamStrLen - 1);
+}
+
+bool KXShellVSTEffectBase::parseParameterText (VstInt32 index, const char* text, float& normalized)
+{
+    if (text == nullptr || mPlugIn == nullptr)
+        return false;
+
+    float plain = 0.0f;
+
+    if (const char* const* names = mPlugIn->getParameterValueNames (index))
+    {
+        const float min = static_cast<float> (mPlugIn->getParameterMin (index));
+        const float max = static_cast<float> (mPlugIn->getParameterMax (index));
+        bool found = false;
+
+        // Every name of the range counts, the one of max included.
+        for (int i = 0; static_cast<float> (i) <= max - min && names[i] != nullptr; ++i)
+        {
+            if (std::strncmp (names[i], text, KXVST2::kVstMaxParamStrLen) == 0)
+            {
+                plain = static_cast<float> (i) + min;
+                found = true;
+                break;
+            }
+        }
+
+        if (! found)
+            return false;
+    }
+    else
+    {
+        plain = static_cast<float> (std::atof (text));
+        if (! std::isfinite (plain))
+            return false;
+    }
+
+    normalized = parameterValueToNormalized (index, plain);
+    return true;
+}
+
+//==============================================================================
+uint32_t KXShellVSTEffectBase::computeChunkSize()
+{
+    uint32_t presetLength = 0;
+
+    if (mPlugIn != nullptr)
+    {
+        KXGenericPreset preset;
+        mPlugIn->getCurrentPreset (preset, true);
+        MemoryStream stream (128);
+        if (writeGenericPreset (preset, stream))
+            presetLength = stream.getSize();
+    }
+
+    return static_cast<uint32_t> (KX::getVST2ChunkSize (mNumParameters, presetLength));
+}
+
+bool KXShellVSTEffectBase::hasPresetTrailer()
+{
+    return true;
+}
+
+void KXShellVSTEffectBase::allocateChunk (uint32_t size)
+{
+    if (size == mChunkSize && mChunkBuffer.size() == size)
+        return;
+
+    mChunkBuffer.assign (size, 0);
+    mChunkSize = size;
+}
+
+void KXShellVSTEffectBase::freeChunk()
+{
+    mChunkBuffer.clear();
+    mChunkBuffer.shrink_to_fit();
+    mChunkSize = 0;
+}
+
+VstInt32 KXShellVSTEffectBase::getChunk (void** data, bool)
+{
+    if (data == nullptr)
+        return 0;
+
+    // The block is written in one pass (the preset serialised once); the vector keeps its
+    // allocation while the size stays the same.
+    const size_t size = KX::writeVST2Chunk (mChunkBuffer, mPlugIn, mManufacturerCode, mTypeCode, mNumParameters,
+                                            [this] (int32_t index) { return static_cast<double> (getParameter (index)); });
+    mChunkSize = static_cast<uint32_t> (size);
+    *data = mChunkBuffer.data();
+    return static_cast<VstInt32> (size);
+}
+
+VstInt32 KXShellVSTEffectBase::setChunk (void* data, VstInt32 byteSize, bool isPreset)
+{
+    if (data == nullptr || byteSize <= 0)
+        return 0;
+
+    KX::KXVST2ChunkData chunk;
+    if (! KX::parseVST2Chunk (data, static_cast<size_t> (byteSize), chunk))
+    {
+        logMessage (1, "Error: VST2 chunk of %d bytes refused: not a chunk of this plug-in or shorter than it claims\n",
+                    static_cast<int> (byteSize));
+        return 0;
+    }
+
+    if (mPlugIn != nullptr)
+        KX::applyVST2Chunk (chunk, *mPlugIn, ! isPreset, [this] (int32_t index, uint32_t parameterId, double plain) {
+            mPlugIn->setParameterValue (index, plain, false);
+            notifyEditorParameterChanged (parameterId);
+        });
+
+    updateSampleRate();
+    return 1;
+}
+
+void KXShellVSTEffectBase::notifyEditorParameterChanged (uint32_t) {}
+void KXShellVSTEffectBase::reloadEditorPlugInUI() {}
+
+//==============================================================================
+bool KXShellVSTEffectBase::setSpeakerArrangement (VstSpeakerArrangement* input, VstSpeakerArrangement* output)
+{
+    if (input == nullptr || output == nullptr)
+        return false;
+
+    bool result = true;
+
+    // Only channel counts that a plug-in type exists for are taken; anything else falls back to
+    // the record's count, so that the next instantiation always finds its type.
+    if (input->numChannels > getAeffect()->numInputs || ! isSupportedChannelCount (input->numChannels))
+    {
+        makeArrangement (&mInputArrangement, getAeffect()->numInputs);
+        result = false;
+    }
+    else if (! matchArrangement (&mInputArrangement, input))
+    {
+        return false;
+    }
+
+    if (mInputArrangement != nullptr && output->numChannels == mInputArrangement->numChannels)
+    {
+        if (! matchArrangement (&mOutputArrangement, output))
+            return false;
+    }
+    else
+    {
+        matchArrangement (&mOutputArrangement, mInputArrangement);
+        result = false;
+    }
+
+    return result;
+}
+
+bool KXShellVSTEffectBase::getSpeakerArrangement (VstSpeakerArrangement** input, VstSpeakerArrangement** output)
+{
+    if (input == nullptr || output == nullptr)
+        return false;
+
+    *input = mInputArrangement;
+    *output = mOutputArrangement;
+    return true;
+}
+
+//==============================================================================
+bool KXShellVSTEffectBase::setBypass (bool onOff)
+{
+    if (mPlugIn != nullptr)
+        setParameter (mPlugIn->getBypassParameterIndex(), onOff ? 1.0f : 0.0f);
+    return true;
+}
+
+bool KXShellVSTEffectBase::getEffectName (char* name)
+{
+    KX::copyVST2Text (name, mProductName.c_str(), KXVST2::kVstMaxEffectNameLen);
+    return true;
+}
+
+bool KXShellVSTEffectBase::getVendorString (char* text)
+{
+    KX::copyVST2Text (text, mVendorName.c_str(), KXVST2::kVstMaxVendorStrLen);
+    return true;
+}
+
+bool KXShellVSTEffectBase::getProductString (char* text)
+{
+    KX::copyVST2Text (text, mProductName.c_str(), KXVST2::kVstMaxProductStrLen);
+    return true;
+}
+
+VstInt32 KXShellVSTEffectBase::getGetTailSize()
+{
+    if (mTailSeconds < 0.0f)
+        return -1;
+    return static_cast<VstInt32> (mTailSeconds * getSampleRate());
+}
+
+VstInt32 KXShellVSTEffectBase::getPlugCategory()
+{
+    return (getAeffect()->flags & effFlagsIsSynth) != 0 ? kPlugCategSynth : kPlugCategEffect;
+}
+
+VstInt32 KXShellVSTEffectBase::canDo (const char* text)
+{
+    if (text == nullptr)
+        return 0;
+
+    for (const auto& entry : kCanDoAnswers)
+        if (std::strcmp (entry.text, text) == 0)
+            return entry.answer;
+
+    return 0;
+}
+
+VstIntPtr KXShellVSTEffectBase::vendorSpecific (VstInt32 selector, VstIntPtr value, void* ptr, float opt)
+{
+    const auto index = static_cast<VstInt32> (value);
+
+    if (selector == kVendorFormatDisplay && ptr != nullptr)
+    {
+        formatParameterDisplay (index, opt, static_cast<char*> (ptr));
+        return kCockosAnswer;
+    }
+
+    if (selector == kVendorIsStepped && mPlugIn != nullptr)
+        return mPlugIn->getParameterTaper (index) == 2 ? kCockosAnswer : 0;
+
+    if (selector == kVendorParseText && ptr != nullptr)
+    {
+        auto* text = static_cast<char*> (ptr);
+        float normalized = 0.0f;
+        parseParameterText (index, text, normalized);
+
+        char number[64];
+        std::snprintf (number, sizeof (number), "%f", static_cast<double> (normalized));
+        KX::copyVST2Text (text, number, KXVST2::kVstMaxParamStrLen);
+        return kCockosAnswer;
+    }
+
+    return 0;
+}
+
+//==============================================================================
+int32_t KXShellVSTEffectBase::getPositionAndTempo (double& position, double& tempo)
+{
+    const VstTimeInfo* info = getTimeInfo (kTimeInfoFilter);
+    if (info == nullptr || ! std::isfinite (info->tempo) || info->tempo <= 0.0)
+        return 1;
+
+    position = info->ppqPos;
+    tempo = info->tempo;
+    return 0;
+}
+
+bool KXShellVSTEffectBase::hostSendsTimeInfo()
+{
+    return canHostDo ("sendVstTimeInfo") == 1;
+}

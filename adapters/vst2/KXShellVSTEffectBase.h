@@ -1,0 +1,224 @@
+#pragma once
+
+#include "core/model/KXShellPlugInProcessingHost.h"
+#include "platform/vst2/AudioEffectX.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class IQRAPlugIn;
+class KXShellVSTInstanceParameterController;
+
+/**
+    The VST2 effect of the plug-in: holds one plug-in instance, its processing host and its
+    parameter controller, and answers the host's questions about parameters, texts, programs,
+    state chunks, speaker arrangements and capabilities.
+
+    Choosing the plug-in type and creating the instance are KXShellVST's; in this base
+    instantiatePlugIn, resetInstance, resetProcessing and resetAfterStall do nothing.
+
+    Host indices are positions in the instance's parameter table; the instance's own calls name
+    parameters by four-character id, which mapParameterIndex turns into indices.
+
+    Texts written into the host's buffers never pass the VST2 sizes: 8 bytes for parameter names,
+    labels and displays, 24 for the program name, 32 for the effect name, 64 for the vendor and
+    product strings and the parameter properties' label; each is terminated.
+
+    Threads: processReplacing runs on the host's audio thread; the watchdog (a 100 ms timer from
+    open to close) on the message thread; the rest on the host's calling threads. The watchdog
+    never touches the instance itself: when the host has stopped calling processReplacing for
+    too long it requests a reset, which the next processReplacing carries out before it
+    processes. The processed flag, the tick count and the request are atomics.
+
+    Lifetime: the effect holds one use of the library's message thread from construction to
+    destruction and deletes its instance and controller before it gives that use back, so that
+    nothing of the instance outlives the thread its deferred work runs on.
+*/
+class KXShellVSTEffectBase : public AudioEffectX,
+                             public juce::Timer
+{
+public:
+    /** The SDK base with one program and no parameters yet, programs as chunks, replacing
+        processing, a processing host in gVST2EffectEnvironment. Counts one more live effect. */
+    explicit KXShellVSTEffectBase (audioMasterCallback audioMaster);
+
+    /** Stops the watchdog, deletes the instance and the controller, frees the chunk and the
+        arrangements, counts one live effect less and gives back its use of the message thread. */
+    ~KXShellVSTEffectBase() override;
+
+    //==============================================================================
+    /** @name Host operations */
+    void open() override;
+    void close() override;
+    void suspend() override;
+    void resume() override;
+
+    void processReplacing (float** inputs, float** outputs, VstInt32 sampleFrames) override;
+
+    void setParameter (VstInt32 index, float value) override;
+    float getParameter (VstInt32 index) override;
+
+    void getProgramName (char* name) override;
+    void setProgramName (const char* name) override;
+
+    void getParameterLabel (VstInt32 index, char* label) override;
+    void getParameterDisplay (VstInt32 index, char* text) override;
+    void getParameterName (VstInt32 index, char* text) override;
+    bool canParameterBeAutomated (VstInt32 index) override;
+    bool string2parameter (VstInt32 index, const char* text) override;
+    bool getParameterProperties (VstInt32 index, KXVST2::VstParameterProperties* properties) override;
+
+    /** The kept chunk block (see KXVST2Chunk.h), for bank and program requests alike; it stays
+        valid until the next getChunk or the effect's destruction. */
+    VstInt32 getChunk (void** data, bool isPreset) override;
+
+    /** Takes a block of either byte order: 1 when it was taken, 0 (nothing changed) when it is
+        not a chunk of this adapter or shorter than it claims. */
+    VstInt32 setChunk (void* data, VstInt32 byteSize, bool isPreset) override;
+
+    /** Both must be given and have a channel count that a plug-in type exists for; see the
+        implementation for the answers. */
+    bool setSpeakerArrangement (VstSpeakerArrangement* input, VstSpeakerArrangement* output) override;
+    bool getSpeakerArrangement (VstSpeakerArrangement** input, VstSpeakerArrangement** output) override;
+
+    bool setBypass (bool onOff) override;
+    bool getEffectName (char* name) override;
+    bool getVendorString (char* text) override;
+    bool getProductString (char* text) override;
+    VstInt32 getGetTailSize() override;
+    VstInt32 getPlugCategory() override;
+
+    /** "bypass" 1, "hasCockosExtensions" 0xBEEF0000, 0 for an unknown text, -1 for the other
+        known capabilities (events, MIDI, time info, offline, MIDI program names, any-thread
+        open and close). */
+    VstInt32 canDo (const char* text) override;
+
+    /** The host extensions for parameter texts: 7 formats a display text, 8 tells a stepped
+        parameter, 27 parses a text; 0 for anything else. */
+    VstIntPtr vendorSpecific (VstInt32 selector, VstIntPtr value, void* ptr, float opt) override;
+
+    //==============================================================================
+    /** @name Own operations */
+    /** Creates the instance for the current channel counts and publishes the parameter count. */
+    virtual void finishSetup();
+
+    /** The instance's conversions between host (0..1) and plain values; 0 without an
+        instance. */
+    virtual float normalizedToParameterValue (VstInt32 index, float normalized);
+    virtual float parameterValueToNormalized (VstInt32 index, float value);
+
+    /** The host's begin and end edit of the index of a parameter id. */
+    virtual bool beginParameterEdit (uint32_t parameterId);
+    virtual bool endParameterEdit (uint32_t parameterId);
+
+    /** The size of the chunk block getChunk would write now. */
+    virtual uint32_t computeChunkSize();
+
+    /** The chunk carries the preset stream after its records. */
+    virtual bool hasPresetTrailer();
+
+    /** Makes the kept chunk block size bytes long (reusing it when it has that size already,
+        with its reserved first 64 bytes zeroed otherwise) / frees it. */
+    virtual void allocateChunk (uint32_t size);
+    virtual void freeChunk();
+
+    /** Runs the instance on one block with flush-to-zero and denormals-are-zero set for the
+        call; nothing for 0 frames or without an instance. */
+    virtual void processAudio (VstInt32 frames, VstInt32 numInputs, float** inputs, VstInt32 numOutputs, float** outputs);
+
+    /** Tells the processing host and the instance the SDK's sample rate and invalidates the
+        instance's parameters. */
+    virtual void updateSampleRate();
+
+    virtual void resetProcessing();
+    virtual void resetInstance();
+    virtual void instantiatePlugIn();
+
+    /** What the watchdog's reset request does (run by the next processReplacing). */
+    virtual void resetAfterStall();
+
+    /** The parameter id the instance knows for a host-side id; the id itself here. */
+    virtual uint32_t toParameterId (uint32_t parameterId);
+
+    /** New input and output arrangements for the record's channel counts: stereo for 2, else
+        mono. */
+    virtual void allocateArrangements();
+
+    //==============================================================================
+    /** The instance's index of a parameter id; -1 without an instance or for an unknown id. */
+    VstInt32 mapParameterIndex (uint32_t parameterId);
+
+    /** The display text of a parameter at a normalised value, at most 8 bytes with the
+        terminator: its value name, "<out-of-range>" cut to 8 bytes for a value outside the
+        names, "%.2f" of the plain value (at most 7 bytes) without names, "<no-plugin>" cut to
+        8 bytes without an instance. */
+    void formatParameterDisplay (VstInt32 index, float normalized, char* text);
+
+    /** The normalised value a text stands for: a value name of the parameter (compared over at
+        most 8 bytes; every name, the last included) or, without names, a number. False without
+        text or instance, for an unknown name and for a number that is not finite. */
+    bool parseParameterText (VstInt32 index, const char* text, float& normalized);
+
+    /** The host's musical position and tempo: 0 when the host answered time information and
+        both were filled, 1 otherwise (outputs untouched). */
+    int32_t getPositionAndTempo (double& position, double& tempo);
+
+    /** The host answered canDo ("sendVstTimeInfo") with 1. */
+    bool hostSendsTimeInfo();
+
+    int32_t getNumInputs() const noexcept { return mNumInputs; }
+    int32_t getNumOutputs() const noexcept { return mNumOutputs; }
+    IQRAPlugIn* getPlugIn() const noexcept { return mPlugIn; }
+
+    /** Whether the watchdog has asked the next processReplacing for a reset. */
+    bool isResetRequested() const noexcept { return mResetRequested.load(); }
+
+    /** The processing watchdog (message thread). */
+    void timerCallback() override;
+
+protected:
+    /** The high-resolution tick count the watchdog measures with. */
+    virtual int64_t getCurrentTicks();
+
+    /** Tells the editor that a parameter was restored from a chunk; there is no editor yet, so
+        nobody is told. */
+    void notifyEditorParameterChanged (uint32_t parameterId);
+
+    /** Tells the editor that the instance was replaced; nobody is told without an editor. */
+    void reloadEditorPlugInUI();
+
+    KXShellPlugInProcessingHost mProcessingHost;
+    IQRAPlugIn* mPlugIn = nullptr;
+    KXShellVSTInstanceParameterController* mParameterController = nullptr;
+    std::vector<uint8_t> mChunkBuffer;
+    uint32_t mChunkSize = 0;
+    bool mUsesDirectIndices = false;
+    uint32_t mNumParameters = 0;
+    uint32_t mTypeCode = 0;
+    uint32_t mManufacturerCode = 0;
+    std::string mProductName;
+    std::string mVendorName;
+    int32_t mNumInputs = 2;
+    int32_t mNumOutputs = 2;
+    std::atomic<int64_t> mLastProcessTicks { 0 };
+    std::atomic<bool> mProcessed { false };
+    std::atomic<bool> mResetRequested { false };
+    bool mWantsSamplePosition = false;
+    VstSpeakerArrangement* mInputArrangement = nullptr;
+    VstSpeakerArrangement* mOutputArrangement = nullptr;
+    float mTailSeconds = 0.0f;
+
+private:
+    /** Waits until a watchdog call that may be running on the message thread has returned. */
+    void waitForTimerCallback();
+
+    /** A replacement arrangement with numChannels speakers: stereo for 2, else mono. */
+    bool makeArrangement (VstSpeakerArrangement** arrangement, VstInt32 numChannels);
+
+    /** Whether a plug-in type exists for this many channels. */
+    static bool isSupportedChannelCount (VstInt32 numChannels);
+};
