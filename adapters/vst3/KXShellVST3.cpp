@@ -1,0 +1,639 @@
+#include "adapters/vst3/KXShellVST3.h"
+
+#include "adapters/common/KXPluginFormatTag.h"
+#include "adapters/vst3/KXShellVST3InstanceParameterController.h"
+#include "adapters/vst3/KXVST3Globals.h"
+#include "adapters/vst3/KXVstParameter.h"
+#include "core/messaging/KXPortableMessage.h"
+#include "core/messaging/KXPortableMessageDispatcher.h"
+#include "core/model/IQRAPlugIn.h"
+#include "core/model/IQRAPlugInType.h"
+#include "core/model/IQRAPlugInTypeGroup.h"
+#include "core/model/QRAAudioBlock.h"
+#include "core/presets/KXGenericPreset.h"
+#include "core/support/KXChannelLayouts.h"
+#include "shell/view/KXSharedTooltipWindow.h"
+
+#include "pluginterfaces/base/ustring.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
+#include "pluginterfaces/vst/vstspeaker.h"
+
+#include <juce_events/juce_events.h>
+
+#include <xmmintrin.h>
+
+#include <bit>
+#include <cstdio>
+#include <new>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace
+{
+int32_t countSpeakers (SpeakerArrangement arrangement)
+{
+    return std::popcount (static_cast<uint64_t> (arrangement));
+}
+
+// Flush-to-zero and denormals-are-zero for the length of one process call.
+class ScopedDenormalFlush
+{
+public:
+    ScopedDenormalFlush() : mSaved (_mm_getcsr()) { _mm_setcsr (mSaved | 0x8040u); }
+    ~ScopedDenormalFlush() { _mm_setcsr (mSaved); }
+
+private:
+    unsigned int mSaved;
+};
+
+// The tempo getter an adapter installs in the VST3 environment. It reads the adapter through
+// its guard, so a getter that is still installed when the adapter dies reads nothing.
+struct TempoGetter
+{
+    std::weak_ptr<int> token;
+    KXPostedWorkGuard<KXShellVST3>::Handle adapter;
+
+    double operator()() const
+    {
+        double tempo = 120.0;
+        adapter.run ([&tempo] (KXShellVST3& a) { tempo = a.getTempo(); });
+        return tempo;
+    }
+};
+} // namespace
+
+//==============================================================================
+/** The adapter's 100 ms timer. A separate object so that it can be deleted on the message
+    thread: JUCE may be about to call a timer from there while another thread stops it, so a
+    timer must never die elsewhere. It reaches the adapter only through the adapter's guard. */
+class KXShellVST3::WatchdogTimer : public juce::Timer
+{
+public:
+    explicit WatchdogTimer (KXPostedWorkGuard<KXShellVST3>::Handle adapter) : mAdapter (std::move (adapter)) {}
+
+    void timerCallback() override
+    {
+        mAdapter.run ([] (KXShellVST3& adapter) {
+            adapter.checkWatchdog (juce::Time::getHighResolutionTicks());
+        });
+    }
+
+    /** Stops and deletes the timer on the message thread. */
+    static void dispose (std::unique_ptr<WatchdogTimer> timer)
+    {
+        if (timer == nullptr)
+            return;
+
+        if (KXPortableMessageDispatcher::isMessageThread())
+        {
+            timer->stopTimer();
+            return;
+        }
+
+        // Without a message thread no callback can come any more, and the refused message has
+        // already deleted the timer.
+        KXPortableMessageDispatcher::getInstance().post (
+            makePortableLambdaMessage ([t = std::shared_ptr<WatchdogTimer> (std::move (timer))] { t->stopTimer(); }));
+    }
+
+private:
+    KXPostedWorkGuard<KXShellVST3>::Handle mAdapter;
+};
+
+//==============================================================================
+std::string makeBusName (SpeakerArrangement arrangement, bool input)
+{
+    const int32_t speakers = countSpeakers (arrangement);
+    std::string name;
+    if (speakers == 1)
+        name = "Mono";
+    else if (speakers == 2)
+        name = "Stereo";
+    else
+        name = std::to_string (speakers) + " Channel";
+    return name + (input ? " In" : " Out");
+}
+
+FUnknown* createKXShellVST3 (void*)
+{
+    KX::setPluginFormatTag ("vst3");
+    auto* effect = new (std::nothrow) KXShellVST3();
+    if (effect == nullptr)
+        return nullptr;
+    return static_cast<IAudioProcessor*> (effect);
+}
+
+//==============================================================================
+KXShellVST3::KXShellVST3()
+{
+    // The environment asks the adapter constructed last; the token lets the destructor tell
+    // whether the getter installed is still its own.
+    mTempoGetterToken = std::make_shared<int> (0);
+    {
+        auto callbacks = gVST3Environment.getTransportCallbacks();
+        callbacks.enabled = true;
+        callbacks.tempo = TempoGetter { mTempoGetterToken, mPostedWork.getHandle() };
+        gVST3Environment.setTransportCallbacks (callbacks);
+    }
+
+    if (gVST3TypeGroup != nullptr)
+    {
+        for (int32_t i = 0; i < gVST3TypeGroup->getPlugInTypeCount(); ++i)
+        {
+            IQRAPlugInType* type = gVST3TypeGroup->getPlugInType (i);
+            if (type == nullptr)
+            {
+                mChannelConfigurations.emplace_back (0u, 0u);
+                continue;
+            }
+            mChannelConfigurations.emplace_back (static_cast<uint32_t> (getLayoutChannelCount (type->getInputLayout())),
+                                                 static_cast<uint32_t> (getLayoutChannelCount (type->getOutputLayout())));
+            mWantsSamplePosition = mWantsSamplePosition || type->wantsSamplePosition();
+        }
+    }
+
+    addProcessContextRequirements (IProcessContextRequirements::kNeedContinousTimeSamples);
+}
+
+KXShellVST3::~KXShellVST3()
+{
+    // Posted work (restarts, the watchdog's callback) must not reach a dying adapter.
+    mPostedWork.detach();
+    WatchdogTimer::dispose (std::move (mWatchdog));
+    withdrawTempoGetter();
+
+    if (mHoldsTooltipWindow)
+        releaseSharedTooltipWindow();
+
+    if (mPlugIn != nullptr)
+        mPlugIn->setParameterController (nullptr);
+    delete mParameterController;
+    mParameterController = nullptr;
+
+    // The instance's own destructor leaves its type group and its processing host.
+    if (mPlugIn != nullptr)
+        mPlugIn->release();
+    mPlugIn = nullptr;
+}
+
+void KXShellVST3::withdrawTempoGetter()
+{
+    auto callbacks = gVST3Environment.getTransportCallbacks();
+    const auto* getter = callbacks.tempo.target<TempoGetter>();
+    if (getter == nullptr || getter->token.lock() != mTempoGetterToken)
+        return;
+
+    callbacks.tempo = nullptr;
+    gVST3Environment.setTransportCallbacks (callbacks);
+}
+
+//==============================================================================
+tresult PLUGIN_API KXShellVST3::initialize (FUnknown* context)
+{
+    const tresult result = SingleComponentEffect::initialize (context);
+    if (result != kResultOk)
+        return result;
+
+    addAudioInput (USTRING ("Stereo In"), SpeakerArr::kStereo);
+    addAudioOutput (USTRING ("Stereo Out"), SpeakerArr::kStereo);
+
+    instantiatePlugInForBuses();
+
+    IQRAPlugInType* type = mPlugIn != nullptr ? mPlugIn->getPlugInType() : nullptr;
+    mHasSideInput = type != nullptr && type->hasSideInput();
+    if (mHasSideInput)
+        addAudioInput (USTRING ("Sidechain In"), SpeakerArr::kMono, kAux, 0);
+
+    if (! mHoldsTooltipWindow)
+    {
+        acquireSharedTooltipWindow();
+        mHoldsTooltipWindow = true;
+    }
+
+    if (mWatchdog == nullptr)
+    {
+        mWatchdog = std::make_unique<WatchdogTimer> (mPostedWork.getHandle());
+        mWatchdog->startTimer (kWatchdogIntervalMs);
+    }
+
+    return kResultOk;
+}
+
+tresult PLUGIN_API KXShellVST3::terminate()
+{
+    WatchdogTimer::dispose (std::move (mWatchdog));
+
+    if (mHoldsTooltipWindow)
+    {
+        releaseSharedTooltipWindow();
+        mHoldsTooltipWindow = false;
+    }
+
+    {
+        std::lock_guard<std::mutex> lock (mHandlerLock);
+        mRestartHandler = nullptr;
+    }
+
+    return SingleComponentEffect::terminate();
+}
+
+tresult PLUGIN_API KXShellVST3::setComponentHandler (IComponentHandler* handler)
+{
+    const tresult result = SingleComponentEffect::setComponentHandler (handler);
+    std::lock_guard<std::mutex> lock (mHandlerLock);
+    mRestartHandler = getComponentHandler();
+    return result;
+}
+
+//==============================================================================
+void KXShellVST3::runResetSequence()
+{
+    mResetRequested.store (false);
+    if (mPlugIn == nullptr)
+        return;
+
+    const double sampleRate = getProcessSetup().sampleRate;
+    mPlugIn->setSampleRate (sampleRate);
+    mPlugIn->invalidateAllParameters();
+    mPlugIn->resetProcessing();
+    mPlugIn->resetProcessingDone();
+}
+
+tresult PLUGIN_API KXShellVST3::setActive (TBool)
+{
+    instantiatePlugInForBuses();
+    if (mPlugIn != nullptr)
+        mPlugIn->initializeProcessing();
+    mProcessed.store (false);
+    runResetSequence();
+    mProcessingHost.setSampleRate (getProcessSetup().sampleRate);
+    runResetSequence();
+    return kResultOk;
+}
+
+int32_t KXShellVST3::chooseTypeIndex (int32_t inputChannels) const
+{
+    const auto typeCount = static_cast<int32_t> (mChannelConfigurations.size());
+    const int32_t wanted = inputChannels - 1;
+    if (wanted >= 0 && wanted < typeCount && gVST3TypeGroup->getPlugInType (wanted) != nullptr)
+        return wanted;
+
+    // A count that names no type (the host changed a bus behind our back): the stereo type,
+    // which is what the buses fall back to, else the first type there is.
+    for (int32_t i = 0; i < typeCount; ++i)
+        if (mChannelConfigurations[static_cast<size_t> (i)].first == 2 && gVST3TypeGroup->getPlugInType (i) != nullptr)
+            return i;
+    for (int32_t i = 0; i < typeCount; ++i)
+        if (gVST3TypeGroup->getPlugInType (i) != nullptr)
+            return i;
+    return -1;
+}
+
+void KXShellVST3::instantiatePlugInForBuses()
+{
+    if (gVST3TypeGroup == nullptr)
+        return;
+
+    BusInfo busInfo {};
+    const int32_t channels = getBusInfo (kAudio, kInput, 0, busInfo) == kResultTrue ? busInfo.channelCount : 0;
+    const int32_t typeIndex = chooseTypeIndex (channels);
+    if (typeIndex < 0 || typeIndex == mTypeIndex)
+        return;
+
+    IQRAPlugInType* type = gVST3TypeGroup->getPlugInType (typeIndex);
+    IQRAPlugIn* created = type->createPlugInInstance();
+    if (created == nullptr)
+        return;
+    mTypeIndex = typeIndex;
+
+    KXGenericPreset preset;
+    IQRAPlugIn* old = mPlugIn;
+    const bool carryState = old != nullptr;
+    if (carryState)
+        old->getCurrentPreset (preset, true);
+
+    mPlugIn = created;
+    mPlugIn->setChannelName (std::string (mChannelName));
+    mPlugIn->setChannelIndex (mChannelIndex);
+
+    if (old != nullptr)
+    {
+        // Nothing of this adapter may reach the old instance once its deletion is on its way.
+        old->setParameterController (nullptr);
+        old->setProcessingHost (nullptr);
+        const bool onMessageThread = KXPortableMessageDispatcher::isMessageThread();
+        auto* posted = KXPortableMessageDispatcher::getInstance().post (makePortableLambdaMessage ([old] { old->release(); }));
+        if (posted == nullptr && ! onMessageThread)
+            old->release(); // no message thread to hand it to
+    }
+
+    auto* controller = new KXShellVST3InstanceParameterController (*this);
+    delete mParameterController;
+    mParameterController = controller;
+    mPlugIn->setParameterController (mParameterController);
+
+    mPlugIn->setProcessingHost (&mProcessingHost);
+
+    if (carryState)
+        mPlugIn->loadPreset (preset, 1, nullptr);
+
+    rebuildParameters();
+
+    const auto maxBlock = static_cast<uint32_t> (std::max<int32> (0, getProcessSetup().maxSamplesPerBlock));
+    mPlugIn->setMaxBlockSize (maxBlock);
+    mPlugIn->setBlockSize (maxBlock);
+    mPlugIn->prepareToProcess();
+
+    mProcessed.store (false);
+    runResetSequence();
+}
+
+//==============================================================================
+tresult PLUGIN_API KXShellVST3::setBusArrangements (SpeakerArrangement* inputs, int32 numIns,
+                                                    SpeakerArrangement* outputs, int32 numOuts)
+{
+    tresult result = kResultFalse;
+    if (numIns == 1 && numOuts == 1 && inputs != nullptr && outputs != nullptr)
+    {
+        result = setMainBusArrangements (inputs[0], outputs[0]);
+    }
+    else if (numIns == 2 && numOuts == 1 && inputs != nullptr && outputs != nullptr)
+    {
+        result = setMainBusArrangements (inputs[0], outputs[0]);
+        if (result == kResultTrue && countSpeakers (inputs[1]) > 3)
+            result = kResultFalse;
+    }
+
+    setActive (true);
+    return result;
+}
+
+tresult KXShellVST3::setMainBusArrangements (SpeakerArrangement input, SpeakerArrangement output)
+{
+    const int32_t inputCount = countSpeakers (input);
+    const int32_t outputCount = countSpeakers (output);
+
+    bool supported = false;
+    for (const auto& [ins, outs] : mChannelConfigurations)
+        if (ins != 0 && static_cast<int32_t> (ins) == inputCount && static_cast<int32_t> (outs) == outputCount)
+            supported = true;
+
+    // Our process passes at most kMaxBusChannels per bus, whatever a type might declare.
+    if (inputCount > kMaxBusChannels || outputCount > kMaxBusChannels)
+        supported = false;
+
+    tresult result = kResultTrue;
+    if (! supported)
+    {
+        input = SpeakerArr::kStereo;
+        output = SpeakerArr::kStereo;
+        result = kResultFalse;
+    }
+
+    AudioBus* inputBus = getAudioInput (0);
+    AudioBus* outputBus = getAudioOutput (0);
+    if (inputBus == nullptr || outputBus == nullptr)
+        return kResultFalse;
+
+    if (inputBus->getArrangement() != input)
+    {
+        inputBus->setArrangement (input);
+        inputBus->setName (Steinberg::String (makeBusName (input, true).c_str()));
+    }
+    if (outputBus->getArrangement() != output)
+    {
+        outputBus->setArrangement (output);
+        outputBus->setName (Steinberg::String (makeBusName (output, false).c_str()));
+    }
+    return result;
+}
+
+tresult PLUGIN_API KXShellVST3::setupProcessing (ProcessSetup& setup)
+{
+    mProcessMode.store (setup.processMode);
+    return SingleComponentEffect::setupProcessing (setup);
+}
+
+tresult PLUGIN_API KXShellVST3::setProcessing (TBool state)
+{
+    if (! state)
+    {
+        // Processing is off: the host is not inside process, so the reset (and any reset the
+        // watchdog asked for) is done here.
+        mProcessingHost.setSampleRate (getProcessSetup().sampleRate);
+        mProcessed.store (false);
+        runResetSequence();
+    }
+    return kResultOk;
+}
+
+uint32 PLUGIN_API KXShellVST3::getLatencySamples()
+{
+    return mPlugIn != nullptr ? mPlugIn->getLatencySamples() : 0;
+}
+
+uint32 PLUGIN_API KXShellVST3::getTailSamples()
+{
+    if (mPlugIn == nullptr)
+        return 0;
+
+    const double samples = static_cast<double> (mPlugIn->getTailSamples()) * mPlugIn->getSampleRate();
+    if (! (samples > 0.0))
+        return 0;
+    if (samples >= 4294967295.0)
+        return kInfiniteTail;
+    return static_cast<uint32> (samples);
+}
+
+//==============================================================================
+tresult PLUGIN_API KXShellVST3::process (ProcessData& data)
+{
+    if (data.processContext != nullptr && (data.processContext->state & ProcessContext::kTempoValid) != 0)
+        mTempo.store (data.processContext->tempo, std::memory_order_relaxed);
+
+    if (data.numInputs < 1 || data.numOutputs < 1 || data.inputs == nullptr || data.outputs == nullptr
+        || data.numSamples <= 0)
+        return kResultOk;
+
+    // A reset the watchdog asked for runs here, before the block, never beside a block.
+    if (mResetRequested.load())
+    {
+        mProcessed.store (false);
+        runResetSequence();
+    }
+
+    if (mProcessMode.load() == kOffline && data.inputParameterChanges != nullptr && mPlugIn != nullptr)
+    {
+        IParameterChanges& changes = *data.inputParameterChanges;
+        const int32 queueCount = changes.getParameterCount();
+        for (int32 q = 0; q < queueCount; ++q)
+        {
+            IParamValueQueue* queue = changes.getParameterData (q);
+            if (queue == nullptr || queue->getPointCount() < 1)
+                continue;
+
+            int32 offset = 0;
+            ParamValue value = 0.0;
+            if (queue->getPoint (queue->getPointCount() - 1, offset, value) != kResultTrue)
+                continue;
+
+            const ParamID id = queue->getParameterId();
+            const int32_t index = mapParameterId (id);
+            if (index < 0 || ! std::isfinite (value))
+                continue;
+
+            const double plain = mPlugIn->normalizedToParameterValue (index, value);
+            mPlugIn->setParameterValue (index, plain, false);
+            std::printf ("KXShellVST3::process : %08d -> %g\n", static_cast<int> (id), plain);
+        }
+    }
+
+    const AudioBusBuffers& mainIn = data.inputs[0];
+    const AudioBusBuffers& mainOut = data.outputs[0];
+    if (mainIn.numChannels < 1 || mainIn.numChannels > kMaxBusChannels || mainOut.numChannels < 1
+        || mainOut.numChannels > kMaxBusChannels || mainIn.channelBuffers32 == nullptr
+        || mainOut.channelBuffers32 == nullptr)
+        return kResultOk;
+
+    float* inputChannels[kMaxBusChannels + 1] = {};
+    float* outputChannels[kMaxBusChannels + 1] = {};
+    for (int32 c = 0; c < mainIn.numChannels; ++c)
+        inputChannels[c] = mainIn.channelBuffers32[c];
+    if (data.numInputs == 2 && data.inputs[1].numChannels > 0 && data.inputs[1].channelBuffers32 != nullptr)
+        inputChannels[mainIn.numChannels] = data.inputs[1].channelBuffers32[0];
+    for (int32 c = 0; c < mainOut.numChannels; ++c)
+        outputChannels[c] = mainOut.channelBuffers32[c];
+
+    if (mWantsSamplePosition && data.processContext != nullptr && mPlugIn != nullptr)
+    {
+        const ProcessContext& context = *data.processContext;
+        mPlugIn->setSamplePosition ((context.state & ProcessContext::kContTimeValid) != 0 ? context.continousTimeSamples
+                                                                                        : context.projectTimeSamples);
+    }
+
+    if (mPlugIn == nullptr)
+        return kResultOk;
+
+    QRAAudioBlock input;
+    input.frameCount = data.numSamples;
+    input.channelCount = mainIn.numChannels;
+    input.channels = inputChannels;
+
+    // Both records carry the main input's count; an output bus with fewer channels than that
+    // must not be written past its end.
+    QRAAudioBlock output;
+    output.frameCount = data.numSamples;
+    output.channelCount = std::min (mainIn.numChannels, mainOut.numChannels);
+    output.channels = outputChannels;
+
+    {
+        ScopedDenormalFlush flush;
+        mLastProcessTicks.store (juce::Time::getHighResolutionTicks());
+        mProcessed.store (true);
+        mPlugIn->process (input, output);
+    }
+    return kResultOk;
+}
+
+//==============================================================================
+double KXShellVST3::getWatchdogLimitSeconds (int32 maxSamplesPerBlock, double sampleRate)
+{
+    float limit = 0.0f;
+    if (sampleRate > 0.0)
+        limit = 2.0f * static_cast<float> (maxSamplesPerBlock) / static_cast<float> (sampleRate);
+    if (! (limit >= 0.1f))
+        limit = 0.1f;
+    return static_cast<double> (limit);
+}
+
+void KXShellVST3::checkWatchdog (int64_t nowTicks)
+{
+    if (! mProcessed.load())
+        return;
+
+    const ProcessSetup& setup = getProcessSetup();
+    const double limit = getWatchdogLimitSeconds (setup.maxSamplesPerBlock, setup.sampleRate);
+
+    const int64_t last = mLastProcessTicks.load();
+    const double elapsed = juce::Time::highResolutionTicksToSeconds (nowTicks - last);
+    if (! (elapsed > limit))
+        return;
+
+    // A block that arrived meanwhile means the host is not stalled after all.
+    if (mLastProcessTicks.load() != last)
+        return;
+
+    mProcessed.store (false);
+    mResetRequested.store (true);
+}
+
+//==============================================================================
+tresult PLUGIN_API KXShellVST3::setChannelContextInfos (IAttributeList* list)
+{
+    if (list == nullptr)
+        return kResultTrue;
+
+    TChar name[128] = {};
+    if (list->getString (ChannelContext::kChannelNameKey, name, sizeof (name)) == kResultTrue)
+    {
+        name[127] = 0;
+        mChannelName = juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name)))
+                           .toStdString();
+        if (mPlugIn != nullptr)
+            mPlugIn->setChannelName (std::string (mChannelName));
+    }
+
+    int64 color = 0;
+    if (list->getInt (ChannelContext::kChannelColorKey, color) == kResultTrue)
+        mChannelColor = static_cast<uint32_t> (color);
+
+    int64 index = 0;
+    if (list->getInt (ChannelContext::kChannelIndexKey, index) == kResultTrue)
+    {
+        mChannelIndex = static_cast<uint32_t> (index);
+        if (mPlugIn != nullptr)
+            mPlugIn->setChannelIndex (mChannelIndex);
+    }
+    return kResultTrue;
+}
+
+IPlugView* PLUGIN_API KXShellVST3::createView (FIDString)
+{
+    return nullptr;
+}
+
+//==============================================================================
+void KXShellVST3::requestRestart (int32 flags)
+{
+    if (KXPortableMessageDispatcher::isMessageThread())
+    {
+        deliverRestart (flags);
+        return;
+    }
+
+    const auto adapter = mPostedWork.getHandle();
+    KXPortableMessageDispatcher::getInstance().post (makePortableLambdaMessage ([adapter, flags] {
+        IPtr<IComponentHandler> handler;
+        adapter.run ([&handler] (KXShellVST3& a) {
+            std::lock_guard<std::mutex> lock (a.mHandlerLock);
+            handler = a.mRestartHandler;
+        });
+        // Called outside the adapter's guard: a host may wait in restartComponent for the thread
+        // that is deleting the adapter.
+        if (handler != nullptr)
+            handler->restartComponent (flags);
+    }));
+}
+
+void KXShellVST3::deliverRestart (int32 flags)
+{
+    IPtr<IComponentHandler> handler;
+    {
+        std::lock_guard<std::mutex> lock (mHandlerLock);
+        handler = mRestartHandler;
+    }
+    if (handler != nullptr)
+        handler->restartComponent (flags);
+}

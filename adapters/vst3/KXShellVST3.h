@@ -1,0 +1,228 @@
+#pragma once
+
+#include "core/model/KXPostedWorkGuard.h"
+#include "core/model/KXShellPlugInProcessingHost.h"
+#include "platform/vst3/SingleComponentEffect.h"
+
+#include "pluginterfaces/vst/ivstchannelcontextinfo.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+class IQRAPlugIn;
+class KXShellVST3InstanceParameterController;
+
+/**
+    The VST 3 effect of the library: one single-component effect (processor and edit controller
+    in one object) that owns one plug-in instance of the product, the processing host of that
+    instance and the instance's parameter controller.
+
+    It picks the plug-in type from the main input bus's channel count (1 = mono type, 2 = stereo
+    type), re-creates the instance when that count changes and carries the old instance's state
+    over, feeds audio blocks, tempo and (offline) parameter changes to the instance, reports
+    latency and tail, passes the host's channel context on, and resets the instance when the host
+    stops calling process.
+
+    Threads:
+    - process runs on the host's audio thread; set-up, bus arrangements, activation and state on
+      the host's main thread while processing is off; parameter calls on any host thread.
+    - The processing watchdog runs every 100 ms on the message thread. It never touches the
+      instance itself: when the host stalled it only requests a reset, which the next process
+      call (or setProcessing (false) / setActive) carries out, so a reset never runs while the
+      host is inside process. The one process call that carries out a request takes the
+      instance's parameter lock once.
+    - restartComponent reaches the host on the message thread only; calls from other threads are
+      posted and dropped when the adapter is gone (or terminated) by then.
+    - A replaced instance is detached from its controller and its processing host, then its
+      deletion is posted to the message thread.
+*/
+class KXShellVST3 : public Steinberg::Vst::SingleComponentEffect,
+                    public Steinberg::Vst::ChannelContext::IInfoListener
+{
+public:
+    using tresult = Steinberg::tresult;
+    using TBool = Steinberg::TBool;
+    using ParamID = Steinberg::Vst::ParamID;
+    using ParamValue = Steinberg::Vst::ParamValue;
+
+    /** Watchdog period of the timer. */
+    static constexpr int kWatchdogIntervalMs = 100;
+
+    /** The host state frame is refused above this many bytes of preset stream. */
+    static constexpr int32_t kMaxStateBytes = 64 * 1024 * 1024;
+
+    /** Channels of one bus that process can pass on (fixed pointer arrays on the stack). */
+    static constexpr int32_t kMaxBusChannels = 16;
+
+    /** The restartComponent flag of a latency change. */
+    static constexpr int32_t kLatencyChangedFlag = 8;
+
+    /** Installs this adapter's tempo as the tempo getter of the VST3 environment and reads the
+        channel configurations of the VST3 type group. */
+    KXShellVST3();
+    ~KXShellVST3() override;
+
+    //==============================================================================
+    // IPluginBase (component and controller)
+    tresult PLUGIN_API initialize (Steinberg::FUnknown* context) override;
+    tresult PLUGIN_API terminate() override;
+
+    //==============================================================================
+    // IComponent
+    /** The argument is not looked at: (re)instantiates for the buses and resets. */
+    tresult PLUGIN_API setActive (TBool state) override;
+
+    /** Also the controller's setState (one object, one signature): restores the component state
+        (a VST 2 bank of our VST 2 build, or the state frame). A damaged or short state answers
+        kResultFalse and changes nothing. */
+    tresult PLUGIN_API setState (Steinberg::IBStream* state) override;
+
+    /** Writes the state frame: i32 0, i32 N, N bytes of the preset stream (little-endian). */
+    tresult PLUGIN_API getState (Steinberg::IBStream* state) override;
+
+    //==============================================================================
+    // IEditController
+    tresult PLUGIN_API setComponentState (Steinberg::IBStream* state) override;
+    tresult PLUGIN_API setComponentHandler (Steinberg::Vst::IComponentHandler* handler) override;
+    tresult PLUGIN_API getParamStringByValue (ParamID id, ParamValue normalized, Steinberg::Vst::String128 text) override;
+    tresult PLUGIN_API getParamValueByString (ParamID id, Steinberg::Vst::TChar* text, ParamValue& normalized) override;
+    ParamValue PLUGIN_API getParamNormalized (ParamID id) override;
+    tresult PLUGIN_API setParamNormalized (ParamID id, ParamValue normalized) override;
+
+    /** No editor yet: null for every name. */
+    Steinberg::IPlugView* PLUGIN_API createView (Steinberg::FIDString name) override;
+
+    //==============================================================================
+    // IAudioProcessor
+    tresult PLUGIN_API setBusArrangements (Steinberg::Vst::SpeakerArrangement* inputs, Steinberg::int32 numIns,
+                                           Steinberg::Vst::SpeakerArrangement* outputs, Steinberg::int32 numOuts) override;
+    Steinberg::uint32 PLUGIN_API getLatencySamples() override;
+    tresult PLUGIN_API setupProcessing (Steinberg::Vst::ProcessSetup& setup) override;
+    tresult PLUGIN_API setProcessing (TBool state) override;
+    tresult PLUGIN_API process (Steinberg::Vst::ProcessData& data) override;
+    Steinberg::uint32 PLUGIN_API getTailSamples() override;
+
+    //==============================================================================
+    // ChannelContext::IInfoListener
+    /** Name, colour and index are each taken when the list has them. */
+    tresult PLUGIN_API setChannelContextInfos (Steinberg::Vst::IAttributeList* list) override;
+
+    //==============================================================================
+    // Edits: ids may be host ids (indices) or four-character parameter ids.
+    tresult beginEdit (ParamID id) override;
+    tresult performEdit (ParamID id, ParamValue normalized) override;
+
+    /** Ends the edit, then tells the host when the instance's latency changed since the last
+        report made here. */
+    tresult endEdit (ParamID id) override;
+
+    /** A plain value made by the plug-in side: applied to the instance, stored in the SDK
+        parameter and sent to the host as a performed edit. */
+    void performParameterEdit (uint32_t parameterId, double plainValue);
+
+    /** The instance's index of a four-character id, else the id itself when it is below the
+        parameter count, else -1. */
+    int32_t mapParameterId (uint32_t id);
+
+    /** Releases the SDK parameters and makes one per instance parameter. */
+    void rebuildParameters();
+
+    /** The VST 2 path of setState: applies the parameter records of a VST 2 bank chunk of our
+        VST 2 build. False (stream position unchanged, nothing applied) for anything else. */
+    bool loadVST2CompatibleState (Steinberg::IBStream* state);
+
+    //==============================================================================
+    /** Calls the component handler's restartComponent (flags) on the message thread: at once
+        when called there, else posted. Nothing without a handler. */
+    void requestRestart (Steinberg::int32 flags);
+
+    /** The SDK base's edit calls with an already mapped index. */
+    tresult beginEditMapped (int32_t index);
+
+    /** The current instance (null before initialize). */
+    IQRAPlugIn* getPlugIn() const { return mPlugIn; }
+
+    /** Index of the current type in the VST3 type group; -1 before the first instantiation. */
+    int32_t getTypeIndex() const { return mTypeIndex; }
+
+    /** The host's channel name, colour and index as last reported. */
+    const std::string& getChannelName() const { return mChannelName; }
+    uint32_t getChannelColor() const { return mChannelColor; }
+    uint32_t getChannelIndex() const { return mChannelIndex; }
+
+    /** The latest host tempo (120 until a process context brings one). */
+    double getTempo() const { return mTempo.load (std::memory_order_relaxed); }
+
+    //==============================================================================
+    /** @name Processing watchdog */
+    /** Seconds without a process call after which the watchdog asks for a reset: 2 blocks of
+        maxSamplesPerBlock at sampleRate (single precision), at least 0.1. */
+    static double getWatchdogLimitSeconds (Steinberg::int32 maxSamplesPerBlock, double sampleRate);
+
+    /** One watchdog step (the timer's callback) as at high-resolution tick count nowTicks. */
+    void checkWatchdog (int64_t nowTicks);
+
+    /** Whether a reset was requested and not carried out yet. */
+    bool isResetPending() const { return mResetRequested.load(); }
+
+    /** Whether process ran since the last reset (the watchdog is armed). */
+    bool hasProcessed() const { return mProcessed.load(); }
+
+    //==============================================================================
+    OBJ_METHODS (KXShellVST3, SingleComponentEffect)
+    DEFINE_INTERFACES
+        DEF_INTERFACE (Steinberg::Vst::ChannelContext::IInfoListener)
+    END_DEFINE_INTERFACES (SingleComponentEffect)
+    REFCOUNT_METHODS (SingleComponentEffect)
+
+private:
+    class WatchdogTimer;
+
+    void instantiatePlugInForBuses();
+    tresult setMainBusArrangements (Steinberg::Vst::SpeakerArrangement input, Steinberg::Vst::SpeakerArrangement output);
+    int32_t chooseTypeIndex (int32_t inputChannels) const;
+    void runResetSequence();
+    void deliverRestart (Steinberg::int32 flags);
+    void withdrawTempoGetter();
+
+    KXShellPlugInProcessingHost mProcessingHost { nullptr };
+    IQRAPlugIn* mPlugIn = nullptr;
+    KXShellVST3InstanceParameterController* mParameterController = nullptr;
+    std::string mChannelName;
+    std::vector<std::pair<uint32_t, uint32_t>> mChannelConfigurations;
+    uint32_t mChannelColor = 0;
+    uint32_t mChannelIndex = 0;
+    std::atomic<int64_t> mLastProcessTicks { 0 };
+    std::atomic<double> mTempo { 120.0 };
+    std::atomic<int32_t> mProcessMode { 0 };
+    std::atomic<int32_t> mReportedLatency { 0 };
+    int32_t mTypeIndex = -1;
+    std::atomic<bool> mProcessed { false };
+    std::atomic<bool> mResetRequested { false };
+    bool mHasSideInput = false;
+    bool mWantsSamplePosition = false;
+    bool mHoldsTooltipWindow = false;
+
+    // Set by initialize, cleared by terminate: posted restarts reach the host only in between.
+    std::mutex mHandlerLock;
+    Steinberg::IPtr<Steinberg::Vst::IComponentHandler> mRestartHandler;
+
+    // Identifies the tempo getter this adapter installed, so that only its own is withdrawn.
+    std::shared_ptr<int> mTempoGetterToken;
+
+    std::unique_ptr<WatchdogTimer> mWatchdog;
+    KXPostedWorkGuard<KXShellVST3> mPostedWork { *this };
+};
+
+/** The text of a bus: "Mono", "Stereo" or "<n> Channel" by the arrangement's speaker count,
+    then " In" or " Out". */
+std::string makeBusName (Steinberg::Vst::SpeakerArrangement arrangement, bool input);
+
+/** The create function of the effect class: a new KXShellVST3 as its IAudioProcessor
+    interface (the creation reference is the caller's); null when it cannot be allocated. */
+Steinberg::FUnknown* createKXShellVST3 (void* context);

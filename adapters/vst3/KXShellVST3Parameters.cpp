@@ -1,0 +1,212 @@
+// The edit-controller side of the VST3 adapter: parameter objects, value conversions, value
+// texts and edit gestures.
+#include "adapters/vst3/KXShellVST3.h"
+
+#include "adapters/vst3/KXVstParameter.h"
+#include "core/model/IQRAPlugIn.h"
+#include "core/model/IQRAPlugInType.h"
+#include "core/parameters/KXParameterFormatters.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace
+{
+// Whether text starts (after blanks) with a number that strtod reads. kxParseEngineering reads
+// any text as some number (atof), so text that is no number at all is caught here.
+bool startsWithNumber (const char* text)
+{
+    char* end = nullptr;
+    const double value = std::strtod (text, &end);
+    return end != text && std::isfinite (value);
+}
+} // namespace
+
+int32_t KXShellVST3::mapParameterId (uint32_t id)
+{
+    if (mPlugIn == nullptr)
+        return -1;
+
+    const int32_t index = mPlugIn->findParameterIndex (id);
+    if (index != -1)
+        return index;
+
+    const int32_t count = mPlugIn->getNumParameters();
+    if (count > 0 && id < static_cast<uint32_t> (count))
+        return static_cast<int32_t> (id);
+    return -1;
+}
+
+void KXShellVST3::rebuildParameters()
+{
+    parameters.removeAll();
+    if (mPlugIn == nullptr)
+        return;
+
+    const bool hostIdsAreIndices = mPlugIn->usesIndexAsHostParameterId();
+    const int32_t count = mPlugIn->getNumParameters();
+    for (int32_t i = 0; i < count; ++i)
+        parameters.addParameter (new KXVstParameter (mPlugIn, static_cast<uint32_t> (i), hostIdsAreIndices));
+}
+
+ParamValue PLUGIN_API KXShellVST3::getParamNormalized (ParamID id)
+{
+    const int32_t index = mapParameterId (id);
+    if (index < 0)
+        return 0.0;
+    return mPlugIn->parameterValueToNormalized (index, mPlugIn->getParameterValue (index));
+}
+
+tresult PLUGIN_API KXShellVST3::setParamNormalized (ParamID id, ParamValue normalized)
+{
+    const int32_t index = mapParameterId (id);
+    if (index < 0 || ! std::isfinite (normalized))
+        return kResultFalse;
+
+    mPlugIn->setParameterValue (index, mPlugIn->normalizedToParameterValue (index, normalized), false);
+    return SingleComponentEffect::setParamNormalized (static_cast<ParamID> (index), normalized);
+}
+
+tresult PLUGIN_API KXShellVST3::getParamStringByValue (ParamID id, ParamValue normalized, String128 text)
+{
+    const int32_t index = mapParameterId (id);
+    if (index < 0 || text == nullptr)
+        return kResultFalse;
+
+    const double plain = mPlugIn->normalizedToParameterValue (index, normalized);
+
+    char buffer[256] = "<not-set>";
+    mPlugIn->formatParameterValue (index, plain, buffer, sizeof (buffer));
+    buffer[sizeof (buffer) - 1] = 0;
+
+    char unit[256] = {};
+    mPlugIn->copyParameterUnit (index, unit, sizeof (unit));
+    unit[sizeof (unit) - 1] = 0;
+
+    const std::string full = std::string (buffer) + " " + unit;
+    kxCopyUTF8ToUTF16 (full.c_str(), text, 128);
+    return kResultTrue;
+}
+
+tresult PLUGIN_API KXShellVST3::getParamValueByString (ParamID id, TChar* text, ParamValue& normalized)
+{
+    const int32_t index = mapParameterId (id);
+    if (index < 0 || text == nullptr)
+        return kResultFalse;
+
+    const std::string utf8 =
+        juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text))).toStdString();
+
+    double plain = 0.0;
+    if (KXParameterParser parser = mPlugIn->getParameterParser (index))
+    {
+        if (parser (mPlugIn->getPlugInType(), index, utf8.c_str(), &plain) != 0)
+            return kResultFalse;
+    }
+    else if (const char* const* names = mPlugIn->getParameterValueNames (index))
+    {
+        const float minimum = static_cast<float> (mPlugIn->getParameterMin (index));
+        const float maximum = static_cast<float> (mPlugIn->getParameterMax (index));
+        const float span = maximum - minimum;
+
+        // Every value from min to max has a name, the one of max included.
+        bool found = false;
+        for (int32_t i = 0; span >= 0.0f && static_cast<float> (i) <= span && names[i] != nullptr; ++i)
+        {
+            if (std::strncmp (names[i], utf8.c_str(), 128) == 0)
+            {
+                plain = static_cast<double> (i) + static_cast<double> (minimum);
+                found = true;
+                break;
+            }
+        }
+        if (! found)
+            return kResultFalse;
+    }
+    else
+    {
+        std::string number = utf8;
+        char unit[256] = {};
+        mPlugIn->copyParameterUnit (index, unit, sizeof (unit));
+        unit[sizeof (unit) - 1] = 0;
+        if (unit[0] != 0)
+        {
+            const auto at = number.find (unit);
+            if (at != std::string::npos)
+                number.resize (at);
+        }
+
+        if (! startsWithNumber (number.c_str()))
+            return kResultFalse;
+        if (kxParseEngineering (mPlugIn->getPlugInType(), index, number.c_str(), &plain) != 0)
+            return kResultFalse;
+    }
+
+    if (! std::isfinite (plain))
+        return kResultFalse;
+
+    const double result = mPlugIn->parameterValueToNormalized (index, plain);
+    if (! std::isfinite (result))
+        return kResultFalse;
+
+    normalized = result;
+    return kResultTrue;
+}
+
+//==============================================================================
+tresult KXShellVST3::beginEdit (ParamID id)
+{
+    return beginEditMapped (mapParameterId (id));
+}
+
+// An id that names no parameter never reaches the host.
+tresult KXShellVST3::beginEditMapped (int32_t index)
+{
+    if (index < 0)
+        return kInvalidArgument;
+    return SingleComponentEffect::beginEdit (static_cast<ParamID> (index));
+}
+
+tresult KXShellVST3::performEdit (ParamID id, ParamValue normalized)
+{
+    const int32_t index = mapParameterId (id);
+    if (index < 0)
+        return kInvalidArgument;
+    return SingleComponentEffect::performEdit (static_cast<ParamID> (index), normalized);
+}
+
+tresult KXShellVST3::endEdit (ParamID id)
+{
+    const int32_t index = mapParameterId (id);
+    const tresult result = index < 0 ? kInvalidArgument : SingleComponentEffect::endEdit (static_cast<ParamID> (index));
+
+    if (getComponentHandler() != nullptr && mPlugIn != nullptr)
+    {
+        const auto latency = static_cast<int32_t> (mPlugIn->getLatencySamples());
+        if (mReportedLatency.exchange (latency) != latency)
+            requestRestart (kLatencyChangedFlag);
+    }
+    return result;
+}
+
+void KXShellVST3::performParameterEdit (uint32_t parameterId, double plainValue)
+{
+    const int32_t index = mapParameterId (parameterId);
+    if (index < 0 || ! std::isfinite (plainValue))
+        return;
+
+    const double normalized = mPlugIn->parameterValueToNormalized (index, plainValue);
+    if (! std::isfinite (normalized))
+        return;
+
+    mPlugIn->setParameterValue (index, mPlugIn->normalizedToParameterValue (index, normalized), false);
+    SingleComponentEffect::setParamNormalized (static_cast<ParamID> (index), normalized);
+    SingleComponentEffect::performEdit (static_cast<ParamID> (index), normalized);
+}

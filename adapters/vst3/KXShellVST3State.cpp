@@ -1,0 +1,203 @@
+// Host state of the VST3 adapter: the little-endian frame around the preset stream, and the
+// import of the parameter records of a VST 2 bank written by our VST 2 build.
+#include "adapters/vst3/KXShellVST3.h"
+
+#include "adapters/common/KXVST2Chunk.h"
+#include "adapters/vst3/KXVST2BankReader.h"
+#include "core/model/IQRAPlugIn.h"
+#include "core/presets/KXGenericPreset.h"
+#include "core/presets/KXGenericPresetStream.h"
+#include "core/presets/MemoryStream.h"
+#include "core/support/KXLog.h"
+
+#include "pluginterfaces/base/ibstream.h"
+#include "pluginterfaces/vst/ivstattributes.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace
+{
+constexpr int32 kStateReadPiece = 64 * 1024;
+
+bool readExactly (IBStream* stream, void* buffer, int32 count)
+{
+    int32 got = 0;
+    return stream->read (buffer, count, &got) == kResultOk && got == count;
+}
+
+bool readInt32LE (IBStream* stream, int32_t& value)
+{
+    uint8_t bytes[4] = {};
+    if (! readExactly (stream, bytes, 4))
+        return false;
+    value = static_cast<int32_t> (uint32_t (bytes[0]) | (uint32_t (bytes[1]) << 8) | (uint32_t (bytes[2]) << 16)
+                                  | (uint32_t (bytes[3]) << 24));
+    return true;
+}
+
+void writeInt32LE (IBStream* stream, int32_t value)
+{
+    const auto word = static_cast<uint32_t> (value);
+    const uint8_t bytes[4] = { uint8_t (word), uint8_t (word >> 8), uint8_t (word >> 16), uint8_t (word >> 24) };
+    stream->write (const_cast<uint8_t*> (bytes), 4, nullptr);
+}
+
+// The buffer grows only by what really arrived, so a frame that claims more than the stream
+// holds costs no allocation for the claim.
+bool readBytes (IBStream* stream, int32_t size, std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    while (static_cast<int32_t> (bytes.size()) < size)
+    {
+        const int32 piece = std::min<int32> (kStateReadPiece, size - static_cast<int32_t> (bytes.size()));
+        const size_t at = bytes.size();
+        bytes.resize (at + static_cast<size_t> (piece));
+        if (! readExactly (stream, bytes.data() + at, piece))
+            return false;
+    }
+    return true;
+}
+
+// Whether the host says that it restores a project (the stream attribute "StateType" reads
+// "Project"), as opposed to a preset.
+bool isProjectState (IBStream* stream)
+{
+    FUnknownPtr<IStreamAttributes> attributes (stream);
+    if (! attributes)
+        return false;
+
+    IAttributeList* list = attributes->getAttributes();
+    if (list == nullptr)
+        return false;
+
+    TChar text[128] = {};
+    if (list->getString ("StateType", text, sizeof (text)) != kResultTrue)
+        return false;
+    text[127] = 0;
+
+    const std::string type =
+        juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text))).toStdString();
+    return type.compare (0, 7, "Project") == 0 && type.size() >= 7;
+}
+} // namespace
+
+//==============================================================================
+tresult PLUGIN_API KXShellVST3::getState (IBStream* state)
+{
+    if (state == nullptr || mPlugIn == nullptr)
+        return kResultFalse;
+
+    KXGenericPreset preset;
+    mPlugIn->getCurrentPreset (preset, true);
+
+    MemoryStream stream (1024);
+    if (! writeGenericPreset (preset, stream))
+    {
+        logMessage (1, "KXShellVST3::getState : the preset stream could not be written\n");
+        return kResultFalse;
+    }
+
+    const auto size = static_cast<int32_t> (stream.getSize());
+    writeInt32LE (state, 0);
+    writeInt32LE (state, size);
+    if (size > 0)
+        state->write (const_cast<uint8_t*> (stream.getData()), size, nullptr);
+    return kResultOk;
+}
+
+tresult PLUGIN_API KXShellVST3::setComponentState (IBStream* state)
+{
+    return setState (state);
+}
+
+tresult PLUGIN_API KXShellVST3::setState (IBStream* state)
+{
+    if (state == nullptr || mPlugIn == nullptr)
+        return kResultFalse;
+
+    if (loadVST2CompatibleState (state))
+        return kResultOk;
+
+    const bool project = isProjectState (state);
+
+    int32_t kind = -1;
+    int32_t size = -1;
+    if (! readInt32LE (state, kind) || kind < 0 || ! readInt32LE (state, size))
+    {
+        logMessage (1, "KXShellVST3::setState : no state frame\n");
+        return kResultFalse;
+    }
+    if (size < 0 || size > kMaxStateBytes)
+    {
+        logMessage (1, "KXShellVST3::setState : state length %d refused\n", static_cast<int> (size));
+        return kResultFalse;
+    }
+
+    std::vector<uint8_t> bytes;
+    if (! readBytes (state, size, bytes))
+    {
+        logMessage (1, "KXShellVST3::setState : state shorter than its length %d\n", static_cast<int> (size));
+        return kResultFalse;
+    }
+
+    KXGenericPreset preset;
+    MemoryStream stream (bytes.data(), static_cast<uint32_t> (bytes.size()));
+    if (! readGenericPreset (preset, stream))
+    {
+        logMessage (1, "KXShellVST3::setState : the preset stream does not read\n");
+        return kResultFalse;
+    }
+
+    logMessage (1, "==================================\n");
+    logMessage (1, "Setting from Generic Preset in VST3 stream\n");
+    mPlugIn->loadPreset (preset, project ? 1 : 0, nullptr);
+    return kResultOk;
+}
+
+bool KXShellVST3::loadVST2CompatibleState (IBStream* state)
+{
+    if (state == nullptr || mPlugIn == nullptr)
+        return false;
+
+    // The reader leaves the stream where it found it, found or not.
+    KX::KXVST2ChunkData chunk;
+    if (! KX::readVST2CompatibleChunk (state, chunk))
+        return false;
+
+    // The records hold the VST 2 adapter's normalised values (as its writer stores them); each
+    // becomes the plain value it stands for. Every value is checked before any is applied.
+    struct Edit
+    {
+        uint32_t id;
+        double plain;
+    };
+    std::vector<Edit> edits;
+    edits.reserve (chunk.mRecords.size());
+    for (const auto& record : chunk.mRecords)
+    {
+        const int32_t index = mPlugIn->findParameterIndex (record.mParameterId);
+        if (index < 0)
+            continue;
+
+        const double value = mPlugIn->convertLegacyParameterValue (record.mParameterId, record.mValue);
+        const double plain = std::isfinite (value) ? mPlugIn->normalizedToParameterValue (index, value) : value;
+        if (! std::isfinite (plain))
+        {
+            logMessage (1, "KXShellVST3::loadVST2CompatibleState : a parameter record is not a number\n");
+            return false;
+        }
+        edits.push_back ({ record.mParameterId, plain });
+    }
+
+    for (const auto& edit : edits)
+        performParameterEdit (edit.id, edit.plain);
+    return true;
+}

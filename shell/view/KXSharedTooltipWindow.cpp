@@ -1,0 +1,83 @@
+#include "shell/view/KXSharedTooltipWindow.h"
+
+#include "core/messaging/KXPortableMessage.h"
+#include "core/messaging/KXPortableMessageDispatcher.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <mutex>
+
+namespace
+{
+struct SharedTooltipState
+{
+    std::mutex lock;
+    int useCount = 0;
+    std::unique_ptr<juce::TooltipWindow> window; // touched on the message thread only
+};
+
+// Never destroyed: a window still alive at exit (its deletion could no longer be posted)
+// must not be deleted by a static destructor after JUCE has shut down.
+SharedTooltipState& state()
+{
+    static auto* s = new SharedTooltipState;
+    return *s;
+}
+
+// Brings the window in line with the count. Runs on the message thread; the count may have
+// changed again since the call was posted, so it decides from the count it finds.
+void syncWindowWithUseCount()
+{
+    auto& s = state();
+    std::unique_ptr<juce::TooltipWindow> doomed;
+    {
+        std::lock_guard<std::mutex> guard (s.lock);
+        if (s.useCount > 0 && s.window == nullptr)
+            s.window = std::make_unique<juce::TooltipWindow> (nullptr, kSharedTooltipDelayOffMs);
+        else if (s.useCount == 0 && s.window != nullptr)
+            doomed = std::move (s.window);
+    }
+}
+
+void scheduleSync()
+{
+    KXPortableMessageDispatcher::getInstance().post (makePortableLambdaMessage ([] { syncWindowWithUseCount(); }));
+}
+} // namespace
+
+void acquireSharedTooltipWindow()
+{
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> guard (state().lock);
+        first = (state().useCount++ == 0);
+    }
+    if (first)
+        scheduleSync();
+}
+
+void releaseSharedTooltipWindow()
+{
+    bool last = false;
+    {
+        std::lock_guard<std::mutex> guard (state().lock);
+        if (state().useCount == 0)
+            return;
+        last = (--state().useCount == 0);
+    }
+    if (last)
+        scheduleSync();
+}
+
+int getSharedTooltipWindowUseCount()
+{
+    std::lock_guard<std::mutex> guard (state().lock);
+    return state().useCount;
+}
+
+juce::TooltipWindow* getSharedTooltipWindow()
+{
+    std::lock_guard<std::mutex> guard (state().lock);
+    return state().window.get();
+}

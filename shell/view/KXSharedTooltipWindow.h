@@ -1,0 +1,30 @@
+#pragma once
+
+namespace juce
+{
+class TooltipWindow;
+}
+
+/**
+    One tooltip window per process, shared by every VST3 adapter and every editor, with a use
+    count.
+
+    acquireSharedTooltipWindow counts one more user and makes sure the window exists;
+    releaseSharedTooltipWindow counts one user less and deletes the window when the last one
+    went. Both are safe from any thread: the count changes at once, while the window itself is
+    only ever made and deleted on the message thread (at once when the caller is the message
+    thread, else posted), because JUCE components belong to that thread. The window has no
+    parent and starts with a delay of kSharedTooltipDelayOffMs (tooltips off).
+*/
+void acquireSharedTooltipWindow();
+void releaseSharedTooltipWindow();
+
+/** Current number of users. */
+int getSharedTooltipWindowUseCount();
+
+/** The window, or null when none exists at the moment. Message thread only. */
+juce::TooltipWindow* getSharedTooltipWindow();
+
+/** Delays of the window: tooltips on (0 ms) and off (100000 ms). */
+constexpr int kSharedTooltipDelayOnMs = 0;
+constexpr int kSharedTooltipDelayOffMs = 100000;
