@@ -1,0 +1,63 @@
+#include "adapters/aax/KXShellAAXInstanceParameterController.h"
+
+#include "adapters/aax/KXShell_EffectParameters.h"
+#include "core/model/IQRAPlugIn.h"
+#include "core/support/KXCodes.h"
+
+KXShellAAXInstanceParameterController::~KXShellAAXInstanceParameterController() = default;
+
+void KXShellAAXInstanceParameterController::coefficientsChanged()
+{
+    if (mOwner != nullptr)
+        mOwner->refreshCoefficients();
+}
+
+void KXShellAAXInstanceParameterController::updateLatency (uint32_t) {}
+void KXShellAAXInstanceParameterController::attachWidget (KXWidget*) {}
+void KXShellAAXInstanceParameterController::detachWidget (KXWidget*) {}
+
+void KXShellAAXInstanceParameterController::adjustEditDepth (bool begin)
+{
+    mEditDepth += begin ? 1 : -1;
+}
+
+bool KXShellAAXInstanceParameterController::isEditing() { return mEditDepth.load() > 0; }
+
+bool KXShellAAXInstanceParameterController::handleParameterMouseDown (uint32_t, const juce::MouseEvent&) { return false; }
+
+void KXShellAAXInstanceParameterController::notifyParameterChanged (uint32_t parameterId, double value, KXWidget*)
+{
+    if (mOwner != nullptr)
+        mOwner->setParameterFromGUI (parameterId, value);
+}
+
+double KXShellAAXInstanceParameterController::getParameterValue (uint32_t parameterId)
+{
+    // The effect builds no AAX parameter objects: the host's value is the instance's.
+    auto* plugIn = mOwner != nullptr ? mOwner->getPlugIn() : nullptr;
+    if (plugIn == nullptr)
+        return 0.0;
+    const int32_t index = plugIn->findParameterIndex (parameterId);
+    return index >= 0 ? plugIn->getParameterValue (index) : 0.0;
+}
+
+void KXShellAAXInstanceParameterController::touchParameter (uint32_t parameterId)
+{
+    if (mOwner != nullptr)
+        mOwner->TouchParameter (fourCharCodeToString (parameterId).c_str());
+}
+
+void KXShellAAXInstanceParameterController::releaseParameter (uint32_t parameterId)
+{
+    if (mOwner != nullptr)
+        mOwner->ReleaseParameter (fourCharCodeToString (parameterId).c_str());
+}
+
+void KXShellAAXInstanceParameterController::restorePreset (KXGenericPreset*) {}
+void KXShellAAXInstanceParameterController::loadPreset (KXGenericPreset*, bool) {}
+KXGenericPreset* KXShellAAXInstanceParameterController::captureCurrentPreset() { return nullptr; }
+KXGenericPreset* KXShellAAXInstanceParameterController::getFactoryDefaultPreset() { return nullptr; }
+KXGenericPreset* KXShellAAXInstanceParameterController::adoptPreset (KXGenericPreset*) { return nullptr; }
+void KXShellAAXInstanceParameterController::restoreFactoryDefault() {}
+KXGenericPresetManager::ValueTransform KXShellAAXInstanceParameterController::getPresetComparator() { return {}; }
+void KXShellAAXInstanceParameterController::reservedControllerHook() {}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/model/QRAParameterHandler.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+class KXShell_EffectParameters;
+
+/**
+    The AAX effect's listener of its instance's parameter changes. Changes that originate in
+    the plug-in itself (preset loads, snapshots, bypass operations: the instance dispatches them
+    with the flag set) are pushed to the host's automation as set requests, so that the host's
+    view follows; changes the host made itself come without the flag and are not sent back.
+
+    One push per parameter at a time: a push that would start while the same parameter's push is
+    in progress (the host answers a set request at once, on the same or another thread) is
+    dropped. The marks are a fixed array of atomics, so threads never race on them; parameters
+    beyond the array are pushed without a mark.
+*/
+class KXShellAAXPH : public QRAParameterHandler
+{
+public:
+    /** Parameters that have a push mark. */
+    static constexpr int32_t kMaxMarkedParameters = 256;
+
+    KXShellAAXPH (IQRAPlugIn* plugIn, KXShell_EffectParameters* owner);
+    ~KXShellAAXPH() override;
+
+    void parameterChanged (uint32_t index, double value, bool flag) override;
+    /** Each change as parameterChanged; with the flag, the coefficients are then regenerated. */
+    void parametersChanged (int32_t count, const uint32_t* indices, const double* values, bool flag) override;
+
+    /** Whether a push of index is in progress. */
+    bool isPushing (uint32_t index) const;
+
+private:
+    KXShell_EffectParameters* mOwner;
+    std::array<std::atomic<bool>, kMaxMarkedParameters> mPushing {};
+};

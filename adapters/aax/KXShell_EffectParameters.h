@@ -1,0 +1,185 @@
+#pragma once
+
+#include "adapters/aax/QRAAdapter_AAX_CEffectParameters.h"
+#include "core/messaging/KXMessageThread.h"
+#include "core/model/KXPostedWorkGuard.h"
+#include "core/model/KXShellPlugInProcessingHost.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class IQRAPlugIn;
+class IQRAPlugInEnvironment;
+class IQRAPlugInTypeGroup;
+class KXShellAAXInstanceParameterController;
+class KXShellAAXPH;
+
+/**
+    The effect-parameters object an AAX host creates for every inserted effect.
+
+    It owns one plug-in instance of the product (made in EffectInit from the type of the
+    track's channel count), that instance's processing host in remote mode (runtime
+    architecture 14: the instance does not feed its own queue), a parameter controller through
+    which the instance reports to the host, and a parameter handler that pushes plug-in-made
+    changes to the host's automation.
+
+    The audio is processed by the algorithm's render callback on the context record; this object
+    feeds the record's coefficient port (GenerateCoefficients), fills its private data
+    (ResetFieldData: the instance pointer and the DSP state) and keeps the state chunk 'kxps',
+    the preset stream of the instance's current generic preset. The legacy chunks 'All ' and
+    'elck' are read, never written.
+
+    Parameters are known to the host by their four-character codes as text ("driv").
+
+    Threads: the host calls from its main, automation and timer threads.
+    - GenerateCoefficients calls are serialised; the dirty flag is taken (cleared) before the
+      packets are built, so a change that lands during a generation leaves the flag set and is
+      posted by the next call. The instance's parameter lock is taken before the generation
+      lock, in the order every other path into the generation already holds them.
+    - A host value delivery that arrives, on the same thread, while that thread is still inside
+      a delivery to this effect is dropped; deliveries on other threads are not affected.
+    - Work posted to the message thread (deleting a replaced instance, marking the packet
+      dispatcher) holds weak handles or owns what it deletes.
+*/
+class KXShell_EffectParameters : public QRAAdapter_AAX_CEffectParameters
+{
+public:
+    /** Fields of the algorithm's context record that this object serves. */
+    static constexpr AAX_CFieldIndex kCoefficientField = 4;
+    static constexpr AAX_CFieldIndex kDSPStateField = 5;
+    static constexpr AAX_CFieldIndex kPlugInField = 6;
+
+    /** The block size the instance is prepared for. */
+    static constexpr uint32_t kMaxBlockSize = 1024;
+
+    /** The create procedure the describe step registers: a new effect on the AAX build's
+        environment and type group (gAAXEnvironment, gAAXTypeGroup); null when it cannot be
+        allocated. */
+    static AAX_CEffectParameters* Create();
+
+    /** An effect on the AAX build's environment and type group. */
+    KXShell_EffectParameters();
+
+    /** An effect whose instances come from typeGroup (not owned; may be null, then no channel
+        count is supported) and live in environment (not owned; must outlive the effect). */
+    KXShell_EffectParameters (IQRAPlugInEnvironment& environment, IQRAPlugInTypeGroup* typeGroup);
+
+    ~KXShell_EffectParameters() override;
+
+    //==============================================================================
+    AAX_Result Uninitialize() override;
+    AAX_Result NotificationReceived (AAX_CTypeID type, const void* data, uint32_t size) override;
+
+    AAX_Result GetNumberOfParameters (int32_t* count) const override;
+    /** "mbyp". */
+    AAX_Result GetMasterBypassParameter (AAX_IString* id) const override;
+    AAX_Result GetParameterIsAutomatable (AAX_CParamID id, bool* automatable) const override;
+    AAX_Result GetParameterNumberofSteps (AAX_CParamID id, int32_t* steps) const override;
+    AAX_Result GetParameterName (AAX_CParamID id, AAX_IString* name) const override;
+    AAX_Result GetParameterNameOfLength (AAX_CParamID id, AAX_IString* name, int32_t length) const override;
+    AAX_Result GetParameterDefaultNormalizedValue (AAX_CParamID id, double* value) const override;
+    /** Checks the id only; the defaults are the product's. */
+    AAX_Result SetParameterDefaultNormalizedValue (AAX_CParamID id, double value) override;
+    AAX_Result GetParameterType (AAX_CParamID id, AAX_EParameterType* type) const override;
+    AAX_Result GetParameterOrientation (AAX_CParamID id, int32_t* orientation) const override;
+    /** Always -20001: the effect exposes no parameter objects. */
+    AAX_Result GetParameter (AAX_CParamID id, AAX_IParameter** parameter) override;
+    AAX_Result GetParameterIndex (AAX_CParamID id, int32_t* index) const override;
+    AAX_Result GetParameterIDFromIndex (int32_t index, AAX_IString* id) const override;
+    AAX_Result GetParameterValueFromString (AAX_CParamID id, double* value, const AAX_IString& text) const override;
+    AAX_Result GetParameterStringFromValue (AAX_CParamID id, double value, AAX_IString* text, int32_t maxLength) const override;
+    AAX_Result GetParameterValueString (AAX_CParamID id, AAX_IString* text, int32_t maxLength) const override;
+    AAX_Result GetParameterNormalizedValue (AAX_CParamID id, double* value) const override;
+    /** Touch, a set request to the host, release; the host answers with a value delivery. */
+    AAX_Result SetParameterNormalizedValue (AAX_CParamID id, double value) override;
+    AAX_Result TouchParameter (AAX_CParamID id) override;
+    AAX_Result ReleaseParameter (AAX_CParamID id) override;
+    /** The host's delivery of a value: stored in the instance (when it differs), confirmed to
+        the host, counted as a change. */
+    AAX_Result UpdateParameterNormalizedValue (AAX_CParamID id, double value, AAX_EUpdateSource source) override;
+
+    /** Posts the instance's coefficient packets to the coefficient port when they are dirty,
+        and reports a changed latency. -20004 (still dirty) when a post fails. */
+    AAX_Result GenerateCoefficients() override;
+    /** Field 6: the instance pointer; field 5: the DSP state built in place; others: zeros. */
+    AAX_Result ResetFieldData (AAX_CFieldIndex field, void* data, uint32_t size) const override;
+
+    AAX_Result GetNumberOfChunks (int32_t* count) const override;
+    /** 'kxps' for index 0; -20006 otherwise. */
+    AAX_Result GetChunkIDFromIndex (int32_t index, AAX_CTypeID* chunkId) const override;
+    /** The size of the 'kxps' stream, made now and kept for the GetChunk that follows. */
+    AAX_Result GetChunkSize (AAX_CTypeID chunkId, uint32_t* size) const override;
+    /** The bytes GetChunkSize made; the chunk's fSize must declare room for them. */
+    AAX_Result GetChunk (AAX_CTypeID chunkId, AAX_SPlugInChunk* chunk) const override;
+    /** 'kxps' loads the preset stream (all or nothing: a damaged chunk changes nothing and
+        answers an error); 'All ' and 'elck' are imported value by value. */
+    AAX_Result SetChunk (AAX_CTypeID chunkId, const AAX_SPlugInChunk* chunk) override;
+    AAX_Result CompareActiveChunk (const AAX_SPlugInChunk* chunk, bool* isEqual) const override;
+
+    AAX_Result GetCurveData (AAX_CTypeID curveType, const float* inputs, uint32_t count, float* outputs) const override;
+    /** Answers 0 and writes nothing. */
+    AAX_Result GetCustomData (AAX_CTypeID dataBlockId, uint32_t size, void* data, uint32_t* written) const override;
+    AAX_Result GetCurveDataDisplayRange (AAX_CTypeID curveType, float* xMin, float* xMax, float* yMin, float* yMax) const override;
+
+    //==============================================================================
+    /** Asks the host to set a parameter (by code) to a plain value: touch, set request,
+        release; the host delivers it back. -20001 for a code the instance does not know. */
+    int32_t setParameterFromGUI (uint32_t code, double plainValue);
+
+    /** Marks the coefficients dirty and generates them. */
+    void refreshCoefficients();
+
+    /** Marks the coefficients dirty (any thread). */
+    void markCoefficientsDirty() noexcept { mDirty = true; }
+
+    /** The current instance (null before EffectInit). */
+    IQRAPlugIn* getPlugIn() const noexcept { return mPlugIn.load(); }
+
+    /** The latency last reported with SetSignalLatency. */
+    uint32_t getReportedLatency() const noexcept { return mReportedLatency.load(); }
+
+    /** Whether the host is loading a session (chunk loads then take the instance group). */
+    bool isSessionLoading() const noexcept { return mSessionLoading.load(); }
+
+    /** The meter read-out area (one word per meter packet word of the instance). */
+    std::vector<uint32_t>& getMeterWords() noexcept { return mMeterWords; }
+
+    /** The instance index of an AAX parameter id; -1 when unknown or without an instance. */
+    int32_t findParameterIndex (AAX_CParamID id) const;
+
+protected:
+    /** Makes the instance of the track's channel count; an unsupported count answers
+        AAX_ERROR_INVALID_ARGUMENT and leaves the effect as it was. */
+    AAX_Result EffectInit() override;
+
+    bool buildStateChunkData (std::vector<uint8_t>& bytes) const override;
+
+private:
+    struct TempoSource;
+
+    void installTempoSource();
+    AAX_Result generateLocked (IQRAPlugIn* plugIn);
+    /** Reads a preset stream out of a chunk; false when it does not parse. */
+    static bool readChunkPreset (const AAX_SPlugInChunk& chunk, class KXGenericPreset& preset);
+
+    IQRAPlugInEnvironment& mEnvironment;
+    IQRAPlugInTypeGroup* mTypeGroup;
+
+    KXShellPlugInProcessingHost mProcessingHost;
+    std::atomic<IQRAPlugIn*> mPlugIn { nullptr };
+    std::unique_ptr<KXShellAAXPH> mParameterHandler;
+    std::unique_ptr<KXShellAAXInstanceParameterController> mParameterController;
+    std::vector<uint32_t> mMeterWords;
+    std::atomic<uint32_t> mReportedLatency { 0 };
+    std::atomic<bool> mSessionLoading { false };
+
+    /** Serialises GenerateCoefficients (recursive: a generation may cause a nested one). */
+    std::recursive_mutex mGenerateLock;
+
+    KX::KXMessageThread::ScopedUse mMessageThread;
+    std::shared_ptr<TempoSource> mTempoSource;
+    KXPostedWorkGuard<KXShell_EffectParameters> mPostedWork { *this };
+};
