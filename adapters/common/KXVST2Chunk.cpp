@@ -117,10 +117,15 @@ std::vector<uint8_t> swapVST2Chunk (const uint8_t* block, size_t size)
             reverseInPlace (data + at, 4);
         return copy;
     }
+    // The counts are read in the order of the block's writer: a native block (marker as we
+    // write it) gives them before the swap, a foreign one after it.
+    const bool native = loadU32 (data + kVST2ChunkMarkerOffset) == kVST2ChunkMarker;
+    const uint32_t nativeFlag = loadU32 (data + 80);
     for (size_t at = 64; at < kVST2ChunkHeaderSize; at += 4)
         reverseInPlace (data + at, 4);
 
-    const uint32_t numRecords = loadU32 (data + 84);
+    const uint32_t numRecords = native ? loadU32 (block + 84) : loadU32 (data + 84);
+    const uint32_t trailerFlag = native ? nativeFlag : loadU32 (data + 80);
     size_t at = kVST2ChunkHeaderSize;
     for (uint32_t i = 0; i < numRecords && at + kVST2ChunkRecordSize <= size; ++i, at += kVST2ChunkRecordSize)
     {
@@ -129,7 +134,7 @@ std::vector<uint8_t> swapVST2Chunk (const uint8_t* block, size_t size)
         reverseInPlace (data + at + 8, 8);
     }
     const bool allRecords = size_t (numRecords) <= (size - kVST2ChunkHeaderSize) / kVST2ChunkRecordSize;
-    if (loadU32 (data + 80) != 0 && allRecords && at + kTrailerWordsSize <= size)
+    if (trailerFlag != 0 && allRecords && at + kTrailerWordsSize <= size)
     {
         reverseInPlace (data + at, 4);
         reverseInPlace (data + at + 4, 4);

@@ -94,7 +94,8 @@ void writeVST2Chunk (std::vector<uint8_t>& block, uint32_t manufacturerCode, uin
 size_t writeVST2Chunk (std::vector<uint8_t>& block, IQRAPlugIn* plugIn, uint32_t manufacturerCode, uint32_t typeCode,
                        uint32_t numRecords, const std::function<double (int32_t index)>& normalisedValue);
 
-/** A copy of a block in the other byte order: the header words, each record's words and f64,
+/** A copy of a block in the other byte order (either way round: the marker tells which order
+    the counts are in): the header words, each record's words and f64,
     and, when the trailer flag says so, L and the tag are byte-reversed; the reserved bytes and
     the preset stream are copied as they are. Words that lie past the block's end are left as
     they are, so a damaged block cannot make it read or write outside. */
