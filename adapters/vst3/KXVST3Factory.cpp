@@ -1,5 +1,6 @@
 #include "adapters/vst3/KXVST3Factory.h"
 
+#include "adapters/vst3/KXShellVST3.h"
 #include "adapters/vst3/PluginCompatibility.h"
 #include "core/support/KXLog.h"
 #include "core/support/KXVersion.h"
@@ -8,12 +9,6 @@
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 
-#if __has_include("adapters/vst3/KXShellVST3.h")
- #include "adapters/vst3/KXShellVST3.h"
- #define KX_HAS_VST3_EFFECT 1
-#else
- #define KX_HAS_VST3_EFFECT 0
-#endif
 
 #include <exception>
 #include <new>
@@ -69,11 +64,7 @@ Steinberg::IPluginFactory* getVST3PluginFactory()
         static const Steinberg::PClassInfo2 compatibilityInfo = makeVST3CompatibilityClassInfo();
         gCompatibilityJson = description.mCompatibilityJson;
 
-#if KX_HAS_VST3_EFFECT
-        factory->registerClass (&effectInfo, &createKXShellVST3);
-#else
-        (void) effectInfo;
-#endif
+        factory->registerClass (&effectInfo, &::createKXShellVST3);
         factory->registerClass (&compatibilityInfo, &createPluginCompatibility);
         Steinberg::gPluginFactory = factory;
         return factory;
