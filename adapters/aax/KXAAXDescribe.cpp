@@ -2,6 +2,9 @@
 
 #include "adapters/aax/KXAAXAlgorithm.h"
 #include "adapters/aax/KXAAXGlobals.h"
+#include "adapters/aax/KXShell_DirectData.h"
+#include "adapters/aax/KXShell_EffectParameters.h"
+#include "adapters/common/KXPluginFormatTag.h"
 #include "core/model/IQRAPlugInType.h"
 #include "core/model/IQRAPlugInTypeGroup.h"
 #include "core/parameters/KXParameterSetAuxEntry.h"
@@ -47,17 +50,6 @@ constexpr uint32_t kDspPlugInID = KXFourCC ("Dsp1");
 constexpr uint32_t kNativePlugInID = KXFourCC ("Nat1");
 
 constexpr int32_t kUnbufferedPort = 1;
-
-void* createEffectParametersProc()
-{
-    // The effect-parameters object is not part of the library yet.
-    return nullptr;
-}
-
-void* createDirectDataProc()
-{
-    return nullptr;
-}
 
 /** The first two words of a (value, tag) entry are the bytes of its value, the third its tag. */
 void readValueTagWords (IQRAPlugInType* type, int32_t position, uint32_t& a, uint32_t& b, uint32_t& c)
@@ -133,6 +125,16 @@ int32_t toAAXMeterOrientation (uint32_t kind) noexcept
     return kind == 5 ? 2 : 0;
 }
 
+void* createEffectParameters()
+{
+    return static_cast<AAX_IEffectParameters*> (KXShell_EffectParameters::Create());
+}
+
+void* createDirectData()
+{
+    return static_cast<AAX_IEffectDirectData*> (KXShell_DirectData::Create());
+}
+
 void* createEffectGUI()
 {
     return nullptr;
@@ -152,8 +154,8 @@ void describeAlgorithmProperties (IQRAPlugInType* type, AAX_IComponentDescriptor
     std::vector<AAX_CTypeID> meterIds;
     for (int32_t i = 0; i < type->getNumAuxEntries(); ++i)
         meterIds.push_back (type->getAuxEntryId (i));
-    error = component->AddMeters (kAAXFieldMeters, meterIds.data(), uint32_t (meterIds.size()));
-    AAX_ASSERT (error == AAX_SUCCESS);
+    AAX_Result err = component->AddMeters (kAAXFieldMeters, meterIds.data(), uint32_t (meterIds.size()));
+    AAX_ASSERT (err == AAX_SUCCESS);
 
     const int32_t channels = AAX_StemFormatChannelCount (in);
     uint32_t a = 0, b = 0, c = 0;
@@ -182,8 +184,9 @@ void describeAlgorithmProperties (IQRAPlugInType* type, AAX_IComponentDescriptor
         properties->AddPropertyWithIDArray (kPropertyPlugInIDsAlternate, ids.data(), uint32_t (ids.size()));
     }
 
-    error = component->AddProcessProc_Native (algorithmProcess, properties, algorithmInstanceInit);
-    AAX_ASSERT (error == AAX_SUCCESS);
+    err = component->AddProcessProc_Native (algorithmProcess, properties, algorithmInstanceInit);
+    AAX_ASSERT (err == AAX_SUCCESS);
+    error = err;
 }
 
 void describeAlgorithmComponent (IQRAPlugInType* type, AAX_IComponentDescriptor* component)
@@ -269,13 +272,13 @@ AAX_Result describeEffect (AAX_ICollection* collection)
         effectProperties->AddProperty (kPropertyProductID, AAX_CPropertyValue (first->getEffectiveTypeCode()));
     }
 
-    AAX_Result err = descriptor->AddProcPtr (createDirectDataProc, AAX_ProcPtrID_Create_EffectDirectData);
+    AAX_Result err = descriptor->AddProcPtr (createDirectData, AAX_ProcPtrID_Create_EffectDirectData);
     AAX_ASSERT (err == AAX_SUCCESS);
     if (effectProperties != nullptr)
         effectProperties->AddProperty (kPropertyUsesDirectData, 1);
     err = descriptor->AddProcPtr (createEffectGUI, AAX_ProcPtrID_Create_EffectGUI);
     AAX_ASSERT (err == AAX_SUCCESS);
-    descriptor->AddProcPtr (createEffectParametersProc, AAX_ProcPtrID_Create_EffectParameters);
+    descriptor->AddProcPtr (createEffectParameters, AAX_ProcPtrID_Create_EffectParameters);
 
     descriptor->AddResourceInfo (kResourcePageTable, kPageTableFile);
     descriptor->AddCategory (category);
@@ -310,6 +313,7 @@ AAX_Result describeEffect (AAX_ICollection* collection)
 
 AAX_Result GetEffectDescriptions (AAX_ICollection* collection)
 {
+    KX::setPluginFormatTag (kAAXFormatTag);
     if (collection == nullptr)
         return AAX_ERROR_NULL_OBJECT;
     try

@@ -26,8 +26,11 @@ class IQRAPlugInType;
 /** Prefix of the effect id when the type gives none; the package name and ".v4" follow. */
 constexpr const char* kAAXEffectIdPrefix = "com.vorlund.aax.KXShell.";
 
-/** The describe entry handed to AAX_RegisterPlugin: stores "aax" as the format tag and the
-    platform name (always, first), answers AAX_ERROR_NULL_OBJECT for a null collection, else
+/** The format tag of this adapter, sent with the update check. */
+constexpr const char* kAAXFormatTag = "aax";
+
+/** The describe entry handed to AAX_RegisterPlugin: stores "aax" as the format tag (always,
+    first), answers AAX_ERROR_NULL_OBJECT for a null collection, else
     describeEffect (collection). */
 AAX_Result GetEffectDescriptions (AAX_ICollection* collection);
 
@@ -54,6 +57,14 @@ int32_t toAAXMeterType (uint32_t kind) noexcept;
 
 /** AAX meter orientation of an aux entry's kind word: 2 for kind 5, else 0. */
 int32_t toAAXMeterOrientation (uint32_t kind) noexcept;
+
+/** The effect-parameters create procedure (procedure id 0): a new KXShell_EffectParameters
+    as its AAX_IEffectParameters interface; null when it cannot be allocated. */
+void* createEffectParameters();
+
+/** The direct-data create procedure (procedure id 5): a new KXShell_DirectData as its
+    AAX_IEffectDirectData interface; null when it cannot be allocated. */
+void* createDirectData();
 
 /** The editor's create procedure (procedure id 1). The editor shell has no AAX editor object
     yet, so it answers null and the host shows its own parameter view. */
