@@ -41,17 +41,6 @@ constexpr VstInt32 kVendorParseText = 27;
 const char* const kNoPlugIn = "<no-plugin>";
 const char* const kOutOfRange = "<out-of-range>";
 
-/** A host position as an unsigned sample count: negative, NaN and too-large positions are
-    clamped instead of converted with undefined results. */
-int64_t toSamplePosition (double position)
-{
-    if (! (position > 0.0))
-        return 0;
-    if (position >= static_cast<double> (std::numeric_limits<int64_t>::max()))
-        return std::numeric_limits<int64_t>::max();
-    return static_cast<int64_t> (position);
-}
-
 struct CanDoAnswer
 {
     const char* text;
@@ -188,6 +177,17 @@ void KXShellVSTEffectBase::resume()
 }
 
 //==============================================================================
+int64_t KXShellVSTEffectBase::toSamplePosition (double position)
+{
+    // Converting a negative, NaN or too large double to an integer is undefined; hosts do send
+    // negative positions during pre-roll.
+    if (! (position > 0.0))
+        return 0;
+    if (position >= static_cast<double> (std::numeric_limits<int64_t>::max()))
+        return std::numeric_limits<int64_t>::max();
+    return static_cast<int64_t> (position);
+}
+
 int64_t KXShellVSTEffectBase::getCurrentTicks()
 {
     return juce::Time::getHighResolutionTicks();

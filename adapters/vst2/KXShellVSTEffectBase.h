@@ -177,6 +177,10 @@ public:
     /** Whether the watchdog has asked the next processReplacing for a reset. */
     bool isResetRequested() const noexcept { return mResetRequested.load(); }
 
+    /** A host's sample position as the instance's unsigned count: negative (pre-roll) and NaN
+        positions give 0, positions past the range the largest count. */
+    static int64_t toSamplePosition (double position);
+
     /** The processing watchdog (message thread). */
     void timerCallback() override;
 
