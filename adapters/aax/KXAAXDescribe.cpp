@@ -250,11 +250,10 @@ AAX_Result describeEffect (AAX_ICollection* collection)
     {
         if (component != nullptr)
         {
-            AAX_Result err = component->Clear();
-            AAX_ASSERT (err == AAX_SUCCESS);
+            component->Clear();
             describeAlgorithmComponent (type, component);
             // The descriptor keeps a copy, so the same component object serves the next type.
-            err = descriptor->AddComponent (component);
+            const AAX_Result err = descriptor->AddComponent (component);
             AAX_ASSERT (err == AAX_SUCCESS);
         }
         for (int32_t j = 0; j < type->getNumAuxEntries(); ++j)
