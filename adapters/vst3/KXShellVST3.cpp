@@ -48,19 +48,14 @@ private:
     unsigned int mSaved;
 };
 
-// The tempo getter an adapter installs in the VST3 environment. It reads the adapter through
-// its guard, so a getter that is still installed when the adapter dies reads nothing.
+// The tempo getter an adapter installs in the VST3 environment. It shares the tempo cell with
+// its adapter, so a getter still installed after the adapter died reads a value, not a dangling
+// adapter; the adapter withdraws it when it is still the installed one.
 struct TempoGetter
 {
-    std::weak_ptr<int> token;
-    KXPostedWorkGuard<KXShellVST3>::Handle adapter;
+    std::shared_ptr<std::atomic<double>> tempo;
 
-    double operator()() const
-    {
-        double tempo = 120.0;
-        adapter.run ([&tempo] (KXShellVST3& a) { tempo = a.getTempo(); });
-        return tempo;
-    }
+    double operator()() const { return tempo->load (std::memory_order_relaxed); }
 };
 } // namespace
 
@@ -128,13 +123,11 @@ FUnknown* createKXShellVST3 (void*)
 //==============================================================================
 KXShellVST3::KXShellVST3()
 {
-    // The environment asks the adapter constructed last; the token lets the destructor tell
-    // whether the getter installed is still its own.
-    mTempoGetterToken = std::make_shared<int> (0);
+    // The environment asks the adapter constructed last.
     {
         auto callbacks = gVST3Environment.getTransportCallbacks();
         callbacks.enabled = true;
-        callbacks.tempo = TempoGetter { mTempoGetterToken, mPostedWork.getHandle() };
+        callbacks.tempo = TempoGetter { mTempo };
         gVST3Environment.setTransportCallbacks (callbacks);
     }
 
@@ -182,7 +175,7 @@ void KXShellVST3::withdrawTempoGetter()
 {
     auto callbacks = gVST3Environment.getTransportCallbacks();
     const auto* getter = callbacks.tempo.target<TempoGetter>();
-    if (getter == nullptr || getter->token.lock() != mTempoGetterToken)
+    if (getter == nullptr || getter->tempo != mTempo)
         return;
 
     callbacks.tempo = nullptr;
@@ -451,7 +444,7 @@ uint32 PLUGIN_API KXShellVST3::getTailSamples()
 tresult PLUGIN_API KXShellVST3::process (ProcessData& data)
 {
     if (data.processContext != nullptr && (data.processContext->state & ProcessContext::kTempoValid) != 0)
-        mTempo.store (data.processContext->tempo, std::memory_order_relaxed);
+        mTempo->store (data.processContext->tempo, std::memory_order_relaxed);
 
     if (data.numInputs < 1 || data.numOutputs < 1 || data.inputs == nullptr || data.outputs == nullptr
         || data.numSamples <= 0)

@@ -156,7 +156,7 @@ public:
     uint32_t getChannelIndex() const { return mChannelIndex; }
 
     /** The latest host tempo (120 until a process context brings one). */
-    double getTempo() const { return mTempo.load (std::memory_order_relaxed); }
+    double getTempo() const { return mTempo->load (std::memory_order_relaxed); }
 
     //==============================================================================
     /** @name Processing watchdog */
@@ -198,7 +198,7 @@ private:
     uint32_t mChannelColor = 0;
     uint32_t mChannelIndex = 0;
     std::atomic<int64_t> mLastProcessTicks { 0 };
-    std::atomic<double> mTempo { 120.0 };
+    std::shared_ptr<std::atomic<double>> mTempo = std::make_shared<std::atomic<double>> (120.0);
     std::atomic<int32_t> mProcessMode { 0 };
     std::atomic<int32_t> mReportedLatency { 0 };
     int32_t mTypeIndex = -1;
@@ -211,9 +211,6 @@ private:
     // Set by initialize, cleared by terminate: posted restarts reach the host only in between.
     std::mutex mHandlerLock;
     Steinberg::IPtr<Steinberg::Vst::IComponentHandler> mRestartHandler;
-
-    // Identifies the tempo getter this adapter installed, so that only its own is withdrawn.
-    std::shared_ptr<int> mTempoGetterToken;
 
     std::unique_ptr<WatchdogTimer> mWatchdog;
     KXPostedWorkGuard<KXShellVST3> mPostedWork { *this };

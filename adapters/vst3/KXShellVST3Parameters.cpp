@@ -9,6 +9,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -116,11 +117,17 @@ tresult PLUGIN_API KXShellVST3::getParamValueByString (ParamID id, TChar* text, 
         const float maximum = static_cast<float> (mPlugIn->getParameterMax (index));
         const float span = maximum - minimum;
 
+        // The value texts we hand out end in a blank (the empty unit's place); a host that sends
+        // one back must find its name.
+        std::string name = utf8;
+        while (! name.empty() && std::isspace (static_cast<unsigned char> (name.back())))
+            name.pop_back();
+
         // Every value from min to max has a name, the one of max included.
         bool found = false;
         for (int32_t i = 0; span >= 0.0f && static_cast<float> (i) <= span && names[i] != nullptr; ++i)
         {
-            if (std::strncmp (names[i], utf8.c_str(), 128) == 0)
+            if (std::strncmp (names[i], name.c_str(), 128) == 0)
             {
                 plain = static_cast<double> (i) + static_cast<double> (minimum);
                 found = true;

@@ -1,0 +1,565 @@
+// The VST3 effect driven as a host drives it: buses and types, processing, the watchdog, the
+// channel context, latency reports and the lifetimes of replaced instances and posted work.
+#include "Vst3HostFakes.h"
+
+#include "adapters/vst3/KXVST3Globals.h"
+#include "core/model/IKXParameterController.h"
+#include "core/model/IQRAPlugIn.h"
+#include "core/model/IQRAPlugInProcessingHost.h"
+#include "core/model/IQRAPlugInTypeGroup.h"
+#include "core/model/QRATransportInfo.h"
+#include "core/support/KXCodes.h"
+#include "support/MessageThreadHelpers.h"
+
+#include "pluginterfaces/vst/ivstchannelcontextinfo.h"
+#include "pluginterfaces/vst/vstspeaker.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace KXVst3Test;
+
+namespace
+{
+constexpr uint32_t kDriveId = KXFourCC ("driv");
+constexpr uint32_t kOversamplingId = KXFourCC ("sOSe");
+
+std::string busName (KXShellVST3* effect, BusDirection direction)
+{
+    BusInfo info {};
+    effect->getBusInfo (kAudio, direction, 0, info);
+    return toUtf8 (info.name);
+}
+
+SpeakerArrangement busArrangement (KXShellVST3* effect, BusDirection direction)
+{
+    SpeakerArrangement arrangement = 0;
+    effect->getBusArrangement (direction, 0, arrangement);
+    return arrangement;
+}
+
+double drivePlain (KXShellVST3* effect)
+{
+    IQRAPlugIn* plugIn = effect->getPlugIn();
+    return plugIn->getParameterValue (plugIn->findParameterIndex (kDriveId));
+}
+} // namespace
+
+//==============================================================================
+TEST (Vst3EffectCreate, CreateFunctionAnswersTheAudioProcessorOfANewEffect)
+{
+    FUnknown* unknown = createKXShellVST3 (nullptr);
+    ASSERT_NE (unknown, nullptr);
+
+    IAudioProcessor* processor = nullptr;
+    ASSERT_EQ (unknown->queryInterface (IAudioProcessor::iid, reinterpret_cast<void**> (&processor)), kResultOk);
+    EXPECT_EQ (static_cast<FUnknown*> (processor), unknown);
+
+    ChannelContext::IInfoListener* listener = nullptr;
+    EXPECT_EQ (unknown->queryInterface (ChannelContext::IInfoListener::iid, reinterpret_cast<void**> (&listener)), kResultOk);
+    EXPECT_NE (listener, nullptr);
+    listener->release();
+
+    processor->release();
+    unknown->release();
+}
+
+TEST (Vst3EffectCreate, InitializeMakesStereoBusesAndTheStereoInstance)
+{
+    EffectHolder effect;
+    EXPECT_EQ (effect->getBusCount (kAudio, kInput), 1);
+    EXPECT_EQ (effect->getBusCount (kAudio, kOutput), 1);
+    EXPECT_EQ (busName (effect.effect, kInput), "Stereo In");
+    EXPECT_EQ (busName (effect.effect, kOutput), "Stereo Out");
+    EXPECT_EQ (effect->getTypeIndex(), 1);
+    ASSERT_NE (effect->getPlugIn(), nullptr);
+    EXPECT_EQ (effect->getPlugIn()->getNumInputs(), 2);
+    EXPECT_EQ (effect->getPlugIn()->getProcessingHost()->getRuntimeArchitecture(), 13);
+    EXPECT_EQ (effect->getProcessContextRequirements() & IProcessContextRequirements::kNeedContinousTimeSamples,
+               uint32 (IProcessContextRequirements::kNeedContinousTimeSamples));
+    EXPECT_EQ (effect->getParameterCount(), effect->getPlugIn()->getNumParameters());
+}
+
+TEST (Vst3EffectCreate, ClassNameAndParentsForTypeQueries)
+{
+    EffectHolder effect;
+    EXPECT_STREQ (effect->isA(), "KXShellVST3");
+    EXPECT_TRUE (effect->isTypeOf ("SingleComponentEffect"));
+    EXPECT_TRUE (effect->isTypeOf ("EditController"));
+    EXPECT_TRUE (effect->isTypeOf ("FObject"));
+}
+
+//==============================================================================
+TEST (Vst3EffectBuses, BusNamesFollowTheSpeakerCount)
+{
+    struct Case
+    {
+        SpeakerArrangement arrangement;
+        bool input;
+        const char* name;
+    };
+    const Case cases[] = {
+        { SpeakerArr::kMono, true, "Mono In" },
+        { SpeakerArr::kStereo, false, "Stereo Out" },
+        { SpeakerArr::k51, true, "6 Channel In" },
+        { SpeakerArr::k71Cine, false, "8 Channel Out" },
+        { SpeakerArr::kEmpty, true, "0 Channel In" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (makeBusName (c.arrangement, c.input), c.name);
+}
+
+TEST (Vst3EffectBuses, ArrangementTable)
+{
+    const SpeakerArrangement sixteen = (SpeakerArrangement (1) << 16) - 1;
+    const SpeakerArrangement all = ~SpeakerArrangement (0);
+    struct Case
+    {
+        const char* what;
+        std::vector<SpeakerArrangement> ins;
+        std::vector<SpeakerArrangement> outs;
+        tresult result;
+        SpeakerArrangement expectIn;
+        SpeakerArrangement expectOut;
+        int32_t typeIndex;
+    };
+    const Case cases[] = {
+        { "mono", { SpeakerArr::kMono }, { SpeakerArr::kMono }, kResultTrue, SpeakerArr::kMono, SpeakerArr::kMono, 0 },
+        { "stereo", { SpeakerArr::kStereo }, { SpeakerArr::kStereo }, kResultTrue, SpeakerArr::kStereo, SpeakerArr::kStereo, 1 },
+        { "mono in, stereo out", { SpeakerArr::kMono }, { SpeakerArr::kStereo }, kResultFalse, SpeakerArr::kStereo, SpeakerArr::kStereo, 1 },
+        { "5.1", { SpeakerArr::k51 }, { SpeakerArr::k51 }, kResultFalse, SpeakerArr::kStereo, SpeakerArr::kStereo, 1 },
+        { "16 channels", { sixteen }, { sixteen }, kResultFalse, SpeakerArr::kStereo, SpeakerArr::kStereo, 1 },
+        { "64 channels", { all }, { all }, kResultFalse, SpeakerArr::kStereo, SpeakerArr::kStereo, 1 },
+        { "empty", { SpeakerArr::kEmpty }, { SpeakerArr::kEmpty }, kResultFalse, SpeakerArr::kStereo, SpeakerArr::kStereo, 1 },
+        { "mono side-chain", { SpeakerArr::kStereo, SpeakerArr::kMono }, { SpeakerArr::kStereo }, kResultTrue, SpeakerArr::kStereo, SpeakerArr::kStereo, 1 },
+        { "3-speaker side-chain", { SpeakerArr::kMono, SpeakerArr::k30Cine }, { SpeakerArr::kMono }, kResultTrue, SpeakerArr::kMono, SpeakerArr::kMono, 0 },
+        { "4-speaker side-chain", { SpeakerArr::kMono, SpeakerArr::k40Cine }, { SpeakerArr::kMono }, kResultFalse, SpeakerArr::kMono, SpeakerArr::kMono, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EffectHolder effect;
+        auto ins = c.ins;
+        auto outs = c.outs;
+        EXPECT_EQ (effect->setBusArrangements (ins.data(), int32 (ins.size()), outs.data(), int32 (outs.size())), c.result);
+        EXPECT_EQ (busArrangement (effect.effect, kInput), c.expectIn);
+        EXPECT_EQ (busArrangement (effect.effect, kOutput), c.expectOut);
+        EXPECT_EQ (busName (effect.effect, kInput), makeBusName (c.expectIn, true));
+        EXPECT_EQ (busName (effect.effect, kOutput), makeBusName (c.expectOut, false));
+        EXPECT_EQ (effect->getTypeIndex(), c.typeIndex);
+        ASSERT_NE (effect->getPlugIn(), nullptr);
+    }
+}
+
+TEST (Vst3EffectBuses, OtherBusCountsAreRefusedAndChangeNothing)
+{
+    EffectHolder effect;
+    SpeakerArrangement mono = SpeakerArr::kMono;
+    ASSERT_EQ (effect->setBusArrangements (&mono, 1, &mono, 1), kResultTrue);
+
+    SpeakerArrangement ins[3] = { SpeakerArr::kStereo, SpeakerArr::kStereo, SpeakerArr::kStereo };
+    SpeakerArrangement outs[2] = { SpeakerArr::kStereo, SpeakerArr::kStereo };
+    EXPECT_EQ (effect->setBusArrangements (ins, 3, outs, 1), kResultFalse);
+    EXPECT_EQ (effect->setBusArrangements (ins, 1, outs, 2), kResultFalse);
+    EXPECT_EQ (effect->setBusArrangements (nullptr, 1, outs, 1), kResultFalse);
+    EXPECT_EQ (busArrangement (effect.effect, kInput), SpeakerArr::kMono);
+    EXPECT_EQ (effect->getTypeIndex(), 0);
+}
+
+//==============================================================================
+TEST (Vst3EffectTypes, ChannelCountChoosesTheTypeAndStateIsCarriedOver)
+{
+    EffectHolder effect;
+    effect.setup (48000.0, 256);
+    IQRAPlugIn* stereo = effect->getPlugIn();
+    const uint32_t stereoCode = gVST3TypeGroup->getPlugInTypeCode (1);
+    ASSERT_TRUE (gVST3TypeGroup->containsPlugIn (stereoCode, stereo));
+
+    effect->performParameterEdit (kDriveId, 6.0);
+    ASSERT_DOUBLE_EQ (drivePlain (effect.effect), 6.0);
+
+    SpeakerArrangement mono = SpeakerArr::kMono;
+    ASSERT_EQ (effect->setBusArrangements (&mono, 1, &mono, 1), kResultTrue);
+    ASSERT_NE (effect->getPlugIn(), stereo);
+    EXPECT_EQ (effect->getTypeIndex(), 0);
+    EXPECT_EQ (effect->getPlugIn()->getNumInputs(), 1);
+    EXPECT_DOUBLE_EQ (drivePlain (effect.effect), 6.0);
+    EXPECT_DOUBLE_EQ (effect->getPlugIn()->getSampleRate(), 48000.0);
+    EXPECT_EQ (effect->getParameterCount(), effect->getPlugIn()->getNumParameters());
+
+    // The replaced instance's deletion went to the message thread.
+    ASSERT_TRUE (KXTest::flushMessageThread());
+    EXPECT_FALSE (gVST3TypeGroup->containsPlugIn (stereoCode, stereo));
+
+    // Activation with an unchanged channel count keeps the instance.
+    IQRAPlugIn* current = effect->getPlugIn();
+    effect->setActive (true);
+    EXPECT_EQ (effect->getPlugIn(), current);
+}
+
+TEST (Vst3EffectThreads, ReplacedInstanceIsDetachedBeforeItsDeletionIsPosted)
+{
+    EffectHolder effect;
+    IQRAPlugIn* old = effect->getPlugIn();
+    ASSERT_NE (old->getParameterController(), nullptr);
+    const uint32_t stereoCode = gVST3TypeGroup->getPlugInTypeCode (1);
+
+    {
+        KXTest::MessageThreadBlocker blocker;
+        SpeakerArrangement mono = SpeakerArr::kMono;
+        ASSERT_EQ (effect->setBusArrangements (&mono, 1, &mono, 1), kResultTrue);
+
+        // Still alive: its deletion waits behind the blocker, detached from us.
+        ASSERT_TRUE (gVST3TypeGroup->containsPlugIn (stereoCode, old));
+        EXPECT_EQ (old->getParameterController(), nullptr);
+        EXPECT_EQ (old->getProcessingHost(), nullptr);
+        EXPECT_NE (effect->getPlugIn()->getParameterController(), nullptr);
+    }
+
+    ASSERT_TRUE (KXTest::flushMessageThread());
+    EXPECT_FALSE (gVST3TypeGroup->containsPlugIn (stereoCode, old));
+}
+
+//==============================================================================
+TEST (Vst3EffectProcess, ProcessesStereoAndMonoBlocks)
+{
+    for (const int32 channels : { 2, 1 })
+    {
+        SCOPED_TRACE (channels);
+        EffectHolder effect;
+        SpeakerArrangement arrangement = channels == 2 ? SpeakerArr::kStereo : SpeakerArr::kMono;
+        effect.setup (44100.0, 64);
+        ASSERT_EQ (effect->setBusArrangements (&arrangement, 1, &arrangement, 1), kResultTrue);
+        effect->setProcessing (true);
+
+        AudioFixture audio (channels, 64);
+        EXPECT_EQ (effect->process (audio.data), kResultOk);
+        EXPECT_TRUE (effect->hasProcessed());
+        for (const auto& channel : audio.outputStore)
+            EXPECT_NE (channel[32], 0.0f);
+    }
+}
+
+TEST (Vst3EffectProcess, EmptyBlocksNeitherProcessNorArmTheWatchdog)
+{
+    EffectHolder effect;
+    effect.setup (44100.0, 64);
+    effect->setActive (true);
+
+    AudioFixture zeroSamples (2, 64);
+    zeroSamples.data.numSamples = 0;
+    EXPECT_EQ (effect->process (zeroSamples.data), kResultOk);
+
+    AudioFixture noOutputs (2, 64);
+    noOutputs.data.numOutputs = 0;
+    EXPECT_EQ (effect->process (noOutputs.data), kResultOk);
+
+    AudioFixture tooManyChannels (17, 64);
+    EXPECT_EQ (effect->process (tooManyChannels.data), kResultOk);
+
+    EXPECT_FALSE (effect->hasProcessed());
+    EXPECT_EQ (zeroSamples.outputStore[0][10], 0.0f);
+    EXPECT_EQ (tooManyChannels.outputStore[0][10], 0.0f);
+}
+
+TEST (Vst3EffectProcess, TempoOfTheProcessContextReachesTheEnvironment)
+{
+    EffectHolder effect;
+    effect->setActive (true);
+    AudioFixture audio (2, 32);
+    audio.context.state = ProcessContext::kTempoValid;
+    audio.context.tempo = 93.5;
+    effect->process (audio.data);
+    EXPECT_DOUBLE_EQ (effect->getTempo(), 93.5);
+
+    QRATransportInfo info;
+    info.flags = QRATransportInfo::kRequestTempo;
+    gVST3Environment.getTransportInfo (info);
+    EXPECT_DOUBLE_EQ (info.tempo, 93.5);
+
+    // Without the valid flag the tempo stays.
+    audio.context.state = 0;
+    audio.context.tempo = 60.0;
+    effect->process (audio.data);
+    EXPECT_DOUBLE_EQ (effect->getTempo(), 93.5);
+}
+
+TEST (Vst3EffectProcess, OfflineProcessingAppliesTheLastPointOfEachQueue)
+{
+    struct Case
+    {
+        int32 mode;
+        double expected;
+    };
+    for (const auto& c : { Case { kOffline, 12.0 }, Case { kRealtime, 0.0 }, Case { kPrefetch, 0.0 } })
+    {
+        SCOPED_TRACE (c.mode);
+        EffectHolder effect;
+        effect.setup (44100.0, 64, c.mode);
+        effect->setActive (true);
+        const ParamID driveIndex = ParamID (effect->getPlugIn()->findParameterIndex (kDriveId));
+
+        auto changes = owned (new FakeChanges());
+        changes->addNullQueue();
+        int32 index = 0;
+        IParamValueQueue* queue = changes->addParameterData (driveIndex, index);
+        queue->addPoint (0, 0.25, index);
+        queue->addPoint (10, 0.75, index); // -24 + 0.75 * 48 = 12 dB
+        changes->addParameterData (ParamID (0x7FFFFFFF), index)->addPoint (0, 0.5, index); // unknown id
+
+        AudioFixture audio (2, 64);
+        audio.data.inputParameterChanges = changes;
+        EXPECT_EQ (effect->process (audio.data), kResultOk);
+        EXPECT_DOUBLE_EQ (drivePlain (effect.effect), c.expected);
+    }
+}
+
+//==============================================================================
+TEST (Vst3EffectWatchdog, LimitIsTwoBlocksButAtLeastATenthOfASecond)
+{
+    struct Case
+    {
+        int32 block;
+        double rate;
+        double limit;
+    };
+    const Case cases[] = {
+        { 512, 44100.0, 0.1 },
+        { 8192, 44100.0, 0.371519 },
+        { 2205, 44100.0, 0.1 },
+        { 4096, 48000.0, 0.170667 },
+        { 0, 44100.0, 0.1 },
+        { 512, 0.0, 0.1 },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (KXShellVST3::getWatchdogLimitSeconds (c.block, c.rate), c.limit, 1e-5) << c.block << " @ " << c.rate;
+}
+
+TEST (Vst3EffectWatchdog, StalledHostGetsAResetRequestedThatTheNextBlockCarriesOut)
+{
+    EffectHolder effect;
+    effect.setup (44100.0, 8192);
+    effect->setActive (true);
+    effect->setProcessing (true);
+
+    AudioFixture audio (2, 64);
+    const int64 before = juce::Time::getHighResolutionTicks();
+    effect->process (audio.data);
+    ASSERT_TRUE (effect->hasProcessed());
+
+    // Within the limit (about 0.37 s at this block size) nothing happens.
+    effect->checkWatchdog (before + juce::Time::secondsToHighResolutionTicks (0.3));
+    EXPECT_FALSE (effect->isResetPending());
+    EXPECT_TRUE (effect->hasProcessed());
+
+    // Past it the watchdog disarms and only asks for the reset.
+    const int64 stalled = juce::Time::getHighResolutionTicks() + juce::Time::secondsToHighResolutionTicks (0.5);
+    effect->checkWatchdog (stalled);
+    EXPECT_TRUE (effect->isResetPending());
+    EXPECT_FALSE (effect->hasProcessed());
+
+    // Disarmed: asking again changes nothing.
+    effect->checkWatchdog (stalled + juce::Time::secondsToHighResolutionTicks (5.0));
+    EXPECT_TRUE (effect->isResetPending());
+
+    effect->process (audio.data);
+    EXPECT_FALSE (effect->isResetPending());
+    EXPECT_TRUE (effect->hasProcessed());
+}
+
+TEST (Vst3EffectWatchdog, StoppingProcessingCarriesOutAPendingReset)
+{
+    EffectHolder effect;
+    effect->setActive (true);
+    AudioFixture audio (2, 64);
+    effect->process (audio.data);
+    effect->checkWatchdog (juce::Time::getHighResolutionTicks() + juce::Time::secondsToHighResolutionTicks (10.0));
+    ASSERT_TRUE (effect->isResetPending());
+
+    effect->setProcessing (false);
+    EXPECT_FALSE (effect->isResetPending());
+    EXPECT_FALSE (effect->hasProcessed());
+}
+
+TEST (Vst3EffectWatchdog, TheTimerRunsOnTheMessageThread)
+{
+    EffectHolder effect;
+    effect.setup (44100.0, 64);
+    effect->setActive (true);
+    AudioFixture audio (2, 64);
+    effect->process (audio.data);
+
+    // The 100 ms timer notices the stall (limit 0.1 s) by itself.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    while (! effect->isResetPending() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    EXPECT_TRUE (effect->isResetPending());
+}
+
+TEST (Vst3EffectWatchdogThreads, WatchdogBesideProcessingNeverTouchesTheInstance)
+{
+    EffectHolder effect;
+    effect.setup (44100.0, 64);
+    effect->setActive (true);
+    effect->setProcessing (true);
+
+    std::atomic<bool> stop { false };
+    std::thread audio ([&] {
+        AudioFixture block (2, 64);
+        for (int i = 0; i < 400; ++i)
+            effect->process (block.data);
+        stop = true;
+    });
+
+    const int64 farFuture = juce::Time::secondsToHighResolutionTicks (3600.0);
+    while (! stop)
+    {
+        effect->checkWatchdog (juce::Time::getHighResolutionTicks() + farFuture);
+        std::this_thread::yield();
+    }
+    audio.join();
+    effect->setProcessing (false);
+    EXPECT_FALSE (effect->isResetPending());
+}
+
+//==============================================================================
+TEST (Vst3ChannelContext, EachKeyIsTakenWhenPresent)
+{
+    EffectHolder effect;
+    IQRAPlugIn* plugIn = effect->getPlugIn();
+
+    auto all = owned (new FakeAttributeList());
+    all->putString (ChannelContext::kChannelNameKey, "Bass DI \xC3\xA9");
+    all->putInt (ChannelContext::kChannelColorKey, 0xFF336699);
+    all->putInt (ChannelContext::kChannelIndexKey, 7);
+    EXPECT_EQ (effect->setChannelContextInfos (all), kResultTrue);
+    EXPECT_EQ (effect->getChannelName(), "Bass DI \xC3\xA9");
+    EXPECT_EQ (effect->getChannelColor(), 0xFF336699u);
+    EXPECT_EQ (effect->getChannelIndex(), 7u);
+    EXPECT_EQ (plugIn->getChannelName(), "Bass DI \xC3\xA9");
+    EXPECT_EQ (plugIn->getChannelIndex(), 7);
+
+    auto colourOnly = owned (new FakeAttributeList());
+    colourOnly->putInt (ChannelContext::kChannelColorKey, 0x10);
+    EXPECT_EQ (effect->setChannelContextInfos (colourOnly), kResultTrue);
+    EXPECT_EQ (effect->getChannelColor(), 0x10u);
+    EXPECT_EQ (effect->getChannelName(), "Bass DI \xC3\xA9");
+    EXPECT_EQ (effect->getChannelIndex(), 7u);
+
+    auto indexOnly = owned (new FakeAttributeList());
+    indexOnly->putInt (ChannelContext::kChannelIndexKey, 3);
+    EXPECT_EQ (effect->setChannelContextInfos (indexOnly), kResultTrue);
+    EXPECT_EQ (effect->getChannelIndex(), 3u);
+    EXPECT_EQ (plugIn->getChannelIndex(), 3);
+
+    EXPECT_EQ (effect->setChannelContextInfos (nullptr), kResultTrue);
+    EXPECT_EQ (effect->getChannelIndex(), 3u);
+
+    // A new instance gets the channel's name and index.
+    SpeakerArrangement mono = SpeakerArr::kMono;
+    effect->setBusArrangements (&mono, 1, &mono, 1);
+    EXPECT_EQ (effect->getPlugIn()->getChannelName(), "Bass DI \xC3\xA9");
+    EXPECT_EQ (effect->getPlugIn()->getChannelIndex(), 3);
+}
+
+//==============================================================================
+TEST (Vst3EffectLatencyThreads, OversamplingOnIsReportedOnceOnTheMessageThread)
+{
+    EffectHolder effect;
+    auto handler = owned (new RecordingHandler());
+    effect->setComponentHandler (handler);
+    IQRAPlugIn* plugIn = effect->getPlugIn();
+    const uint32_t before = effect->getLatencySamples();
+
+    effect->performParameterEdit (kOversamplingId, 1.0);
+    ASSERT_EQ (effect->getLatencySamples(), before + 64);
+
+    // A host thread ends the gesture; the restart reaches the host on the message thread.
+    std::thread host ([&] { effect->endEdit (ParamID (plugIn->findParameterIndex (kOversamplingId))); });
+    host.join();
+    ASSERT_TRUE (KXTest::flushMessageThread());
+
+    const auto restarts = handler->restarts();
+    ASSERT_EQ (restarts.size(), 1u);
+    EXPECT_EQ (restarts.back(), KXShellVST3::kLatencyChangedFlag);
+    EXPECT_TRUE (handler->restartThreads().back());
+
+    // No change since the last report: nothing more.
+    effect->endEdit (ParamID (plugIn->findParameterIndex (kOversamplingId)));
+    ASSERT_TRUE (KXTest::flushMessageThread());
+    EXPECT_EQ (handler->restarts().size(), restarts.size());
+}
+
+TEST (Vst3EffectLatencyThreads, ControllerReportsThroughItsOwnMemory)
+{
+    EffectHolder effect;
+    auto handler = owned (new RecordingHandler());
+    effect->setComponentHandler (handler);
+    IKXParameterController* controller = effect->getPlugIn()->getParameterController();
+    ASSERT_NE (controller, nullptr);
+
+    effect->performParameterEdit (kOversamplingId, 2.0);
+    std::thread host ([&] { controller->updateLatency (0); });
+    host.join();
+    ASSERT_TRUE (KXTest::flushMessageThread());
+    ASSERT_EQ (handler->restarts().size(), 1u);
+    EXPECT_TRUE (handler->restartThreads()[0]);
+
+    // The adapter's endEdit keeps its own memory, so it reports too.
+    effect->endEdit (ParamID (effect->getPlugIn()->findParameterIndex (kOversamplingId)));
+    ASSERT_TRUE (KXTest::flushMessageThread());
+    EXPECT_EQ (handler->restarts().size(), 2u);
+
+    controller->updateLatency (0);
+    ASSERT_TRUE (KXTest::flushMessageThread());
+    EXPECT_EQ (handler->restarts().size(), 2u);
+}
+
+TEST (Vst3EffectLatencyThreads, RestartPostedForAnAdapterThatIsGoneIsDropped)
+{
+    auto handler = owned (new RecordingHandler());
+    {
+        KXTest::MessageThreadBlocker blocker;
+        EffectHolder effect;
+        effect->setComponentHandler (handler);
+        effect->performParameterEdit (kOversamplingId, 1.0);
+        effect->endEdit (ParamID (effect->getPlugIn()->findParameterIndex (kOversamplingId)));
+        effect->terminate();
+        effect.effect = nullptr;
+    }
+    ASSERT_TRUE (KXTest::flushMessageThread());
+    EXPECT_TRUE (handler->restarts().empty());
+}
+
+//==============================================================================
+TEST (Vst3EffectLifetime, TempoGetterIsWithdrawnWithItsAdapter)
+{
+    auto first = owned (new KXShellVST3());
+    auto second = owned (new KXShellVST3());
+    ASSERT_TRUE (static_cast<bool> (gVST3Environment.getTransportCallbacks().tempo));
+    EXPECT_TRUE (gVST3Environment.getTransportCallbacks().enabled);
+
+    // The first adapter's getter is no longer installed, so its end leaves the second's.
+    first = nullptr;
+    ASSERT_TRUE (static_cast<bool> (gVST3Environment.getTransportCallbacks().tempo));
+    EXPECT_DOUBLE_EQ (gVST3Environment.getTransportCallbacks().tempo(), 120.0);
+
+    second = nullptr;
+    EXPECT_FALSE (static_cast<bool> (gVST3Environment.getTransportCallbacks().tempo));
+}
+
+TEST (Vst3EffectLifetime, TerminateAndReleaseWithoutProcessing)
+{
+    auto effect = owned (new KXShellVST3());
+    EXPECT_EQ (effect->getLatencySamples(), 0u);
+    EXPECT_EQ (effect->getTailSamples(), 0u);
+    AudioFixture audio (2, 16);
+    EXPECT_EQ (effect->process (audio.data), kResultOk);
+    EXPECT_EQ (effect->createView ("editor"), nullptr);
+    EXPECT_EQ (effect->initialize (nullptr), kResultOk);
+    EXPECT_EQ (effect->terminate(), kResultOk);
+}

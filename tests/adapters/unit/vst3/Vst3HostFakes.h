@@ -1,0 +1,386 @@
+#pragma once
+
+// Small stand-ins for what a VST 3 host hands an effect: an in-memory stream (optionally with
+// stream attributes), an attribute list, a component handler that records what it is told,
+// parameter-change queues, and audio buffers for ProcessData.
+
+#include "adapters/vst3/KXShellVST3.h"
+#include "core/messaging/KXPortableMessageDispatcher.h"
+
+#include "base/source/fobject.h"
+#include "pluginterfaces/base/ibstream.h"
+#include "pluginterfaces/vst/ivstattributes.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace KXVst3Test
+{
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+inline std::string toUtf8 (const TChar* text)
+{
+    return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)))
+        .toStdString();
+}
+
+inline std::vector<TChar> toUtf16 (const std::string& text)
+{
+    std::vector<TChar> out (text.size() * 2 + 2, 0);
+    juce::String::fromUTF8 (text.c_str())
+        .copyToUTF16 (reinterpret_cast<juce::CharPointer_UTF16::CharType*> (out.data()), out.size() * sizeof (TChar));
+    return out;
+}
+
+//==============================================================================
+/** Strings and integers by key. */
+class FakeAttributeList : public FObject, public IAttributeList
+{
+public:
+    tresult PLUGIN_API setInt (AttrID id, int64 value) override
+    {
+        mInts[id] = value;
+        return kResultTrue;
+    }
+    tresult PLUGIN_API getInt (AttrID id, int64& value) override
+    {
+        auto it = mInts.find (id);
+        if (it == mInts.end())
+            return kResultFalse;
+        value = it->second;
+        return kResultTrue;
+    }
+    tresult PLUGIN_API setFloat (AttrID, double) override { return kResultFalse; }
+    tresult PLUGIN_API getFloat (AttrID, double&) override { return kResultFalse; }
+    tresult PLUGIN_API setString (AttrID id, const TChar* string) override
+    {
+        mStrings[id] = toUtf8 (string);
+        return kResultTrue;
+    }
+    tresult PLUGIN_API getString (AttrID id, TChar* string, uint32 sizeInBytes) override
+    {
+        auto it = mStrings.find (id);
+        if (it == mStrings.end())
+            return kResultFalse;
+        const auto utf16 = toUtf16 (it->second);
+        const size_t units = std::min<size_t> (utf16.size(), sizeInBytes / sizeof (TChar));
+        std::copy_n (utf16.begin(), units, string);
+        if (units > 0)
+            string[units - 1] = 0;
+        return kResultTrue;
+    }
+    tresult PLUGIN_API setBinary (AttrID, const void*, uint32) override { return kResultFalse; }
+    tresult PLUGIN_API getBinary (AttrID, const void*&, uint32&) override { return kResultFalse; }
+
+    void putString (const std::string& key, const std::string& value) { mStrings[key] = value; }
+    void putInt (const std::string& key, int64 value) { mInts[key] = value; }
+
+    OBJ_METHODS (FakeAttributeList, FObject)
+    DEFINE_INTERFACES
+        DEF_INTERFACE (IAttributeList)
+    END_DEFINE_INTERFACES (FObject)
+    REFCOUNT_METHODS (FObject)
+
+private:
+    std::map<std::string, std::string> mStrings;
+    std::map<std::string, int64> mInts;
+};
+
+//==============================================================================
+/** A seekable in-memory IBStream; with attributes it also offers IStreamAttributes. */
+class FakeStream : public FObject, public IBStream, public IStreamAttributes
+{
+public:
+    FakeStream() = default;
+    explicit FakeStream (std::vector<uint8_t> bytes) : mBytes (std::move (bytes)) {}
+
+    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
+    {
+        const auto available = static_cast<int64> (mBytes.size()) - mPosition;
+        const auto n = static_cast<int32> (std::max<int64> (0, std::min<int64> (numBytes, available)));
+        if (n > 0)
+            std::memcpy (buffer, mBytes.data() + mPosition, static_cast<size_t> (n));
+        mPosition += n;
+        if (numBytesRead != nullptr)
+            *numBytesRead = n;
+        return kResultOk;
+    }
+    tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
+    {
+        if (numBytes < 0)
+            return kInvalidArgument;
+        const auto end = static_cast<size_t> (mPosition + numBytes);
+        if (mBytes.size() < end)
+            mBytes.resize (end);
+        std::memcpy (mBytes.data() + mPosition, buffer, static_cast<size_t> (numBytes));
+        mPosition += numBytes;
+        if (numBytesWritten != nullptr)
+            *numBytesWritten = numBytes;
+        return kResultOk;
+    }
+    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
+    {
+        int64 target = pos;
+        if (mode == kIBSeekCur)
+            target = mPosition + pos;
+        else if (mode == kIBSeekEnd)
+            target = static_cast<int64> (mBytes.size()) + pos;
+        if (target < 0)
+            return kInvalidArgument;
+        mPosition = target;
+        if (result != nullptr)
+            *result = mPosition;
+        return kResultOk;
+    }
+    tresult PLUGIN_API tell (int64* pos) override
+    {
+        if (pos == nullptr)
+            return kInvalidArgument;
+        *pos = mPosition;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API getFileName (String128) override { return kResultFalse; }
+    IAttributeList* PLUGIN_API getAttributes() override { return mAttributes; }
+
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual (iid, IStreamAttributes::iid) && mAttributes == nullptr)
+        {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        QUERY_INTERFACE (iid, obj, IBStream::iid, IBStream)
+        QUERY_INTERFACE (iid, obj, IStreamAttributes::iid, IStreamAttributes)
+        return FObject::queryInterface (iid, obj);
+    }
+    REFCOUNT_METHODS (FObject)
+    OBJ_METHODS (FakeStream, FObject)
+
+    /** Gives the stream an attribute list holding "StateType" = stateType. */
+    void setStateType (const std::string& stateType)
+    {
+        mAttributes = owned (new FakeAttributeList());
+        mAttributes->putString ("StateType", stateType);
+    }
+
+    const std::vector<uint8_t>& bytes() const { return mBytes; }
+    int64 position() const { return mPosition; }
+    void rewind() { mPosition = 0; }
+
+private:
+    std::vector<uint8_t> mBytes;
+    int64 mPosition = 0;
+    IPtr<FakeAttributeList> mAttributes;
+};
+
+//==============================================================================
+/** Records what the effect tells its host, and on which thread restartComponent came. */
+class RecordingHandler : public FObject, public IComponentHandler
+{
+public:
+    struct Edit
+    {
+        char kind; // 'b', 'p' or 'e'
+        ParamID id;
+        ParamValue value;
+    };
+
+    tresult PLUGIN_API beginEdit (ParamID id) override { return record ({ 'b', id, 0.0 }); }
+    tresult PLUGIN_API performEdit (ParamID id, ParamValue value) override { return record ({ 'p', id, value }); }
+    tresult PLUGIN_API endEdit (ParamID id) override { return record ({ 'e', id, 0.0 }); }
+    tresult PLUGIN_API restartComponent (int32 flags) override
+    {
+        std::lock_guard<std::mutex> lock (mLock);
+        mRestarts.push_back (flags);
+        mRestartsOnMessageThread.push_back (KXPortableMessageDispatcher::isMessageThread());
+        return kResultOk;
+    }
+
+    std::vector<Edit> edits()
+    {
+        std::lock_guard<std::mutex> lock (mLock);
+        return mEdits;
+    }
+    std::vector<int32> restarts()
+    {
+        std::lock_guard<std::mutex> lock (mLock);
+        return mRestarts;
+    }
+    std::vector<bool> restartThreads()
+    {
+        std::lock_guard<std::mutex> lock (mLock);
+        return mRestartsOnMessageThread;
+    }
+
+    OBJ_METHODS (RecordingHandler, FObject)
+    DEFINE_INTERFACES
+        DEF_INTERFACE (IComponentHandler)
+    END_DEFINE_INTERFACES (FObject)
+    REFCOUNT_METHODS (FObject)
+
+private:
+    tresult record (Edit edit)
+    {
+        std::lock_guard<std::mutex> lock (mLock);
+        mEdits.push_back (edit);
+        return kResultOk;
+    }
+
+    std::mutex mLock;
+    std::vector<Edit> mEdits;
+    std::vector<int32> mRestarts;
+    std::vector<bool> mRestartsOnMessageThread;
+};
+
+//==============================================================================
+class FakeQueue : public FObject, public IParamValueQueue
+{
+public:
+    explicit FakeQueue (ParamID id) : mId (id) {}
+
+    ParamID PLUGIN_API getParameterId() override { return mId; }
+    int32 PLUGIN_API getPointCount() override { return static_cast<int32> (mPoints.size()); }
+    tresult PLUGIN_API getPoint (int32 index, int32& offset, ParamValue& value) override
+    {
+        if (index < 0 || index >= getPointCount())
+            return kResultFalse;
+        offset = mPoints[static_cast<size_t> (index)].first;
+        value = mPoints[static_cast<size_t> (index)].second;
+        return kResultTrue;
+    }
+    tresult PLUGIN_API addPoint (int32 offset, ParamValue value, int32& index) override
+    {
+        mPoints.emplace_back (offset, value);
+        index = getPointCount() - 1;
+        return kResultTrue;
+    }
+
+    OBJ_METHODS (FakeQueue, FObject)
+    DEFINE_INTERFACES
+        DEF_INTERFACE (IParamValueQueue)
+    END_DEFINE_INTERFACES (FObject)
+    REFCOUNT_METHODS (FObject)
+
+private:
+    ParamID mId;
+    std::vector<std::pair<int32, ParamValue>> mPoints;
+};
+
+/** Parameter changes; a queue added as null stands for a host that hands out a null queue. */
+class FakeChanges : public FObject, public IParameterChanges
+{
+public:
+    int32 PLUGIN_API getParameterCount() override { return static_cast<int32> (mQueues.size()); }
+    IParamValueQueue* PLUGIN_API getParameterData (int32 index) override
+    {
+        if (index < 0 || index >= getParameterCount())
+            return nullptr;
+        return mQueues[static_cast<size_t> (index)];
+    }
+    IParamValueQueue* PLUGIN_API addParameterData (const ParamID& id, int32& index) override
+    {
+        mQueues.push_back (owned (new FakeQueue (id)));
+        index = getParameterCount() - 1;
+        return mQueues.back();
+    }
+
+    void addNullQueue() { mQueues.push_back (nullptr); }
+
+    OBJ_METHODS (FakeChanges, FObject)
+    DEFINE_INTERFACES
+        DEF_INTERFACE (IParameterChanges)
+    END_DEFINE_INTERFACES (FObject)
+    REFCOUNT_METHODS (FObject)
+
+private:
+    std::vector<IPtr<FakeQueue>> mQueues;
+};
+
+//==============================================================================
+/** ProcessData over owned buffers: a main input and output of `channels`, optionally a mono
+    side-chain input. */
+struct AudioFixture
+{
+    AudioFixture (int32 channels, int32 samples, bool sideChain = false)
+        : inputStore (static_cast<size_t> (channels), std::vector<float> (static_cast<size_t> (samples), 0.25f)),
+          outputStore (static_cast<size_t> (channels), std::vector<float> (static_cast<size_t> (samples), 0.0f)),
+          sideStore (static_cast<size_t> (samples), 0.0f)
+    {
+        for (auto& c : inputStore)
+            inputPointers.push_back (c.data());
+        for (auto& c : outputStore)
+            outputPointers.push_back (c.data());
+        sidePointer = sideStore.data();
+
+        buses[0].numChannels = channels;
+        buses[0].channelBuffers32 = inputPointers.data();
+        buses[1].numChannels = 1;
+        buses[1].channelBuffers32 = &sidePointer;
+        output.numChannels = channels;
+        output.channelBuffers32 = outputPointers.data();
+
+        data.processMode = kRealtime;
+        data.symbolicSampleSize = kSample32;
+        data.numSamples = samples;
+        data.numInputs = sideChain ? 2 : 1;
+        data.numOutputs = 1;
+        data.inputs = buses;
+        data.outputs = &output;
+        data.processContext = &context;
+        context.sampleRate = 44100.0;
+    }
+
+    std::vector<std::vector<float>> inputStore;
+    std::vector<std::vector<float>> outputStore;
+    std::vector<float> sideStore;
+    std::vector<float*> inputPointers;
+    std::vector<float*> outputPointers;
+    float* sidePointer = nullptr;
+    AudioBusBuffers buses[2] {};
+    AudioBusBuffers output {};
+    ProcessContext context {};
+    ProcessData data {};
+};
+
+//==============================================================================
+/** An initialised effect, terminated and released at the end. */
+struct EffectHolder
+{
+    EffectHolder() : effect (owned (new KXShellVST3()))
+    {
+        effect->initialize (nullptr);
+    }
+
+    ~EffectHolder()
+    {
+        if (effect != nullptr)
+            effect->terminate();
+    }
+
+    void setup (double sampleRate, int32 maxBlock, int32 mode = kRealtime)
+    {
+        ProcessSetup setup {};
+        setup.processMode = mode;
+        setup.symbolicSampleSize = kSample32;
+        setup.maxSamplesPerBlock = maxBlock;
+        setup.sampleRate = sampleRate;
+        effect->setupProcessing (setup);
+    }
+
+    KXShellVST3* operator->() const { return effect.get(); }
+
+    IPtr<KXShellVST3> effect;
+};
+} // namespace KXVst3Test
