@@ -17,7 +17,8 @@ const char* KXHostOptions::getUsage()
 {
     return "usage: kxhost <plug-in.vst3|plug-in.so> [--param name=value|name=@normalised]... [--in file.wav | --signal "
            "sine[:hz[:dBFS]]|noise[:dBFS]|impulse]\n"
-           "              [--seconds s] [--rate hz] [--channels n] [--block n] [--out file.wav] [--info]\n";
+           "              [--seconds s] [--rate hz] [--channels n] [--block n] [--out file.wav] [--info]\n"
+           "              [--load-state file] [--save-state file]\n";
 }
 
 std::optional<KXHostOptions> KXHostOptions::parse (const std::vector<std::string>& args, std::string& error)
@@ -75,6 +76,16 @@ std::optional<KXHostOptions> KXHostOptions::parse (const std::vector<std::string
         else if (arg == "--out")
         {
             if (! takeValue (options.mOutputFile))
+                return std::nullopt;
+        }
+        else if (arg == "--load-state")
+        {
+            if (! takeValue (options.mLoadStateFile))
+                return std::nullopt;
+        }
+        else if (arg == "--save-state")
+        {
+            if (! takeValue (options.mSaveStateFile))
                 return std::nullopt;
         }
         else if (arg == "--seconds")

@@ -55,12 +55,59 @@ int KXHostSession::run()
         return result;
     mPlugin->prepareToPlay (mOptions.mSampleRate, mOptions.mBlockSize);
 
+    if (const int result = loadState(); result != kOk)
+        return result;
     if (const int result = applyParameters(); result != kOk)
         return result;
+
+    // JUCE's VST 2 host reads a plug-in's latency when it prepares it, and only then: the call by
+    // which a VST 2 plug-in reports a change is an opcode that the fst-based host does not know.
+    // Preparing once more after the settings keeps the alignment right for such a plug-in.
+    if (mFormatName == "VST" && (! mOptions.mParameters.empty() || ! mOptions.mLoadStateFile.empty()))
+    {
+        mPlugin->releaseResources();
+        mPlugin->prepareToPlay (mOptions.mSampleRate, mOptions.mBlockSize);
+    }
+
     describe();
-    if (mOptions.mInfoOnly)
+    const int result = mOptions.mInfoOnly ? kOk : render (numChannels);
+    if (result != kOk)
+        return result;
+    return saveState();
+}
+
+int KXHostSession::loadState()
+{
+    if (mOptions.mLoadStateFile.empty())
         return kOk;
-    return render (numChannels);
+
+    juce::MemoryBlock state;
+    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (mOptions.mLoadStateFile);
+    if (! file.loadFileAsData (state) || state.getSize() == 0 || state.getSize() > size_t (std::numeric_limits<int>::max()))
+    {
+        mErr << "kxhost: cannot read the state " << file.getFullPathName() << "\n";
+        return kRunFailed;
+    }
+    mPlugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    mOut << "state: loaded " << state.getSize() << " bytes\n";
+    return kOk;
+}
+
+int KXHostSession::saveState()
+{
+    if (mOptions.mSaveStateFile.empty())
+        return kOk;
+
+    juce::MemoryBlock state;
+    mPlugin->getStateInformation (state);
+    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (mOptions.mSaveStateFile);
+    if (state.getSize() == 0 || ! file.replaceWithData (state.getData(), state.getSize()))
+    {
+        mErr << "kxhost: cannot write the state " << file.getFullPathName() << "\n";
+        return kRunFailed;
+    }
+    mOut << "state: saved " << state.getSize() << " bytes to " << file.getFullPathName() << "\n";
+    return kOk;
 }
 
 int KXHostSession::load()
@@ -90,6 +137,7 @@ int KXHostSession::load()
         return kLoadFailed;
     }
     const juce::PluginDescription& description = *descriptions[0];
+    mFormatName = description.pluginFormatName;
     mOut << "plugin: " << description.name << " (" << description.manufacturerName << ", "
          << description.pluginFormatName << " " << description.version << ")\n";
     return kOk;

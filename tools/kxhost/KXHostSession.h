@@ -32,6 +32,8 @@ private:
     int load();
     void describe();
     int applyParameters();
+    int loadState();
+    int saveState();
     int configureChannels (int& numChannels);
     int render (int numChannels);
 
@@ -42,4 +44,5 @@ private:
     std::ostream& mErr;
     juce::AudioPluginFormatManager mFormats;
     std::unique_ptr<juce::AudioPluginInstance> mPlugin;
+    juce::String mFormatName;
 };
