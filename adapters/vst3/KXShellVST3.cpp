@@ -194,6 +194,11 @@ tresult PLUGIN_API KXShellVST3::initialize (FUnknown* context)
 
     instantiatePlugInForBuses();
 
+    // After terminate and a new initialize the instance may stay (same channel count) while
+    // terminate dropped the SDK's parameter objects.
+    if (parameters.getParameterCount() == 0)
+        rebuildParameters();
+
     IQRAPlugInType* type = mPlugIn != nullptr ? mPlugIn->getPlugInType() : nullptr;
     mHasSideInput = type != nullptr && type->hasSideInput();
     if (mHasSideInput)

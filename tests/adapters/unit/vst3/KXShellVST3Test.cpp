@@ -552,6 +552,19 @@ TEST (Vst3EffectLifetime, TempoGetterIsWithdrawnWithItsAdapter)
     EXPECT_FALSE (static_cast<bool> (gVST3Environment.getTransportCallbacks().tempo));
 }
 
+TEST (Vst3EffectLifetime, InitializeAfterTerminateHasBusesAndParametersAgain)
+{
+    EffectHolder effect;
+    IQRAPlugIn* plugIn = effect->getPlugIn();
+    ASSERT_EQ (effect->terminate(), kResultOk);
+    EXPECT_EQ (effect->getBusCount (kAudio, kInput), 0);
+
+    ASSERT_EQ (effect->initialize (nullptr), kResultOk);
+    EXPECT_EQ (effect->getPlugIn(), plugIn);
+    EXPECT_EQ (busName (effect.effect, kInput), "Stereo In");
+    EXPECT_EQ (effect->getParameterCount(), plugIn->getNumParameters());
+}
+
 TEST (Vst3EffectLifetime, TerminateAndReleaseWithoutProcessing)
 {
     auto effect = owned (new KXShellVST3());
