@@ -237,27 +237,29 @@ constexpr uint32_t fourCC (const char (&s)[5])
          | uint32_t (uint8_t (s[3]));
 }
 
-/** A VST 2 adapter chunk (little-endian, as the VST 2 build writes it) with the product's five
-    records and, when given, a preset stream as its trailer. */
-std::vector<uint8_t> vst2Chunk (double driveNormalised, double compNormalised, const std::vector<uint8_t>& presetStream)
+/** A VST 2 adapter chunk with the product's five records and, when given, a preset stream as its
+    trailer; little-endian as the VST 2 build writes it here, or big-endian as another writer would. */
+std::vector<uint8_t> vst2Chunk (double driveNormalised, double compNormalised, const std::vector<uint8_t>& presetStream,
+                                bool bigEndian = false)
 {
+    const auto put = bigEndian ? putBE32 : putLE32;
     const std::pair<uint32_t, double> records[] = { { fourCC ("mbyp"), 0.0 }, { fourCC ("driv"), driveNormalised },
                                                      { fourCC ("thrs"), compNormalised }, { fourCC ("abBl"), 0.0 },
                                                      { fourCC ("sOSe"), 0.0 } };
     std::vector<uint8_t> b (64, 0);
     for (uint32_t word : { 0x656E6469u, 1u, fourCC ("KXQ "), fourCC ("ZKD2"), 1u, 5u })
-        putLE32 (b, word);
+        put (b, word);
     for (const auto& [id, value] : records)
     {
-        putLE32 (b, id);
-        putLE32 (b, 0);
+        put (b, id);
+        put (b, 0);
         uint64_t bits;
         std::memcpy (&bits, &value, 8);
-        putLE32 (b, uint32_t (bits));
-        putLE32 (b, uint32_t (bits >> 32));
+        put (b, uint32_t (bigEndian ? bits >> 32 : bits));
+        put (b, uint32_t (bigEndian ? bits : bits >> 32));
     }
-    putLE32 (b, uint32_t (presetStream.size()));
-    b.insert (b.end(), { 's', 'p', 'x', 'k' });
+    put (b, uint32_t (presetStream.size()));
+    put (b, fourCC ("kxps")); // the bytes "spxk" in little-endian order
     b.insert (b.end(), presetStream.begin(), presetStream.end());
     b.resize (b.size() + ((4 - presetStream.size() % 4) % 4) + 16, 0);
     return b;
@@ -314,6 +316,28 @@ TEST_F (KXVST3Host, ScanFindsExactlyOneEffect)
     EXPECT_EQ (found[0]->category, "Fx|Dynamics|Mastering");
     EXPECT_EQ (found[0]->numInputChannels, 2);
     EXPECT_EQ (found[0]->numOutputChannels, 2);
+}
+
+TEST_F (KXVST3Host, TheAAXLibraryAlsoOffersTheEffectAsVST3)
+{
+    // The AAX library exports the VST3 entry points too; JUCE scans only .vst3 bundles, so it is
+    // seen through a bundle whose binary links to it.
+    juce::TemporaryFile folder;
+    const auto binaryFolder = folder.getFile().getChildFile ("WQTarvelDI.vst3/Contents/x86_64-linux");
+    ASSERT_TRUE (binaryFolder.createDirectory());
+    ASSERT_TRUE (juce::File (KX_AAX_BINARY).createSymbolicLink (binaryFolder.getChildFile ("WQTarvelDI.so"), true));
+
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, folder.getFile().getChildFile ("WQTarvelDI.vst3").getFullPathName());
+    ASSERT_EQ (found.size(), 1);
+    EXPECT_EQ (found[0]->name, "WQTarvelDI");
+    EXPECT_EQ (found[0]->manufacturerName, "Vorlund");
+
+    juce::OwnedArray<juce::PluginDescription> shipped;
+    format.findAllTypesForFile (shipped, bundlePath());
+    ASSERT_EQ (shipped.size(), 1);
+    EXPECT_EQ (found[0]->uniqueId, shipped[0]->uniqueId); // one class id for every deliverable
+    folder.getFile().deleteRecursively();
 }
 
 TEST_F (KXVST3Host, MonoAndStereoOutputEqualsTheEngine)
@@ -470,18 +494,21 @@ TEST_F (KXVST3Host, ABadStateChangesNothing)
 
 TEST_F (KXVST3Host, AVST2ChunkBankLoadsItsRecords)
 {
-    auto plugin = create (2);
-    ASSERT_NE (plugin, nullptr);
-    // Drive 0.75 of -24..24 is +12 dB, Comp 0.5 of 0..40 is 20 dB.
-    const auto state = hostState (chunkBank (vst2Chunk (0.75, 0.5, {})));
-    plugin->setStateInformation (state.getData(), int (state.getSize()));
-    EXPECT_NEAR (parameter (*plugin, "Drive")->getValue(), 0.75f, 1e-6f);
-    EXPECT_NEAR (parameter (*plugin, "Comp")->getValue(), 0.5f, 1e-6f);
-
     const Channels expected = referenceOutput ({ 2, 12.0, 20.0, 0, false });
     ASSERT_FALSE (expected.empty());
-    EXPECT_LE (maxDifference (renderAll (*plugin, 2), expected), kTolerance);
-    plugin->releaseResources();
+    for (const bool bigEndian : { false, true })
+    {
+        SCOPED_TRACE (bigEndian ? "big-endian chunk" : "little-endian chunk");
+        auto plugin = create (2);
+        ASSERT_NE (plugin, nullptr);
+        // Drive 0.75 of -24..24 is +12 dB, Comp 0.5 of 0..40 is 20 dB.
+        const auto state = hostState (chunkBank (vst2Chunk (0.75, 0.5, {}, bigEndian)));
+        plugin->setStateInformation (state.getData(), int (state.getSize()));
+        EXPECT_NEAR (parameter (*plugin, "Drive")->getValue(), 0.75f, 1e-6f);
+        EXPECT_NEAR (parameter (*plugin, "Comp")->getValue(), 0.5f, 1e-6f);
+        EXPECT_LE (maxDifference (renderAll (*plugin, 2), expected), kTolerance);
+        plugin->releaseResources();
+    }
 }
 
 TEST_F (KXVST3Host, AVST2ChunkBankPrefersItsPresetTrailer)
