@@ -8,7 +8,10 @@
 #include "core/model/IQRAPlugInTypeGroup.h"
 #include "core/support/KXChannelLayouts.h"
 #include "dsp/product/SorvikSoundStudiosDI.h"
+#include "dsp/product/SorvikSoundStudiosDIPlugInType.h"
 #include "dsp/product/SorvikSoundStudiosDIPlugInTypeGroup.h"
+#include "core/model/QRAPlugInEnvironment.h"
+#include <cstring>
 #include "platform/aax/AAX_CComponentDescriptor.h"
 #include "tests/adapters/unit/aax/KXAAXExpectedDescribe.h"
 #include "tests/platform/aax/harness/AAXHarnessCollection.h"
@@ -259,4 +262,91 @@ TEST (KXAAXMeters, KindToMeterTypeAndOrientation)
     }
     EXPECT_EQ (0, toAAXMeterType (9));
     EXPECT_EQ (0, toAAXMeterType (0xFFFFFFFFu));
+}
+
+namespace
+{
+/** A product type with (value, tag) entries and a side input, as other products of the
+    framework have them. */
+class TaggedType : public SorvikSoundStudiosDIPlugInType
+{
+public:
+    using SorvikSoundStudiosDIPlugInType::SorvikSoundStudiosDIPlugInType;
+
+    std::pair<double, uint32_t> getValueTagEntry (int32_t position) override
+    {
+        if (position != getInputChannelCount())
+            return { 0.0, 0 };
+        const uint32_t words[2] = { a, b };
+        double value;
+        std::memcpy (&value, words, sizeof value);
+        return { value, c };
+    }
+    bool hasSideInput() override { return side; }
+
+    uint32_t a = 0, b = 0, c = 0;
+    bool side = false;
+};
+
+std::vector<uint32_t> plugInIds (const AAX_CComponentDescriptor& component, AAX_EProperty number)
+{
+    std::vector<uint32_t> ids;
+    const auto& arrays = component.GetProcessProcs().at (0).properties.GetIDArrays();
+    if (const auto it = arrays.find (number); it != arrays.end())
+        for (const auto& triad : it->second)
+        {
+            EXPECT_EQ (AAX_FourCC ("KXQ "), triad.mManufacturerId);
+            ids.push_back (triad.mPlugInId);
+        }
+    return ids;
+}
+} // namespace
+
+TEST (KXAAXComponent, ValueTagEntriesSelectNativeAudioSuiteAndPlugInIds)
+{
+    QRAPlugInEnvironment environment;
+    std::unique_ptr<IQRAPlugInTypeGroup> group (createPlugInTypeGroup (&environment));
+    const struct { uint32_t io; uint32_t a, b, c; uint32_t nativeId; int32_t audioSuite; std::vector<uint32_t> ids; } rows[] = {
+        { 1, 0, 0, 0, AAX_FourCC ("Nat1"), int32_t (AAX_FourCC ("ASRF")), { AAX_FourCC ("Dsp1"), AAX_FourCC ("Nat1") } },
+        { 1, AAX_FourCC ("AAAA"), 0, 0, AAX_FourCC ("Nt01"), int32_t (AAX_FourCC ("ASRF")),
+          { AAX_FourCC ("AAAA"), AAX_FourCC ("Dsp1"), AAX_FourCC ("Nat1") } },
+        { 1, AAX_FourCC ("AAAA"), AAX_FourCC ("BBBB"), AAX_FourCC ("CCCC"), AAX_FourCC ("Nt01"), int32_t (AAX_FourCC ("BBBB")),
+          { AAX_FourCC ("CCCC"), AAX_FourCC ("AAAA"), AAX_FourCC ("Dsp1"), AAX_FourCC ("Nat1") } },
+        { 2, AAX_FourCC ("AAAA"), AAX_FourCC ("BBBB"), 0, AAX_FourCC ("Nt02"), -1,
+          { AAX_FourCC ("AAAA"), AAX_FourCC ("Dsp1"), AAX_FourCC ("Nat1") } },
+        { 2, 0, 0, AAX_FourCC ("CCCC"), AAX_FourCC ("Nat2"), -1,
+          { AAX_FourCC ("CCCC"), AAX_FourCC ("Dsp1"), AAX_FourCC ("Nat1") } },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (testing::Message() << "io " << row.io << " a " << row.a << " b " << row.b << " c " << row.c);
+        TaggedType type (group.get(), &environment, row.io, row.io == 1 ? AAX_FourCC ("ZKD1") : AAX_FourCC ("ZKD2"));
+        type.a = row.a;
+        type.b = row.b;
+        type.c = row.c;
+        AAX_CComponentDescriptor described;
+        describeAlgorithmComponent (&type, &described);
+        const AAX_CComponentDescriptor component (described); // as the effect keeps it
+
+        EXPECT_EQ (AAX_CPropertyValue (row.nativeId), property (component, 13));
+        AAX_CPropertyValue audioSuite = -1;
+        component.GetProcessProcs().at (0).properties.GetProperty (14, &audioSuite);
+        EXPECT_EQ (row.audioSuite, audioSuite);
+        EXPECT_EQ (row.ids, plugInIds (component, 22));
+        EXPECT_EQ (row.ids, plugInIds (component, 23));
+    }
+}
+
+TEST (KXAAXComponent, SideInputDeclaresField9)
+{
+    QRAPlugInEnvironment environment;
+    std::unique_ptr<IQRAPlugInTypeGroup> group (createPlugInTypeGroup (&environment));
+    TaggedType type (group.get(), &environment, 2, AAX_FourCC ("ZKD2"));
+    type.side = true;
+    AAX_CComponentDescriptor component;
+    describeAlgorithmComponent (&type, &component);
+    const auto* side = component.FindField (kAAXFieldSideChain);
+    ASSERT_NE (nullptr, side);
+    EXPECT_EQ (AAX_CComponentDescriptor::FieldKind::sideChainIn, side->kind);
+    EXPECT_EQ (10, component.GetFieldSlotCount());
 }

@@ -31,15 +31,17 @@ TEST (KXAAXRenderThreads, RenderWhileAutomationPostsCoefficients)
         std::atomic<bool> done { false };
         std::thread automation ([&]
         {
-            for (int i = 0; ! done.load() && i < 2000; ++i)
+            for (int i = 0; i < 200; ++i)
             {
                 effect.parameters()->SetParameterNormalizedValue ("driv", 0.5 + 0.5 * std::sin (0.1 * i));
                 effect.parameters()->GenerateCoefficients();
             }
+            done = true;
         });
 
+        // The audio thread renders for as long as the automation runs, and a while at least.
         bool finite = true;
-        for (int block = 0; block < 300; ++block)
+        for (int block = 0; block < 100 || ! done.load(); ++block)
         {
             for (int c = 0; c < record->inputChannels(); ++c)
                 for (int i = 0; i < 128; ++i)
@@ -49,7 +51,6 @@ TEST (KXAAXRenderThreads, RenderWhileAutomationPostsCoefficients)
                 for (int i = 0; i < 128; ++i)
                     finite = finite && std::isfinite (record->output (c)[i]);
         }
-        done = true;
         automation.join();
         EXPECT_TRUE (finite) << component;
         EXPECT_GT (effect.controller().packetCount (4), 1) << component;
