@@ -229,6 +229,8 @@ void describeAlgorithmComponent (IQRAPlugInType* type, AAX_IComponentDescriptor*
 //==============================================================================
 AAX_Result describeEffect (AAX_ICollection* collection)
 {
+    if (collection == nullptr)
+        return AAX_ERROR_NULL_OBJECT;
     AAX_IEffectDescriptor* descriptor = collection->NewDescriptor();
     if (descriptor == nullptr)
         return AAX_ERROR_NULL_OBJECT;
@@ -294,7 +296,7 @@ AAX_Result describeEffect (AAX_ICollection* collection)
         AAX_IPropertyMap* meterProperties = descriptor->NewPropertyMap();
         if (meterProperties == nullptr)
             return AAX_ERROR_NULL_OBJECT;
-        const uint32_t kind = entry.words[0];
+        const uint32_t kind = entry.words[0]; // an aux entry's first word is its meter kind
         meterProperties->AddProperty (kPropertyMeterType, toAAXMeterType (kind));
         meterProperties->AddProperty (kPropertyMeterOrientation, toAAXMeterOrientation (kind));
         descriptor->AddMeterDescription (id, entry.name.c_str(), meterProperties);
