@@ -448,7 +448,6 @@ TEST_F (KXVST3Host, StateRoundTripsIntoAFreshInstanceAndSettingItTwiceChangesNot
     target->setStateInformation (state.getData(), int (state.getSize()));
     const auto once = values (*target);
     EXPECT_EQ (once, values (*source));
-    EXPECT_TRUE (waitFor ([&] { return target->getLatencySamples() == 64; })) << "latency " << target->getLatencySamples();
 
     target->setStateInformation (state.getData(), int (state.getSize()));
     EXPECT_EQ (values (*target), once);
@@ -457,6 +456,23 @@ TEST_F (KXVST3Host, StateRoundTripsIntoAFreshInstanceAndSettingItTwiceChangesNot
     EXPECT_EQ (componentState (again).size(), frame.size());
 
     EXPECT_LE (maxDifference (renderAll (*target, 2), expected), kTolerance);
+    target->releaseResources();
+    source->releaseResources();
+}
+
+TEST_F (KXVST3Host, AStateWithOversamplingReportsItsLatency)
+{
+    auto source = create (2);
+    ASSERT_NE (source, nullptr);
+    apply (*source, { 2, 0.0, 0.0, 1, false });
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+
+    auto target = create (2);
+    ASSERT_NE (target, nullptr);
+    ASSERT_EQ (target->getLatencySamples(), 0);
+    target->setStateInformation (state.getData(), int (state.getSize()));
+    EXPECT_TRUE (waitFor ([&] { return target->getLatencySamples() == 64; })) << "latency " << target->getLatencySamples();
     target->releaseResources();
     source->releaseResources();
 }
