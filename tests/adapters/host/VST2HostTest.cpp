@@ -68,10 +68,11 @@ protected:
 
     std::string path (const std::string& name) const { return (mFolder / name).string(); }
 
-    /** Runs kxhost on the VST 2 library with these arguments; its output and errors together. */
-    HostRun kxhost (std::vector<std::string> args) const
+    /** Runs kxhost on a library (the VST 2 one unless told) with these arguments; its output and
+        errors together. */
+    HostRun kxhost (std::vector<std::string> args, const char* library = KX_VST2_BINARY) const
     {
-        args.insert (args.begin(), KX_VST2_BINARY);
+        args.insert (args.begin(), library);
         args.insert (args.begin(), KX_KXHOST_BINARY);
         std::vector<char*> argv;
         for (auto& arg : args)
@@ -190,10 +191,12 @@ std::string normalisedArgument (const char* name, double normalised)
 //==============================================================================
 TEST_F (VST2Host, LoadsOnMonoAndStereoTracks)
 {
+    // The library of all three formats answers a VST 2 host as well.
+    for (const char* library : { KX_VST2_BINARY, KX_AAX_BINARY })
     for (const int channels : { 1, 2 })
     {
-        SCOPED_TRACE (channels);
-        const HostRun run = kxhost ({ "--channels", std::to_string (channels), "--info" });
+        SCOPED_TRACE (::testing::Message() << library << ", " << channels << " channels");
+        const HostRun run = kxhost ({ "--channels", std::to_string (channels), "--info" }, library);
         ASSERT_EQ (run.exitCode, 0) << run.output;
         const std::string layout = "channels: " + std::to_string (channels) + " in, " + std::to_string (channels) + " out";
         EXPECT_NE (run.output.find (layout), std::string::npos) << run.output;
