@@ -148,6 +148,7 @@ KXShellVST3::KXShellVST3()
     }
 
     addProcessContextRequirements (IProcessContextRequirements::kNeedContinousTimeSamples);
+    mWatchdogLimitSeconds.store (getWatchdogLimitSeconds (getProcessSetup().maxSamplesPerBlock, getProcessSetup().sampleRate));
 }
 
 KXShellVST3::~KXShellVST3()
@@ -411,7 +412,12 @@ tresult KXShellVST3::setMainBusArrangements (SpeakerArrangement input, SpeakerAr
 tresult PLUGIN_API KXShellVST3::setupProcessing (ProcessSetup& setup)
 {
     mProcessMode.store (setup.processMode);
-    return SingleComponentEffect::setupProcessing (setup);
+    const tresult result = SingleComponentEffect::setupProcessing (setup);
+
+    // The watchdog runs on the message thread and reads only this, never the set-up itself.
+    const ProcessSetup& accepted = getProcessSetup();
+    mWatchdogLimitSeconds.store (getWatchdogLimitSeconds (accepted.maxSamplesPerBlock, accepted.sampleRate));
+    return result;
 }
 
 tresult PLUGIN_API KXShellVST3::setProcessing (TBool state)
@@ -551,8 +557,7 @@ void KXShellVST3::checkWatchdog (int64_t nowTicks)
     if (! mProcessed.load())
         return;
 
-    const ProcessSetup& setup = getProcessSetup();
-    const double limit = getWatchdogLimitSeconds (setup.maxSamplesPerBlock, setup.sampleRate);
+    const double limit = mWatchdogLimitSeconds.load();
 
     const int64_t last = mLastProcessTicks.load();
     const double elapsed = juce::Time::highResolutionTicksToSeconds (nowTicks - last);

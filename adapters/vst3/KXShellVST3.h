@@ -204,6 +204,7 @@ private:
     int32_t mTypeIndex = -1;
     std::atomic<bool> mProcessed { false };
     std::atomic<bool> mResetRequested { false };
+    std::atomic<double> mWatchdogLimitSeconds { 0.1 };
     bool mHasSideInput = false;
     bool mWantsSamplePosition = false;
     bool mHoldsTooltipWindow = false;

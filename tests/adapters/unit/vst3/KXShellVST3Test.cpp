@@ -276,6 +276,8 @@ TEST (Vst3EffectProcess, TempoOfTheProcessContextReachesTheEnvironment)
     effect->process (audio.data);
     EXPECT_DOUBLE_EQ (effect->getTempo(), 93.5);
 
+    // The instance's sample-rate posts write the environment's record on the message thread.
+    ASSERT_TRUE (KXTest::flushMessageThread());
     QRATransportInfo info;
     info.flags = QRATransportInfo::kRequestTempo;
     gVST3Environment.getTransportInfo (info);
