@@ -492,6 +492,9 @@ tresult PLUGIN_API KXShellVST3::process (ProcessData& data)
             mPlugIn->setParameterValue (index, plain, false);
             std::printf ("KXShellVST3::process : %08d -> %g\n", static_cast<int> (id), plain);
         }
+
+        // Offline only: the report is posted to the message thread.
+        reportLatencyIfChanged();
     }
 
     const AudioBusBuffers& mainIn = data.inputs[0];

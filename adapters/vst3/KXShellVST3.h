@@ -118,7 +118,7 @@ public:
     tresult performEdit (ParamID id, ParamValue normalized) override;
 
     /** Ends the edit, then tells the host when the instance's latency changed since the last
-        report made here. */
+        report made by the adapter (ending an edit, host automation, a loaded state). */
     tresult endEdit (ParamID id) override;
 
     /** A plain value made by the plug-in side: applied to the instance, stored in the SDK
@@ -132,8 +132,9 @@ public:
     /** Releases the SDK parameters and makes one per instance parameter. */
     void rebuildParameters();
 
-    /** The VST 2 path of setState: applies the parameter records of a VST 2 bank chunk of our
-        VST 2 build. False (stream position unchanged, nothing applied) for anything else. */
+    /** The VST 2 path of setState: applies a VST 2 bank chunk of our VST 2 build (its preset
+        trailer when that reads, else its parameter records). False (stream position unchanged,
+        nothing applied) for anything else. The stream position is left as it was. */
     bool loadVST2CompatibleState (Steinberg::IBStream* state);
 
     //==============================================================================
@@ -189,6 +190,10 @@ private:
     void runResetSequence();
     void deliverRestart (Steinberg::int32 flags);
     void withdrawTempoGetter();
+
+    /** Tells the host (restartComponent, latency flag) when the instance's latency differs
+        from the last one reported this way. */
+    void reportLatencyIfChanged();
 
     KXShellPlugInProcessingHost mProcessingHost { nullptr };
     IQRAPlugIn* mPlugIn = nullptr;

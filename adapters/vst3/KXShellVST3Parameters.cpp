@@ -72,7 +72,11 @@ tresult PLUGIN_API KXShellVST3::setParamNormalized (ParamID id, ParamValue norma
         return kResultFalse;
 
     mPlugIn->setParameterValue (index, mPlugIn->normalizedToParameterValue (index, normalized), false);
-    return SingleComponentEffect::setParamNormalized (static_cast<ParamID> (index), normalized);
+    const tresult result = SingleComponentEffect::setParamNormalized (static_cast<ParamID> (index), normalized);
+
+    // Host automation of the oversampling changes the latency without any gesture of ours.
+    reportLatencyIfChanged();
+    return result;
 }
 
 tresult PLUGIN_API KXShellVST3::getParamStringByValue (ParamID id, ParamValue normalized, String128 text)
@@ -193,14 +197,18 @@ tresult KXShellVST3::endEdit (ParamID id)
 {
     const int32_t index = mapParameterId (id);
     const tresult result = index < 0 ? kInvalidArgument : SingleComponentEffect::endEdit (static_cast<ParamID> (index));
-
-    if (getComponentHandler() != nullptr && mPlugIn != nullptr)
-    {
-        const auto latency = static_cast<int32_t> (mPlugIn->getLatencySamples());
-        if (mReportedLatency.exchange (latency) != latency)
-            requestRestart (kLatencyChangedFlag);
-    }
+    reportLatencyIfChanged();
     return result;
+}
+
+void KXShellVST3::reportLatencyIfChanged()
+{
+    if (getComponentHandler() == nullptr || mPlugIn == nullptr)
+        return;
+
+    const auto latency = static_cast<int32_t> (mPlugIn->getLatencySamples());
+    if (mReportedLatency.exchange (latency) != latency)
+        requestRestart (kLatencyChangedFlag);
 }
 
 void KXShellVST3::performParameterEdit (uint32_t parameterId, double plainValue)

@@ -159,6 +159,7 @@ tresult PLUGIN_API KXShellVST3::setState (IBStream* state)
     logMessage (1, "==================================\n");
     logMessage (1, "Setting from Generic Preset in VST3 stream\n");
     mPlugIn->loadPreset (preset, project ? 1 : 0, nullptr);
+    reportLatencyIfChanged();
     return kResultOk;
 }
 
@@ -172,32 +173,17 @@ bool KXShellVST3::loadVST2CompatibleState (IBStream* state)
     if (! KX::readVST2CompatibleChunk (state, chunk))
         return false;
 
-    // The records hold the VST 2 adapter's normalised values (as its writer stores them); each
-    // becomes the plain value it stands for. Every value is checked before any is applied.
-    struct Edit
-    {
-        uint32_t id;
-        double plain;
-    };
-    std::vector<Edit> edits;
-    edits.reserve (chunk.mRecords.size());
-    for (const auto& record : chunk.mRecords)
-    {
-        const int32_t index = mPlugIn->findParameterIndex (record.mParameterId);
-        if (index < 0)
-            continue;
+    // The chunk's preset-stream trailer is the whole state and wins when it reads; otherwise the
+    // parameter records (the VST 2 adapter's normalised values) become plain values, each sent
+    // to the instance, the SDK parameter and the host. Nothing is applied when a record is not
+    // a number.
+    const auto source = KX::applyVST2Chunk (chunk, *mPlugIn, isProjectState (state),
+                                            [this] (int32_t, uint32_t parameterId, double plainValue) {
+                                                performParameterEdit (parameterId, plainValue);
+                                            });
+    if (source == KX::KXVST2ChunkSource::kNothing)
+        return false;
 
-        const double value = mPlugIn->convertLegacyParameterValue (record.mParameterId, record.mValue);
-        const double plain = std::isfinite (value) ? mPlugIn->normalizedToParameterValue (index, value) : value;
-        if (! std::isfinite (plain))
-        {
-            logMessage (1, "KXShellVST3::loadVST2CompatibleState : a parameter record is not a number\n");
-            return false;
-        }
-        edits.push_back ({ record.mParameterId, plain });
-    }
-
-    for (const auto& edit : edits)
-        performParameterEdit (edit.id, edit.plain);
+    reportLatencyIfChanged();
     return true;
 }

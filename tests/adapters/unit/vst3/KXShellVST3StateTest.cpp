@@ -248,6 +248,32 @@ TEST_F (Vst3State, ChunkBankOfTheVST2BuildAppliesItsRecords)
     EXPECT_EQ (edits[1].id, ParamID (plugIn()->findParameterIndex (kCompId)));
 }
 
+TEST_F (Vst3State, ChunkWithAPresetTrailerLoadsTheTrailer)
+{
+    // The trailer is the whole state: it wins over records that say otherwise.
+    EffectHolder source;
+    source->performParameterEdit (kDriveId, -6.0);
+    source->performParameterEdit (kCompId, 10.0);
+    const auto frame = stateOf (source.effect);
+    const std::vector<uint8_t> presetStream (frame.begin() + 8, frame.end());
+
+    std::vector<uint8_t> chunk;
+    KX::writeVST2Chunk (chunk, KXFourCC ("KXQ "), KXFourCC ("ZKD2"), { { kDriveId, 0.75 }, { kCompId, 0.5 } },
+                        presetStream.data(), uint32_t (presetStream.size()));
+    ASSERT_EQ (load (makeChunkBank (chunk)), kResultOk);
+    EXPECT_DOUBLE_EQ (drive(), -6.0);
+    EXPECT_DOUBLE_EQ (comp(), 10.0);
+
+    // A trailer that does not read leaves it to the records.
+    auto damaged = presetStream;
+    std::fill (damaged.begin() + 4, damaged.end(), uint8_t (0x5A));
+    KX::writeVST2Chunk (chunk, KXFourCC ("KXQ "), KXFourCC ("ZKD2"), { { kDriveId, 0.75 }, { kCompId, 0.5 } },
+                        damaged.data(), uint32_t (damaged.size()));
+    ASSERT_EQ (load (makeChunkBank (chunk)), kResultOk);
+    EXPECT_DOUBLE_EQ (drive(), 12.0);
+    EXPECT_DOUBLE_EQ (comp(), 20.0);
+}
+
 TEST_F (Vst3State, ByteSwappedChunkReadsTheSame)
 {
     std::vector<uint8_t> chunk;

@@ -521,6 +521,37 @@ TEST (Vst3EffectLatencyThreads, ControllerReportsThroughItsOwnMemory)
     EXPECT_EQ (handler->restarts().size(), 2u);
 }
 
+TEST (Vst3EffectLatencyThreads, HostAutomationAndLoadedStatesAreReported)
+{
+    EffectHolder effect;
+    auto handler = owned (new RecordingHandler());
+    effect->setComponentHandler (handler);
+    const ParamID oversampling = ParamID (effect->getPlugIn()->findParameterIndex (kOversamplingId));
+
+    // Host automation from a host thread.
+    std::thread host ([&] { effect->setParamNormalized (oversampling, 0.25); });
+    host.join();
+    ASSERT_TRUE (KXTest::flushMessageThread());
+    ASSERT_EQ (handler->restarts(), std::vector<int32> { KXShellVST3::kLatencyChangedFlag });
+    EXPECT_TRUE (handler->restartThreads()[0]);
+
+    // A state without oversampling brings the latency back down.
+    EffectHolder plain;
+    auto state = owned (new FakeStream());
+    ASSERT_EQ (plain->getState (state), kResultOk);
+    state->rewind();
+    ASSERT_EQ (effect->setState (state), kResultOk);
+    ASSERT_TRUE (KXTest::flushMessageThread());
+    EXPECT_EQ (handler->restarts().size(), 2u);
+    EXPECT_EQ (effect->getLatencySamples(), plain->getLatencySamples());
+
+    // Loading it again changes nothing, so nothing is reported.
+    state->rewind();
+    ASSERT_EQ (effect->setState (state), kResultOk);
+    ASSERT_TRUE (KXTest::flushMessageThread());
+    EXPECT_EQ (handler->restarts().size(), 2u);
+}
+
 TEST (Vst3EffectLatencyThreads, RestartPostedForAnAdapterThatIsGoneIsDropped)
 {
     auto handler = owned (new RecordingHandler());
