@@ -9,12 +9,14 @@
 #include "core/model/IQRAPlugInTypeGroup.h"
 #include "core/model/QRATransportInfo.h"
 #include "core/support/KXCodes.h"
+#include "shell/view/KXSharedTooltipWindow.h"
 #include "support/MessageThreadHelpers.h"
 
 #include "pluginterfaces/vst/ivstchannelcontextinfo.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
 #include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
 #include <chrono>
@@ -608,4 +610,45 @@ TEST (Vst3EffectLifetime, TerminateAndReleaseWithoutProcessing)
     EXPECT_EQ (effect->createView ("editor"), nullptr);
     EXPECT_EQ (effect->initialize (nullptr), kResultOk);
     EXPECT_EQ (effect->terminate(), kResultOk);
+}
+
+//==============================================================================
+TEST (Vst3SharedTooltipWindowThreads, EffectsShareOneWindowMadeAndDeletedOnTheMessageThread)
+{
+    const int before = getSharedTooltipWindowUseCount();
+    auto windowExists = [] {
+        bool exists = false;
+        EXPECT_TRUE (KXTest::runOnMessageThread ([&] { exists = getSharedTooltipWindow() != nullptr; }));
+        return exists;
+    };
+
+    {
+        EffectHolder first;
+        EffectHolder second;
+        EXPECT_EQ (getSharedTooltipWindowUseCount(), before + 2);
+        EXPECT_TRUE (windowExists());
+
+        juce::TooltipWindow* window = nullptr;
+        ASSERT_TRUE (KXTest::runOnMessageThread ([&] { window = getSharedTooltipWindow(); }));
+        ASSERT_NE (window, nullptr);
+        bool onDesktopOrParented = true;
+        ASSERT_TRUE (KXTest::runOnMessageThread ([&] { onDesktopOrParented = window->getParentComponent() != nullptr; }));
+        EXPECT_FALSE (onDesktopOrParented);
+
+        first->terminate();
+        first.effect = nullptr;
+        EXPECT_EQ (getSharedTooltipWindowUseCount(), before + 1);
+        EXPECT_TRUE (windowExists());
+    }
+
+    EXPECT_EQ (getSharedTooltipWindowUseCount(), before);
+    if (before == 0)
+        EXPECT_FALSE (windowExists());
+
+    // Releasing more often than acquiring never drives the count below zero.
+    if (before == 0)
+    {
+        releaseSharedTooltipWindow();
+        EXPECT_EQ (getSharedTooltipWindowUseCount(), 0);
+    }
 }
