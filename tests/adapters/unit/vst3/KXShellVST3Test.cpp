@@ -203,6 +203,28 @@ TEST (Vst3EffectTypes, ChannelCountChoosesTheTypeAndStateIsCarriedOver)
     EXPECT_EQ (effect->getPlugIn(), current);
 }
 
+TEST (Vst3EffectTypes, ACountThatNamesNoTypeFallsBackToStereo)
+{
+    EffectHolder effect;
+    SpeakerArrangement mono = SpeakerArr::kMono;
+    ASSERT_EQ (effect->setBusArrangements (&mono, 1, &mono, 1), kResultTrue);
+    ASSERT_EQ (effect->getTypeIndex(), 0);
+
+    // A bus changed behind the adapter's back (the SDK's bus object itself).
+    for (const SpeakerArrangement arrangement : { SpeakerArr::k30Cine, SpeakerArrangement (~0ull), SpeakerArr::kEmpty })
+    {
+        effect->getAudioInput (0)->setArrangement (SpeakerArr::kMono);
+        effect->setActive (true);
+        ASSERT_EQ (effect->getTypeIndex(), 0);
+
+        effect->getAudioInput (0)->setArrangement (arrangement);
+        effect->setActive (true);
+        EXPECT_EQ (effect->getTypeIndex(), 1);
+        ASSERT_NE (effect->getPlugIn(), nullptr);
+        EXPECT_EQ (effect->getPlugIn()->getNumInputs(), 2);
+    }
+}
+
 TEST (Vst3EffectThreads, ReplacedInstanceIsDetachedBeforeItsDeletionIsPosted)
 {
     EffectHolder effect;
