@@ -305,6 +305,15 @@ void KXShellVSTEffectBase::setParameter (VstInt32 index, float value)
         return;
 
     mPlugIn->setParameterValue (index, normalizedToParameterValue (index, value), false);
+    reportLatencyChange();
+}
+
+void KXShellVSTEffectBase::reportLatencyChange()
+{
+    // The instance itself never reports a latency change (oversampling switched by automation or
+    // by a loaded chunk); the controller tells the host when the record's delay is out of date.
+    if (mPlugIn != nullptr && mParameterController != nullptr)
+        mParameterController->updateLatency (mPlugIn->getLatencySamples());
 }
 
 float KXShellVSTEffectBase::getParameter (VstInt32 index)
@@ -529,6 +538,7 @@ VstInt32 KXShellVSTEffectBase::setChunk (void* data, VstInt32 byteSize, bool isP
         });
 
     updateSampleRate();
+    reportLatencyChange();
     return 1;
 }
 

@@ -217,6 +217,9 @@ protected:
     float mTailSeconds = 0.0f;
 
 private:
+    /** Tells the host the instance's latency when it is not the one the record announces. */
+    void reportLatencyChange();
+
     /** Waits until a watchdog call that may be running on the message thread has returned. */
     void waitForTimerCallback();
 

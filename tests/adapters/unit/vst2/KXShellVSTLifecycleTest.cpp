@@ -374,9 +374,25 @@ TEST (KXShellVSTController, LatencyReachesTheRecordAndTheHost)
     FakeHost host;
     auto effect = makeEffect (host);
     const uint32_t base = effect->getPlugIn()->getLatencySamples();
+    host.clear();
+
+    // Automation that switches oversampling on is announced at once...
     effect->setParameter (kOversampling, 0.25f);
+    EXPECT_EQ (effect->getAeffect()->initialDelay, int32_t (base + 64));
+    EXPECT_EQ (host.callsOf (KXVST2::audioMasterIOChanged).size(), 1u);
+    effect->setParameter (kOversampling, 0.5f); // still on: nothing new to tell
+    EXPECT_EQ (host.callsOf (KXVST2::audioMasterIOChanged).size(), 1u);
     dispatch (*effect, effMainsChanged, 0, 1);
     EXPECT_EQ (effect->getAeffect()->initialDelay, int32_t (base + 64));
+
+    // ... and so is a chunk that brings another setting.
+    auto other = makeEffect (host);
+    const auto chunk = chunkOf (*other);
+    host.clear();
+    EXPECT_EQ (setChunk (*effect, chunk), 1);
+    EXPECT_EQ (effect->getAeffect()->initialDelay, int32_t (base));
+    EXPECT_EQ (host.callsOf (KXVST2::audioMasterIOChanged).size(), 1u);
+    effect->setParameter (kOversampling, 0.25f);
 
     host.clear();
     auto* controller = effect->getPlugIn()->getParameterController();
