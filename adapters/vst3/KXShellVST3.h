@@ -29,15 +29,17 @@ class KXShellVST3InstanceParameterController;
     stops calling process.
 
     Threads:
-    - process runs on the host's audio thread; set-up, bus arrangements, activation and state on
-      the host's main thread while processing is off; parameter calls on any host thread.
-    - The processing watchdog runs every 100 ms on the message thread. It never touches the
-      instance itself: when the host stalled it only requests a reset, which the next process
-      call (or setProcessing (false) / setActive) carries out, so a reset never runs while the
-      host is inside process. The one process call that carries out a request takes the
-      instance's parameter lock once.
-    - restartComponent reaches the host on the message thread only; calls from other threads are
-      posted and dropped when the adapter is gone (or terminated) by then.
+    - process runs on the host's audio thread; set-up, bus arrangements and activation on the
+      host's main thread while processing is off; state and parameter calls on host threads.
+    - The processing watchdog runs every 100 ms on the message thread, from a timer object of
+      its own that is only ever deleted there. It never touches the instance: when the host
+      stalled it only requests a reset, which the next process call (or setProcessing (false) /
+      setActive) carries out, so a reset never runs beside a block. The one process call that
+      carries out a request takes the instance's parameter lock once.
+    - Latency changes (an edit ended, host automation, a loaded state, offline parameter changes)
+      reach the host as restartComponent with the latency flag, on the message thread only;
+      calls from other threads are posted and dropped when the adapter is gone (or terminated)
+      by then.
     - A replaced instance is detached from its controller and its processing host, then its
       deletion is posted to the message thread.
 */
