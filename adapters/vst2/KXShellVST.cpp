@@ -69,6 +69,8 @@ KXShellVST::KXShellVST (audioMasterCallback audioMaster)
 
 KXShellVST::~KXShellVST()
 {
+    stopWatchdog();
+
     std::lock_guard<std::mutex> lock (gTempoLock);
     if (gTempoEffect == this)
         gTempoEffect = nullptr;

@@ -75,8 +75,7 @@ KXShellVSTEffectBase::KXShellVSTEffectBase (audioMasterCallback audioMaster)
 
 KXShellVSTEffectBase::~KXShellVSTEffectBase()
 {
-    stopTimer();
-    waitForTimerCallback();
+    stopWatchdog();
 
     // No editor exists yet; anything attached would be the platform's to delete.
     setEditor (nullptr);
@@ -97,6 +96,12 @@ KXShellVSTEffectBase::~KXShellVSTEffectBase()
     // The last use of the message thread stops it and shuts the window system down; the
     // instance is gone by now, so none of its work is left for a thread that no longer runs.
     KX::KXMessageThread::release();
+}
+
+void KXShellVSTEffectBase::stopWatchdog()
+{
+    stopTimer();
+    waitForTimerCallback();
 }
 
 void KXShellVSTEffectBase::waitForTimerCallback()

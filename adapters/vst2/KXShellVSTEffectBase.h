@@ -185,6 +185,11 @@ public:
     void timerCallback() override;
 
 protected:
+    /** Stops the watchdog and waits for a call of it that is running on the message thread. A
+        derived effect calls it first thing in its destructor: a timer call that overlaps the
+        destruction would otherwise reach an object whose derived part is already gone. */
+    void stopWatchdog();
+
     /** The high-resolution tick count the watchdog measures with. */
     virtual int64_t getCurrentTicks();
 

@@ -17,6 +17,7 @@ class RecordingVST : public KXShellVST
 {
 public:
     using KXShellVST::KXShellVST;
+    ~RecordingVST() override { stopWatchdog(); }
 
     std::atomic<int> resets { 0 };
     std::atomic<int> resetsElsewhere { 0 };
