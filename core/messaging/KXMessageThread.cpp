@@ -82,11 +82,11 @@ void KXMessageThread::release()
     if (s.users == 0 || --s.users > 0)
         return;
 
-    // The quit request is made on the message thread itself: stopDispatchLoop() still writes to
-    // the manager after posting, and from here that write could land after the loop had already
-    // quit and deleted it.
-    if (! juce::MessageManager::callAsync ([] { juce::MessageManager::getInstance()->stopDispatchLoop(); }))
-        s.stopRequested = true;
+    // Only a flag: posting a quit message from here (or calling stopDispatchLoop(), which posts
+    // and then writes to the manager) could still be inside JUCE's queue when the loop had
+    // already quit and deleted it. The loop looks at the flag at least every 100 ms, and the
+    // drain after it still delivers every post accepted before.
+    s.stopRequested = true;
 
     if (s.thread.get_id() == std::this_thread::get_id())
         return; // joined by the next acquire, or detached at exit

@@ -77,61 +77,83 @@ void QRAPlugInEnvironment::setTransportCallbacks (const QRATransportCallbacks& c
 
 void QRAPlugInEnvironment::getTransportInfo (QRATransportInfo& info)
 {
-    auto& callbacks = mTransportCallbacks;
-    auto& stored = mTransportInfo;
+    const auto& callbacks = mTransportCallbacks;
+    const uint32_t requests = info.flags;
+
+    QRATransportInfo stored;
+    {
+        const std::lock_guard<std::mutex> lock (mTransportLock);
+        stored = mTransportInfo;
+    }
 
     if (callbacks.enabled)
     {
+        // The callbacks ask the host; that answer is gathered without the lock, then stored.
         if (callbacks.sampleRate)
             stored.sampleRate = callbacks.sampleRate (info);
 
         if (callbacks.transportWord)
             stored.transportWord = callbacks.transportWord();
 
-        if ((info.flags & QRATransportInfo::kRequestStateBits) != 0)
+        uint32_t bitsAsked = 0, bitsOn = 0;
+        if ((requests & QRATransportInfo::kRequestStateBits) != 0)
             for (int bit = 0; bit < 5; ++bit)
                 if (callbacks.stateBits[bit])
-                    setTransportStateBit (bit, (callbacks.stateBits[bit]() & 1u) != 0);
+                {
+                    bitsAsked |= 1u << bit;
+                    if ((callbacks.stateBits[bit]() & 1u) != 0)
+                        bitsOn |= 1u << bit;
+                }
 
-        if ((info.flags & QRATransportInfo::kRequestPositionWord1) != 0 && callbacks.positionWord1)
+        if ((requests & QRATransportInfo::kRequestPositionWord1) != 0 && callbacks.positionWord1)
             stored.positionWord1 = callbacks.positionWord1();
 
-        if ((info.flags & QRATransportInfo::kRequestPositionWords) != 0 && callbacks.positionWords)
+        if ((requests & QRATransportInfo::kRequestPositionWords) != 0 && callbacks.positionWords)
             callbacks.positionWords (stored.positionWord2, stored.positionWord3);
 
-        if ((info.flags & QRATransportInfo::kRequestTempo) != 0 && callbacks.tempo)
+        if ((requests & QRATransportInfo::kRequestTempo) != 0 && callbacks.tempo)
             stored.tempo = callbacks.tempo();
 
-        if ((info.flags & QRATransportInfo::kRequestTimeSignature) != 0 && callbacks.timeSignature)
+        if ((requests & QRATransportInfo::kRequestTimeSignature) != 0 && callbacks.timeSignature)
             callbacks.timeSignature (stored.timeSignatureNumerator, stored.timeSignatureDenominator);
+
+        const std::lock_guard<std::mutex> lock (mTransportLock);
+        stored.flags = (mTransportInfo.flags & ~bitsAsked) | bitsOn;
+        mTransportInfo = stored;
     }
 
     info = stored;
 }
 
-void QRAPlugInEnvironment::setTransportWord (uint64_t word) { mTransportInfo.transportWord = word; }
-void QRAPlugInEnvironment::setPositionWord1 (int64_t word) { mTransportInfo.positionWord1 = word; }
-void QRAPlugInEnvironment::setPositionWord2 (int64_t word) { mTransportInfo.positionWord2 = word; }
-void QRAPlugInEnvironment::setPositionWord3 (int64_t word) { mTransportInfo.positionWord3 = word; }
+void QRAPlugInEnvironment::setTransportWord (uint64_t word) { updateTransport ([=] (QRATransportInfo& t) { t.transportWord = word; }); }
+void QRAPlugInEnvironment::setPositionWord1 (int64_t word) { updateTransport ([=] (QRATransportInfo& t) { t.positionWord1 = word; }); }
+void QRAPlugInEnvironment::setPositionWord2 (int64_t word) { updateTransport ([=] (QRATransportInfo& t) { t.positionWord2 = word; }); }
+void QRAPlugInEnvironment::setPositionWord3 (int64_t word) { updateTransport ([=] (QRATransportInfo& t) { t.positionWord3 = word; }); }
 
 void QRAPlugInEnvironment::setPositionWords (int64_t word2, int64_t word3)
 {
-    mTransportInfo.positionWord2 = word2;
-    mTransportInfo.positionWord3 = word3;
+    updateTransport ([=] (QRATransportInfo& t)
+    {
+        t.positionWord2 = word2;
+        t.positionWord3 = word3;
+    });
 }
 
-void QRAPlugInEnvironment::setTempo (double tempo) { mTransportInfo.tempo = tempo; }
+void QRAPlugInEnvironment::setTempo (double tempo) { updateTransport ([=] (QRATransportInfo& t) { t.tempo = tempo; }); }
 
 void QRAPlugInEnvironment::setTimeSignature (int32_t numerator, int32_t denominator)
 {
-    mTransportInfo.timeSignatureNumerator = numerator;
-    mTransportInfo.timeSignatureDenominator = denominator;
+    updateTransport ([=] (QRATransportInfo& t)
+    {
+        t.timeSignatureNumerator = numerator;
+        t.timeSignatureDenominator = denominator;
+    });
 }
 
 void QRAPlugInEnvironment::setTransportStateBit (int bit, bool on)
 {
     const uint32_t mask = 1u << bit;
-    mTransportInfo.flags = on ? (mTransportInfo.flags | mask) : (mTransportInfo.flags & ~mask);
+    updateTransport ([=] (QRATransportInfo& t) { t.flags = on ? (t.flags | mask) : (t.flags & ~mask); });
 }
 
 void QRAPlugInEnvironment::setTransportStateBit0 (bool on) { setTransportStateBit (0, on); }
@@ -386,7 +408,7 @@ void QRAPlugInEnvironment::sampleRateChanged (IQRAPlugIn* plugIn, const double& 
 
 void QRAPlugInEnvironment::applySampleRate (IQRAPlugIn* plugIn, uint64_t registration, double sampleRate)
 {
-    mTransportInfo.sampleRate = sampleRate;
+    updateTransport ([=] (QRATransportInfo& t) { t.sampleRate = sampleRate; });
     logMessage (4, "Env[%p]: %p s/r set to %g\n", (void*) this, (void*) plugIn, sampleRate);
 
     std::lock_guard<std::recursive_mutex> lock (mRegistryLock);

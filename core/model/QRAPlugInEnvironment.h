@@ -119,6 +119,14 @@ private:
     void setTransportStateBit (int bit, bool on);
     void applySampleRate (IQRAPlugIn* plugIn, uint64_t registration, double sampleRate);
 
+    /** Changes the kept transport state under its lock. */
+    template <typename Change>
+    void updateTransport (Change&& change)
+    {
+        const std::lock_guard<std::mutex> lock (mTransportLock);
+        change (mTransportInfo);
+    }
+
     std::vector<IQRAPlugInTypeGroup*> mTypeGroups;
     std::vector<IQRAPlugInType*> mTypes;
     uint32_t mTypeCount = 0;
@@ -133,7 +141,10 @@ private:
     std::map<IQRAPlugIn*, uint64_t> mRegistry;
     uint64_t mLastRegistration = 0;
 
+    // The adapter's host thread, the audio thread and the message thread all write and read the
+    // transport state; the lock is only ever held to copy it, never across a callback.
     QRATransportInfo mTransportInfo;
+    std::mutex mTransportLock;
     QRATransportCallbacks mTransportCallbacks;
 
     KXPostedWorkGuard<QRAPlugInEnvironment> mPostedWork { *this };
