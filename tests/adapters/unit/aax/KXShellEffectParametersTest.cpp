@@ -3,6 +3,7 @@
 #include "tests/adapters/unit/aax/KXShellEffectFixture.h"
 
 #include "adapters/aax/KXShell_DirectData.h"
+#include "core/model/IKXParameterController.h"
 #include "core/model/IQRAPlugInType.h"
 #include "core/presets/KXGenericPreset.h"
 #include "core/presets/KXGenericPresetStream.h"
@@ -630,5 +631,41 @@ TEST_F (KXShellEffect, TempoComesFromTheNewestEffectsTransportWhileItLives)
     EXPECT_FALSE (environment.getTransportCallbacks().enabled);
     ASSERT_TRUE (static_cast<bool> (environment.getTransportCallbacks().tempo));
     EXPECT_EQ (120.0, environment.getTransportCallbacks().tempo());
+}
+} // namespace
+
+namespace
+{
+TEST_F (KXShellEffect, InstanceControllerReachesTheHostAndReadsTheInstance)
+{
+    auto inserted = insert();
+    auto* controller = inserted->plugIn()->getParameterController();
+    ASSERT_NE (nullptr, controller);
+
+    inserted->automation.clearCalls();
+    controller->touchParameter (KXFourCC ("driv"));
+    controller->notifyParameterChanged (KXFourCC ("driv"), 6.0, nullptr);
+    controller->releaseParameter (KXFourCC ("driv"));
+    const auto calls = inserted->automation.calls();
+    ASSERT_FALSE (calls.empty());
+    EXPECT_EQ ("touch driv", calls.front());
+    EXPECT_EQ ("release driv", calls.back());
+    EXPECT_EQ (1, countCalls (calls, "set driv 0.625"));
+
+    // The effect has no AAX parameter objects; the value it answers is the instance's.
+    EXPECT_NEAR (6.0, controller->getParameterValue (KXFourCC ("driv")), 1e-4);
+    EXPECT_EQ (0.0, controller->getParameterValue (KXFourCC ("gain")));
+
+    EXPECT_FALSE (controller->isEditing());
+    controller->adjustEditDepth (true);
+    EXPECT_TRUE (controller->isEditing());
+    controller->adjustEditDepth (false);
+    EXPECT_FALSE (controller->isEditing());
+
+    // A refresh from the instance posts the coefficients at once.
+    const int before = inserted->controller.packetCount (kPort);
+    controller->coefficientsChanged();
+    EXPECT_EQ (before + 1, inserted->controller.packetCount (kPort));
+    ASSERT_TRUE (flushMessageThread());
 }
 } // namespace
