@@ -314,6 +314,7 @@ AAX_Result describeEffect (AAX_ICollection* collection)
 
 AAX_Result GetEffectDescriptions (AAX_ICollection* collection)
 {
+    KX::setPluginPlatformName (kAAXFormatTag);
     KX::setPluginFormatTag (kAAXFormatTag);
     if (collection == nullptr)
         return AAX_ERROR_NULL_OBJECT;

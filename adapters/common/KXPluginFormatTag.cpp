@@ -14,4 +14,17 @@ const char* getPluginFormatTag()
     const char* tag = gPluginFormatTag.load (std::memory_order_acquire);
     return tag != nullptr ? tag : "";
 }
+
+std::atomic<const char*> gPluginPlatformName { "aax" };
+
+void setPluginPlatformName (const char* name)
+{
+    if (name != nullptr)
+        gPluginPlatformName.store (name, std::memory_order_release);
+}
+
+const char* getPluginPlatformName()
+{
+    return gPluginPlatformName.load (std::memory_order_acquire);
+}
 } // namespace KX

@@ -18,4 +18,15 @@ void setPluginFormatTag (const char* tag);
 
 /** The latest tag stored, or "" when none has been stored yet. */
 const char* getPluginFormatTag();
+
+/** The platform the update check names beside the format: "aax" from load on and again from
+    each AAX describe step, "vst" once a VST 2 effect exists. Atomic for the same reason as the
+    tag; the texts are string literals. */
+extern std::atomic<const char*> gPluginPlatformName;
+
+/** Stores the platform name (a string literal). */
+void setPluginPlatformName (const char* name);
+
+/** The platform name stored last ("aax" until something else is stored). */
+const char* getPluginPlatformName();
 } // namespace KX

@@ -108,11 +108,13 @@ TEST_F (KXAAXDescribe, DescribingLeavesTheLoadTimeGroupAlone)
     EXPECT_EQ (0u, gAAXTypeGroup->getPlugInType (1)->getPlugIns().size());
 }
 
-TEST_F (KXAAXDescribe, NullCollectionStillSetsTheFormatTag)
+TEST_F (KXAAXDescribe, NullCollectionStillSetsTheFormatTagAndPlatform)
 {
     KX::setPluginFormatTag ("vst3");
+    KX::setPluginPlatformName ("vst");
     EXPECT_EQ (AAX_ERROR_NULL_OBJECT, GetEffectDescriptions (nullptr));
     EXPECT_STREQ ("aax", KX::getPluginFormatTag());
+    EXPECT_STREQ ("aax", KX::getPluginPlatformName());
 }
 
 TEST_F (KXAAXDescribe, NullDescriptorAnswersNullObject)
