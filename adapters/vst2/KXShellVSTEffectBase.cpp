@@ -1,5 +1,6 @@
 #include "adapters/vst2/KXShellVSTEffectBase.h"
 
+#include "adapters/common/KXPluginFormatTag.h"
 #include "adapters/common/KXVST2Chunk.h"
 #include "adapters/vst2/KXShellVSTInstanceParameterController.h"
 #include "adapters/vst2/KXVST2Globals.h"
@@ -70,6 +71,7 @@ KXShellVSTEffectBase::KXShellVSTEffectBase (audioMasterCallback audioMaster)
 
     programsAreChunks (true);
     canProcessReplacing (true);
+    KX::setPluginPlatformName ("vst");
     ++gVST2LiveEffects;
 }
 

@@ -43,7 +43,8 @@ class KXShellVSTEffectBase : public AudioEffectX,
 {
 public:
     /** The SDK base with one program and no parameters yet, programs as chunks, replacing
-        processing, a processing host in gVST2EffectEnvironment. Counts one more live effect. */
+        processing, a processing host in gVST2EffectEnvironment. Makes "vst" the platform name
+        the update check sends and counts one more live effect. */
     explicit KXShellVSTEffectBase (audioMasterCallback audioMaster);
 
     /** Stops the watchdog, deletes the instance and the controller, frees the chunk and the

@@ -1,6 +1,8 @@
 // The VST2 effect's answers to a host: capabilities, vendor extensions, parameter names, labels
 // and display texts, program names, and the limits of every text it writes.
+#include "adapters/common/KXPluginFormatTag.h"
 #include "adapters/common/KXVST3ClassDescription.h"
+#include "platform/vst2/KXVSTPluginMain.h"
 #include "adapters/vst2/KXVST2Text.h"
 #include "core/model/IQRAPlugIn.h"
 #include "core/support/KXCodes.h"
@@ -266,4 +268,18 @@ TEST_F (KXShellVSTAnswers, TextsNeverPassTheHostsBuffer)
     EXPECT_EQ (dispatch (*effect, KXVST2::effGetParameterProperties, kDrive, 0, &properties), 1);
     EXPECT_STREQ (properties.label, "Drive");
     EXPECT_EQ (properties.flags, KXVST2::kVstParameterCanRamp);
+}
+
+TEST (KXShellVSTEntry, CreationNamesTheFormatAndThePlatform)
+{
+    FakeHost host;
+    KX::setPluginFormatTag ("aax");
+    KX::setPluginPlatformName ("aax");
+    AEffect* record = KX::runVSTPluginMain (host.callback(), createEffectInstance);
+    ASSERT_NE (record, nullptr);
+    EXPECT_STREQ (KX::getPluginFormatTag(), "vst2");
+    EXPECT_STREQ (KX::getPluginPlatformName(), "vst");
+    EXPECT_EQ (record->numParams, 5);
+    EXPECT_EQ (record->uniqueID, int32_t (KXFourCC ("ZKD2")));
+    record->dispatcher (record, effClose, 0, 0, nullptr, 0.0f); // deletes the effect
 }
