@@ -5,7 +5,7 @@
 #   scripts/run.sh [kxhost options...]
 #
 # The demo drives a 220 Hz sine at -6 dBFS through the plug-in with Drive at +18 dB and the
-# compressor's threshold at -12 dB, writes build/demo/WQTarvelDI_demo.wav and prints kxhost's
+# Comp at 12 dB, writes build/demo/WQTarvelDI_demo.wav and prints kxhost's
 # report (parameters, latency, peak and RMS in and out). Options given here follow the defaults
 # and so override them, e.g. scripts/run.sh --param Drive=24 --param "OS Ratio=4x" --seconds 5
 set -euo pipefail
