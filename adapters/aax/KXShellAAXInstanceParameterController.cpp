@@ -12,19 +12,6 @@ void KXShellAAXInstanceParameterController::coefficientsChanged()
         mOwner->refreshCoefficients();
 }
 
-void KXShellAAXInstanceParameterController::updateLatency (uint32_t) {}
-void KXShellAAXInstanceParameterController::attachWidget (KXWidget*) {}
-void KXShellAAXInstanceParameterController::detachWidget (KXWidget*) {}
-
-void KXShellAAXInstanceParameterController::adjustEditDepth (bool begin)
-{
-    mEditDepth += begin ? 1 : -1;
-}
-
-bool KXShellAAXInstanceParameterController::isEditing() { return mEditDepth.load() > 0; }
-
-bool KXShellAAXInstanceParameterController::handleParameterMouseDown (uint32_t, const juce::MouseEvent&) { return false; }
-
 void KXShellAAXInstanceParameterController::notifyParameterChanged (uint32_t parameterId, double value, KXWidget*)
 {
     if (mOwner != nullptr)
@@ -52,12 +39,3 @@ void KXShellAAXInstanceParameterController::releaseParameter (uint32_t parameter
     if (mOwner != nullptr)
         mOwner->ReleaseParameter (fourCharCodeToString (parameterId).c_str());
 }
-
-void KXShellAAXInstanceParameterController::restorePreset (KXGenericPreset*) {}
-void KXShellAAXInstanceParameterController::loadPreset (KXGenericPreset*, bool) {}
-KXGenericPreset* KXShellAAXInstanceParameterController::captureCurrentPreset() { return nullptr; }
-KXGenericPreset* KXShellAAXInstanceParameterController::getFactoryDefaultPreset() { return nullptr; }
-KXGenericPreset* KXShellAAXInstanceParameterController::adoptPreset (KXGenericPreset*) { return nullptr; }
-void KXShellAAXInstanceParameterController::restoreFactoryDefault() {}
-KXGenericPresetManager::ValueTransform KXShellAAXInstanceParameterController::getPresetComparator() { return {}; }
-void KXShellAAXInstanceParameterController::reservedControllerHook() {}
