@@ -174,6 +174,17 @@ void addFilterImport (Values& values, const uint8_t* filter, const FilterCodes& 
     values.emplace_back (codes.bandwidth, asNumber (filter, kFilterBandwidth));
     values.emplace_back (codes.in, asUnsigned (filter, kFilterIn));
 }
+
+// The same five values as addFilterImport, with the switch second: the compare list keeps its
+// own order.
+void addFilterCompare (Values& values, const uint8_t* filter, const FilterCodes& codes)
+{
+    values.emplace_back (codes.type, double (readAllFilterType (filter)));
+    values.emplace_back (codes.in, asUnsigned (filter, kFilterIn));
+    values.emplace_back (codes.gain, asDecibels (filter, kFilterGain));
+    values.emplace_back (codes.frequency, asNumber (filter, kFilterFrequency));
+    values.emplace_back (codes.bandwidth, asNumber (filter, kFilterBandwidth));
+}
 } // namespace
 
 std::vector<std::pair<uint32_t, double>> readAllStateImportValues (const uint8_t* record, size_t size, int32_t version)
@@ -242,24 +253,9 @@ std::vector<std::pair<uint32_t, double>> readAllStateCompareValues (const uint8_
         { KXFourCC ("mkup"), asDecibels (record, kMakeup) },
     };
     for (int band = 1; band <= 6; ++band)
-    {
-        const uint8_t* filter = record + kEqBands + size_t (band - 1) * kAAXAllFilterRecordSize;
-        const FilterCodes codes = eqBandCodes (band);
-        values.emplace_back (codes.type, double (readAllFilterType (filter)));
-        values.emplace_back (codes.in, asUnsigned (filter, kFilterIn));
-        values.emplace_back (codes.gain, asDecibels (filter, kFilterGain));
-        values.emplace_back (codes.frequency, asNumber (filter, kFilterFrequency));
-        values.emplace_back (codes.bandwidth, asNumber (filter, kFilterBandwidth));
-    }
-    for (const auto& [offset, codes] : { std::pair { kCompFilter, kCompFilterCodes }, std::pair { kGateFilter, kGateFilterCodes } })
-    {
-        const uint8_t* filter = record + offset;
-        values.emplace_back (codes.type, double (readAllFilterType (filter)));
-        values.emplace_back (codes.in, asUnsigned (filter, kFilterIn));
-        values.emplace_back (codes.gain, asDecibels (filter, kFilterGain));
-        values.emplace_back (codes.frequency, asNumber (filter, kFilterFrequency));
-        values.emplace_back (codes.bandwidth, asNumber (filter, kFilterBandwidth));
-    }
+        addFilterCompare (values, record + kEqBands + size_t (band - 1) * kAAXAllFilterRecordSize, eqBandCodes (band));
+    addFilterCompare (values, record + kCompFilter, kCompFilterCodes);
+    addFilterCompare (values, record + kGateFilter, kGateFilterCodes);
     values.emplace_back (KXFourCC ("eqme"), asUnsigned (record, kEqMode));
     values.emplace_back (KXFourCC ("fade"), asDecibels (record, kFade));
     for (const auto& fixed : kCompareFixedValues)
