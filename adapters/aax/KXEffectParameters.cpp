@@ -3,6 +3,8 @@
 #include "core/presets/KXGenericPreset.h"
 #include "core/support/KXCodes.h"
 
+#include <type_traits>
+
 KXEffectParameters::KXEffectParameters() = default;
 KXEffectParameters::~KXEffectParameters() = default;
 
@@ -51,40 +53,44 @@ const KXParameterDescriptor* KXEffectParameters::findDescriptor (uint32_t code)
     return &mDescriptors[index];
 }
 
+namespace
+{
+// One field of a descriptor row, or the answer for a code without a row.
+template <typename Field>
+Field fieldOr (const KXParameterDescriptor* row, Field KXParameterDescriptor::* field, std::type_identity_t<Field> fallback)
+{
+    return row != nullptr ? row->*field : fallback;
+}
+} // namespace
+
 double KXEffectParameters::getParameterMinimum (uint32_t code)
 {
-    const auto* row = findDescriptor (code);
-    return row != nullptr ? row->minValue : 0.0;
+    return fieldOr (findDescriptor (code), &KXParameterDescriptor::minValue, 0.0);
 }
 
 double KXEffectParameters::getParameterMaximum (uint32_t code)
 {
-    const auto* row = findDescriptor (code);
-    return row != nullptr ? row->maxValue : 1.0;
+    return fieldOr (findDescriptor (code), &KXParameterDescriptor::maxValue, 1.0);
 }
 
 double KXEffectParameters::getParameterDefault (uint32_t code)
 {
-    const auto* row = findDescriptor (code);
-    return row != nullptr ? row->defaultValue : 0.0;
+    return fieldOr (findDescriptor (code), &KXParameterDescriptor::defaultValue, 0.0);
 }
 
 double KXEffectParameters::getParameterTaper (uint32_t code)
 {
-    const auto* row = findDescriptor (code);
-    return row != nullptr ? row->scale : 1.0;
+    return fieldOr (findDescriptor (code), &KXParameterDescriptor::scale, 1.0);
 }
 
 double KXEffectParameters::getParameterResolution (uint32_t code)
 {
-    const auto* row = findDescriptor (code);
-    return row != nullptr ? row->step : 1.0;
+    return fieldOr (findDescriptor (code), &KXParameterDescriptor::step, 1.0);
 }
 
 const char* const* KXEffectParameters::getParameterValueNames (uint32_t code)
 {
-    const auto* row = findDescriptor (code);
-    return row != nullptr ? row->valueNames : nullptr;
+    return fieldOr (findDescriptor (code), &KXParameterDescriptor::valueNames, nullptr);
 }
 
 const char* KXEffectParameters::getParameterName (uint32_t code)
