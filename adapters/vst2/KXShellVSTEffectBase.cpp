@@ -148,7 +148,7 @@ bool KXShellVSTEffectBase::isSupportedChannelCount (VstInt32 numChannels)
 }
 
 //==============================================================================
-void KXShellVSTEffectBase::open()
+void KXShellVSTEffectBase::prepareInstance()
 {
     instantiatePlugIn();
     resetInstance();
@@ -156,6 +156,11 @@ void KXShellVSTEffectBase::open()
         setInitialDelay (static_cast<VstInt32> (mPlugIn->getLatencySamples()));
     resetProcessing();
     updateSampleRate();
+}
+
+void KXShellVSTEffectBase::open()
+{
+    prepareInstance();
     startTimer (kWatchdogPeriodMs);
 }
 
@@ -173,12 +178,7 @@ void KXShellVSTEffectBase::resume()
     if (mOutputArrangement != nullptr)
         mNumOutputs = mOutputArrangement->numChannels;
 
-    instantiatePlugIn();
-    resetInstance();
-    if (mPlugIn != nullptr)
-        setInitialDelay (static_cast<VstInt32> (mPlugIn->getLatencySamples()));
-    resetProcessing();
-    updateSampleRate();
+    prepareInstance();
 
     AudioEffectX::resume();
 }

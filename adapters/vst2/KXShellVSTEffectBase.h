@@ -223,6 +223,10 @@ protected:
     float mTailSeconds = 0.0f;
 
 private:
+    /** What open and resume both do to start from a fresh instance: makes and resets it,
+        writes its latency to the record, resets processing and passes the sample rate. */
+    void prepareInstance();
+
     /** Tells the host the instance's latency when it is not the one the record announces. */
     void reportLatencyChange();
 
