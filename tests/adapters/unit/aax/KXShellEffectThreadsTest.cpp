@@ -113,6 +113,13 @@ protected:
         return inserted->controller.latestPacket (kPort);
     }
 
+    /** The plain value the effect's instance holds for the parameter code. */
+    static double valueOf (KXShell_EffectParameters& effect, const char (&code)[5])
+    {
+        auto* plugIn = effect.getPlugIn();
+        return plugIn->getParameterValue (plugIn->findParameterIndex (KXFourCC (code)));
+    }
+
     AAXHarnessTransport transport;
 };
 
@@ -153,7 +160,6 @@ TEST_F (KXShellEffectThreads, HostDeliveryOnOneThreadDoesNotHoldBackAnotherThrea
     AAXHarnessController controller (AAX_eStemFormat_Stereo, AAX_eStemFormat_Stereo, 48000.0f);
     GatedAutomation automation;
     auto effect = make (controller, automation);
-    auto* plugIn = effect->getPlugIn();
 
     automation.arm ("driv");
     std::thread first ([&effect] { effect->UpdateParameterNormalizedValue ("driv", 0.75, AAX_eUpdateSource_Parameter); });
@@ -161,11 +167,11 @@ TEST_F (KXShellEffectThreads, HostDeliveryOnOneThreadDoesNotHoldBackAnotherThrea
 
     // The first delivery is still in progress on its thread; this one is not nested in it.
     EXPECT_EQ (AAX_SUCCESS, effect->UpdateParameterNormalizedValue ("thrs", 0.5, AAX_eUpdateSource_Parameter));
-    EXPECT_NEAR (20.0, plugIn->getParameterValue (plugIn->findParameterIndex (KXFourCC ("thrs"))), 1e-4);
+    EXPECT_NEAR (20.0, valueOf (*effect, "thrs"), 1e-4);
 
     automation.release();
     first.join();
-    EXPECT_NEAR (12.0, plugIn->getParameterValue (plugIn->findParameterIndex (KXFourCC ("driv"))), 1e-4);
+    EXPECT_NEAR (12.0, valueOf (*effect, "driv"), 1e-4);
 
     effect->Uninitialize();
 }
@@ -175,16 +181,15 @@ TEST_F (KXShellEffectThreads, DeliveryNestedOnTheSameThreadIsDropped)
     AAXHarnessController controller (AAX_eStemFormat_Stereo, AAX_eStemFormat_Stereo, 48000.0f);
     GatedAutomation automation;
     auto effect = make (controller, automation);
-    auto* plugIn = effect->getPlugIn();
 
     automation.deliverNestedFrom ("driv", effect.get());
     ASSERT_EQ (AAX_SUCCESS, effect->UpdateParameterNormalizedValue ("driv", 0.75, AAX_eUpdateSource_Parameter));
     EXPECT_EQ (AAX_SUCCESS, automation.nestedResult());
-    EXPECT_EQ (0.0, plugIn->getParameterValue (plugIn->findParameterIndex (KXFourCC ("thrs"))));
+    EXPECT_EQ (0.0, valueOf (*effect, "thrs"));
 
     // Once the outer delivery has returned, the guard is released.
     ASSERT_EQ (AAX_SUCCESS, effect->UpdateParameterNormalizedValue ("thrs", 0.5, AAX_eUpdateSource_Parameter));
-    EXPECT_NEAR (20.0, plugIn->getParameterValue (plugIn->findParameterIndex (KXFourCC ("thrs"))), 1e-4);
+    EXPECT_NEAR (20.0, valueOf (*effect, "thrs"), 1e-4);
 
     effect->Uninitialize();
 }
