@@ -10,10 +10,7 @@
 #include "platform/aax/AAX_CChunkDataParser.h"
 #include "platform/aax/AAX_IEffectParameters.h"
 #include "tests/adapters/unit/aax/KXAAXExpectedDescribe.h"
-#include "tests/platform/aax/harness/AAXHarnessCollection.h"
-#include "tests/platform/aax/harness/AAXHarnessEffect.h"
-#include "tests/platform/aax/harness/AAXHarnessHostServices.h"
-#include "tests/platform/aax/harness/AAXHostLibrary.h"
+#include "tests/platform/aax/harness/AAXHarnessFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,34 +26,17 @@ using namespace KXTest;
 constexpr int32_t kFrames = 256;
 constexpr int32_t kFieldCoefficients = 4, kFieldDSPState = 5, kFieldPlugIn = 6;
 
-class AAXHost : public ::testing::Test
+class AAXHost : public AAXHarnessFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE (library.isLoaded()) << library.error();
-        ASSERT_EQ (AAX_SUCCESS, library.startup (&services));
-        ASSERT_EQ (AAX_SUCCESS, library.registerPlugin (&collection));
-        descriptor = collection.FindEffect (KXAAXExpected::kEffectId);
-        ASSERT_NE (nullptr, descriptor);
-    }
+    AAXHost() : AAXHarnessFixture (KX_AAX_BINARY, KXAAXExpected::kEffectId) {}
 
     /** An effect inserted on a track of the stem format, initialised by the host. */
     std::unique_ptr<AAXHarnessEffect> insert (AAX_EStemFormat stem)
     {
         const size_t component = AAXHarnessEffect::findComponent (*descriptor, stem);
         EXPECT_LT (component, descriptor->GetComponents().size());
-        auto effect = std::make_unique<AAXHarnessEffect> (*descriptor, component);
-        EXPECT_NE (nullptr, effect->parameters());
-        EXPECT_EQ (AAX_SUCCESS, effect->initResult());
-        return effect;
-    }
-
-    static double normalized (AAXHarnessEffect& effect, const char* id)
-    {
-        double value = -1.0;
-        EXPECT_EQ (AAX_SUCCESS, effect.parameters()->GetParameterNormalizedValue (id, &value));
-        return value;
+        return insertComponent (component);
     }
 
     static std::vector<double> allNormalized (AAXHarnessEffect& effect)
@@ -66,11 +46,6 @@ protected:
             values.push_back (normalized (effect, id));
         return values;
     }
-
-    AAXHostLibrary library { KX_AAX_BINARY };
-    AAXHarnessHostServices services;
-    AAXHarnessCollection collection;
-    const AAX_CEffectDescriptor* descriptor = nullptr;
 };
 
 float inputSample (int channel, int block, int i)
