@@ -454,9 +454,10 @@ AAX_Result KXShell_EffectParameters::GetParameterValueFromString (AAX_CParamID i
         return AAX_SUCCESS;
 
     double plain = 0.0;
-    // A text the parser does not take, or that is no finite number, leaves the value alone.
+    // A text the parser does not take, or that is no finite number, is refused: the host must
+    // not apply whatever its own variable held as if the text had converted.
     if (parser (plugIn->getPlugInType(), index, text.Get(), &plain) != 0 || ! std::isfinite (plain))
-        return AAX_SUCCESS;
+        return AAX_ERROR_INVALID_ARGUMENT;
     if (value != nullptr)
         *value = static_cast<float> (plugIn->parameterValueToNormalized (index, plain));
     return AAX_SUCCESS;
@@ -577,9 +578,11 @@ AAX_Result KXShell_EffectParameters::UpdateParameterNormalizedValue (AAX_CParamI
 
     auto* plugIn = mPlugIn.load();
     const double plain = static_cast<float> (plugIn->normalizedToParameterValue (index, value));
-    mDirty = true;
     if (plain != plugIn->getParameterValue (index))
         plugIn->setParameterValue (index, plain, false);
+    // After the store: a generation on another thread between a flag set first and the store
+    // would clear the flag and post the old values, and nothing would post the new ones.
+    mDirty = true;
 
     if (auto* automation = AutomationDelegate())
         automation->PostCurrentValue (id, value);

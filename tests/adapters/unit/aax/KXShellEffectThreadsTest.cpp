@@ -13,20 +13,6 @@ using namespace std::chrono_literals;
 
 constexpr AAX_CFieldIndex kPort = KXShell_EffectParameters::kCoefficientField;
 
-/** Waits (a bounded time) until condition holds. */
-template <typename Condition>
-bool waitFor (Condition condition)
-{
-    const auto end = std::chrono::steady_clock::now() + 5s;
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for (1ms);
-    }
-    return true;
-}
-
 /** A controller whose next packet post, once armed, stops until the test lets it go. */
 class GatedController : public AAXHarnessController
 {
@@ -138,9 +124,11 @@ TEST_F (KXShellEffectThreads, ChangeLandingDuringAGenerationIsPostedByTheNextOne
     std::thread generator ([&effect] { effect->GenerateCoefficients(); });
     controller.waitUntilEntered();
 
-    // ...while automation on another thread delivers a new Drive.
+    // ...while automation on another thread delivers a new Drive: its store waits for the
+    // generation's hold on the parameters, and the flag follows the store.
     std::thread automationThread ([&effect] { effect->UpdateParameterNormalizedValue ("driv", 0.75, AAX_eUpdateSource_Parameter); });
-    EXPECT_TRUE (waitFor ([&effect] { return effect->isDirty(); }));
+    std::this_thread::sleep_for (50ms);
+    EXPECT_FALSE (effect->isDirty()); // nothing is flagged before the value is there to build from
     controller.release();
     generator.join();
     automationThread.join();
