@@ -72,6 +72,7 @@ public:
     {
         mAdapter.run ([] (KXShellVST3& adapter) {
             adapter.checkWatchdog (juce::Time::getHighResolutionTicks());
+            adapter.reportPendingLatencyCheck();
         });
     }
 
@@ -493,8 +494,8 @@ tresult PLUGIN_API KXShellVST3::process (ProcessData& data)
             std::printf ("KXShellVST3::process : %08d -> %g\n", static_cast<int> (id), plain);
         }
 
-        // Offline only: the report is posted to the message thread.
-        reportLatencyIfChanged();
+        // The timer reports a latency these changes made, on the message thread.
+        mLatencyCheckPending.store (true);
     }
 
     const AudioBusBuffers& mainIn = data.inputs[0];
@@ -557,7 +558,7 @@ double KXShellVST3::getWatchdogLimitSeconds (int32 maxSamplesPerBlock, double sa
 
 void KXShellVST3::checkWatchdog (int64_t nowTicks)
 {
-    if (! mProcessed.load())
+    if (! mProcessed.load() || mProcessMode.load() == kOffline)
         return;
 
     const double limit = mWatchdogLimitSeconds.load();
@@ -573,6 +574,12 @@ void KXShellVST3::checkWatchdog (int64_t nowTicks)
 
     mProcessed.store (false);
     mResetRequested.store (true);
+}
+
+void KXShellVST3::reportPendingLatencyCheck()
+{
+    if (mLatencyCheckPending.exchange (false))
+        reportLatencyIfChanged();
 }
 
 //==============================================================================

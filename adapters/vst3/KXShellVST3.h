@@ -167,8 +167,14 @@ public:
         maxSamplesPerBlock at sampleRate (single precision), at least 0.1. */
     static double getWatchdogLimitSeconds (Steinberg::int32 maxSamplesPerBlock, double sampleRate);
 
-    /** One watchdog step (the timer's callback) as at high-resolution tick count nowTicks. */
+    /** One watchdog step (the timer's callback) as at high-resolution tick count nowTicks.
+        Offline rendering is never a stall: its blocks come as fast or as slowly as the host
+        can render, and a reset between two of them would break the bounce. */
     void checkWatchdog (int64_t nowTicks);
+
+    /** The timer's other duty: a latency change that an offline block made is reported here,
+        on the message thread, so that the block itself posts nothing. */
+    void reportPendingLatencyCheck();
 
     /** Whether a reset was requested and not carried out yet. */
     bool isResetPending() const { return mResetRequested.load(); }
@@ -211,6 +217,7 @@ private:
     int32_t mTypeIndex = -1;
     std::atomic<bool> mProcessed { false };
     std::atomic<bool> mResetRequested { false };
+    std::atomic<bool> mLatencyCheckPending { false };
     std::atomic<double> mWatchdogLimitSeconds { 0.1 };
     bool mHasSideInput = false;
     bool mWantsSamplePosition = false;

@@ -397,6 +397,20 @@ TEST (Vst3EffectWatchdog, StalledHostGetsAResetRequestedThatTheNextBlockCarriesO
     EXPECT_TRUE (effect->hasProcessed());
 }
 
+TEST (Vst3EffectWatchdog, OfflineRenderingIsNeverAStall)
+{
+    EffectHolder effect;
+    effect.setup (44100.0, 512, kOffline);
+    effect->setActive (true);
+    AudioFixture audio (2, 64);
+    effect->process (audio.data);
+
+    // A slow bounce leaves long gaps between blocks; resetting in one would break the render.
+    effect->checkWatchdog (juce::Time::getHighResolutionTicks() + juce::Time::secondsToHighResolutionTicks (10.0));
+    EXPECT_FALSE (effect->isResetPending());
+    EXPECT_TRUE (effect->hasProcessed());
+}
+
 TEST (Vst3EffectWatchdog, StoppingProcessingCarriesOutAPendingReset)
 {
     EffectHolder effect;
@@ -518,6 +532,35 @@ TEST (Vst3EffectLatencyThreads, OversamplingOnIsReportedOnceOnTheMessageThread)
     effect->endEdit (ParamID (plugIn->findParameterIndex (kOversamplingId)));
     ASSERT_TRUE (KXTest::flushMessageThread());
     EXPECT_EQ (handler->restarts().size(), restarts.size());
+}
+
+TEST (Vst3EffectLatencyThreads, OfflineBlockLatencyChangeIsReportedByTheTimer)
+{
+    EffectHolder effect;
+    effect.setup (44100.0, 64, kOffline);
+    effect->setActive (true);
+    auto handler = owned (new RecordingHandler());
+    effect->setComponentHandler (handler);
+    IQRAPlugIn* plugIn = effect->getPlugIn();
+    const int32_t index = plugIn->findParameterIndex (kOversamplingId);
+    const uint32_t before = effect->getLatencySamples();
+
+    auto changes = owned (new FakeChanges());
+    int32 point = 0;
+    changes->addParameterData (ParamID (index), point)->addPoint (0, plugIn->parameterValueToNormalized (index, 1.0), point);
+    AudioFixture audio (2, 64);
+    audio.data.inputParameterChanges = changes;
+    std::thread audioThread ([&] { effect->process (audio.data); });
+    audioThread.join();
+    ASSERT_EQ (effect->getLatencySamples(), before + 64);
+
+    // The block only leaves a note; the 100 ms timer reports it on the message thread.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    while (handler->restarts().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    ASSERT_TRUE (KXTest::flushMessageThread());
+    ASSERT_EQ (handler->restarts(), std::vector<int32> { KXShellVST3::kLatencyChangedFlag });
+    EXPECT_TRUE (handler->restartThreads()[0]);
 }
 
 TEST (Vst3EffectLatencyThreads, ControllerReportsThroughItsOwnMemory)
