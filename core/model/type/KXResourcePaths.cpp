@@ -39,7 +39,9 @@ std::string findOwnResourcesFolder()
     if (contents.filename() == "Contents")
         return (contents / "Resources").string();
 
-    return (libraryFolder / "Contents" / "Resources").string();
+    // A library outside a bundle (a VST2 plug-in) keeps its resources in a bundle-shaped folder
+    // of its own name beside it, so two such libraries in one folder never share resources.
+    return (libraryFolder / library.stem() / "Contents" / "Resources").string();
 }
 
 // Resource names are built by the framework from codes and names, never typed by a user; the

@@ -22,8 +22,9 @@ void copyPathForResource (const char* name, char* buffer, int32_t size);
 namespace KX
 {
 /** The bundle's resources folder, found from this library's own file (dladdr): for a library in
-    "<bundle>/Contents/<platform>/", "<bundle>/Contents/Resources"; otherwise the
-    "Contents/Resources" folder beside the library. Empty when the library's path is unknown. */
+    "<bundle>/Contents/<platform>/", "<bundle>/Contents/Resources"; for any other library
+    "<name>/Contents/Resources" beside it, <name> being the library's file name without its
+    extension. Empty when the library's path is unknown. */
 std::string getResourcesFolder();
 
 /** Test support: resolve resources in `folder` instead (empty restores the library's own). */

@@ -234,3 +234,11 @@ TEST (PlugInTypeResources, DefaultLinksComeFirstInOrder)
 
     EXPECT_EQ (QRAPlugInType::makeLinkURL ("k", "1.2", "P"), "https://go.vorlund.com/l/?l=k&v=1.2&p=P");
 }
+
+TEST (PlugInTypeResources, LibraryOutsideABundleKeepsResourcesInAFolderOfItsName)
+{
+    // This test program is such a library: the resources lie in "<name>/Contents/Resources"
+    // beside it, found from its own file, not from the current directory.
+    const auto self = std::filesystem::canonical ("/proc/self/exe");
+    EXPECT_EQ (KX::getResourcesFolder(), (self.parent_path() / self.stem() / "Contents" / "Resources").string());
+}
