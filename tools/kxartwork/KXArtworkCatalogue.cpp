@@ -1,0 +1,102 @@
+#include "tools/kxartwork/KXArtworkCatalogue.h"
+
+#include "tools/kxartwork/KXArtworkPalette.h"
+#include "tools/kxartwork/KXBadgeArtwork.h"
+#include "tools/kxartwork/KXBoxArtwork.h"
+#include "tools/kxartwork/KXKnobArtwork.h"
+
+using namespace KXArtworkPalette;
+using Quality = KXArtworkFile::Quality;
+
+namespace
+{
+KXKnobStyle knob (int cell, juce::Colour cap, juce::Colour pointer, KXKnobStyle::Surface surface)
+{
+    KXKnobStyle style;
+    style.cellWidth = style.cellHeight = cell;
+    style.cap = cap;
+    style.pointer = pointer;
+    style.surface = surface;
+    return style;
+}
+
+KXArtworkEntry strip (std::string name, KXKnobStyle style)
+{
+    return { std::move (name), Quality::lossless, [style] { return drawKnobStrip (style); } };
+}
+} // namespace
+
+std::vector<KXArtworkEntry> getArtworkCatalogue()
+{
+    using Surface = KXKnobStyle::Surface;
+    const auto darkCap = kHeaderGrey.darker (0.5f);
+    const auto lightCap = juce::Colour (0xFFD9DCDF);
+    const auto steel = juce::Colour (0xFFB8BDC2);
+
+    std::vector<KXArtworkEntry> entries;
+
+    // The product panel at twice its 618 x 334 design size, so 200 % stays sharp.
+    entries.push_back ({ "SorvikTop.webp", Quality::photo, [] { return drawBoxTopView (2.0f); }, true });
+    entries.push_back ({ "SorvikBottom.webp", Quality::photo, [] { return drawBoxBottomView (2.0f); }, true });
+
+    // Logos.
+    entries.push_back ({ "KXLogo_128x128ForDark.png", Quality::lossless, [] { return drawFrameworkMark (128); }, true });
+    entries.push_back ({ "KXLogo_Vertical_NoText_small.png", Quality::lossless, [] { return drawFrameworkMark (64); }, true });
+    entries.push_back ({ "PellarootStudiosOfficalLogoWEBbiginvert.webp", Quality::lossless, [] { return drawStudioLogo (640, 160); }, true });
+
+    // Graphic toggle buttons and the header's help switch.
+    entries.push_back ({ "KXButton.png", Quality::lossless, [] { return drawSquareButton (64, KXButtonLook::off, {}); } });
+    entries.push_back ({ "KXButton_Pressed.png", Quality::lossless, [] { return drawSquareButton (64, KXButtonLook::pressed, {}); } });
+    const std::pair<const char*, juce::Colour> lamps[] = {
+        { "KXButton_Red.png", juce::Colour (0xFFE0483E) },
+        { "KXButton_Blue.png", juce::Colour (0xFF3E8EE0) },
+        { "KXButton_Green.png", juce::Colour (0xFF4CC36A) },
+        { "KXButton_Yellow.png", kLampYellow },
+    };
+    for (const auto& [name, colour] : lamps)
+        entries.push_back ({ name, Quality::lossless, [colour = colour] { return drawSquareButton (64, KXButtonLook::lit, colour); } });
+    entries.push_back ({ "HelpButtonOff.png", Quality::lossless, [] { return drawHelpButton (40, false); }, true });
+    entries.push_back ({ "HelpButtonOn.png", Quality::lossless, [] { return drawHelpButton (40, true); }, true });
+
+    // Knob film strips: 16 x 17 grids of 271 frames (270 for the two marked otherwise).
+    auto alpha = knob (128, kNavy.brighter (0.3f), kWhite, Surface::knurled);
+    alpha.frames = 270;
+    alpha.diameter = 0.78f;
+    entries.push_back (strip ("knobs_alpha_128.webp", alpha));
+    entries.push_back (strip ("knob_array_light.webp", knob (96, lightCap, kNavy, Surface::satin)));
+    entries.push_back (strip ("knob_array_dark.webp", knob (96, darkCap, kWhite, Surface::satin)));
+    entries.push_back (strip ("knob_array_brushed.webp", knob (96, steel, kNavy, Surface::brushed)));
+    entries.push_back (strip ("medium_knob_array_dark.webp", knob (64, darkCap, kWhite, Surface::knurled)));
+    entries.push_back (strip ("medium_knob_array.webp", knob (64, kSlate.brighter (0.4f), kWhite, Surface::satin)));
+
+    auto black = knob (128, juce::Colour (0xFF202224), kWhite, Surface::knurled);
+    black.diameter = 0.7f;
+    black.ticks = true;
+    entries.push_back (strip ("kx_knob_70_black_128.webp", black));
+
+    // 24 x 12 grid of 270 frames; a row of value lamps over the knob takes the top 24 pixels.
+    auto lamp = knob (64, darkCap, kWhite, Surface::knurled);
+    lamp.columns = 24;
+    lamp.rows = 12;
+    lamp.frames = 270;
+    lamp.scaleRowHeight = 24;
+    lamp.cellHeight = 64 + 24;
+    entries.push_back (strip ("tk.webp", lamp));
+
+    // A knob whose shadow comes as a strip of its own, drawn beneath it.
+    auto meld = knob (96, steel, kNavy, Surface::brushed);
+    meld.castShadow = false;
+    entries.push_back (strip ("meld_knob.webp", meld));
+    meld.shadowOnly = true;
+    entries.push_back (strip ("meld_knob_shadow.webp", meld));
+
+    // A pair with value arcs: one grows from the start of the travel, the other from its end.
+    auto left = knob (96, darkCap, kWhite, Surface::satin);
+    left.diameter = 0.68f;
+    left.arc = KXKnobStyle::Arc::fromStart;
+    entries.push_back (strip ("knob_l.webp", left));
+    left.arc = KXKnobStyle::Arc::fromEnd;
+    entries.push_back (strip ("knob_r.webp", left));
+
+    return entries;
+}
