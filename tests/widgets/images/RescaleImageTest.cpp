@@ -66,9 +66,10 @@ TEST (RescaleImage, ReductionAveragesTheCoveredArea)
 TEST (RescaleImage, OddRatiosStayInsideTheSource)
 {
     // Column 0 differs from the rest: a reduction that read past the right end of a row would
-    // pull the next row's first pixel into the last column.
+    // pull the next row's first pixel, or the pixels beyond the source, into the last column.
     const auto body = juce::Colour (0xFF80C040u);
     const auto edge = juce::Colour (0xFF0000FFu);
+    const auto outside = juce::Colour (0x40FF0000u);
 
     const struct
     {
@@ -84,7 +85,11 @@ TEST (RescaleImage, OddRatiosStayInsideTheSource)
     {
         for (const auto& c : cases)
         {
-            auto source = filled (format, c.width, c.height, body);
+            // The source is a window into a larger picture whose pixels past the window's right
+            // and bottom edges are another colour, so any weight given to them would show.
+            auto parent = filled (format, c.width + 3, c.height + 3, outside);
+            auto source = parent.getClippedImage ({ 0, 0, c.width, c.height });
+            source.clear (source.getBounds(), body);
             source.clear ({ 0, 0, 1, c.height }, edge);
 
             const auto result = rescaleImage (source, c.sx, c.sy);
