@@ -8,6 +8,8 @@
 // Both are measured on the wall clock around the processing of each iteration.
 #include "dsp/engine/dsp_zk_di.h"
 
+#include "bench/support/KXRatioReporter.h"
+
 #include "EngineTestCoefficients.h"
 #include "ReferenceDIEngine.h"
 
@@ -19,6 +21,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -188,4 +191,26 @@ BENCHMARK (BM_Reference<2>)->Name ("ScalarReference/stereo")->Apply (engineArgum
 BENCHMARK (BM_JuceOversampledTanh<1>)->Name ("JuceOversampledTanh/mono")->Apply (engineArguments);
 BENCHMARK (BM_JuceOversampledTanh<2>)->Name ("JuceOversampledTanh/stereo")->Apply (engineArguments);
 
-BENCHMARK_MAIN();
+// The engine must stay ahead of JUCE's oversampler at every factor: the ratios print after the run.
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    KXRatioReporter reporter ("x_realtime");
+
+    for (int factor : { 1, 2, 4, 8, 16 })
+        for (int scenarioIndex : { 0, 1 })
+            for (int blockSize : { 32, 512 })
+            {
+                const std::string args = "/F:" + std::to_string (factor) + "/comp20:" + std::to_string (scenarioIndex)
+                                       + "/block:" + std::to_string (blockSize);
+                reporter.addRatio ("Engine/stereo" + args, "JuceOversampledTanh/stereo" + args, 1.0);
+            }
+
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Configures and builds one configuration.
-#   scripts/build.sh [release|asan|tsan]   (default release)
+# Configures and builds one configuration: every target, or only the targets named.
+#   scripts/build.sh [release|asan|tsan] [target...]   (default release, every target)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 config=${1:-release}
+shift $(( $# > 0 ? 1 : 0 ))
+targets=()
+[ $# -eq 0 ] || targets=(--target "$@")
 case "$config" in
   release) dir=build;      args=(-DCMAKE_BUILD_TYPE=Release) ;;
   asan)    dir=build-asan; args=(-DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=address,undefined -DKX_BUILD_PLUGINS=OFF -DKX_BUILD_BENCH=OFF) ;;
@@ -17,4 +20,4 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/kx-ccache}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 cmake -S . -B "$dir" -G Ninja "${args[@]}" > /dev/null
-cmake --build "$dir" --parallel "$(nproc)"
+cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}"

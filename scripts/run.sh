@@ -12,7 +12,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-bash scripts/build.sh release
+# Only what the job runs: the three plug-ins and the host, none of the tests or benchmarks.
+bash scripts/build.sh release WQTarvelDI WQTarvelDI_VST3 WQTarvelDI_VST2 kxhost
 
 echo
 echo "Built plug-ins:"
