@@ -188,32 +188,55 @@ namespace
     inline void writeCapture (T::CaptureRing& ring, const float* samples, int count) noexcept
     {
         const int k = count < T::kCaptureMaxWrite ? count : T::kCaptureMaxWrite;
-        int position = ring.mWritePosition;
+        const int position = ring.mWritePosition;
+        // At most two straight copies: up to the end of the ring, then from its start.
+        const int first = (T::kCaptureRingSize - position) < k ? (T::kCaptureRingSize - position) : k;
 
-        for (int i = 0; i < k; ++i)
-        {
-            ring.mSamples[position] = samples[i];
-            position = (position + 1 == T::kCaptureRingSize) ? 0 : position + 1;
-        }
+        std::memcpy (ring.mSamples + position, samples, sizeof (float) * (size_t) first);
+        std::memcpy (ring.mSamples, samples + first, sizeof (float) * (size_t) (k - first));
 
-        ring.mWritePosition = position;
+        const int end = position + k;   // below twice the ring size: k never exceeds it
+        ring.mWritePosition = end >= T::kCaptureRingSize ? end - T::kCaptureRingSize : end;
     }
 
+    /** Lane-wise a < b ? b : a, the meter's own comparison. */
+    inline v8f maxLanes (v8f a, v8f b) noexcept
+    {
+        return a < b ? b : a;
+    }
+
+    /**
+        The peak meter over a run, chunk by chunk: the decay once per chunk, then the largest
+        square. One sample at a time, the peak only ever moves to a larger square, and never to a
+        NaN square, so the chunk's largest valid square gives the same peak in any order; the
+        hold follows the peak, which only rises within a chunk.
+    */
     inline void updateMeter (T::PeakMeter& meter, const float* samples, int count) noexcept
     {
-        if (count != meter.mBlockLength)
-        {
-            meter.mBlockLength = count;
-            meter.mBlockDecay = std::pow (meter.mDecay, (float) (count / 8));
-        }
-
-        float peak = meter.mBlockDecay * meter.mPeak;
+        const v8i lane = { 0, 1, 2, 3, 4, 5, 6, 7 };
+        float peak = meter.mPeak;
         float hold = meter.mHold;
 
-        for (int i = 0; i < count; ++i)
+        for (int start = 0; start < count; start += T::kChunk)
         {
-            const float square = samples[i] * samples[i];
-            peak = peak < square ? square : peak;
+            const int m = (count - start) < T::kChunk ? (count - start) : T::kChunk;
+
+            if (m != meter.mBlockLength)
+            {
+                meter.mBlockLength = m;
+                meter.mBlockDecay = std::pow (meter.mDecay, (float) (m / 8));
+            }
+
+            const v8f x = load8 (samples + start);
+            const v8f square = x * x;
+            v8f v = ((square == square) & (lane < m)) ? square : splat (0.0f);
+            v = maxLanes (v, __builtin_shufflevector (v, v, 4, 5, 6, 7, 0, 1, 2, 3));
+            v = maxLanes (v, __builtin_shufflevector (v, v, 2, 3, 0, 1, 6, 7, 4, 5));
+            v = maxLanes (v, __builtin_shufflevector (v, v, 1, 0, 3, 2, 5, 4, 7, 6));
+            const float top = v[0];
+
+            peak = meter.mBlockDecay * peak;
+            peak = peak < top ? top : peak;
             hold = hold < peak ? peak : hold;
         }
 
@@ -697,16 +720,10 @@ namespace
             compressed = w;
         }
 
-        for (int k = 0; k < chunks; ++k)
+        for (int ch = 0; ch < N; ++ch)
         {
-            const int start = k * T::kChunk;
-            const int m = (count - start) < T::kChunk ? (count - start) : T::kChunk;
-
-            for (int ch = 0; ch < N; ++ch)
-            {
-                updateMeter (first[ch]->mMeter, key[ch] + start, m);
-                updateMeter (second[ch]->mMeter, compressed[ch] + start, m);
-            }
+            updateMeter (first[ch]->mMeter, key[ch], count);
+            updateMeter (second[ch]->mMeter, compressed[ch], count);
         }
 
         // Bypass cross-fade, one step per chunk.
