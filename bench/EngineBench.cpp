@@ -5,9 +5,11 @@
 // given size. Counters:
 //   ns_per_sample  nanoseconds per base-rate sample per channel
 //   x_realtime     seconds of audio processed per second of processing (the real-time factor)
-// Both are measured on the wall clock around the processing of each iteration.
+//   x_realtime_cpu the same per second of the thread's processor time, steadier on a busy machine
+// The first two are measured on the wall clock around the processing of each iteration.
 #include "dsp/engine/dsp_zk_di.h"
 
+#include "bench/support/KXProcessingTime.h"
 #include "bench/support/KXRatioReporter.h"
 
 #include "EngineTestCoefficients.h"
@@ -17,7 +19,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -70,13 +71,11 @@ namespace
         }
     };
 
-    using Clock = std::chrono::steady_clock;
-
-    void setCounters (benchmark::State& state, int numChannels, double seconds)
+    void setCounters (benchmark::State& state, int numChannels, const KXProcessingTime& time)
     {
         const auto iterations = (double) state.iterations();
-        state.counters["ns_per_sample"] = seconds * 1.0e9 / (iterations * kFrames * numChannels);
-        state.counters["x_realtime"] = iterations * (kFrames / kRate) / seconds;
+        state.counters["ns_per_sample"] = time.wallSeconds * 1.0e9 / (iterations * kFrames * numChannels);
+        time.setCounters (state, kFrames / kRate);
     }
 
     template <typename Engine>
@@ -86,24 +85,24 @@ namespace
         const int blockSize = (int) state.range (2);
         const auto c = makeEngineTestCoefficients (scenario ((int) state.range (1), factor));
         Audio audio (numChannels);
-        double seconds = 0.0;
+        KXProcessingTime time;
 
         for (auto _ : state)
         {
-            const auto start = Clock::now();
-
-            for (int position = 0; position < kFrames; position += blockSize)
+            time.measure ([&]
             {
-                audio.point (position);
-                engine.process (audio.in.data(), audio.out.data(), c, std::min (blockSize, kFrames - position));
-            }
+                for (int position = 0; position < kFrames; position += blockSize)
+                {
+                    audio.point (position);
+                    engine.process (audio.in.data(), audio.out.data(), c, std::min (blockSize, kFrames - position));
+                }
 
-            benchmark::DoNotOptimize (audio.output[0][100]);
-            benchmark::ClobberMemory();
-            seconds += std::chrono::duration<double> (Clock::now() - start).count();
+                benchmark::DoNotOptimize (audio.output[0][100]);
+                benchmark::ClobberMemory();
+            });
         }
 
-        setCounters (state, numChannels, seconds);
+        setCounters (state, numChannels, time);
     }
 
     template <int N>
@@ -134,41 +133,41 @@ namespace
                                                      true, false);
         oversampling.initProcessing ((size_t) blockSize);
         Audio audio (N);
-        double seconds = 0.0;
+        KXProcessingTime time;
 
         for (auto _ : state)
         {
-            const auto start = Clock::now();
-
-            for (int position = 0; position < kFrames; position += blockSize)
+            time.measure ([&]
             {
-                const int n = std::min (blockSize, kFrames - position);
-                juce::ScopedNoDenormals noDenormals;
-                audio.point (position);
-
-                for (int ch = 0; ch < N; ++ch)
-                    std::copy (audio.in[(size_t) ch], audio.in[(size_t) ch] + n, audio.out[(size_t) ch]);
-
-                juce::dsp::AudioBlock<float> block (audio.out.data(), (size_t) N, (size_t) n);
-                auto up = oversampling.processSamplesUp (block);
-
-                for (size_t ch = 0; ch < up.getNumChannels(); ++ch)
+                for (int position = 0; position < kFrames; position += blockSize)
                 {
-                    float* samples = up.getChannelPointer (ch);
+                    const int n = std::min (blockSize, kFrames - position);
+                    juce::ScopedNoDenormals noDenormals;
+                    audio.point (position);
 
-                    for (size_t i = 0; i < up.getNumSamples(); ++i)
-                        samples[i] = std::tanh (samples[i] * drive) * inverse;
+                    for (int ch = 0; ch < N; ++ch)
+                        std::copy (audio.in[(size_t) ch], audio.in[(size_t) ch] + n, audio.out[(size_t) ch]);
+
+                    juce::dsp::AudioBlock<float> block (audio.out.data(), (size_t) N, (size_t) n);
+                    auto up = oversampling.processSamplesUp (block);
+
+                    for (size_t ch = 0; ch < up.getNumChannels(); ++ch)
+                    {
+                        float* samples = up.getChannelPointer (ch);
+
+                        for (size_t i = 0; i < up.getNumSamples(); ++i)
+                            samples[i] = std::tanh (samples[i] * drive) * inverse;
+                    }
+
+                    oversampling.processSamplesDown (block);
                 }
 
-                oversampling.processSamplesDown (block);
-            }
-
-            benchmark::DoNotOptimize (audio.output[0][100]);
-            benchmark::ClobberMemory();
-            seconds += std::chrono::duration<double> (Clock::now() - start).count();
+                benchmark::DoNotOptimize (audio.output[0][100]);
+                benchmark::ClobberMemory();
+            });
         }
 
-        setCounters (state, N, seconds);
+        setCounters (state, N, time);
     }
 
     void engineArguments (benchmark::internal::Benchmark* b)
@@ -199,7 +198,7 @@ int main (int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
 
-    KXRatioReporter reporter ("x_realtime");
+    KXRatioReporter reporter ({ "x_realtime", "x_realtime_cpu" });
 
     for (int factor : { 1, 2, 4, 8, 16 })
         for (int scenarioIndex : { 0, 1 })

@@ -5,17 +5,19 @@
 // Ours runs with Drive +6 dB and Comp 20 at every oversampling factor; the peers run with their
 // own defaults. ZamComp and ZamTube take one channel: as the targets were set, one instance runs
 // on the first channel of the noise; "/dual-mono" runs one instance per channel, as a host that
-// replicates a mono plug-in on a stereo track would. Counter: x_realtime, seconds of audio processed per
-// second of processing (wall clock). After the run the ratios our targets are set in are printed.
+// replicates a mono plug-in on a stereo track would. Counters: x_realtime, seconds of audio processed
+// per second of processing on the wall clock, and x_realtime_cpu, per second of the thread's
+// processor time (steadier on a busy machine). After the run the ratios our targets are set in
+// are printed for both.
 //
 //   kx_host_bench [--benchmark_filter=...] [--benchmark_repetitions=n]
+#include "bench/support/KXProcessingTime.h"
 #include "bench/support/KXRatioReporter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <random>
 #include <string>
@@ -210,19 +212,18 @@ namespace
         for (int b = 0; b < kWarmUpBlocks; ++b)
             rack.process ((b * kBlock) % (kFrames - kBlock), kBlock);
 
-        double seconds = 0.0;
+        KXProcessingTime time;
 
         for (auto _ : state)
         {
-            const auto start = std::chrono::steady_clock::now();
-
-            for (int position = 0; position < kFrames; position += kBlock)
-                rack.process (position, std::min (kBlock, kFrames - position));
-
-            seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+            time.measure ([&]
+            {
+                for (int position = 0; position < kFrames; position += kBlock)
+                    rack.process (position, std::min (kBlock, kFrames - position));
+            });
         }
 
-        state.counters["x_realtime"] = (double) state.iterations() * (kFrames / kRate) / seconds;
+        time.setCounters (state, kFrames / kRate);
     }
 
     std::vector<Subject> subjects()
@@ -256,7 +257,7 @@ int main (int argc, char** argv)
         benchmark::RegisterBenchmark (subject.name.c_str(), [subject] (benchmark::State& state) { runSubject (state, subject); })
             ->Unit (benchmark::kMillisecond);
 
-    KXRatioReporter reporter ("x_realtime");
+    KXRatioReporter reporter ({ "x_realtime", "x_realtime_cpu" });
     reporter.addRatio ("WQTarvelDI/OS:None", "ZamComp", 1.1);
     reporter.addRatio ("WQTarvelDI/OS:16x", "ZamTube", 1.5);
     benchmark::RunSpecifiedBenchmarks (&reporter);

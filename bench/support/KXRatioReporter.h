@@ -5,9 +5,9 @@
     counter between benchmarks of the same run.
 
     Speed on a shared machine drifts from minute to minute, so a comparison only
-    means something between results of one run. The reporter keeps the counter
+    means something between results of one run. The reporter keeps the counters
     of every benchmark it is shown and, when the run ends, prints each ratio that
-    was asked for beside the least it should reach.
+    was asked for, for each counter, beside the least it should reach.
 
   ==============================================================================
 */
@@ -28,10 +28,10 @@
 class KXRatioReporter : public benchmark::ConsoleReporter
 {
 public:
-    /** counter: the user counter to compare (larger is better, e.g. a real-time factor). Colours
-        only when the report goes to a terminal. */
-    explicit KXRatioReporter (std::string counter)
-        : ConsoleReporter (isatty (STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular), mCounter (std::move (counter)) {}
+    /** counters: the user counters to compare (larger is better, e.g. real-time factors).
+        Colours only when the report goes to a terminal. */
+    explicit KXRatioReporter (std::vector<std::string> counters)
+        : ConsoleReporter (isatty (STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular), mCounters (std::move (counters)) {}
 
     /** Asks for numerator / denominator (full benchmark names, arguments included) after the
         run; target is the least the ratio should reach, 0 for none. */
@@ -48,9 +48,12 @@ public:
             if (run.error_occurred || (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median"))
                 continue;
 
-            const auto counter = run.counters.find (mCounter);
-            if (counter != run.counters.end())
-                mValues[run.run_name.str()] = counter->second.value;
+            for (const auto& name : mCounters)
+            {
+                const auto counter = run.counters.find (name);
+                if (counter != run.counters.end())
+                    mValues[name][run.run_name.str()] = counter->second.value;
+            }
         }
 
         ConsoleReporter::ReportRuns (runs);
@@ -64,32 +67,37 @@ public:
             return;
 
         std::ostream& out = GetOutputStream();
-        out << "\nRatios of " << mCounter << " in this run:\n";
 
-        for (const auto& ratio : mRatios)
+        for (const auto& name : mCounters)
         {
-            const auto a = mValues.find (ratio.numerator);
-            const auto b = mValues.find (ratio.denominator);
-            out << "  " << ratio.numerator << " / " << ratio.denominator << ": ";
+            const auto& values = mValues[name];
+            out << "\nRatios of " << name << " in this run:\n";
 
-            if (a == mValues.end() || b == mValues.end() || b->second <= 0.0)
+            for (const auto& ratio : mRatios)
             {
-                out << "not measured\n";
-                continue;
-            }
+                const auto a = values.find (ratio.numerator);
+                const auto b = values.find (ratio.denominator);
+                out << "  " << ratio.numerator << " / " << ratio.denominator << ": ";
 
-            const double value = a->second / b->second;
-            char text[96];
-            std::snprintf (text, sizeof (text), "%.3f", value);
-            out << text;
+                if (a == values.end() || b == values.end() || b->second <= 0.0)
+                {
+                    out << "not measured\n";
+                    continue;
+                }
 
-            if (ratio.target > 0.0)
-            {
-                std::snprintf (text, sizeof (text), " (target %.2f: %s)", ratio.target, value >= ratio.target ? "met" : "MISSED");
+                const double value = a->second / b->second;
+                char text[96];
+                std::snprintf (text, sizeof (text), "%.3f", value);
                 out << text;
-            }
 
-            out << "\n";
+                if (ratio.target > 0.0)
+                {
+                    std::snprintf (text, sizeof (text), " (target %.2f: %s)", ratio.target, value >= ratio.target ? "met" : "MISSED");
+                    out << text;
+                }
+
+                out << "\n";
+            }
         }
 
         out.flush();
@@ -102,7 +110,7 @@ private:
         double target;
     };
 
-    std::string mCounter;
+    std::vector<std::string> mCounters;
     std::vector<Ratio> mRatios;
-    std::map<std::string, double> mValues;
+    std::map<std::string, std::map<std::string, double>> mValues;   ///< counter -> benchmark -> value
 };
