@@ -466,13 +466,16 @@ namespace
         }
     };
 
-    /** Transposed direct form II: y = b0 x + s1; s1 := b1 x + s2 - a1 y; s2 := b2 x - a2 y
-        (the feedback term last keeps the recursion short). */
+    /** Transposed direct form II: y = b0 x + s1; s1 := b1 x + s2 - a1 y; s2 := b2 x - a2 y,
+        with y put into the state updates: s1 := c1 x + s2 - a1 s1 and s2 := c2 x - a2 s1, where
+        c1 = b1 - a1 b0 and c2 = b2 - a2 b0. Each state then follows the last one by one product
+        and one difference, instead of waiting for the output first (the feedback term last
+        keeps the recursion short). */
     template <int N>
     struct SectionLanes
     {
         using V = typename ChannelLanes<N>::Type;
-        V b0, b1, b2, a1, a2;
+        V b0, c1, c2, a1, a2;
         V s1, s2;
         T::SectionHistory* history[N];
 
@@ -480,8 +483,8 @@ namespace
         {
             using L = ChannelLanes<N>;
             b0 = L::broadcast (k.b0);
-            b1 = L::broadcast (k.b1);
-            b2 = L::broadcast (k.b2);
+            c1 = L::broadcast (k.b1 - k.a1 * k.b0);
+            c2 = L::broadcast (k.b2 - k.a2 * k.b0);
             a1 = L::broadcast (k.a1);
             a2 = L::broadcast (k.a2);
 
@@ -495,8 +498,9 @@ namespace
         inline V run (V x, V& h1, V& h2) const noexcept
         {
             const V y = b0 * x + h1;
-            h1 = (b1 * x + h2) - a1 * y;
-            h2 = b2 * x - a2 * y;
+            const V last = h1;
+            h1 = (c1 * x + h2) - a1 * last;
+            h2 = c2 * x - a2 * last;
             return y;
         }
 
