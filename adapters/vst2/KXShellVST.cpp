@@ -186,9 +186,9 @@ void KXShellVST::instantiatePlugInForChannels()
     if (carried)
         mPlugIn->loadPreset (preset, 1, nullptr);
 
-    // Kept in seconds, so that the tail in samples follows later sample-rate changes.
-    const float sampleRate = getSampleRate();
-    mTailSeconds = sampleRate > 0.0f ? static_cast<float> (mPlugIn->getTailSamples()) / sampleRate : 0.0f;
+    // The type's tail is a time (see IQRAPlugInType::getTailSamples); getGetTailSize turns it
+    // into samples at the rate of the moment.
+    mTailSeconds = static_cast<float> (mPlugIn->getTailSamples());
 
     mPlugIn->setMaxBlockSize (static_cast<uint32_t> (getBlockSize()));
     mPlugIn->setBlockSize (static_cast<uint32_t> (getBlockSize()));

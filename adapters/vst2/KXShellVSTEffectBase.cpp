@@ -626,7 +626,14 @@ VstInt32 KXShellVSTEffectBase::getGetTailSize()
 {
     if (mTailSeconds < 0.0f)
         return -1;
-    return static_cast<VstInt32> (mTailSeconds * getSampleRate());
+
+    // A product past the 32-bit range must not reach the integer conversion.
+    const double samples = static_cast<double> (mTailSeconds) * static_cast<double> (getSampleRate());
+    if (! (samples > 0.0))
+        return 0;
+    if (samples >= static_cast<double> (std::numeric_limits<VstInt32>::max()))
+        return std::numeric_limits<VstInt32>::max();
+    return static_cast<VstInt32> (samples);
 }
 
 VstInt32 KXShellVSTEffectBase::getPlugCategory()

@@ -90,6 +90,7 @@ public:
     bool getEffectName (char* name) override;
     bool getVendorString (char* text) override;
     bool getProductString (char* text) override;
+    /** The instance's tail (seconds) at the current sample rate, in samples. */
     VstInt32 getGetTailSize() override;
     VstInt32 getPlugCategory() override;
 

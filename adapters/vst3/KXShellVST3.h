@@ -107,6 +107,8 @@ public:
     tresult PLUGIN_API setupProcessing (Steinberg::Vst::ProcessSetup& setup) override;
     tresult PLUGIN_API setProcessing (TBool state) override;
     tresult PLUGIN_API process (Steinberg::Vst::ProcessData& data) override;
+    /** The instance's tail (a time in seconds) times the instance's sample rate, truncated;
+        kInfiniteTail when that does not fit. */
     Steinberg::uint32 PLUGIN_API getTailSamples() override;
 
     //==============================================================================

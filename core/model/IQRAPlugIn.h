@@ -450,6 +450,8 @@ public:
     virtual void getCoefficientUpdates (std::vector<QRAPacket*>& packets) = 0;
     virtual void releaseCoefficientUpdates (std::vector<QRAPacket*>& packets) = 0;
     virtual uint32_t getLatencySamples() = 0;
+
+    /** The type's tail: seconds, not samples (see IQRAPlugInType::getTailSamples). */
     virtual uint32_t getTailSamples() = 0;
     virtual int32_t reservedQueryG() = 0;
 

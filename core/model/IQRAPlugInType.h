@@ -233,8 +233,12 @@ public:
     /** Path of the type's documentation resource; null when it does not resolve. */
     virtual const char* getDoxResourcePath() = 0;
 
-    /** Base latency and tail of an instance, in samples. */
+    /** Base latency of an instance, in samples. */
     virtual uint32_t getLatencySamples() = 0;
+
+    /** How long an instance keeps sounding after its input fell silent, in seconds, whatever
+        the name says: every adapter multiplies it by its sample rate and reports it in its
+        host's unit (VST3 and VST2 in samples). */
     virtual uint32_t getTailSamples() = 0;
 
     /** The built-in parameter description (getParameterCount rows) that instances use when
