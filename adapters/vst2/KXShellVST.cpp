@@ -131,7 +131,21 @@ void KXShellVST::resetInstance()
 void KXShellVST::resetAfterStall()
 {
     mProcessed.store (false);
-    runResetSequence();
+    if (mPlugIn == nullptr)
+        return;
+
+    // The parameter side: new coefficients for the rate reach the engine through its queue.
+    mPlugIn->setSampleRate (getSharedSampleRate());
+    mPlugIn->invalidateAllParameters();
+}
+
+void KXShellVST::resetEngineAfterStall()
+{
+    if (mPlugIn == nullptr)
+        return;
+
+    mPlugIn->resetProcessing();
+    mPlugIn->resetProcessingDone();
 }
 
 void KXShellVST::instantiatePlugIn()
@@ -141,6 +155,7 @@ void KXShellVST::instantiatePlugIn()
 
 void KXShellVST::instantiatePlugInForChannels()
 {
+    const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
     const int32_t typeIndex = mNumInputs - 1;
     if (typeIndex == mTypeIndex)
         return;

@@ -28,7 +28,11 @@ public:
 
     void resetProcessing() override;
     void resetInstance() override;
+    /** The parameter side of the reset sequence: sample rate, invalidated parameters. */
     void resetAfterStall() override;
+
+    /** The engine side: the instance's processing reset. */
+    void resetEngineAfterStall() override;
 
     /** instantiatePlugInForChannels. */
     void instantiatePlugIn() override;

@@ -17,12 +17,11 @@
 
 #include <xmmintrin.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <future>
 #include <limits>
 #include <memory>
 
@@ -32,6 +31,9 @@ constexpr VstInt32 kTimeInfoFilter = kVstPpqPosValid | kVstTempoValid; // 0x600
 constexpr unsigned int kFlushDenormalsBits = 0x8040;                  // FTZ | DAZ
 constexpr int kWatchdogPeriodMs = 100;
 constexpr double kWatchdogMinimumSeconds = 0.1;
+
+// Values a host hands over on its audio thread reach the instance within a few milliseconds.
+constexpr int kHostValuePeriodMs = 5;
 constexpr VstIntPtr kCockosAnswer = 0xBEEF;
 
 // The Cockos host extension selectors answered by vendorSpecific.
@@ -69,6 +71,8 @@ KXShellVSTEffectBase::KXShellVSTEffectBase (audioMasterCallback audioMaster)
     // The watchdog's timer and deferred deletions need a running message thread.
     KX::KXMessageThread::acquire();
 
+    mSharedSampleRate.store (getSampleRate());
+    mWatchdogLimitSeconds.store (computeWatchdogLimit (getSampleRate(), getBlockSize()));
     programsAreChunks (true);
     canProcessReplacing (true);
     KX::setPluginPlatformName ("vst");
@@ -102,21 +106,14 @@ KXShellVSTEffectBase::~KXShellVSTEffectBase()
 
 void KXShellVSTEffectBase::stopWatchdog()
 {
-    stopTimer();
-    waitForTimerCallback();
-}
+    // Detaching waits for a timer call that is running and keeps every later one away; the
+    // timers themselves die on the message thread.
+    mPostedWork.detach();
 
-void KXShellVSTEffectBase::waitForTimerCallback()
-{
-    if (KXPortableMessageDispatcher::isMessageThread() || ! KX::KXMessageThread::isRunning())
-        return;
-
-    // Timer calls run one after another on the message thread, so once a message posted now
-    // has run, a call that was running when the timer stopped has returned.
-    auto done = std::make_shared<std::promise<void>>();
-    auto finished = done->get_future();
-    if (KXPortableMessageDispatcher::getInstance().post (makePortableLambdaMessage ([done] { done->set_value(); })) != nullptr)
-        finished.wait_for (std::chrono::seconds (5));
+    std::lock_guard<std::mutex> lock (mTimerLock);
+    mTimersStopped = true;
+    Timer::dispose (std::move (mWatchdog));
+    Timer::dispose (std::move (mHostValueTimer));
 }
 
 //==============================================================================
@@ -125,6 +122,17 @@ void KXShellVSTEffectBase::finishSetup()
     instantiatePlugIn();
     setNumParams (static_cast<VstInt32> (mNumParameters));
     // The editor subsystem has no VST2 editor yet: the effect announces none.
+
+    {
+        const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+        mHostValues.resize (static_cast<int32_t> (mNumParameters));
+        publishInstanceValues();
+    }
+
+    std::lock_guard<std::mutex> lock (mTimerLock);
+    if (! mTimersStopped && mHostValueTimer == nullptr)
+        mHostValueTimer = Timer::start (mPostedWork.getHandle(), [] (KXShellVSTEffectBase& effect) { effect.hostValueTick(); },
+                                        kHostValuePeriodMs);
 }
 
 void KXShellVSTEffectBase::allocateArrangements()
@@ -150,23 +158,54 @@ bool KXShellVSTEffectBase::isSupportedChannelCount (VstInt32 numChannels)
 //==============================================================================
 void KXShellVSTEffectBase::prepareInstance()
 {
+    const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+    applyHostValues();
     instantiatePlugIn();
     resetInstance();
     if (mPlugIn != nullptr)
         setInitialDelay (static_cast<VstInt32> (mPlugIn->getLatencySamples()));
     resetProcessing();
     updateSampleRate();
+    publishInstanceValues();
 }
 
 void KXShellVSTEffectBase::open()
 {
     prepareInstance();
-    startTimer (kWatchdogPeriodMs);
+
+    std::lock_guard<std::mutex> lock (mTimerLock);
+    if (! mTimersStopped && mWatchdog == nullptr)
+        mWatchdog = Timer::start (mPostedWork.getHandle(), [] (KXShellVSTEffectBase& effect) { effect.timerCallback(); },
+                                  kWatchdogPeriodMs);
 }
 
 void KXShellVSTEffectBase::close()
 {
-    stopTimer();
+    std::lock_guard<std::mutex> lock (mTimerLock);
+    Timer::dispose (std::move (mWatchdog));
+}
+
+void KXShellVSTEffectBase::setSampleRate (float sampleRate)
+{
+    AudioEffectX::setSampleRate (sampleRate);
+    mSharedSampleRate.store (sampleRate);
+    mWatchdogLimitSeconds.store (computeWatchdogLimit (sampleRate, getBlockSize()));
+}
+
+void KXShellVSTEffectBase::setBlockSize (VstInt32 blockSize)
+{
+    AudioEffectX::setBlockSize (blockSize);
+    mWatchdogLimitSeconds.store (computeWatchdogLimit (getSampleRate(), blockSize));
+}
+
+double KXShellVSTEffectBase::computeWatchdogLimit (float sampleRate, VstInt32 blockSize)
+{
+    float limit = 0.0f;
+    if (sampleRate > 0.0f)
+        limit = 2.0f * static_cast<float> (blockSize) / sampleRate;
+    if (! (limit >= static_cast<float> (kWatchdogMinimumSeconds)))
+        limit = static_cast<float> (kWatchdogMinimumSeconds);
+    return static_cast<double> (limit);
 }
 
 void KXShellVSTEffectBase::suspend() {}
@@ -202,9 +241,10 @@ int64_t KXShellVSTEffectBase::getCurrentTicks()
 
 void KXShellVSTEffectBase::processReplacing (float** inputs, float** outputs, VstInt32 sampleFrames)
 {
-    // A reset the watchdog asked for runs here, where it cannot overlap a block.
+    // The engine reset the watchdog asked for runs here, where it cannot overlap a block; the
+    // parameter side of it is done already, off this thread.
     if (mResetRequested.exchange (false))
-        resetAfterStall();
+        resetEngineAfterStall();
 
     mLastProcessTicks.store (getCurrentTicks());
     mProcessed.store (true);
@@ -237,15 +277,63 @@ void KXShellVSTEffectBase::timerCallback()
     if (! mProcessed.load())
         return;
 
-    const float limit = std::max (2.0f * static_cast<float> (getBlockSize()) / getSampleRate(),
-                                  static_cast<float> (kWatchdogMinimumSeconds));
-    const double elapsed = juce::Time::highResolutionTicksToSeconds (getCurrentTicks() - mLastProcessTicks.load());
+    const int64_t last = mLastProcessTicks.load();
+    const double elapsed = juce::Time::highResolutionTicksToSeconds (getCurrentTicks() - last);
+    if (! (elapsed > mWatchdogLimitSeconds.load()))
+        return;
 
-    if (elapsed > static_cast<double> (limit))
+    // A block that arrived meanwhile means the host is not stalled after all.
+    if (mLastProcessTicks.load() != last)
+        return;
+
     {
-        mResetRequested.store (true);
-        mProcessed.store (false);
+        const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+        resetAfterStall();
     }
+    mProcessed.store (false);
+    mResetRequested.store (true);
+}
+
+void KXShellVSTEffectBase::hostValueTick()
+{
+    {
+        const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+        applyHostValues();
+        // Grouped instances, MIDI and undo change values too; the host reads them from here.
+        publishInstanceValues();
+    }
+
+    if (mLatencyCheckPending.exchange (false))
+        reportLatencyChange();
+}
+
+int KXShellVSTEffectBase::applyHostValues()
+{
+    const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+    const int applied = mHostValues.takePending (
+        [this] (int32_t index, float value) {
+            if (mPlugIn != nullptr)
+                mPlugIn->setParameterValue (index, normalizedToParameterValue (index, value), false);
+        },
+        [this] (int32_t index) {
+            return mPlugIn != nullptr ? parameterValueToNormalized (index, static_cast<float> (mPlugIn->getParameterValue (index)))
+                                      : 0.0f;
+        });
+
+    // Oversampling switched by automation changes the latency; the host hears of it from the
+    // message thread.
+    if (applied > 0)
+        mLatencyCheckPending.store (true);
+    return applied;
+}
+
+void KXShellVSTEffectBase::publishInstanceValues()
+{
+    const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+    if (mPlugIn == nullptr)
+        return;
+    for (int32_t i = 0; i < mHostValues.size(); ++i)
+        mHostValues.publish (i, parameterValueToNormalized (i, static_cast<float> (mPlugIn->getParameterValue (i))));
 }
 
 //==============================================================================
@@ -265,6 +353,7 @@ void KXShellVSTEffectBase::resetProcessing() {}
 void KXShellVSTEffectBase::resetInstance() {}
 void KXShellVSTEffectBase::instantiatePlugIn() {}
 void KXShellVSTEffectBase::resetAfterStall() {}
+void KXShellVSTEffectBase::resetEngineAfterStall() {}
 
 uint32_t KXShellVSTEffectBase::toParameterId (uint32_t parameterId)
 {
@@ -308,26 +397,40 @@ bool KXShellVSTEffectBase::endParameterEdit (uint32_t parameterId)
 void KXShellVSTEffectBase::setParameter (VstInt32 index, float value)
 {
     // A host value that is not a number must never become a parameter value.
-    if (mPlugIn == nullptr || ! isParameterIndex (index) || ! std::isfinite (value))
-        return;
-
-    mPlugIn->setParameterValue (index, normalizedToParameterValue (index, value), false);
-    reportLatencyChange();
+    // Handed over whatever the thread: even asking JUCE whether this is the message thread
+    // takes a lock.
+    if (isParameterIndex (index) && std::isfinite (value))
+        mHostValues.set (index, value);
 }
 
 void KXShellVSTEffectBase::reportLatencyChange()
 {
     // The instance itself never reports a latency change (oversampling switched by automation or
-    // by a loaded chunk); the controller tells the host when the record's delay is out of date.
-    if (mPlugIn != nullptr && mParameterController != nullptr)
-        mParameterController->updateLatency (mPlugIn->getLatencySamples());
+    // by a loaded chunk): the record's delay is compared here. The host is called outside the
+    // instance lock.
+    uint32_t latency = 0;
+    {
+        const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+        if (mPlugIn == nullptr)
+            return;
+        latency = mPlugIn->getLatencySamples();
+    }
+    announceLatency (latency);
+}
+
+void KXShellVSTEffectBase::announceLatency (uint32_t latencySamples)
+{
+    const auto latency = static_cast<VstInt32> (latencySamples);
+    if (getAeffect()->initialDelay != latency)
+    {
+        setInitialDelay (latency);
+        ioChanged();
+    }
 }
 
 float KXShellVSTEffectBase::getParameter (VstInt32 index)
 {
-    if (mPlugIn == nullptr)
-        return 0.0f;
-    return parameterValueToNormalized (index, static_cast<float> (mPlugIn->getParameterValue (index)));
+    return mHostValues.get (index);
 }
 
 //==============================================================================
@@ -516,6 +619,11 @@ VstInt32 KXShellVSTEffectBase::getChunk (void** data, bool)
     if (data == nullptr)
         return 0;
 
+    // Values the host set before it asked belong in the block.
+    const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+    applyHostValues();
+    publishInstanceValues();
+
     // The block is written in one pass (the preset serialised once); the vector keeps its
     // allocation while the size stays the same.
     const size_t size = KX::writeVST2Chunk (mChunkBuffer, mPlugIn, mManufacturerCode, mTypeCode, mNumParameters,
@@ -538,13 +646,20 @@ VstInt32 KXShellVSTEffectBase::setChunk (void* data, VstInt32 byteSize, bool isP
         return 0;
     }
 
-    if (mPlugIn != nullptr)
-        KX::applyVST2Chunk (chunk, *mPlugIn, ! isPreset, [this] (int32_t index, uint32_t parameterId, double plain) {
-            mPlugIn->setParameterValue (index, plain, false);
-            notifyEditorParameterChanged (parameterId);
-        });
+    {
+        // Values the host set before the chunk must not land on top of it later.
+        const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+        applyHostValues();
 
-    updateSampleRate();
+        if (mPlugIn != nullptr)
+            KX::applyVST2Chunk (chunk, *mPlugIn, ! isPreset, [this] (int32_t index, uint32_t parameterId, double plain) {
+                mPlugIn->setParameterValue (index, plain, false);
+                notifyEditorParameterChanged (parameterId);
+            });
+
+        updateSampleRate();
+        publishInstanceValues();
+    }
     reportLatencyChange();
     return 1;
 }

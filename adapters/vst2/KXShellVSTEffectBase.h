@@ -1,12 +1,15 @@
 #pragma once
 
+#include "adapters/vst2/KXVST2HostValues.h"
+#include "core/model/KXGuardedTimer.h"
+#include "core/model/KXPostedWorkGuard.h"
 #include "core/model/KXShellPlugInProcessingHost.h"
 #include "platform/vst2/AudioEffectX.h"
 
-#include <juce_events/juce_events.h>
-
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,17 +32,30 @@ class KXShellVSTInstanceParameterController;
     product strings and the parameter properties' label; each is terminated.
 
     Threads: processReplacing runs on the host's audio thread; the watchdog (a 100 ms timer from
-    open to close) on the message thread; the rest on the host's calling threads. The watchdog
-    never touches the instance itself: when the host has stopped calling processReplacing for
-    too long it requests a reset, which the next processReplacing carries out before it
-    processes. The processed flag, the tick count and the request are atomics.
+    open to close) and the host-value timer (from finishSetup to destruction) on the message
+    thread; the rest on the host's calling threads.
+    - In processReplacing, setParameter and getParameter the calling thread never locks,
+      allocates or posts (hosts call all three on their audio thread): setParameter hands the
+      value over (KXVST2HostValues), the host-value timer applies what was handed over in the
+      order it was set and reports a latency change to the host from the message thread,
+      getParameter answers the latest value set. Host calls that take the instance's lock anyway
+      (chunks, resume) apply what is pending first, so that nothing set before them lands after.
+    - When the host stopped calling processReplacing for too long, the watchdog does the
+      parameter side of the reset itself (sample rate, invalidated parameters: the coefficients
+      go through the queue as always) and asks the next processReplacing to reset the engine,
+      which is all the audio thread does. It reads the limit that setSampleRate and setBlockSize
+      keep in an atomic, never the set-up fields host threads write.
+    - Work on the message thread that touches the instance holds the instance lock, which
+      replacing the instance holds too; the audio thread never takes it.
 
     Lifetime: the effect holds one use of the library's message thread from construction to
-    destruction and deletes its instance and controller before it gives that use back, so that
-    nothing of the instance outlives the thread its deferred work runs on.
+    destruction. Its timers reach it only through its posted-work guard and die on the message
+    thread; the destructor detaches the guard (waiting for a timer call that is running) before
+    anything else, then deletes its instance and controller before it gives its use of the
+    message thread back, so that nothing of the instance outlives the thread its deferred work
+    runs on.
 */
-class KXShellVSTEffectBase : public AudioEffectX,
-                             public juce::Timer
+class KXShellVSTEffectBase : public AudioEffectX
 {
 public:
     /** The SDK base with one program and no parameters yet, programs as chunks, replacing
@@ -47,7 +63,7 @@ public:
         the update check sends and counts one more live effect. */
     explicit KXShellVSTEffectBase (audioMasterCallback audioMaster);
 
-    /** Stops the watchdog, deletes the instance and the controller, frees the chunk and the
+    /** Stops the timers, deletes the instance and the controller, frees the chunk and the
         arrangements, counts one live effect less and gives back its use of the message thread. */
     ~KXShellVSTEffectBase() override;
 
@@ -58,9 +74,18 @@ public:
     void suspend() override;
     void resume() override;
 
+    /** The SDK's record, and the watchdog's limit (2 blocks, at least 0.1 s) from it. */
+    void setSampleRate (float sampleRate) override;
+    void setBlockSize (VstInt32 blockSize) override;
+
     void processReplacing (float** inputs, float** outputs, VstInt32 sampleFrames) override;
 
+    /** Any thread, lock-free: a finite value of a parameter index becomes the latest value of
+        the parameter, which the host-value timer applies within a few milliseconds. */
     void setParameter (VstInt32 index, float value) override;
+
+    /** Any thread, lock-free: the latest value set, else the instance's value as last
+        published. */
     float getParameter (VstInt32 index) override;
 
     void getProgramName (char* name) override;
@@ -105,7 +130,8 @@ public:
 
     //==============================================================================
     /** @name Own operations */
-    /** Creates the instance for the current channel counts and publishes the parameter count. */
+    /** Creates the instance for the current channel counts, publishes the parameter count and
+        starts the host-value timer. */
     virtual void finishSetup();
 
     /** The instance's conversions between host (0..1) and plain values; 0 without an
@@ -140,8 +166,13 @@ public:
     virtual void resetInstance();
     virtual void instantiatePlugIn();
 
-    /** What the watchdog's reset request does (run by the next processReplacing). */
+    /** The parameter side of a reset after a stall (the watchdog, off the audio thread, with
+        the instance lock held). */
     virtual void resetAfterStall();
+
+    /** The engine side of a reset after a stall: what the next processReplacing does when the
+        watchdog asked for it (audio thread: no lock, no allocation). */
+    virtual void resetEngineAfterStall();
 
     /** The parameter id the instance knows for a host-side id; the id itself here. */
     virtual uint32_t toParameterId (uint32_t parameterId);
@@ -179,16 +210,35 @@ public:
     /** Whether the watchdog has asked the next processReplacing for a reset. */
     bool isResetRequested() const noexcept { return mResetRequested.load(); }
 
+    /** Parameter side: applies the values handed over by setParameter, the earliest set first,
+        publishes what the instance made of them and has the next host-value tick tell the host
+        about a latency change. Answers the number applied. */
+    int applyHostValues();
+
+    /** When the record's initial delay is not latencySamples: stores it there and tells the
+        host (ioChanged). */
+    void announceLatency (uint32_t latencySamples);
+
+    /** Whether values handed over by setParameter wait for the parameter side. */
+    bool hasPendingHostValues() const noexcept { return mHostValues.hasPending(); }
+
+    /** The watchdog's limit in seconds, from the last sample rate and block size set. */
+    double getWatchdogLimitSeconds() const noexcept { return mWatchdogLimitSeconds.load(); }
+
     /** A host's sample position as the instance's unsigned count: negative (pre-roll) and NaN
         positions give 0, positions past the range the largest count. */
     static int64_t toSamplePosition (double position);
 
-    /** The processing watchdog (message thread). */
-    void timerCallback() override;
+    /** One step of the processing watchdog (message thread, every 100 ms while open). */
+    void timerCallback();
+
+    /** One step of the host-value timer (message thread): applies handed-over values,
+        republishes the instance's values and reports a latency change to the host. */
+    void hostValueTick();
 
 protected:
-    /** Stops the watchdog and waits for a call of it that is running on the message thread. A
-        derived effect calls it first thing in its destructor: a timer call that overlaps the
+    /** Stops both timers for good and waits for a call of them that is running. A derived
+        effect calls it first thing in its destructor: a timer call that overlaps the
         destruction would otherwise reach an object whose derived part is already gone. */
     void stopWatchdog();
 
@@ -223,7 +273,22 @@ protected:
     VstSpeakerArrangement* mOutputArrangement = nullptr;
     float mTailSeconds = 0.0f;
 
+    /** Held by work on the message thread that touches the instance and by whatever replaces
+        the instance. */
+    std::recursive_mutex mInstanceLock;
+
+    /** The SDK's sample rate as last set, for threads other than the host's. */
+    float getSharedSampleRate() const noexcept { return mSharedSampleRate.load(); }
+
 private:
+    using Timer = KXGuardedTimer<KXShellVSTEffectBase>;
+
+    /** Publishes the instance's value of every parameter that has no pending host value. */
+    void publishInstanceValues();
+
+    /** The watchdog's limit for a sample rate and a block size. */
+    static double computeWatchdogLimit (float sampleRate, VstInt32 blockSize);
+
     /** What open and resume both do to start from a fresh instance: makes and resets it,
         writes its latency to the record, resets processing and passes the sample rate. */
     void prepareInstance();
@@ -231,12 +296,19 @@ private:
     /** Tells the host the instance's latency when it is not the one the record announces. */
     void reportLatencyChange();
 
-    /** Waits until a watchdog call that may be running on the message thread has returned. */
-    void waitForTimerCallback();
-
     /** A replacement arrangement with numChannels speakers: stereo for 2, else mono. */
     bool makeArrangement (VstSpeakerArrangement** arrangement, VstInt32 numChannels);
 
     /** Whether a plug-in type exists for this many channels. */
     static bool isSupportedChannelCount (VstInt32 numChannels);
+
+    KXVST2HostValues mHostValues;
+    std::atomic<double> mWatchdogLimitSeconds { 0.1 };
+    std::atomic<float> mSharedSampleRate { 0.0f };
+    std::atomic<bool> mLatencyCheckPending { false };
+    std::unique_ptr<Timer> mWatchdog;
+    std::unique_ptr<Timer> mHostValueTimer;
+    std::mutex mTimerLock; // starting and stopping the timers, from host threads
+    bool mTimersStopped = false;
+    KXPostedWorkGuard<KXShellVSTEffectBase> mPostedWork { *this };
 };

@@ -11,15 +11,8 @@ KXShellVSTInstanceParameterController::~KXShellVSTInstanceParameterController() 
 
 void KXShellVSTInstanceParameterController::updateLatency (uint32_t latencySamples)
 {
-    if (mOwner == nullptr)
-        return;
-
-    const auto latency = static_cast<VstInt32> (latencySamples);
-    if (mOwner->getAeffect()->initialDelay != latency)
-    {
-        mOwner->setInitialDelay (latency);
-        mOwner->ioChanged();
-    }
+    if (mOwner != nullptr)
+        mOwner->announceLatency (latencySamples);
 }
 
 void KXShellVSTInstanceParameterController::notifyParameterChanged (uint32_t parameterId, double value, KXWidget*)

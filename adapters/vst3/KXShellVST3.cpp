@@ -60,45 +60,6 @@ struct TempoGetter
 } // namespace
 
 //==============================================================================
-/** The adapter's 100 ms timer. A separate object so that it can be deleted on the message
-    thread: JUCE may be about to call a timer from there while another thread stops it, so a
-    timer must never die elsewhere. It reaches the adapter only through the adapter's guard. */
-class KXShellVST3::WatchdogTimer : public juce::Timer
-{
-public:
-    explicit WatchdogTimer (KXPostedWorkGuard<KXShellVST3>::Handle adapter) : mAdapter (std::move (adapter)) {}
-
-    void timerCallback() override
-    {
-        mAdapter.run ([] (KXShellVST3& adapter) {
-            adapter.checkWatchdog (juce::Time::getHighResolutionTicks());
-            adapter.reportPendingLatencyCheck();
-        });
-    }
-
-    /** Stops and deletes the timer on the message thread. */
-    static void dispose (std::unique_ptr<WatchdogTimer> timer)
-    {
-        if (timer == nullptr)
-            return;
-
-        if (KXPortableMessageDispatcher::isMessageThread())
-        {
-            timer->stopTimer();
-            return;
-        }
-
-        // Without a message thread no callback can come any more, and the refused message has
-        // already deleted the timer.
-        KXPortableMessageDispatcher::getInstance().post (
-            makePortableLambdaMessage ([t = std::shared_ptr<WatchdogTimer> (std::move (timer))] { t->stopTimer(); }));
-    }
-
-private:
-    KXPostedWorkGuard<KXShellVST3>::Handle mAdapter;
-};
-
-//==============================================================================
 std::string makeBusName (SpeakerArrangement arrangement, bool input)
 {
     const int32_t speakers = countSpeakers (arrangement);
@@ -150,6 +111,7 @@ KXShellVST3::KXShellVST3()
 
     addProcessContextRequirements (IProcessContextRequirements::kNeedContinousTimeSamples);
     mWatchdogLimitSeconds.store (getWatchdogLimitSeconds (getProcessSetup().maxSamplesPerBlock, getProcessSetup().sampleRate));
+    mSampleRate.store (getProcessSetup().sampleRate);
 }
 
 KXShellVST3::~KXShellVST3()
@@ -213,10 +175,10 @@ tresult PLUGIN_API KXShellVST3::initialize (FUnknown* context)
     }
 
     if (mWatchdog == nullptr)
-    {
-        mWatchdog = std::make_unique<WatchdogTimer> (mPostedWork.getHandle());
-        mWatchdog->startTimer (kWatchdogIntervalMs);
-    }
+        mWatchdog = WatchdogTimer::start (mPostedWork.getHandle(), [] (KXShellVST3& adapter) {
+            adapter.checkWatchdog (juce::Time::getHighResolutionTicks());
+            adapter.reportPendingLatencyCheck();
+        }, kWatchdogIntervalMs);
 
     return kResultOk;
 }
@@ -301,6 +263,9 @@ void KXShellVST3::instantiatePlugInForBuses()
     const int32_t typeIndex = chooseTypeIndex (channels);
     if (typeIndex < 0 || typeIndex == mTypeIndex)
         return;
+
+    // The watchdog's reset works on the instance from the message thread.
+    const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
 
     IQRAPlugInType* type = gVST3TypeGroup->getPlugInType (typeIndex);
     IQRAPlugIn* created = type->createPlugInInstance();
@@ -415,9 +380,10 @@ tresult PLUGIN_API KXShellVST3::setupProcessing (ProcessSetup& setup)
     mProcessMode.store (setup.processMode);
     const tresult result = SingleComponentEffect::setupProcessing (setup);
 
-    // The watchdog runs on the message thread and reads only this, never the set-up itself.
+    // The watchdog runs on the message thread and reads only these, never the set-up itself.
     const ProcessSetup& accepted = getProcessSetup();
     mWatchdogLimitSeconds.store (getWatchdogLimitSeconds (accepted.maxSamplesPerBlock, accepted.sampleRate));
+    mSampleRate.store (accepted.sampleRate);
     return result;
 }
 
@@ -462,11 +428,13 @@ tresult PLUGIN_API KXShellVST3::process (ProcessData& data)
         || data.numSamples <= 0)
         return kResultOk;
 
-    // A reset the watchdog asked for runs here, before the block, never beside a block.
-    if (mResetRequested.load())
+    // The engine reset the watchdog asked for runs here, before the block, never beside a
+    // block; its parameter side (sample rate, coefficients) was done off this thread.
+    if (mResetRequested.exchange (false) && mPlugIn != nullptr)
     {
         mProcessed.store (false);
-        runResetSequence();
+        mPlugIn->resetProcessing();
+        mPlugIn->resetProcessingDone();
     }
 
     if (mProcessMode.load() == kOffline && data.inputParameterChanges != nullptr && mPlugIn != nullptr)
@@ -573,6 +541,17 @@ void KXShellVST3::checkWatchdog (int64_t nowTicks)
         return;
 
     mProcessed.store (false);
+
+    // The parameter side of the reset runs here, off the audio thread: the coefficients it makes
+    // reach the engine through the queue; the next block only resets the engine.
+    {
+        const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+        if (mPlugIn != nullptr)
+        {
+            mPlugIn->setSampleRate (mSampleRate.load());
+            mPlugIn->invalidateAllParameters();
+        }
+    }
     mResetRequested.store (true);
 }
 

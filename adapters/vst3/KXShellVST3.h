@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/KXGuardedTimer.h"
 #include "core/model/KXPostedWorkGuard.h"
 #include "core/model/KXShellPlugInProcessingHost.h"
 #include "platform/vst3/SingleComponentEffect.h"
@@ -32,10 +33,13 @@ class KXShellVST3InstanceParameterController;
     - process runs on the host's audio thread; set-up, bus arrangements and activation on the
       host's main thread while processing is off; state and parameter calls on host threads.
     - The processing watchdog runs every 100 ms on the message thread, from a timer object of
-      its own that is only ever deleted there. It never touches the instance: when the host
-      stalled it only requests a reset, which the next process call (or setProcessing (false) /
-      setActive) carries out, so a reset never runs beside a block. The one process call that
-      carries out a request takes the instance's parameter lock once.
+      its own that is only ever deleted there. When the host stalled it does the parameter side
+      of the reset there (sample rate, invalidated parameters: the new coefficients reach the
+      engine through the queue) and asks the next process call to reset the engine, which is
+      all the audio thread does: real-time process calls never lock, allocate or post.
+      setProcessing (false) and setActive run the whole reset on the host's thread.
+    - The watchdog's work on the instance holds the instance lock, which replacing the instance
+      holds too; the audio thread never takes it.
     - Latency changes (an edit ended, host automation, a loaded state, offline parameter changes)
       reach the host as restartComponent with the latency flag, on the message thread only;
       calls from other threads are posted and dropped when the adapter is gone (or terminated)
@@ -169,7 +173,8 @@ public:
         maxSamplesPerBlock at sampleRate (single precision), at least 0.1. */
     static double getWatchdogLimitSeconds (Steinberg::int32 maxSamplesPerBlock, double sampleRate);
 
-    /** One watchdog step (the timer's callback) as at high-resolution tick count nowTicks.
+    /** One watchdog step (the timer's callback) as at high-resolution tick count nowTicks:
+        after a stall, the parameter side of the reset and the request for the engine's.
         Offline rendering is never a stall: its blocks come as fast or as slowly as the host
         can render, and a reset between two of them would break the bounce. */
     void checkWatchdog (int64_t nowTicks);
@@ -192,7 +197,7 @@ public:
     REFCOUNT_METHODS (SingleComponentEffect)
 
 private:
-    class WatchdogTimer;
+    using WatchdogTimer = KXGuardedTimer<KXShellVST3>;
 
     void instantiatePlugInForBuses();
     tresult setMainBusArrangements (Steinberg::Vst::SpeakerArrangement input, Steinberg::Vst::SpeakerArrangement output);
@@ -221,6 +226,8 @@ private:
     std::atomic<bool> mResetRequested { false };
     std::atomic<bool> mLatencyCheckPending { false };
     std::atomic<double> mWatchdogLimitSeconds { 0.1 };
+    std::atomic<double> mSampleRate { 0.0 };
+    std::recursive_mutex mInstanceLock;
     bool mHasSideInput = false;
     bool mWantsSamplePosition = false;
     bool mHoldsTooltipWindow = false;

@@ -15,9 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <thread>
 #include <vector>
 
 using namespace KXTest;
@@ -89,11 +92,18 @@ public:
 
     int64_t now = 0;
     int resets = 0;
+    int engineResets = 0;
 
     void resetAfterStall() override
     {
         ++resets;
         KXShellVST::resetAfterStall();
+    }
+
+    void resetEngineAfterStall() override
+    {
+        ++engineResets;
+        KXShellVST::resetEngineAfterStall();
     }
 
 protected:
@@ -103,6 +113,19 @@ protected:
 int64_t ticks (double seconds)
 {
     return int64_t (seconds * double (juce::Time::getHighResolutionTicksPerSecond()));
+}
+
+/** Waits (a few seconds at most) until the condition holds. */
+bool waitUntil (const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return true;
 }
 } // namespace
 
@@ -305,7 +328,7 @@ TEST (KXShellVSTProcessing, ZeroFramesArmTheWatchdogButProcessNothing)
 }
 
 //==============================================================================
-TEST (KXShellVSTWatchdog, RequestsAResetThatTheNextBlockCarriesOut)
+TEST (KXShellVSTWatchdog, ResetsTheParametersAndAsksTheNextBlockToResetTheEngine)
 {
     const struct { int32_t blockSize; double elapsed; bool processed; bool requested; } rows[] = {
         { 1024, 0.5, false, false },  // nothing processed since the last reset
@@ -330,10 +353,12 @@ TEST (KXShellVSTWatchdog, RequestsAResetThatTheNextBlockCarriesOut)
         effect->now += ticks (row.elapsed);
         effect->timerCallback();
         EXPECT_EQ (effect->isResetRequested(), row.requested);
-        EXPECT_EQ (effect->resets, 0) << "the watchdog itself never resets the instance";
+        EXPECT_EQ (effect->resets, row.requested ? 1 : 0) << "the parameter side runs on the watchdog";
+        EXPECT_EQ (effect->engineResets, 0) << "the engine is reset by a block only";
 
         effect->processReplacing (input.pointers.data(), output.pointers.data(), 32);
         EXPECT_EQ (effect->resets, row.requested ? 1 : 0);
+        EXPECT_EQ (effect->engineResets, row.requested ? 1 : 0);
         EXPECT_FALSE (effect->isResetRequested());
     }
 }
@@ -351,6 +376,7 @@ TEST (KXShellVSTController, GesturesAndChangesReachTheHostByIndex)
     controller->notifyParameterChanged (KXFourCC ("driv"), 6.0, nullptr);
     controller->releaseParameter (KXFourCC ("driv"));
     controller->touchParameter (KXFourCC ("none")); // unknown id: the host hears nothing
+    ASSERT_TRUE (settle (*effect));
 
     const auto calls = host.calls();
     ASSERT_EQ (calls.size(), 3u);
@@ -376,11 +402,14 @@ TEST (KXShellVSTController, LatencyReachesTheRecordAndTheHost)
     const uint32_t base = effect->getPlugIn()->getLatencySamples();
     host.clear();
 
-    // Automation that switches oversampling on is announced at once...
+    // Automation that switches oversampling on is announced promptly, from the message thread...
     effect->setParameter (kOversampling, 0.25f);
+    ASSERT_TRUE (waitUntil ([&] { return host.callsOf (KXVST2::audioMasterIOChanged).size() == 1; }));
     EXPECT_EQ (effect->getAeffect()->initialDelay, int32_t (base + 64));
-    EXPECT_EQ (host.callsOf (KXVST2::audioMasterIOChanged).size(), 1u);
+    EXPECT_TRUE (host.callsOf (KXVST2::audioMasterIOChanged)[0].onMessageThread);
     effect->setParameter (kOversampling, 0.5f); // still on: nothing new to tell
+    EXPECT_TRUE (waitUntil ([&] { return ! effect->hasPendingHostValues(); }));
+    ASSERT_TRUE (flushMessageThread());
     EXPECT_EQ (host.callsOf (KXVST2::audioMasterIOChanged).size(), 1u);
     dispatch (*effect, effMainsChanged, 0, 1);
     EXPECT_EQ (effect->getAeffect()->initialDelay, int32_t (base + 64));
@@ -393,6 +422,7 @@ TEST (KXShellVSTController, LatencyReachesTheRecordAndTheHost)
     EXPECT_EQ (effect->getAeffect()->initialDelay, int32_t (base));
     EXPECT_EQ (host.callsOf (KXVST2::audioMasterIOChanged).size(), 1u);
     effect->setParameter (kOversampling, 0.25f);
+    ASSERT_TRUE (waitUntil ([&] { return host.callsOf (KXVST2::audioMasterIOChanged).size() == 2; }));
 
     host.clear();
     auto* controller = effect->getPlugIn()->getParameterController();

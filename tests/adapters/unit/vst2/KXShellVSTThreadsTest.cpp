@@ -1,11 +1,19 @@
-// The VST2 watchdog on the message thread against processReplacing on an audio thread: a stall
-// is reset by the audio thread itself, never by the timer while a block may be running.
+// The VST2 effect between the host's audio thread, the host's other threads and the message
+// thread: the audio thread only ever resets the engine and hands values over (no lock, no
+// allocation), the parameter side runs elsewhere and in order, the watchdog reads no set-up
+// that host threads write, and no timer call outlives the effect.
+#include "core/messaging/KXPortableMessageDispatcher.h"
+#include "core/model/IQRAPlugIn.h"
+#include "support/KXRealtimeChecker.h"
+#include "support/MessageThreadHelpers.h"
 #include "tests/adapters/unit/vst2/KXVST2FakeHost.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -13,6 +21,9 @@ using namespace KXTest;
 
 namespace
 {
+constexpr int32_t kDrive = 1;
+constexpr int32_t kOversampling = 4;
+
 class RecordingVST : public KXShellVST
 {
 public:
@@ -20,51 +31,220 @@ public:
     ~RecordingVST() override { stopWatchdog(); }
 
     std::atomic<int> resets { 0 };
-    std::atomic<int> resetsElsewhere { 0 };
+    std::atomic<int> resetsOnAudio { 0 };
+    std::atomic<int> engineResets { 0 };
+    std::atomic<int> engineResetsElsewhere { 0 };
     std::atomic<std::thread::id> audioThread {};
 
     void resetAfterStall() override
     {
-        if (std::this_thread::get_id() == audioThread.load())
-            ++resets;
-        else
-            ++resetsElsewhere;
+        ++(std::this_thread::get_id() == audioThread.load() ? resetsOnAudio : resets);
         KXShellVST::resetAfterStall();
     }
-};
-} // namespace
 
-TEST (KXShellVSTThreads, StallResetRunsOnTheAudioThread)
+    void resetEngineAfterStall() override
+    {
+        ++(std::this_thread::get_id() == audioThread.load() ? engineResets : engineResetsElsewhere);
+        KXShellVST::resetEngineAfterStall();
+    }
+};
+
+/** An opened effect at 44.1 kHz, blocks of 64, resumed. */
+template <typename Effect = RecordingVST>
+std::unique_ptr<Effect> openEffect (FakeHost& host)
 {
-    FakeHost host;
-    auto effect = makeEffect<RecordingVST> (host);
+    auto effect = makeEffect<Effect> (host);
     dispatch (*effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
     dispatch (*effect, effSetBlockSize, 0, 64);
     dispatch (*effect, effOpen); // starts the 100 ms watchdog
     dispatch (*effect, effMainsChanged, 0, 1);
+    return effect;
+}
+
+/** Blocks of 64 frames for processReplacing. */
+struct Block
+{
+    std::vector<float> in = std::vector<float> (64, 0.25f), left = std::vector<float> (64), right = std::vector<float> (64);
+    float* inputs[2] = { in.data(), in.data() };
+    float* outputs[2] = { left.data(), right.data() };
+};
+
+bool waitUntil (const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return true;
+}
+
+void expectRealtime (const RealtimeChecker& checker)
+{
+    const RealtimeCounts counts = checker.counts();
+    EXPECT_EQ (counts.allocations, 0u);
+    EXPECT_EQ (counts.locks, 0u);
+    EXPECT_EQ (counts.lockWaits, 0u);
+}
+} // namespace
+
+TEST (KXShellVSTThreads, AfterAStallTheAudioThreadOnlyResetsTheEngine)
+{
+    FakeHost host;
+    auto effect = openEffect (host);
+    RealtimeChecker checker;
 
     std::thread audio ([&] {
         effect->audioThread.store (std::this_thread::get_id());
-        std::vector<float> in (64, 0.25f), outL (64), outR (64);
-        float* inputs[] = { in.data(), in.data() };
-        float* outputs[] = { outL.data(), outR.data() };
+        Block block;
+        checker.markCurrentThread();
         auto play = [&] (std::chrono::milliseconds length) {
             const auto end = std::chrono::steady_clock::now() + length;
             while (std::chrono::steady_clock::now() < end)
             {
-                effect->processReplacing (inputs, outputs, 64);
+                effect->processReplacing (block.inputs, block.outputs, 64);
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
             }
         };
         play (std::chrono::milliseconds (150));
         std::this_thread::sleep_for (std::chrono::milliseconds (450)); // the host stalls
         play (std::chrono::milliseconds (50));
+        checker.unmarkCurrentThread();
     });
     audio.join();
 
     effect->close(); // effClose would delete the effect, which the test owns
     EXPECT_GE (effect->resets.load(), 1);
-    EXPECT_EQ (effect->resetsElsewhere.load(), 0);
+    EXPECT_EQ (effect->resetsOnAudio.load(), 0);
+    EXPECT_GE (effect->engineResets.load(), 1);
+    EXPECT_EQ (effect->engineResetsElsewhere.load(), 0);
+    expectRealtime (checker);
+}
+
+TEST (KXShellVSTThreads, AutomationOnTheAudioThreadIsHandedOverAndAppliedInOrder)
+{
+    FakeHost host;
+    auto effect = openEffect (host);
+    const int32_t count = effect->getAeffect()->numParams;
+    ASSERT_GT (count, kOversampling);
+    RealtimeChecker checker;
+
+    // Every parameter moves in every block, the oversampling switches on and off, and the host
+    // reads each value back, as JUCE's VST2 host does in its setValue. (A stepped value may
+    // already have snapped when it is read; Drive is continuous.)
+    int driveMisses = 0;
+    std::thread audio ([&] {
+        Block block;
+        checker.markCurrentThread();
+        for (int b = 0; b < 200; ++b)
+        {
+            for (int32_t p = 0; p < count; ++p)
+            {
+                const float value = p == kOversampling ? (b % 2 == 0 ? 0.25f : 0.0f) : float ((b + p) % 10) / 10.0f;
+                effect->setParameter (p, value);
+                if (p == kDrive && std::abs (effect->getParameter (p) - value) > 1.0e-6f)
+                    ++driveMisses;
+            }
+            effect->processReplacing (block.inputs, block.outputs, 64);
+        }
+        // The last values: Drive set twice, the later one wins.
+        effect->setParameter (kDrive, 0.25f);
+        effect->setParameter (kOversampling, 0.25f);
+        effect->setParameter (kDrive, 0.875f);
+        checker.unmarkCurrentThread();
+    });
+    audio.join();
+    expectRealtime (checker);
+    EXPECT_EQ (driveMisses, 0);
+
+    // The parameter side applies them promptly, by itself.
+    ASSERT_TRUE (waitUntil ([&] { return ! effect->hasPendingHostValues(); }));
+    ASSERT_TRUE (flushMessageThread());
+    IQRAPlugIn* plugIn = effect->getPlugIn();
+    EXPECT_FLOAT_EQ (float (plugIn->parameterValueToNormalized (kDrive, plugIn->getParameterValue (kDrive))), 0.875f);
+    EXPECT_FLOAT_EQ (effect->getParameter (kDrive), 0.875f);
+    EXPECT_EQ (effect->getAeffect()->initialDelay, int32_t (plugIn->getLatencySamples()));
+    EXPECT_GT (effect->getAeffect()->initialDelay, 0);
+
+    // Every latency report reached the host from the message thread.
+    const auto reports = host.callsOf (KXVST2::audioMasterIOChanged);
+    ASSERT_FALSE (reports.empty());
+    for (const auto& call : reports)
+        EXPECT_TRUE (call.onMessageThread);
+    effect->close();
+}
+
+TEST (KXShellVSTThreads, HostThreadsSettingUpRaceNothingWithTheWatchdog)
+{
+    FakeHost host;
+    auto effect = openEffect (host);
+    std::atomic<bool> stop { false };
+
+    // The host changes the set-up on its thread while blocks arrive in bursts with gaps the
+    // watchdog takes for stalls.
+    std::thread setUp ([&] {
+        for (int i = 0; ! stop; ++i)
+        {
+            dispatch (*effect, effSetSampleRate, 0, 0, nullptr, i % 2 == 0 ? 44100.0f : 48000.0f);
+            dispatch (*effect, effSetBlockSize, 0, i % 2 == 0 ? 64 : 128);
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    });
+    Block block;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (700);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        effect->processReplacing (block.inputs, block.outputs, 64);
+        std::this_thread::sleep_for (std::chrono::milliseconds (120));
+    }
+    stop = true;
+    setUp.join();
+
+    effect->close();
+    EXPECT_GE (effect->resets.load(), 1);
+    EXPECT_NEAR (effect->getWatchdogLimitSeconds(), 0.1, 1.0e-6); // 2 x 128 / 44100 is below the floor
+}
+
+namespace
+{
+/** An effect whose stall reset takes its time on the message thread. */
+class SlowResetVST : public RecordingVST
+{
+public:
+    using RecordingVST::RecordingVST;
+    ~SlowResetVST() override { stopWatchdog(); }
+
+    std::atomic<bool> resetStarted { false };
+    std::atomic<bool>* resetFinished = nullptr;
+
+    void resetAfterStall() override
+    {
+        resetStarted = true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        RecordingVST::resetAfterStall(); // the effect is still whole here
+        resetFinished->store (true);
+    }
+};
+} // namespace
+
+TEST (KXShellVSTThreads, DestructionWaitsForARunningTimerCall)
+{
+    FakeHost host;
+    std::atomic<bool> finished { false };
+    auto effect = openEffect<SlowResetVST> (host);
+    effect->resetFinished = &finished;
+    Block block;
+    effect->processReplacing (block.inputs, block.outputs, 64);
+
+    // The watchdog's reset starts on the message thread; the effect dies meanwhile, and its
+    // destruction returns only once the call has.
+    ASSERT_TRUE (waitUntil ([&] { return effect->resetStarted.load(); }));
+    EXPECT_FALSE (finished.load());
+    effect.reset();
+    EXPECT_TRUE (finished.load());
+    ASSERT_TRUE (flushMessageThread());
 }
 
 TEST (KXShellVSTThreads, EffectsComeAndGoWhileTheTimerRuns)
@@ -74,8 +254,9 @@ TEST (KXShellVSTThreads, EffectsComeAndGoWhileTheTimerRuns)
     {
         auto effect = makeEffect (host);
         dispatch (*effect, effOpen);
+        effect->setParameter (kDrive, 0.1f * float (i)); // the host-value timer has work
         std::this_thread::sleep_for (std::chrono::milliseconds (i * 30));
-        effect.reset(); // without close: the destructor stops the timer itself
+        effect.reset(); // without close: the destructor stops the timers itself
     }
     SUCCEED();
 }

@@ -1,7 +1,12 @@
 #pragma once
 
 #include "adapters/vst2/KXShellVST.h"
+#include "core/messaging/KXPortableMessageDispatcher.h"
 #include "platform/vst2/KXVst2Abi.h"
+#include "support/MessageThreadHelpers.h"
+
+#include <chrono>
+#include <thread>
 
 #include <cstring>
 #include <memory>
@@ -18,6 +23,7 @@ struct HostCall
     int32_t index;
     VstIntPtr value;
     float opt;
+    bool onMessageThread; ///< made on the library's message thread
 };
 
 /**
@@ -85,7 +91,7 @@ private:
             return 0;
 
         std::lock_guard<std::mutex> lock (host->mLock);
-        host->mCalls.push_back ({ opcode, index, value, opt });
+        host->mCalls.push_back ({ opcode, index, value, opt, KXPortableMessageDispatcher::isMessageThread() });
 
         switch (opcode)
         {
@@ -130,6 +136,21 @@ struct Arrangement
 
     std::vector<unsigned char> storage;
 };
+
+/** Waits until the values handed over by setParameter have reached the instance (the
+    host-value timer applies them on the message thread); false after a few seconds. */
+inline bool settle (KXShellVSTEffectBase& effect)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    while (effect.hasPendingHostValues())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    // A tick that took them may still be applying them: it is done once a later post has run.
+    return flushMessageThread();
+}
 
 /** Calls the effect's record dispatcher, as a host does. */
 inline VstIntPtr dispatch (AudioEffect& effect, int32_t opcode, int32_t index = 0, VstIntPtr value = 0,

@@ -10,6 +10,7 @@
 #include "core/model/QRATransportInfo.h"
 #include "core/support/KXCodes.h"
 #include "shell/view/KXSharedTooltipWindow.h"
+#include "support/KXRealtimeChecker.h"
 #include "support/MessageThreadHelpers.h"
 
 #include "pluginterfaces/vst/ivstchannelcontextinfo.h"
@@ -397,6 +398,33 @@ TEST (Vst3EffectWatchdog, StalledHostGetsAResetRequestedThatTheNextBlockCarriesO
     EXPECT_TRUE (effect->hasProcessed());
 }
 
+TEST (Vst3EffectWatchdog, TheBlockAfterAStallOnlyResetsTheEngine)
+{
+    EffectHolder effect;
+    effect.setup (48000.0, 512);
+    effect->setActive (true);
+    effect->setProcessing (true);
+    AudioFixture audio (2, 64);
+    effect->process (audio.data);
+
+    // The host paused; the watchdog (here this thread) does the parameter side of the reset.
+    effect->checkWatchdog (juce::Time::getHighResolutionTicks() + juce::Time::secondsToHighResolutionTicks (10.0));
+    ASSERT_TRUE (effect->isResetPending());
+    EXPECT_DOUBLE_EQ (effect->getPlugIn()->getSampleRate(), 48000.0);
+
+    KXTest::RealtimeChecker checker;
+    checker.markCurrentThread();
+    effect->process (audio.data);
+    effect->process (audio.data);
+    checker.unmarkCurrentThread();
+
+    EXPECT_FALSE (effect->isResetPending());
+    EXPECT_TRUE (effect->hasProcessed());
+    EXPECT_EQ (checker.counts().allocations, 0u);
+    EXPECT_EQ (checker.counts().locks, 0u);
+    EXPECT_EQ (checker.counts().lockWaits, 0u);
+}
+
 TEST (Vst3EffectWatchdog, OfflineRenderingIsNeverAStall)
 {
     EffectHolder effect;
@@ -440,7 +468,9 @@ TEST (Vst3EffectWatchdog, TheTimerRunsOnTheMessageThread)
     EXPECT_TRUE (effect->isResetPending());
 }
 
-TEST (Vst3EffectWatchdogThreads, WatchdogBesideProcessingNeverTouchesTheInstance)
+// The watchdog's parameter side runs beside blocks (the host may resume at any moment): its
+// coefficients go through the queue, which the blocks read without a lock.
+TEST (Vst3EffectWatchdogThreads, WatchdogResetBesideProcessingRacesNothing)
 {
     EffectHolder effect;
     effect.setup (44100.0, 64);
@@ -448,22 +478,32 @@ TEST (Vst3EffectWatchdogThreads, WatchdogBesideProcessingNeverTouchesTheInstance
     effect->setProcessing (true);
 
     std::atomic<bool> stop { false };
+    KXTest::RealtimeChecker checker;
     std::thread audio ([&] {
         AudioFixture block (2, 64);
-        for (int i = 0; i < 400; ++i)
+        checker.markCurrentThread();
+        for (int i = 0; i < 400 || ! stop; ++i)
             effect->process (block.data);
-        stop = true;
+        checker.unmarkCurrentThread();
     });
 
     const int64 farFuture = juce::Time::secondsToHighResolutionTicks (3600.0);
-    while (! stop)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    int resets = 0;
+    while (resets < 20 && std::chrono::steady_clock::now() < deadline)
     {
         effect->checkWatchdog (juce::Time::getHighResolutionTicks() + farFuture);
+        resets += effect->isResetPending() ? 1 : 0;
         std::this_thread::yield();
     }
+    stop = true;
     audio.join();
     effect->setProcessing (false);
     EXPECT_FALSE (effect->isResetPending());
+    EXPECT_GT (resets, 0);
+    // The blocks that carried the resets out stayed real-time.
+    EXPECT_EQ (checker.counts().allocations, 0u);
+    EXPECT_EQ (checker.counts().locks, 0u);
 }
 
 //==============================================================================
