@@ -1,6 +1,7 @@
 #include "adapters/aax/KXShell_EffectParameters.h"
 
 #include "adapters/aax/KXAAXLegacyChunks.h"
+#include "adapters/common/KXParameterValueText.h"
 #include "adapters/aax/KXShellAAXInstanceParameterController.h"
 #include "adapters/aax/KXShellAAXPH.h"
 #include "core/messaging/KXPortableMessage.h"
@@ -40,6 +41,10 @@ constexpr AAX_CTypeID kEqCurve = 0x41586571u;        // 'AXeq'
 constexpr AAX_CTypeID kAllStateChunk = 0x416C6C20u;  // 'All '
 
 constexpr uint32_t kBypassCode = KXFourCC ("mbyp");
+
+// AAX texts have no fixed room (the host names a length per call); names are compared over as
+// many bytes as a VST3 host gives a text.
+const KX::KXValueTextRules kValueTextRules { 128, "<oor>" };
 
 std::string idOf (uint32_t code) { return fourCharCodeToString (code); }
 
@@ -449,17 +454,13 @@ AAX_Result KXShell_EffectParameters::GetParameterValueFromString (AAX_CParamID i
         return AAX_ERROR_INVALID_PARAMETER_ID;
 
     auto* plugIn = mPlugIn.load();
-    const KXParameterParser parser = plugIn->getParameterParser (index);
-    if (parser == nullptr)
-        return AAX_SUCCESS;
-
-    double plain = 0.0;
-    // A text the parser does not take, or that is no finite number, is refused: the host must
-    // not apply whatever its own variable held as if the text had converted.
-    if (parser (plugIn->getPlugInType(), index, text.Get(), &plain) != 0 || ! std::isfinite (plain))
+    // A text that stands for no value is refused: the host must not apply whatever its own
+    // variable held as if the text had converted.
+    const auto plain = KX::parseParameterValueText (*plugIn, index, text.Get(), kValueTextRules);
+    if (! plain.has_value())
         return AAX_ERROR_INVALID_ARGUMENT;
     if (value != nullptr)
-        *value = static_cast<float> (plugIn->parameterValueToNormalized (index, plain));
+        *value = static_cast<float> (plugIn->parameterValueToNormalized (index, *plain));
     return AAX_SUCCESS;
 }
 
@@ -472,42 +473,9 @@ AAX_Result KXShell_EffectParameters::GetParameterStringFromValue (AAX_CParamID i
 
     auto* plugIn = mPlugIn.load();
     const double plain = static_cast<float> (plugIn->normalizedToParameterValue (index, value));
-    const size_t room = static_cast<size_t> (std::max (maxLength, 0));
-    std::string shown;
-
-    if (const KXParameterFormatter formatter = plugIn->getParameterFormatter (index))
-    {
-        std::vector<char> buffer (room + 1, '\0');
-        if (maxLength > 0)
-            formatter (plugIn->getPlugInType(), index, plain, buffer.data(), maxLength);
-        buffer[room] = '\0';
-        shown = buffer.data();
-    }
-    else if (const char* const* names = plugIn->getParameterValueNames (index))
-    {
-        // The list ends at its first null entry, which may come before max - min + 1 entries.
-        int32_t available = 0;
-        while (names[available] != nullptr)
-            ++available;
-
-        const double minValue = plugIn->getParameterMin (index);
-        const double offset = plain - minValue;
-        const int32_t i = truncateToInt (offset);
-        if (std::isfinite (offset) && i >= 0 && plugIn->getParameterMax (index) - minValue + 1.0 > i && i < available)
-            shown = names[i];
-        else
-            shown = "<oor>";
-    }
-    else
-    {
-        char buffer[64];
-        std::snprintf (buffer, sizeof (buffer), "%g", plain);
-        shown = buffer;
-    }
-
-    if (shown.size() > room)
-        shown.resize (room);
-    setText (text, shown.c_str());
+    // The host's length counts characters; the terminator comes on top.
+    const KX::KXValueTextRules rules { maxLength > 0 ? static_cast<size_t> (maxLength) + 1 : 0, kValueTextRules.outOfRange };
+    setText (text, KX::formatParameterValueText (*plugIn, index, plain, rules).c_str());
     return AAX_SUCCESS;
 }
 

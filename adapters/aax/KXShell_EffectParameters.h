@@ -89,7 +89,12 @@ public:
     AAX_Result GetParameter (AAX_CParamID id, AAX_IParameter** parameter) override;
     AAX_Result GetParameterIndex (AAX_CParamID id, int32_t* index) const override;
     AAX_Result GetParameterIDFromIndex (int32_t index, AAX_IString* id) const override;
+    /** The normalised value of KX::parseParameterValueText (single precision); an error for a
+        text that stands for no value. */
     AAX_Result GetParameterValueFromString (AAX_CParamID id, double* value, const AAX_IString& text) const override;
+
+    /** KX::formatParameterValueText in at most maxLength characters, "<oor>" for a value
+        outside the value names. */
     AAX_Result GetParameterStringFromValue (AAX_CParamID id, double value, AAX_IString* text, int32_t maxLength) const override;
     AAX_Result GetParameterValueString (AAX_CParamID id, AAX_IString* text, int32_t maxLength) const override;
     AAX_Result GetParameterNormalizedValue (AAX_CParamID id, double* value) const override;

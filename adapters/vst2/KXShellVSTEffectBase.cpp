@@ -1,5 +1,6 @@
 #include "adapters/vst2/KXShellVSTEffectBase.h"
 
+#include "adapters/common/KXParameterValueText.h"
 #include "adapters/common/KXPluginFormatTag.h"
 #include "adapters/common/KXVST2Chunk.h"
 #include "adapters/vst2/KXShellVSTInstanceParameterController.h"
@@ -42,7 +43,9 @@ constexpr VstInt32 kVendorIsStepped = 8;
 constexpr VstInt32 kVendorParseText = 27;
 
 const char* const kNoPlugIn = "<no-plugin>";
-const char* const kOutOfRange = "<out-of-range>";
+
+// A VST2 host gives a value text 8 bytes.
+const KX::KXValueTextRules kValueTextRules { KXVST2::kVstMaxParamStrLen, "<out-of-range>" };
 
 struct CanDoAnswer
 {
@@ -506,36 +509,8 @@ void KXShellVSTEffectBase::formatParameterDisplay (VstInt32 index, float normali
     }
 
     const float plain = normalizedToParameterValue (index, normalized);
-
-    if (const char* const* names = mPlugIn->getParameterValueNames (index))
-    {
-        const double min = mPlugIn->getParameterMin (index);
-        const double max = mPlugIn->getParameterMax (index);
-        const char* name = kOutOfRange;
-
-        // The truncated value picks a name; one outside the range (or past the list's end, which
-        // a null entry marks) shows as out of range instead of reading past the list.
-        if (std::isfinite (plain) && std::abs (plain) < 1.0e9f)
-        {
-            const auto value = static_cast<int64_t> (plain);
-            if (static_cast<double> (value) >= min && static_cast<double> (value) <= max)
-            {
-                const auto wanted = value - static_cast<int64_t> (min);
-                int64_t i = 0;
-                while (i < wanted && names[i] != nullptr)
-                    ++i;
-                if (names[i] != nullptr)
-                    name = names[i];
-            }
-        }
-
-        KX::copyVST2Text (text, name, KXVST2::kVstMaxParamStrLen);
-        return;
-    }
-
-    char number[32];
-    std::snprintf (number, sizeof (number), "%.2f", static_cast<double> (plain));
-    KX::copyVST2Text (text, number, KXVST2::kVstMaxParamStrLen - 1);
+    const std::string shown = KX::formatParameterValueText (*mPlugIn, index, plain, kValueTextRules);
+    KX::copyVST2Text (text, shown.c_str(), KXVST2::kVstMaxParamStrLen);
 }
 
 bool KXShellVSTEffectBase::parseParameterText (VstInt32 index, const char* text, float& normalized)
@@ -543,36 +518,11 @@ bool KXShellVSTEffectBase::parseParameterText (VstInt32 index, const char* text,
     if (text == nullptr || mPlugIn == nullptr)
         return false;
 
-    float plain = 0.0f;
+    const auto plain = KX::parseParameterValueText (*mPlugIn, index, text, kValueTextRules);
+    if (! plain.has_value())
+        return false;
 
-    if (const char* const* names = mPlugIn->getParameterValueNames (index))
-    {
-        const float min = static_cast<float> (mPlugIn->getParameterMin (index));
-        const float max = static_cast<float> (mPlugIn->getParameterMax (index));
-        bool found = false;
-
-        // Every name of the range counts, the one of max included.
-        for (int i = 0; static_cast<float> (i) <= max - min && names[i] != nullptr; ++i)
-        {
-            if (std::strncmp (names[i], text, KXVST2::kVstMaxParamStrLen) == 0)
-            {
-                plain = static_cast<float> (i) + min;
-                found = true;
-                break;
-            }
-        }
-
-        if (! found)
-            return false;
-    }
-    else
-    {
-        plain = static_cast<float> (std::atof (text));
-        if (! std::isfinite (plain))
-            return false;
-    }
-
-    normalized = parameterValueToNormalized (index, plain);
+    normalized = parameterValueToNormalized (index, static_cast<float> (*plain));
     return true;
 }
 

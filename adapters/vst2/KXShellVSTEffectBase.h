@@ -185,15 +185,14 @@ public:
     /** The instance's index of a parameter id; -1 without an instance or for an unknown id. */
     VstInt32 mapParameterIndex (uint32_t parameterId);
 
-    /** The display text of a parameter at a normalised value, at most 8 bytes with the
-        terminator: its value name, "<out-of-range>" cut to 8 bytes for a value outside the
-        names, "%.2f" of the plain value (at most 7 bytes) without names, "<no-plugin>" cut to
-        8 bytes without an instance. */
+    /** The display text of a parameter at a normalised value (KX::formatParameterValueText),
+        at most 8 bytes with the terminator, "<out-of-range>" cut to them for a value outside
+        the value names; "<no-plugin>" cut to 8 bytes without an instance. */
     void formatParameterDisplay (VstInt32 index, float normalized, char* text);
 
-    /** The normalised value a text stands for: a value name of the parameter (compared over at
-        most 8 bytes; every name, the last included) or, without names, a number. False without
-        text or instance, for an unknown name and for a number that is not finite. */
+    /** The normalised value a text stands for (KX::parseParameterValueText, names compared
+        over at most 8 bytes). False without text or instance and for a text that stands for no
+        value. */
     bool parseParameterText (VstInt32 index, const char* text, float& normalized);
 
     /** The host's musical position and tempo: 0 when the host answered time information and

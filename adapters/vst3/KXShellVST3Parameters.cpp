@@ -2,17 +2,14 @@
 // texts and edit gestures.
 #include "adapters/vst3/KXShellVST3.h"
 
+#include "adapters/common/KXParameterValueText.h"
 #include "adapters/vst3/KXVstParameter.h"
 #include "core/model/IQRAPlugIn.h"
 #include "core/model/IQRAPlugInType.h"
-#include "core/parameters/KXParameterFormatters.h"
 
 #include <juce_core/juce_core.h>
 
-#include <cctype>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 using namespace Steinberg;
@@ -20,14 +17,10 @@ using namespace Steinberg::Vst;
 
 namespace
 {
-// Whether text starts (after blanks) with a number that strtod reads. kxParseEngineering reads
-// any text as some number (atof), so text that is no number at all is caught here.
-bool startsWithNumber (const char* text)
-{
-    char* end = nullptr;
-    const double value = std::strtod (text, &end);
-    return end != text && std::isfinite (value);
-}
+// A VST3 host gives a value text 128 units; a value outside the names leaves what the text was
+// filled with before formatting.
+constexpr int32_t kValueTextBytes = 128;
+const KX::KXValueTextRules kValueTextRules { kValueTextBytes, "<not-set>" };
 } // namespace
 
 int32_t KXShellVST3::mapParameterId (uint32_t id)
@@ -86,17 +79,14 @@ tresult PLUGIN_API KXShellVST3::getParamStringByValue (ParamID id, ParamValue no
         return kResultFalse;
 
     const double plain = mPlugIn->normalizedToParameterValue (index, normalized);
+    const std::string value = KX::formatParameterValueText (*mPlugIn, index, plain, kValueTextRules);
 
-    char buffer[256] = "<not-set>";
-    mPlugIn->formatParameterValue (index, plain, buffer, sizeof (buffer));
-    buffer[sizeof (buffer) - 1] = 0;
-
-    char unit[256] = {};
+    char unit[kValueTextBytes] = {};
     mPlugIn->copyParameterUnit (index, unit, sizeof (unit));
     unit[sizeof (unit) - 1] = 0;
 
-    const std::string full = std::string (buffer) + " " + unit;
-    kxCopyUTF8ToUTF16 (full.c_str(), text, 128);
+    const std::string full = value + " " + unit;
+    kxCopyUTF8ToUTF16 (full.c_str(), text, kValueTextBytes);
     return kResultTrue;
 }
 
@@ -109,61 +99,11 @@ tresult PLUGIN_API KXShellVST3::getParamValueByString (ParamID id, TChar* text, 
     const std::string utf8 =
         juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text))).toStdString();
 
-    double plain = 0.0;
-    if (KXParameterParser parser = mPlugIn->getParameterParser (index))
-    {
-        if (parser (mPlugIn->getPlugInType(), index, utf8.c_str(), &plain) != 0)
-            return kResultFalse;
-    }
-    else if (const char* const* names = mPlugIn->getParameterValueNames (index))
-    {
-        const float minimum = static_cast<float> (mPlugIn->getParameterMin (index));
-        const float maximum = static_cast<float> (mPlugIn->getParameterMax (index));
-        const float span = maximum - minimum;
-
-        // The value texts we hand out end in a blank (the empty unit's place); a host that sends
-        // one back must find its name.
-        std::string name = utf8;
-        while (! name.empty() && std::isspace (static_cast<unsigned char> (name.back())))
-            name.pop_back();
-
-        // Every value from min to max has a name, the one of max included.
-        bool found = false;
-        for (int32_t i = 0; span >= 0.0f && static_cast<float> (i) <= span && names[i] != nullptr; ++i)
-        {
-            if (std::strncmp (names[i], name.c_str(), 128) == 0)
-            {
-                plain = static_cast<double> (i) + static_cast<double> (minimum);
-                found = true;
-                break;
-            }
-        }
-        if (! found)
-            return kResultFalse;
-    }
-    else
-    {
-        std::string number = utf8;
-        char unit[256] = {};
-        mPlugIn->copyParameterUnit (index, unit, sizeof (unit));
-        unit[sizeof (unit) - 1] = 0;
-        if (unit[0] != 0)
-        {
-            const auto at = number.find (unit);
-            if (at != std::string::npos)
-                number.resize (at);
-        }
-
-        if (! startsWithNumber (number.c_str()))
-            return kResultFalse;
-        if (kxParseEngineering (mPlugIn->getPlugInType(), index, number.c_str(), &plain) != 0)
-            return kResultFalse;
-    }
-
-    if (! std::isfinite (plain))
+    const auto plain = KX::parseParameterValueText (*mPlugIn, index, utf8.c_str(), kValueTextRules);
+    if (! plain.has_value())
         return kResultFalse;
 
-    const double result = mPlugIn->parameterValueToNormalized (index, plain);
+    const double result = mPlugIn->parameterValueToNormalized (index, *plain);
     if (! std::isfinite (result))
         return kResultFalse;
 

@@ -317,58 +317,47 @@ void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexce
 //==============================================================================
 // Locks.
 #if KX_RT_COUNT_LOCKS
+namespace
+{
+/** A lock call of caller: counted on a marked thread, and counted as a wait when the lock is
+    not free at once. */
+template <typename TryLock, typename Lock>
+int countedLock (const void* caller, TryLock&& tryLock, Lock&& lock)
+{
+    if (Counters* counters = lockCounters (caller))
+    {
+        if (tryLock() == 0)
+            return 0;
+        counters->lockWaits.fetch_add (1, std::memory_order_relaxed);
+    }
+    return lock();
+}
+} // namespace
+
 extern "C"
 {
 int pthread_mutex_lock (pthread_mutex_t* mutex)
 {
     const auto lock = real (gMutexLock, "pthread_mutex_lock");
-    Counters* counters = lockCounters (__builtin_return_address (0));
-    if (counters != nullptr)
-    {
-        if (pthread_mutex_trylock (mutex) == 0)
-            return 0;
-        counters->lockWaits.fetch_add (1, std::memory_order_relaxed);
-    }
-    return lock (mutex);
+    return countedLock (__builtin_return_address (0), [=] { return pthread_mutex_trylock (mutex); }, [=] { return lock (mutex); });
 }
 
 int pthread_mutex_timedlock (pthread_mutex_t* mutex, const struct timespec* until)
 {
     const auto lock = real (gMutexTimedLock, "pthread_mutex_timedlock");
-    Counters* counters = lockCounters (__builtin_return_address (0));
-    if (counters != nullptr)
-    {
-        if (pthread_mutex_trylock (mutex) == 0)
-            return 0;
-        counters->lockWaits.fetch_add (1, std::memory_order_relaxed);
-    }
-    return lock (mutex, until);
+    return countedLock (__builtin_return_address (0), [=] { return pthread_mutex_trylock (mutex); }, [=] { return lock (mutex, until); });
 }
 
 int pthread_rwlock_rdlock (pthread_rwlock_t* rwlock)
 {
     const auto lock = real (gRwRead, "pthread_rwlock_rdlock");
-    Counters* counters = lockCounters (__builtin_return_address (0));
-    if (counters != nullptr)
-    {
-        if (pthread_rwlock_tryrdlock (rwlock) == 0)
-            return 0;
-        counters->lockWaits.fetch_add (1, std::memory_order_relaxed);
-    }
-    return lock (rwlock);
+    return countedLock (__builtin_return_address (0), [=] { return pthread_rwlock_tryrdlock (rwlock); }, [=] { return lock (rwlock); });
 }
 
 int pthread_rwlock_wrlock (pthread_rwlock_t* rwlock)
 {
     const auto lock = real (gRwWrite, "pthread_rwlock_wrlock");
-    Counters* counters = lockCounters (__builtin_return_address (0));
-    if (counters != nullptr)
-    {
-        if (pthread_rwlock_trywrlock (rwlock) == 0)
-            return 0;
-        counters->lockWaits.fetch_add (1, std::memory_order_relaxed);
-    }
-    return lock (rwlock);
+    return countedLock (__builtin_return_address (0), [=] { return pthread_rwlock_trywrlock (rwlock); }, [=] { return lock (rwlock); });
 }
 
 int pthread_cond_wait (pthread_cond_t* condition, pthread_mutex_t* mutex)

@@ -54,8 +54,9 @@ struct KXRealtimeHost : ::testing::Test
 
     /**
         Runs the plug-in on an audio thread of its own, marked for the checker: blocks with
-        every parameter automated, a pause of 150 ms, more blocks in which the oversampling goes
-        to 2x. This thread meanwhile runs the host's message loop, as a host's main thread does.
+        every parameter automated, pauses of 150 and 250 ms, more blocks in which the
+        oversampling goes to 2x. This thread meanwhile runs the host's message loop, as a
+        host's main thread does.
     */
     static KXTest::RealtimeCounts play (juce::AudioPluginInstance& plugin)
     {
@@ -71,7 +72,6 @@ struct KXRealtimeHost : ::testing::Test
             juce::MidiBuffer midi;
             const auto& parameters = plugin.getParameters();
 
-            checker.markCurrentThread();
             auto blocks = [&] (int from, int to) {
                 for (int b = from; b < to; ++b)
                 {
@@ -90,9 +90,17 @@ struct KXRealtimeHost : ::testing::Test
                     std::this_thread::sleep_for (std::chrono::milliseconds (2));
                 }
             };
-            blocks (0, 40);
-            std::this_thread::sleep_for (std::chrono::milliseconds (150)); // the host pauses
-            blocks (40, 100);
+            // JUCE's VST3 host makes its parameter queues on their first use, in a block: that
+            // is the host's own doing, before the thread is watched.
+            blocks (0, 2);
+            checker.markCurrentThread();
+            blocks (2, 40);
+            // The host pauses: the plug-in's 100 ms watchdog may or may not see a pause of
+            // 150 ms (it looks every 100 ms), one of 250 ms it always sees.
+            std::this_thread::sleep_for (std::chrono::milliseconds (150));
+            blocks (40, 70);
+            std::this_thread::sleep_for (std::chrono::milliseconds (250));
+            blocks (70, 100);
             checker.unmarkCurrentThread();
             done = true;
         });

@@ -15,12 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <limits>
-#include <thread>
 #include <vector>
 
 using namespace KXTest;
@@ -113,19 +110,6 @@ protected:
 int64_t ticks (double seconds)
 {
     return int64_t (seconds * double (juce::Time::getHighResolutionTicksPerSecond()));
-}
-
-/** Waits (a few seconds at most) until the condition holds. */
-bool waitUntil (const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    return true;
 }
 } // namespace
 
@@ -408,8 +392,7 @@ TEST (KXShellVSTController, LatencyReachesTheRecordAndTheHost)
     EXPECT_EQ (effect->getAeffect()->initialDelay, int32_t (base + 64));
     EXPECT_TRUE (host.callsOf (KXVST2::audioMasterIOChanged)[0].onMessageThread);
     effect->setParameter (kOversampling, 0.5f); // still on: nothing new to tell
-    EXPECT_TRUE (waitUntil ([&] { return ! effect->hasPendingHostValues(); }));
-    ASSERT_TRUE (flushMessageThread());
+    ASSERT_TRUE (settle (*effect));
     EXPECT_EQ (host.callsOf (KXVST2::audioMasterIOChanged).size(), 1u);
     dispatch (*effect, effMainsChanged, 0, 1);
     EXPECT_EQ (effect->getAeffect()->initialDelay, int32_t (base + 64));

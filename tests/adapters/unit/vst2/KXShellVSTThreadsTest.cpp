@@ -69,18 +69,6 @@ struct Block
     float* outputs[2] = { left.data(), right.data() };
 };
 
-bool waitUntil (const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    return true;
-}
-
 void expectRealtime (const RealtimeChecker& checker)
 {
     const RealtimeCounts counts = checker.counts();
@@ -160,8 +148,7 @@ TEST (KXShellVSTThreads, AutomationOnTheAudioThreadIsHandedOverAndAppliedInOrder
     EXPECT_EQ (driveMisses, 0);
 
     // The parameter side applies them promptly, by itself.
-    ASSERT_TRUE (waitUntil ([&] { return ! effect->hasPendingHostValues(); }));
-    ASSERT_TRUE (flushMessageThread());
+    ASSERT_TRUE (settle (*effect));
     IQRAPlugIn* plugIn = effect->getPlugIn();
     EXPECT_FLOAT_EQ (float (plugIn->parameterValueToNormalized (kDrive, plugIn->getParameterValue (kDrive))), 0.875f);
     EXPECT_FLOAT_EQ (effect->getParameter (kDrive), 0.875f);

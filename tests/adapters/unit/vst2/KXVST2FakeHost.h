@@ -6,6 +6,7 @@
 #include "support/MessageThreadHelpers.h"
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <cstring>
@@ -137,19 +138,25 @@ struct Arrangement
     std::vector<unsigned char> storage;
 };
 
-/** Waits until the values handed over by setParameter have reached the instance (the
-    host-value timer applies them on the message thread); false after a few seconds. */
-inline bool settle (KXShellVSTEffectBase& effect)
+/** Waits (a few seconds at most) until the condition holds. */
+inline bool waitUntil (const std::function<bool()>& condition)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-    while (effect.hasPendingHostValues())
+    while (! condition())
     {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
+    return true;
+}
+
+/** Waits until the values handed over by setParameter have reached the instance (the
+    host-value timer applies them on the message thread); false after a few seconds. */
+inline bool settle (KXShellVSTEffectBase& effect)
+{
     // A tick that took them may still be applying them: it is done once a later post has run.
-    return flushMessageThread();
+    return waitUntil ([&] { return ! effect.hasPendingHostValues(); }) && flushMessageThread();
 }
 
 /** Calls the effect's record dispatcher, as a host does. */

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class IQRAPlugIn;
+
+namespace KX
+{
+/** What a format keeps of its own in parameter value texts: the room its host gives a text and
+    what it shows for a value that none of a parameter's value names stands for. */
+struct KXValueTextRules
+{
+    size_t size;            ///< bytes of a text, terminator included (0: no room at all)
+    const char* outOfRange; ///< shown, cut to the room, for a value outside the names
+};
+
+/**
+    The text of a plain value of a parameter, the same road for every format: a parameter with
+    value names but no formatter of its own shows the name of the truncated value (counted
+    from the minimum; a value outside the minimum and maximum, or past the end of the list,
+    shows rules.outOfRange); any other shows the instance's own text of the value (its
+    formatter, else its numbers). A formatter that writes nothing shows rules.outOfRange too.
+    The text has at most rules.size - 1 bytes.
+*/
+std::string formatParameterValueText (IQRAPlugIn& plugIn, int32_t index, double plain, const KXValueTextRules& rules);
+
+/**
+    The plain value a text stands for, the same road for every format: the parameter's parser
+    when it has one (a text it refuses stands for nothing); else, with value names, the name
+    that equals the text over at most rules.size - 1 bytes once trailing blanks are dropped
+    (every name from the minimum to the maximum, both included); else a number, read with
+    engineering suffixes, from the text cut at the first occurrence of the parameter's unit.
+    Nothing for a text that is no number, names no value or gives a value that is not finite.
+*/
+std::optional<double> parseParameterValueText (IQRAPlugIn& plugIn, int32_t index, const char* text, const KXValueTextRules& rules);
+} // namespace KX
