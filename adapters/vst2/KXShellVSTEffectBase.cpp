@@ -190,15 +190,16 @@ void KXShellVSTEffectBase::close()
 
 void KXShellVSTEffectBase::setSampleRate (float sampleRate)
 {
+    // The SDK's record keeps only usable values; the copies follow what it kept.
     AudioEffectX::setSampleRate (sampleRate);
-    mSharedSampleRate.store (sampleRate);
-    mWatchdogLimitSeconds.store (computeWatchdogLimit (sampleRate, getBlockSize()));
+    mSharedSampleRate.store (getSampleRate());
+    mWatchdogLimitSeconds.store (computeWatchdogLimit (getSampleRate(), getBlockSize()));
 }
 
 void KXShellVSTEffectBase::setBlockSize (VstInt32 blockSize)
 {
     AudioEffectX::setBlockSize (blockSize);
-    mWatchdogLimitSeconds.store (computeWatchdogLimit (getSampleRate(), blockSize));
+    mWatchdogLimitSeconds.store (computeWatchdogLimit (getSampleRate(), getBlockSize()));
 }
 
 double KXShellVSTEffectBase::computeWatchdogLimit (float sampleRate, VstInt32 blockSize)

@@ -347,6 +347,26 @@ TEST (KXShellVSTWatchdog, ResetsTheParametersAndAsksTheNextBlockToResetTheEngine
     }
 }
 
+TEST (KXShellVSTWatchdog, LimitFollowsTheSetUpTheRecordKept)
+{
+    FakeHost host;
+    auto effect = makeEffect (host);
+    dispatch (*effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    dispatch (*effect, effSetBlockSize, 0, 8192);
+    EXPECT_NEAR (effect->getWatchdogLimitSeconds(), 2.0 * 8192 / 44100, 1.0e-6);
+
+    // Values the record refuses leave the limit as it was.
+    dispatch (*effect, effSetSampleRate, 0, 0, nullptr, std::numeric_limits<float>::quiet_NaN());
+    dispatch (*effect, effSetSampleRate, 0, 0, nullptr, 0.0f);
+    dispatch (*effect, effSetBlockSize, 0, 0);
+    EXPECT_NEAR (effect->getWatchdogLimitSeconds(), 2.0 * 8192 / 44100, 1.0e-6);
+
+    dispatch (*effect, effSetSampleRate, 0, 0, nullptr, 96000.0f);
+    EXPECT_NEAR (effect->getWatchdogLimitSeconds(), 2.0 * 8192 / 96000, 1.0e-6);
+    dispatch (*effect, effSetBlockSize, 0, 64);
+    EXPECT_NEAR (effect->getWatchdogLimitSeconds(), 0.1, 1.0e-6);
+}
+
 //==============================================================================
 TEST (KXShellVSTController, GesturesAndChangesReachTheHostByIndex)
 {
