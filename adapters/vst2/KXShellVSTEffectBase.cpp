@@ -33,8 +33,10 @@ constexpr unsigned int kFlushDenormalsBits = 0x8040;                  // FTZ | D
 constexpr int kWatchdogPeriodMs = 100;
 constexpr double kWatchdogMinimumSeconds = 0.1;
 
-// Values a host hands over on its audio thread reach the instance within a few milliseconds.
+// Values a host hands over on its audio thread reach the instance within a few milliseconds;
+// changes the instance made itself are published for getParameter every 20 ticks.
 constexpr int kHostValuePeriodMs = 5;
+constexpr int kPublishEveryTicks = 20;
 constexpr VstIntPtr kCockosAnswer = 0xBEEF;
 
 // The Cockos host extension selectors answered by vendorSpecific.
@@ -302,9 +304,13 @@ void KXShellVSTEffectBase::hostValueTick()
 {
     {
         const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
-        applyHostValues();
-        // Grouped instances, MIDI and undo change values too; the host reads them from here.
-        publishInstanceValues();
+        // Grouped instances, MIDI and undo change values too (and a value applied may move
+        // linked ones); the host reads them from here.
+        if (applyHostValues() > 0 || ++mTicksSincePublish >= kPublishEveryTicks)
+        {
+            publishInstanceValues();
+            mTicksSincePublish = 0;
+        }
     }
 
     if (mLatencyCheckPending.exchange (false))

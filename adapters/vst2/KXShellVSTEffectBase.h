@@ -305,6 +305,7 @@ private:
     std::atomic<double> mWatchdogLimitSeconds { 0.1 };
     std::atomic<float> mSharedSampleRate { 0.0f };
     std::atomic<bool> mLatencyCheckPending { false };
+    int mTicksSincePublish = 0; // host-value ticks, under the instance lock
     std::unique_ptr<Timer> mWatchdog;
     std::unique_ptr<Timer> mHostValueTimer;
     std::mutex mTimerLock; // starting and stopping the timers, from host threads

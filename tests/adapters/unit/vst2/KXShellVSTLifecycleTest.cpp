@@ -436,6 +436,16 @@ TEST (KXShellVSTController, LatencyReachesTheRecordAndTheHost)
     EXPECT_EQ (host.callsOf (KXVST2::audioMasterIOChanged).size(), 1u);
 }
 
+TEST (KXShellVSTController, ChangesTheInstanceMakesItselfReachGetParameter)
+{
+    // A grouped instance, a MIDI mapping or an undo sets the value on the instance, not
+    // through the host: the host-value timer publishes it for getParameter.
+    FakeHost host;
+    auto effect = makeEffect (host);
+    effect->getPlugIn()->setParameterValue (kDrive, 12.0, false);
+    EXPECT_TRUE (waitUntil ([&] { return effect->getParameter (kDrive) == 0.75f; })) << effect->getParameter (kDrive);
+}
+
 TEST (KXShellVSTController, HostValuesThatAreNotNumbersAreIgnored)
 {
     FakeHost host;
