@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace
@@ -381,6 +382,10 @@ TEST (MidiEventSourceThreads, DevicesDeliverWhileTheAssignmentChanges)
         if (i % 300 == 0)
             source.clearAssignment();
     }
+    // The last clear forgets what was heard; on a busy machine the senders may not have run
+    // since, so keep them sending until one of them is heard again (bounded, never a timing).
+    for (int waits = 0; waits < 5000 && ! source.hasReceivedEvent(); ++waits)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
     stop = true;
     for (auto& t : threads)
         t.join();
