@@ -4,6 +4,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <utility>
+
 KXMIDIParser::KXMIDIParser (KXMIDIMessageHandler* handler) : mHandler (handler) {}
 
 KXMIDIParser::~KXMIDIParser()
@@ -134,9 +136,89 @@ void KXMIDIParser::parseController (int32_t channel, int32_t controller, int32_t
     if (raw)
         return;
 
-    // No parser of this system tracks controller state (14-bit controllers, data entry, the
-    // named controllers), so a controller not consumed above goes out as it is.
+    if (mTrackControllerState.load() && trackController (channel, controller, value))
+        return;
+
     mHandler->handleController (channel, controller, value);
+}
+
+bool KXMIDIParser::trackController (int32_t channel, int32_t controller, int32_t value)
+{
+    constexpr int32_t kLowBits = 0x7F;
+    constexpr int32_t kHighBits = 0x3F80;
+    const auto setHigh = [value] (int32_t& word) { word = (value << 7) | (word & kLowBits); };
+    const auto setLow = [value] (int32_t& word) { word = (word & kHighBits) | value; };
+
+    auto& state = mChannels[(size_t) channel];
+
+    if (controller < 14 || (controller >= 32 && controller < 46))
+    {
+        const int32_t number = controller < 14 ? controller : controller - 32;
+        auto& word = state.controllers[(size_t) number];
+        if (controller < 14)
+            setHigh (word);
+        else
+            setLow (word);
+
+        if (number != 6)
+            reportNamedController (channel, number, word);
+        else if (state.nrpnSelected)
+            mHandler->handleNRPN (channel, state.nrpn, word);
+        else
+            mHandler->handleRPN (channel, state.rpn, word);
+        return true;
+    }
+
+    switch (controller)
+    {
+        case 99: setHigh (state.nrpn); state.nrpnSelected = true; return true;
+        case 98: setLow (state.nrpn); state.nrpnSelected = true; return true;
+        case 101: setHigh (state.rpn); state.nrpnSelected = false; return true;
+        case 100: setLow (state.rpn); state.nrpnSelected = false; return true;
+        default: return reportNamedController (channel, controller, value);
+    }
+}
+
+bool KXMIDIParser::reportNamedController (int32_t channel, int32_t controller, double value)
+{
+    using Operation = void (KXMIDIMessageHandler::*) (int32_t, double);
+    using H = KXMIDIMessageHandler;
+
+    // The controllers with an operation of their own, by number; 0-13 carry 14-bit values.
+    static constexpr std::array<std::pair<int32_t, Operation>, 28> kNamed { {
+        { 0, &H::handleBankSelect }, { 1, &H::handleModulationWheel }, { 2, &H::handleBreathController },
+        { 4, &H::handleFootController }, { 5, &H::handlePortamentoTime }, { 7, &H::handleChannelVolume },
+        { 8, &H::handleBalance }, { 10, &H::handlePan }, { 11, &H::handleExpression },
+        { 12, &H::handleEffectControl1 }, { 13, &H::handleEffectControl2 },
+        { 64, &H::handleSustainPedal }, { 65, &H::handlePortamentoSwitch }, { 66, &H::handleSostenutoPedal },
+        { 67, &H::handleSoftPedal }, { 68, &H::handleLegatoFootswitch }, { 69, &H::handleHold2 },
+        { 70, &H::handleSoundVariation }, { 71, &H::handleTimbre }, { 72, &H::handleReleaseTime },
+        { 73, &H::handleAttackTime }, { 74, &H::handleBrightness }, { 75, &H::handleDecayTime },
+        { 76, &H::handleVibratoRate }, { 77, &H::handleVibratoDepth }, { 78, &H::handleVibratoDelay },
+        { 79, &H::handleSoundController10 }, { 84, &H::handlePortamentoControl },
+    } };
+
+    for (const auto& [number, operation] : kNamed)
+    {
+        if (number == controller)
+        {
+            (mHandler->*operation) (channel, value);
+            return true;
+        }
+    }
+
+    if (controller == 3 || controller == 9)
+        mHandler->handleController14Bit (channel, controller, value);
+    else if (controller >= 16 && controller <= 19)
+        mHandler->handleGeneralPurpose (channel, controller - 15, value);
+    else if (controller >= 80 && controller <= 83)
+        mHandler->handleGeneralPurpose (channel, controller - 75, value);
+    else if (controller >= 91 && controller <= 95)
+        mHandler->handleEffectsDepth (channel, controller - 90, value);
+    else
+        return false;
+
+    return true;
 }
 
 void KXMIDIParser::parseSystemMessage (const uint8_t* data, size_t size)

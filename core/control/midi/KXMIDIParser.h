@@ -30,6 +30,11 @@ public:
     /** Every control change goes to handleController before anything else (off at first). */
     void setPassRawControllers (bool passRaw) { mPassRawControllers = passRaw; }
 
+    /** Whether control changes (when not delivered raw) are decoded with the state of their
+        channel: 14-bit controllers, the selected NRPN or RPN with its data entry, and the
+        named controllers (off at first). */
+    void setTrackControllerState (bool track) { mTrackControllerState = track; }
+
     /** Decodes message into handler calls. */
     void parseMessage (const juce::MidiMessage& message);
 
@@ -53,6 +58,8 @@ private:
     };
 
     void parseController (int32_t channel, int32_t controller, int32_t value);
+    bool trackController (int32_t channel, int32_t controller, int32_t value);
+    bool reportNamedController (int32_t channel, int32_t controller, double value);
     void parseSystemMessage (const uint8_t* data, size_t size);
     void clearControllerState();
 
@@ -65,5 +72,6 @@ private:
     std::atomic<std::thread::id> mParsingThread {};
 
     std::atomic<bool> mPassRawControllers { false };
+    std::atomic<bool> mTrackControllerState { false };
     std::array<ChannelState, 16> mChannels {};
 };

@@ -59,6 +59,42 @@ public:
     void handleOmniOn (int32_t c) override { add ("omniOn " + std::to_string (c)); }
     void handleMonoOn (int32_t c) override { add ("monoOn " + std::to_string (c)); }
     void handlePolyOn (int32_t c) override { add ("polyOn " + std::to_string (c)); }
+
+    void handleController14Bit (int32_t c, int32_t cc, double v) override { add ("cc14 " + std::to_string (c) + " " + std::to_string (cc) + " " + n (v)); }
+    void handleNRPN (int32_t c, int32_t p, double v) override { add ("nrpn " + std::to_string (c) + " " + std::to_string (p) + " " + n (v)); }
+    void handleRPN (int32_t c, int32_t p, double v) override { add ("rpn " + std::to_string (c) + " " + std::to_string (p) + " " + n (v)); }
+    void handleGeneralPurpose (int32_t c, int32_t i, double v) override { add ("generalPurpose " + std::to_string (c) + " " + std::to_string (i) + " " + n (v)); }
+    void handleEffectsDepth (int32_t c, int32_t i, double v) override { add ("effectsDepth " + std::to_string (c) + " " + std::to_string (i) + " " + n (v)); }
+
+    void named (const char* name, int32_t c, double v) { add (std::string (name) + " " + std::to_string (c) + " " + n (v)); }
+    void handleBankSelect (int32_t c, double v) override { named ("bankSelect", c, v); }
+    void handleModulationWheel (int32_t c, double v) override { named ("modulation", c, v); }
+    void handleBreathController (int32_t c, double v) override { named ("breath", c, v); }
+    void handleFootController (int32_t c, double v) override { named ("foot", c, v); }
+    void handlePortamentoTime (int32_t c, double v) override { named ("portamentoTime", c, v); }
+    void handleChannelVolume (int32_t c, double v) override { named ("volume", c, v); }
+    void handleBalance (int32_t c, double v) override { named ("balance", c, v); }
+    void handlePan (int32_t c, double v) override { named ("pan", c, v); }
+    void handleExpression (int32_t c, double v) override { named ("expression", c, v); }
+    void handleEffectControl1 (int32_t c, double v) override { named ("effect1", c, v); }
+    void handleEffectControl2 (int32_t c, double v) override { named ("effect2", c, v); }
+    void handleSustainPedal (int32_t c, double v) override { named ("sustain", c, v); }
+    void handlePortamentoSwitch (int32_t c, double v) override { named ("portamento", c, v); }
+    void handleSostenutoPedal (int32_t c, double v) override { named ("sostenuto", c, v); }
+    void handleSoftPedal (int32_t c, double v) override { named ("soft", c, v); }
+    void handleLegatoFootswitch (int32_t c, double v) override { named ("legato", c, v); }
+    void handleHold2 (int32_t c, double v) override { named ("hold2", c, v); }
+    void handleSoundVariation (int32_t c, double v) override { named ("variation", c, v); }
+    void handleTimbre (int32_t c, double v) override { named ("timbre", c, v); }
+    void handleReleaseTime (int32_t c, double v) override { named ("release", c, v); }
+    void handleAttackTime (int32_t c, double v) override { named ("attack", c, v); }
+    void handleBrightness (int32_t c, double v) override { named ("brightness", c, v); }
+    void handleDecayTime (int32_t c, double v) override { named ("decay", c, v); }
+    void handleVibratoRate (int32_t c, double v) override { named ("vibratoRate", c, v); }
+    void handleVibratoDepth (int32_t c, double v) override { named ("vibratoDepth", c, v); }
+    void handleVibratoDelay (int32_t c, double v) override { named ("vibratoDelay", c, v); }
+    void handleSoundController10 (int32_t c, double v) override { named ("sound10", c, v); }
+    void handlePortamentoControl (int32_t c, double v) override { named ("portamentoControl", c, v); }
 };
 
 struct StatusCase
@@ -125,6 +161,83 @@ TEST (MidiParser, StatusByteTable)
 
     for (const auto& c : cases)
         EXPECT_EQ (parse (c), c.expected) << "first byte " << juce::String::toHexString (c.bytes[0]) << " raw " << c.raw;
+}
+
+TEST (MidiParser, TracksControllerStatePerChannel)
+{
+    using Messages = std::vector<std::vector<uint8_t>>;
+
+    struct Sequence
+    {
+        const char* what;
+        Messages messages;
+        std::vector<std::string> expected;
+    };
+
+    const std::vector<Sequence> sequences {
+        { "14-bit controller: high byte, then low byte, then high byte again",
+          { { 0xB0, 1, 0x40 }, { 0xB0, 33, 0x05 }, { 0xB0, 1, 0x01 } },
+          { "modulation 0 8192", "modulation 0 8197", "modulation 0 133" } },
+        { "low byte first keeps the high byte at 0",
+          { { 0xB2, 39, 0x7F }, { 0xB2, 7, 0x7F } },
+          { "volume 2 127", "volume 2 16383" } },
+        { "every named 14-bit controller, and the unnamed ones",
+          { { 0xB0, 0, 1 }, { 0xB0, 2, 1 }, { 0xB0, 3, 1 }, { 0xB0, 4, 1 }, { 0xB0, 5, 1 }, { 0xB0, 8, 1 },
+            { 0xB0, 9, 1 }, { 0xB0, 10, 1 }, { 0xB0, 11, 1 }, { 0xB0, 12, 1 }, { 0xB0, 45, 2 } },
+          { "bankSelect 0 128", "breath 0 128", "cc14 0 3 128", "foot 0 128", "portamentoTime 0 128", "balance 0 128",
+            "cc14 0 9 128", "pan 0 128", "expression 0 128", "effect1 0 128", "effect2 0 2" } },
+        { "channels keep their own values",
+          { { 0xB0, 10, 0x10 }, { 0xB1, 42, 0x01 }, { 0xB0, 42, 0x02 } },
+          { "pan 0 2048", "pan 1 1", "pan 0 2050" } },
+        { "NRPN selected by 99/98, data entry 6/38 reported with it",
+          { { 0xB3, 99, 0x01 }, { 0xB3, 98, 0x02 }, { 0xB3, 6, 0x40 }, { 0xB3, 38, 0x03 } },
+          { "nrpn 3 130 8192", "nrpn 3 130 8195" } },
+        { "RPN selected by 101/100; data increments follow the selection",
+          { { 0xB0, 101, 0 }, { 0xB0, 100, 0 }, { 0xB0, 6, 2 }, { 0xB0, 96, 0 }, { 0xB0, 99, 0 }, { 0xB0, 97, 0 } },
+          { "rpn 0 0 256", "rpn+ 0 0", "nrpn- 0 127" } },
+        { "data entry before any selection goes to the null RPN",
+          { { 0xB5, 6, 1 } },
+          { "rpn 5 16383 128" } },
+        { "the other channel's selection is its own",
+          { { 0xB0, 99, 0 }, { 0xB0, 98, 5 }, { 0xB1, 6, 1 }, { 0xB0, 6, 1 } },
+          { "rpn 1 16383 128", "nrpn 0 5 128" } },
+        { "121 clears every channel's state",
+          { { 0xB0, 1, 0x40 }, { 0xB4, 99, 0 }, { 0xB4, 98, 1 }, { 0xB9, 121, 0 }, { 0xB0, 33, 1 }, { 0xB4, 38, 1 } },
+          { "modulation 0 8192", "resetControllers 9", "modulation 0 1", "rpn 4 16383 1" } },
+        { "7-bit named controllers",
+          { { 0xB0, 64, 127 }, { 0xB0, 65, 1 }, { 0xB0, 66, 2 }, { 0xB0, 67, 3 }, { 0xB0, 68, 4 }, { 0xB0, 69, 5 },
+            { 0xB0, 70, 6 }, { 0xB0, 71, 7 }, { 0xB0, 72, 8 }, { 0xB0, 73, 9 }, { 0xB0, 74, 10 }, { 0xB0, 75, 11 },
+            { 0xB0, 76, 12 }, { 0xB0, 77, 13 }, { 0xB0, 78, 14 }, { 0xB0, 79, 15 }, { 0xB0, 84, 60 } },
+          { "sustain 0 127", "portamento 0 1", "sostenuto 0 2", "soft 0 3", "legato 0 4", "hold2 0 5",
+            "variation 0 6", "timbre 0 7", "release 0 8", "attack 0 9", "brightness 0 10", "decay 0 11",
+            "vibratoRate 0 12", "vibratoDepth 0 13", "vibratoDelay 0 14", "sound10 0 15", "portamentoControl 0 60" } },
+        { "numbered groups",
+          { { 0xB0, 16, 1 }, { 0xB0, 19, 2 }, { 0xB0, 80, 3 }, { 0xB0, 83, 4 }, { 0xB0, 91, 5 }, { 0xB0, 95, 6 } },
+          { "generalPurpose 0 1 1", "generalPurpose 0 4 2", "generalPurpose 0 5 3", "generalPurpose 0 8 4",
+            "effectsDepth 0 1 5", "effectsDepth 0 5 6" } },
+        { "controllers without a meaning go out as they are",
+          { { 0xB0, 14, 1 }, { 0xB0, 46, 2 }, { 0xB0, 85, 3 }, { 0xB0, 102, 4 } },
+          { "cc 0 14 1", "cc 0 46 2", "cc 0 85 3", "cc 0 102 4" } },
+    };
+
+    for (const auto& sequence : sequences)
+    {
+        RecordingHandler handler;
+        KXMIDIParser parser (&handler);
+        parser.setTrackControllerState (true);
+        for (const auto& bytes : sequence.messages)
+            parser.parseBytes (bytes.data(), bytes.size());
+        EXPECT_EQ (handler.calls, sequence.expected) << sequence.what;
+    }
+
+    // Raw delivery wins: tracked controllers are delivered raw and decode nothing.
+    RecordingHandler handler;
+    KXMIDIParser parser (&handler);
+    parser.setTrackControllerState (true);
+    parser.setPassRawControllers (true);
+    for (const auto& bytes : Messages { { 0xB0, 1, 0x40 }, { 0xB0, 99, 0 }, { 0xB0, 6, 1 } })
+        parser.parseBytes (bytes.data(), bytes.size());
+    EXPECT_EQ (handler.calls, (std::vector<std::string> { "cc 0 1 64", "cc 0 99 0", "cc 0 6 1" }));
 }
 
 TEST (MidiParser, NoHandlerParsesNothing)
