@@ -138,8 +138,12 @@ public:
     virtual uint32_t getParameterNameGroup (int32_t index) = 0;
     virtual uint32_t getParameterNameGroupMember (int32_t index) = 0;
 
-    /** Product-specific information about a parameter; null unless a product has some. */
+    /** Product-specific information about a parameter; null unless a product has some.
+        Asked with kInstanceExtraInfo it describes the instance as a whole: the pointer's own
+        value (not what it points to) is the number of controls per row of the generic editor,
+        and null leaves the editor its default. */
     virtual void* getParameterExtraInfo (int32_t index) = 0;
+    static constexpr int32_t kInstanceExtraInfo = -1;
 
     /** Forwarded to the parameter set. */
     virtual double normalizedToParameterValue (int32_t index, double normalized) = 0;
@@ -321,6 +325,17 @@ public:
     virtual bool isParameterComparable (int32_t index) = 0;
     virtual QRAPlugInSnapshot* upgradeSnapshot (QRAPlugInSnapshot* snapshot) = 0;
     virtual bool applySnapshotValuesOverride (QRAPlugInSnapshot* snapshot, QRAParameterChangeList* changes) = 0;
+
+    /** The record operations of QRAPlugInSnapshot, as the values offer them to their users:
+        swapSnapshotByteOrder swaps in place; ensureSnapshotNativeOrder and
+        prepareSnapshotForStorage swap only a record in foreign order; cloneSnapshot and
+        cloneSnapshotForStorage answer a native-order copy (null for null or an invalid
+        record). */
+    virtual void swapSnapshotByteOrder (QRAPlugInSnapshot* snapshot) = 0;
+    virtual void ensureSnapshotNativeOrder (QRAPlugInSnapshot* snapshot) = 0;
+    virtual void prepareSnapshotForStorage (QRAPlugInSnapshot* snapshot) = 0;
+    virtual QRAPlugInSnapshot* cloneSnapshot (QRAPlugInSnapshot* snapshot) = 0;
+    virtual QRAPlugInSnapshot* cloneSnapshotForStorage (QRAPlugInSnapshot* snapshot) = 0;
 
     //==============================================================================
     /** @name Presets */

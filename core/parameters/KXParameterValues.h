@@ -184,6 +184,11 @@ public:
     bool isParameterComparable (int32_t index) override;
     QRAPlugInSnapshot* upgradeSnapshot (QRAPlugInSnapshot* snapshot) override;
     bool applySnapshotValuesOverride (QRAPlugInSnapshot* snapshot, QRAParameterChangeList* changes) override;
+    void swapSnapshotByteOrder (QRAPlugInSnapshot* snapshot) override;
+    void ensureSnapshotNativeOrder (QRAPlugInSnapshot* snapshot) override;
+    void prepareSnapshotForStorage (QRAPlugInSnapshot* snapshot) override;
+    QRAPlugInSnapshot* cloneSnapshot (QRAPlugInSnapshot* snapshot) override;
+    QRAPlugInSnapshot* cloneSnapshotForStorage (QRAPlugInSnapshot* snapshot) override;
 
     void getCurrentPreset (KXGenericPreset& preset, bool withSnapshots) override;
     void getDefaultPreset (KXGenericPreset& preset) override;

@@ -325,7 +325,7 @@ void KXParameterValues::applySnapshot (QRAPlugInSnapshot* snapshot, uint8_t with
     if (snapshot == nullptr)
         return;
 
-    const SnapshotPtr copy (QRAPlugInSnapshot::clone (snapshot));
+    const SnapshotPtr copy (cloneSnapshot (snapshot));
     if (copy == nullptr || ! canRestoreSnapshot (copy.get()))
         return;
 
@@ -400,7 +400,7 @@ bool KXParameterValues::matchesCurrentState (QRAPlugInSnapshot* snapshot)
 {
     const Lock lock (mParameterLock);
 
-    SnapshotPtr copy (QRAPlugInSnapshot::clone (snapshot));
+    SnapshotPtr copy (cloneSnapshot (snapshot));
     if (copy == nullptr)
         return false;
     copy.reset (upgradeSnapshot (copy.release()));
@@ -427,8 +427,8 @@ bool KXParameterValues::snapshotsEqual (QRAPlugInSnapshot* a, QRAPlugInSnapshot*
 {
     const Lock lock (mParameterLock);
 
-    SnapshotPtr first (QRAPlugInSnapshot::clone (a));
-    SnapshotPtr second (QRAPlugInSnapshot::clone (b));
+    SnapshotPtr first (cloneSnapshot (a));
+    SnapshotPtr second (cloneSnapshot (b));
     if (first == nullptr || second == nullptr)
         return false;
 
@@ -471,5 +471,30 @@ QRAPlugInSnapshot* KXParameterValues::upgradeSnapshot (QRAPlugInSnapshot* snapsh
 bool KXParameterValues::applySnapshotValuesOverride (QRAPlugInSnapshot*, QRAParameterChangeList*)
 {
     return false;
+}
+
+void KXParameterValues::swapSnapshotByteOrder (QRAPlugInSnapshot* snapshot)
+{
+    QRAPlugInSnapshot::swapByteOrder (snapshot);
+}
+
+void KXParameterValues::ensureSnapshotNativeOrder (QRAPlugInSnapshot* snapshot)
+{
+    QRAPlugInSnapshot::makeNative (snapshot);
+}
+
+void KXParameterValues::prepareSnapshotForStorage (QRAPlugInSnapshot* snapshot)
+{
+    QRAPlugInSnapshot::makeNative (snapshot);
+}
+
+QRAPlugInSnapshot* KXParameterValues::cloneSnapshot (QRAPlugInSnapshot* snapshot)
+{
+    return QRAPlugInSnapshot::clone (snapshot);
+}
+
+QRAPlugInSnapshot* KXParameterValues::cloneSnapshotForStorage (QRAPlugInSnapshot* snapshot)
+{
+    return QRAPlugInSnapshot::clone (snapshot);
 }
 } // namespace KX

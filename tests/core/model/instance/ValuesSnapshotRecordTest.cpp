@@ -108,6 +108,43 @@ TEST_F (ValuesSnapshotRecord, ForeignOrderRecordIsSwappedForApplyingButNotRestor
     EXPECT_TRUE (values.matchesCurrentState (record.get()));
 }
 
+TEST_F (ValuesSnapshotRecord, RecordForwardersSwapOnlyWhatIsAskedAndCloneNative)
+{
+    values.setParameterValue (kGain, 5.0, nullptr);
+    KX::IKXParameterValues& api = values;
+    const Record record (api.createSnapshot (false));
+    const uint32_t size = record->mTotalSize;
+
+    api.swapSnapshotByteOrder (record.get());
+    EXPECT_TRUE (record->isForeign());
+    EXPECT_EQ (record->mTotalSize, __builtin_bswap32 (size));
+
+    for (const auto clone : { &KX::IKXParameterValues::cloneSnapshot, &KX::IKXParameterValues::cloneSnapshotForStorage })
+    {
+        const Record copy ((api.*clone) (record.get()));
+        ASSERT_NE (copy, nullptr);
+        EXPECT_FALSE (copy->isForeign());
+        EXPECT_EQ (copy->getValues()[kGain], 5.0);
+        EXPECT_TRUE (record->isForeign()) << "the original is left as it was";
+        EXPECT_EQ ((api.*clone) (nullptr), nullptr);
+    }
+
+    // Both swap a foreign record back, and leave a native one alone.
+    for (const auto makeNative : { &KX::IKXParameterValues::ensureSnapshotNativeOrder, &KX::IKXParameterValues::prepareSnapshotForStorage })
+    {
+        (api.*makeNative) (record.get());
+        EXPECT_FALSE (record->isForeign());
+        (api.*makeNative) (record.get());
+        EXPECT_FALSE (record->isForeign());
+        EXPECT_EQ (record->mTotalSize, size);
+        EXPECT_EQ (record->getValues()[kGain], 5.0);
+        api.swapSnapshotByteOrder (record.get());
+    }
+
+    api.swapSnapshotByteOrder (nullptr);
+    api.prepareSnapshotForStorage (nullptr);
+}
+
 TEST_F (ValuesSnapshotRecord, RecordsThatCannotBeRestoredChangeNothing)
 {
     struct Case
