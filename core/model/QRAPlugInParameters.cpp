@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -450,9 +451,10 @@ int32_t QRAPlugIn::getParameterNameGroupMember (int32_t index)
 
 int32_t QRAPlugIn::getGenericUIColumns()
 {
-    // The values describe no column count in this system (their extra information is empty),
-    // so the generic editor always takes its default.
-    return 0;
+    if (mParameterValues == nullptr)
+        return 0;
+
+    return static_cast<int32_t> (reinterpret_cast<intptr_t> (mParameterValues->getParameterExtraInfo (KX::IKXParameterValues::kInstanceExtraInfo)));
 }
 
 double QRAPlugIn::normalizedToParameterValue (int32_t index, double normalized)

@@ -63,7 +63,13 @@ public:
 
     uint32_t getPresetFormatVersion() override { return mFormatVersion; }
 
+    void* getParameterExtraInfo (int32_t index) override
+    {
+        return index == kInstanceExtraInfo ? reinterpret_cast<void*> (mColumns) : nullptr;
+    }
+
     uint32_t mFormatVersion = 1;
+    intptr_t mColumns = 0;
 
 private:
     EventLog& mLog;

@@ -233,6 +233,18 @@ TEST_F (PlugInParameters, ValuesFromTheEditorGoToTheHostAdapterFirst)
     EXPECT_EQ (plugIn.getParameterValue (kGain), 2.0) << "without a controller the editor's value is stored";
 }
 
+TEST_F (PlugInParameters, GenericEditorColumnsComeFromTheValuesExtraInformation)
+{
+    auto& plugIn = add ("a");
+    EXPECT_EQ (plugIn.getGenericUIColumns(), 0) << "null: the editor's default";
+    plugIn.values().mColumns = 5;
+    EXPECT_EQ (plugIn.getGenericUIColumns(), 5);
+
+    TestPlugInType withoutValues (log, false);
+    TestPlugIn bare (withoutValues, nullptr, &environment);
+    EXPECT_EQ (bare.getGenericUIColumns(), 0);
+}
+
 TEST_F (PlugInParameters, IndicesOutsideTheTableAreLoggedAndGoNowhere)
 {
     LogCapture capture;
