@@ -141,9 +141,10 @@ void decodeExtraState (uint32_t tag, const std::vector<uint8_t>& block, nlohmann
     }
 }
 
-/** Reads the header, unique id and extra state into `parsed` (a new record) and leaves the
-    stream at the first pair, whose offset is returned in `firstPair`. Every length is checked
-    against the bytes between the start position and the stream's end before use. */
+/** Reads the header, unique id and extra state into `parsed` and leaves the stream at the
+    first pair, whose offset is returned in `firstPair`; what the stream does not carry stays as
+    `parsed` held it. Every length is checked against the bytes between the start position and
+    the stream's end before use. */
 bool parseHeader (KXGenericPresetStream& stream, KXGenericPreset& parsed, int64_t& firstPair)
 {
     if (! stream.isOpen())
@@ -293,7 +294,8 @@ bool writeGenericPreset (const KXGenericPreset& preset, KXGenericPresetStream& s
 
 bool readGenericPresetHeader (KXGenericPreset& preset, KXGenericPresetStream& stream)
 {
-    KXGenericPreset parsed;
+    // Read into a copy, so that a stream refused half-way leaves the caller's record alone.
+    KXGenericPreset parsed = preset;
     int64_t firstPair = 0;
 
     if (! readAllOrNothing (stream, [&] { return parseHeader (stream, parsed, firstPair); }))
@@ -305,7 +307,7 @@ bool readGenericPresetHeader (KXGenericPreset& preset, KXGenericPresetStream& st
 
 bool readGenericPreset (KXGenericPreset& preset, KXGenericPresetStream& stream)
 {
-    KXGenericPreset parsed;
+    KXGenericPreset parsed = preset;
 
     const bool ok = readAllOrNothing (stream, [&] {
         int64_t firstPair = 0;

@@ -54,16 +54,20 @@ public:
 bool writeGenericPreset (const KXGenericPreset& preset, KXGenericPresetStream& stream);
 
 /** Reads a preset stream's header, unique id and extra state from the stream's current
-    position, and leaves the stream at the first value pair.
+    position into `preset`, and leaves the stream at the first value pair.
+
+    The stream is read into the caller's record: name, identity words and the announced count
+    (`mStoredValueCount`) are replaced; the unique id only from a version 1 or later stream;
+    the extra state only from a version 2 or later stream whose block has a known tag and
+    decodes (a block that does not decode is logged, and the read still succeeds). Everything
+    else keeps what the record held, so callers that want a fresh record pass one.
 
     Everything the stream claims is checked against the bytes really present before anything
     is read or allocated; a stream with a wrong magic, a length or count that runs past its end
-    or a short read answers false and leaves `preset` as it was. On success the record is
-    first reset to a new record, then filled; `mStoredValueCount` holds the announced count.
-    An extra-state block that does not decode is logged and skipped (the read still succeeds,
-    with a null extra state). */
+    or a short read answers false and leaves `preset` exactly as it was. */
 bool readGenericPresetHeader (KXGenericPreset& preset, KXGenericPresetStream& stream);
 
-/** readGenericPresetHeader, then the value pairs (a repeated id keeps its last value). All or
-    nothing: on failure `preset` is unchanged. */
+/** readGenericPresetHeader, then the value pairs, inserted into the record's map (an id it
+    already holds, or one the stream repeats, takes the value read last). All or nothing: on
+    failure `preset` is unchanged. */
 bool readGenericPreset (KXGenericPreset& preset, KXGenericPresetStream& stream);

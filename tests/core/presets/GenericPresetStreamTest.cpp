@@ -197,28 +197,41 @@ TEST (PresetStream, ReadsEveryVersion)
         nlohmann::json extraState;
     };
 
+    // What a stream does not carry stays as the caller's record held it.
+    const KXGenericPreset filled = makeFilledRecord();
+    const uint64_t keptId = filled.getUniqueId();
+    const nlohmann::json keptState = filled.getExtraState();
+
     const Case cases[] = {
-        { "version 0: pairs only", StreamBytes().header (0).u32 (1).u32 (kDrive).f64 (2.0).get(), 0, nullptr },
-        { "version 1: unique id", StreamBytes().header (1).u32 (1).u32 (kDrive).f64 (2.0).u64 (0x8000000000000007ull).get(), 0x8000000000000007ull, nullptr },
+        { "version 0: pairs only", StreamBytes().header (0).u32 (1).u32 (kDrive).f64 (2.0).get(), keptId, keptState },
+        { "version 1: unique id", StreamBytes().header (1).u32 (1).u32 (kDrive).f64 (2.0).u64 (0x8000000000000007ull).get(), 0x8000000000000007ull, keptState },
         { "version 2: MessagePack", StreamBytes().header (2).u32 (1).u32 (kDrive).f64 (2.0).trailer (packed, "pgsm", 5).get(), 5, { { "k", 2 } } },
         { "version 3 reads like 2", StreamBytes().header (3).u32 (1).u32 (kDrive).f64 (2.0).trailer (packed, "pgsm", 6).get(), 6, { { "k", 2 } } },
         { "JSON text block", StreamBytes().header (2).u32 (1).u32 (kDrive).f64 (2.0).trailer ({ jsonText.begin(), jsonText.end() }, "nosj", 8).get(), 8, { { "k", { 1, 2 } } } },
-        { "unknown tag", StreamBytes().header (2).u32 (1).u32 (kDrive).f64 (2.0).trailer (packed, "xxxx", 9).get(), 9, nullptr },
+        { "unknown tag", StreamBytes().header (2).u32 (1).u32 (kDrive).f64 (2.0).trailer (packed, "xxxx", 9).get(), 9, keptState },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        // Reading starts from a clean record, whatever the caller's record held.
-        KXGenericPreset preset = makeFilledRecord();
+        KXGenericPreset preset = filled;
+        preset.setValue (kThreshold, 3.0);
         ASSERT_TRUE (readFromMemory (preset, c.bytes));
 
         EXPECT_EQ (preset.mName, "Name");
         EXPECT_EQ (std::vector<uint32_t> (preset.mIdentity, preset.mIdentity + 4), (std::vector<uint32_t> { 1, 2, 3, 4 }));
-        EXPECT_EQ (preset.mValues, (KXGenericPreset::ValueMap { { kDrive, 2.0 } }));
-        EXPECT_EQ (preset.mStoredValueCount, 1u);
+        // Pairs go into the record's map: an id it held takes the value read, the others stay.
+        EXPECT_EQ (preset.mValues, (KXGenericPreset::ValueMap { { kDrive, 2.0 }, { kThreshold, 3.0 } }));
+        EXPECT_EQ (preset.mStoredValueCount, 2u);
         EXPECT_EQ (preset.getUniqueId(), c.uniqueId);
         EXPECT_EQ (preset.getExtraState(), c.extraState);
+
+        // A fresh record reads the stream alone.
+        KXGenericPreset fresh;
+        ASSERT_TRUE (readFromMemory (fresh, c.bytes));
+        EXPECT_EQ (fresh.mValues, (KXGenericPreset::ValueMap { { kDrive, 2.0 } }));
+        EXPECT_EQ (fresh.getUniqueId(), c.uniqueId == keptId ? 0u : c.uniqueId);
+        EXPECT_EQ (fresh.getExtraState(), c.extraState == keptState ? nlohmann::json() : c.extraState);
     }
 }
 
@@ -255,7 +268,7 @@ TEST (PresetStream, HeaderReadStopsAtTheFirstPair)
     ASSERT_TRUE (readGenericPresetHeader (preset, stream));
     EXPECT_EQ (stream.tell(), 28 + 3 + 4);
     EXPECT_EQ (preset.mStoredValueCount, 2u);
-    EXPECT_TRUE (preset.mValues.empty());
+    EXPECT_EQ (preset.mValues, makeFilledRecord().mValues) << "the pairs are left to the value read";
     EXPECT_EQ (preset.getUniqueId(), 11u);
     EXPECT_EQ (preset.mName, "Abc");
 }
@@ -353,7 +366,7 @@ TEST_F (PresetStreamLog, UndecodableExtraStateIsLoggedAndSkipped)
         KXGenericPreset preset = makeFilledRecord();
 
         ASSERT_TRUE (readFromMemory (preset, bytes));
-        EXPECT_TRUE (preset.getExtraState().is_null());
+        EXPECT_EQ (preset.getExtraState(), makeFilledRecord().getExtraState()) << "the previous extra state stays";
         EXPECT_DOUBLE_EQ (preset.getValue (kDrive), 2.0);
         EXPECT_EQ (preset.getUniqueId(), 4u);
     }
