@@ -89,15 +89,6 @@ void dsp_zk_di<N, SampleType, FilterType>::process (const SampleType* const* inp
         mState.mFirstBlock = false;
     }
 
-    // Histories recorded at another rate would be replayed as garbage.
-    if (factor != mState.mHistoryFactor)
-    {
-        for (int ch = 0; ch < N; ++ch)
-            mState.mChannels[ch].mOversampler.clearHistories (factor);
-
-        mState.mHistoryFactor = factor;
-    }
-
     const float mixAtStart = mState.mBypassMix;
 
     const dsp_zk_di_block block { inputs, outputs, &c, numFrames, factor, drive };

@@ -828,12 +828,15 @@ namespace
     inline void decimate (T::Oversampler& os, const float* processed, int n, float* out) noexcept
     {
         constexpr int kWindow = 64 * F; // each output sums kWindow + 1 samples
+        static_assert (kWindow <= T::kDownHistoryKept, "a window reaches back past the kept history");
         int fill = os.mDownFill;
 
+        // Every factor's window keeps fitting, whatever factor ran before: the run never
+        // holds fewer samples than the longest window needs.
         if (fill + kLanes * F > T::kDownHistorySize)
         {
-            std::memmove (os.mDownHistory, os.mDownHistory + fill - kWindow, sizeof (float) * kWindow);
-            fill = kWindow;
+            std::memmove (os.mDownHistory, os.mDownHistory + fill - T::kDownHistoryKept, sizeof (float) * T::kDownHistoryKept);
+            fill = T::kDownHistoryKept;
         }
 
         std::memcpy (os.mDownHistory + fill, processed, sizeof (float) * (size_t) (n * F));

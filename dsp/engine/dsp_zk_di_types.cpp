@@ -106,12 +106,3 @@ void dsp_zk_di_types::Oversampler::designDecimator (int factor) noexcept
     for (int i = 2 * halfLength + 1; i < kMaxDecimatorLength + 7; ++i)
         mDownKernel[i] = 0.0f;
 }
-
-void dsp_zk_di_types::Oversampler::clearHistories (int factor) noexcept
-{
-    mUpPosition = 0;
-    std::memset (mUpRing, 0, sizeof (mUpRing));
-    std::memset (mDownHistory, 0, sizeof (mDownHistory));
-    // A full window of silence stands before the first new sample.
-    mDownFill = factor > 1 ? 64 * factor : 0;
-}

@@ -118,6 +118,9 @@ struct dsp_zk_di_types
     /** Capacity of the decimator's history: the longest window plus room for many
         sub-blocks, so that the history is moved down only now and then. */
     static constexpr int kDownHistorySize = 4096;
+    /** High-rate samples the decimator keeps before the next sub-block: as far back as the
+        longest window (factor 16) reaches from its newest sample, so any factor's window fits. */
+    static constexpr int kDownHistoryKept = 2 * kMaxDecimatorHalfLength;
 
     /** Transposed-direct-form-II history of one section. */
     struct SectionHistory
@@ -181,13 +184,18 @@ struct dsp_zk_di_types
         decimator keeps its high-rate history as a straight run of samples
         (mDownHistory[0 .. mDownFill)), newest last, so that every window it
         sums is contiguous; when the run nears the end of the buffer the newest
-        64 F samples are moved back to the front.
+        kDownHistoryKept samples are moved back to the front.
+
+        Both histories outlive a change of the factor (only the filters are
+        designed anew): the run always holds at least the longest window any
+        factor reads, which is what a ring of 1057 high-rate samples would hold,
+        starting as silence.
     */
     struct Oversampler
     {
         int32_t mUpPosition = 0;
         float mUpRing[kUpRingSize] = {};
-        int32_t mDownFill = 0;
+        int32_t mDownFill = kDownHistoryKept;
         float mDownHistory[kDownHistorySize] = {};
         SincEntry mSincTable[kSincTableSize];
         float mDownTaps[kMaxDecimatorHalfLength + 1] = {};   ///< tap 0 and one half; taps mirror around tap 0
@@ -204,9 +212,6 @@ struct dsp_zk_di_types
 
         /** Designs the decimation filter when F differs from the last design. */
         void designDecimator (int factor) noexcept;
-
-        /** Empties both histories (a new factor makes old samples meaningless). */
-        void clearHistories (int factor) noexcept;
 
         /** Designs one phase of 64 coefficients for the fraction f (0..1), unity gain at DC. */
         void designPhase (float fraction, float* coefficients) const noexcept;
@@ -232,7 +237,6 @@ struct dsp_zk_di_types
         float mBypassMix = 0.0f;          ///< 0 processed, 1 dry
         std::atomic<float> mPublishedGain[N]; ///< second stage's latest gain, read by the meter request
         bool mFirstBlock = true;
-        int32_t mHistoryFactor = 0;       ///< the factor the oversampler histories belong to
     };
 
     //==============================================================================

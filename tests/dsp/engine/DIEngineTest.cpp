@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -688,36 +689,40 @@ TEST (DIEngine, OutOfRangeRecordsRunAsFactorOneAndUnityDrive)
         ASSERT_TRUE (std::isfinite (v));
 }
 
-TEST (DIEngine, AFactorChangeStartsFromEmptyHistories)
+TEST (DIEngine, AFactorChangeKeepsTheHistoriesAndFollowsTheReference)
 {
-    // With the default record (filters bypassed) silence in gives exact silence out, unless
-    // the oversampler replays samples recorded at the previous factor.
-    const std::vector<std::vector<int>> sequences = { { 4, 2 }, { 16, 8 }, { 4, 1, 4 }, { 2, 16 } };
+    // The factor changes between blocks in the middle of the signal; the filters are designed
+    // anew and both histories carry on, so the engine must keep every window inside its buffer
+    // and agree with the reference's rings doing the same.
+    const std::vector<std::vector<int>> sequences = { { 1, 16, 2 }, { 2, 16 }, { 16, 1, 16 }, { 4, 8, 2 } };
 
-    for (const auto& sequence : sequences)
+    for (int numChannels : { 1, 2 })
     {
-        auto engine = std::make_unique<dsp_zk_di<2>>();
-        const Signal loud = makeNoise (2, 2000, 0.9f, 13);
-        const Signal silence = makeSilence (2, 300);
-        std::string name;
-
-        for (size_t step = 0; step < sequence.size(); ++step)
+        for (const auto& sequence : sequences)
         {
-            name += std::to_string (sequence[step]) + " ";
-            const Schedule schedule = constant (defaultRecord (sequence[step]));
+            const int stepLength = 1500;
+            const Signal input = makeNoise (numChannels, stepLength * (int) sequence.size(), 0.6f, 23);
+            const Schedule schedule = [&] (int position) { return settings (12.0, 20.0, sequence[(size_t) (position / stepLength)]); };
 
-            if (step > 0)
-            {
-                const Signal out = runBlocks (*engine, silence, 64, schedule);
+            std::string name;
+            for (int factor : sequence)
+                name += std::to_string (factor) + " ";
 
-                for (const auto& channel : out)
-                    for (size_t i = 0; i < channel.size(); ++i)
-                        ASSERT_EQ (channel[i], 0.0f) << "factors " << name << "sample " << i;
-            }
-
-            runBlocks (*engine, loud, 64, schedule);
+            EXPECT_LE (maxDifference (runAny (numChannels, input, 100, schedule), runReference (input, 100, schedule)), 1.0e-5)
+                << "factors " << name << numChannels << " channel(s)";
         }
     }
+
+    // With the filters bypassed, silence after a loud passage at factor 4 still brings the
+    // passage's tail out at factor 2: the decimator's history was kept, not emptied.
+    Signal signal = makeNoise (2, 2000, 0.9f, 13);
+    for (auto& channel : signal)
+        std::fill (channel.begin() + 1000, channel.end(), 0.0f);
+    const Schedule switched = [] (int position) { return defaultRecord (position < 1000 ? 4 : 2); };
+
+    const Signal out = runEngine<2> (signal, 50, switched);
+    EXPECT_NE (out[0][1000], 0.0f);
+    EXPECT_LE (maxDifference (out, runReference (signal, 50, switched)), 1.0e-5);
 }
 
 TEST (DIEngine, CaptureRingsKeepTheFilterOutputsAndMetersFollowTheRunLength)
@@ -796,16 +801,12 @@ namespace
         const int factor = dsp_zk_di<N>::sanitiseFactor (c.oversamplingFactor);
 
         for (auto& channel : state->mChannels)
-        {
             channel.mOversampler.buildSincTable();
-            channel.mOversampler.clearHistories (factor);
-        }
 
         state->mDriveGain = c.driveGain;
         state->mInverseDriveGain = 1.0f / c.driveGain;
         state->mBypassMix = (float) c.bypass;
         state->mFirstBlock = false;
-        state->mHistoryFactor = factor;
 
         const int numFrames = (int) input[0].size();
         Signal output = input;

@@ -103,19 +103,6 @@ void ReferenceDIEngine::process (const float* const* inputs, float* const* outpu
         mFirstBlock = false;
     }
 
-    if (factor != mHistoryFactor)
-    {
-        for (auto& ch : mChannels)
-        {
-            ch.upPosition = 0;
-            std::fill (std::begin (ch.upRing), std::end (ch.upRing), 0.0f);
-            ch.downPosition = 0;
-            std::fill (std::begin (ch.downRing), std::end (ch.downRing), 0.0f);
-        }
-
-        mHistoryFactor = factor;
-    }
-
     const float m0 = mBypassMix;
     const size_t numChannels = mChannels.size();
 

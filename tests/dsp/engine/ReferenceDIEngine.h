@@ -8,8 +8,8 @@
     concern for speed, so that the optimised engine can be checked against it
     and benchmarked beside it. It applies the same safe readings of a record as
     the engine: an unknown oversampling factor runs as 1, a drive gain that is
-    not positive and finite runs as 1, a change of factor empties the
-    oversampler histories, and an empty block changes nothing.
+    not positive and finite runs as 1, and an empty block changes nothing.
+    A change of factor redesigns the filters and keeps both rings.
 
   ==============================================================================
 */
@@ -90,5 +90,4 @@ private:
     float mInverseDriveGain = 1.0f;
     float mBypassMix = 0.0f;
     bool mFirstBlock = true;
-    int mHistoryFactor = 0;
 };
