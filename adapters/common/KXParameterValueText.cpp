@@ -4,7 +4,9 @@
 #include "core/model/IQRAPlugInType.h"
 #include "core/parameters/KXParameterFormatters.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +66,13 @@ std::string formatParameterValueText (IQRAPlugIn& plugIn, int32_t index, double 
     {
         const char* name = nameOf (plugIn, index, names, plain);
         return cut (name != nullptr ? name : rules.outOfRange, rules.size);
+    }
+
+    if (names == nullptr && rules.numberFormat != nullptr)
+    {
+        std::vector<char> number (std::max<size_t> (rules.numberSize, 1), '\0');
+        std::snprintf (number.data(), number.size(), rules.numberFormat, plain);
+        return cut (number.data(), rules.size);
     }
 
     std::vector<char> buffer (rules.size, '\0');

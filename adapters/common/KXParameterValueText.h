@@ -15,14 +15,20 @@ struct KXValueTextRules
 {
     size_t size;            ///< bytes of a text, terminator included (0: no room at all)
     const char* outOfRange; ///< shown, cut to the room, for a value outside the names
+    /** A host whose texts have always shown parameters without value names as a fixed
+        printf number keeps that: the format and its room, terminator included (null: the
+        instance's own text). */
+    const char* numberFormat = nullptr;
+    size_t numberSize = 0;
 };
 
 /**
     The text of a plain value of a parameter, the same road for every format: a parameter with
     value names but no formatter of its own shows the name of the truncated value (counted
     from the minimum; a value outside the minimum and maximum, or past the end of the list,
-    shows rules.outOfRange); any other shows the instance's own text of the value (its
-    formatter, else its numbers). A formatter that writes nothing shows rules.outOfRange too.
+    shows rules.outOfRange); any other shows rules.numberFormat of the value when the rules
+    give one, else the instance's own text of the value (its formatter, else its numbers). A
+    formatter that writes nothing shows rules.outOfRange too.
     The text has at most rules.size - 1 bytes.
 */
 std::string formatParameterValueText (IQRAPlugIn& plugIn, int32_t index, double plain, const KXValueTextRules& rules);

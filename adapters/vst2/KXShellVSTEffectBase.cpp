@@ -47,7 +47,9 @@ constexpr VstInt32 kVendorParseText = 27;
 const char* const kNoPlugIn = "<no-plugin>";
 
 // A VST2 host gives a value text 8 bytes.
-const KX::KXValueTextRules kValueTextRules { KXVST2::kVstMaxParamStrLen, "<out-of-range>" };
+// VST2 hosts have always been shown two decimals of a parameter without value names, in at
+// most 7 bytes: projects and automation lanes read those texts back.
+const KX::KXValueTextRules kValueTextRules { KXVST2::kVstMaxParamStrLen, "<out-of-range>", "%.2f", 7 };
 
 struct CanDoAnswer
 {

@@ -201,7 +201,7 @@ TEST_F (VST2Host, LoadsOnMonoAndStereoTracks)
         const std::string layout = "channels: " + std::to_string (channels) + " in, " + std::to_string (channels) + " out";
         EXPECT_NE (run.output.find (layout), std::string::npos) << run.output;
         EXPECT_NE (run.output.find ("parameters: 5"), std::string::npos) << run.output;
-        EXPECT_NE (run.output.find ("[1] Drive = 0 dB (normalised 0.500000)"), std::string::npos) << run.output;
+        EXPECT_NE (run.output.find ("[1] Drive = 0.00 dB (normalised 0.500000)"), std::string::npos) << run.output;
         EXPECT_NE (run.output.find ("[4] OSRatio = None"), std::string::npos) << run.output;
         EXPECT_NE (run.output.find ("latency: 0 samples"), std::string::npos) << run.output;
     }
@@ -270,8 +270,8 @@ TEST_F (VST2Host, ChunkSurvivesSaveAndLoad)
 
     const HostRun load = kxhost ({ "--load-state", path ("state.fxb"), "--info" });
     ASSERT_EQ (load.exitCode, 0) << load.output;
-    EXPECT_NE (load.output.find ("[1] Drive = 12 dB (normalised 0.750000)"), std::string::npos) << load.output;
-    EXPECT_NE (load.output.find ("[2] Comp = 10 dB (normalised 0.250000)"), std::string::npos) << load.output;
+    EXPECT_NE (load.output.find ("[1] Drive = 12.00 dB (normalised 0.750000)"), std::string::npos) << load.output;
+    EXPECT_NE (load.output.find ("[2] Comp = 10.00 dB (normalised 0.250000)"), std::string::npos) << load.output;
     EXPECT_NE (load.output.find ("[4] OSRatio = 2x (normalised 0.250000)"), std::string::npos) << load.output;
     EXPECT_NE (load.output.find ("latency: 64 samples"), std::string::npos) << load.output;
 }

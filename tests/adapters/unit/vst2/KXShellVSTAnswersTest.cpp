@@ -85,7 +85,7 @@ TEST_F (KXShellVSTAnswers, VendorSpecificTable)
     const struct { int32_t selector; VstIntPtr value; bool withBuffer; float opt; VstIntPtr answer; const char* text; } rows[] = {
         { stCA, KXFourCC ("FUID"), false, 0.0f, 0, nullptr },          // no buffer: the base's answer
         { stCA, KXFourCC ("FUIE"), true, 0.0f, 0, "untouched" },        // another value: the base's
-        { 7, kDrive, true, 0.75f, 0xBEEF, "12" },                      // display of a normalised value
+        { 7, kDrive, true, 0.75f, 0xBEEF, "12.00" },                   // display of a normalised value
         { 7, kOversampling, true, 0.5f, 0xBEEF, "4x" },
         { 7, kDrive, false, 0.75f, 0, nullptr },
         { 8, kOversampling, true, 0.0f, 0xBEEF, "untouched" },          // stepped
@@ -144,9 +144,9 @@ TEST_F (KXShellVSTAnswers, ParameterNamesLabelsAndDisplays)
     effect->setParameter (kOversampling, 0.5f); // "4x"
 
     const struct { int32_t index; const char* name; const char* label; const char* display; } rows[] = {
-        { kBypass, "MstrByp", "", "On" },
-        { kDrive, "Drive", "dB", "0" },
-        { kComp, "Comp", "dB", "0" },
+        { kBypass, "MstrByp", "", "0.00" },
+        { kDrive, "Drive", "dB", "0.00" },
+        { kComp, "Comp", "dB", "0.00" },
         { kOversampling, "OSRatio", "", "4x" },
     };
     for (const auto& row : rows)
@@ -161,7 +161,7 @@ TEST_F (KXShellVSTAnswers, ParameterNamesLabelsAndDisplays)
     }
 
     effect->setParameter (kDrive, 0.0f);
-    EXPECT_EQ (display (kDrive), "-24");
+    EXPECT_EQ (display (kDrive), "-24.00");
 }
 
 TEST_F (KXShellVSTAnswers, DisplayOfAValueOutsideTheNamesIsOutOfRangeCut)
