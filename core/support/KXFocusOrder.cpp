@@ -1,7 +1,6 @@
 #include "core/support/KXFocusOrder.h"
 
-#include "widgets/KXTabContainer.h"
-#include "widgets/KXWidget.h"
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
 
@@ -23,7 +22,7 @@ int compareFocus (const juce::Component* a, const juce::Component* b)
 }
 } // namespace
 
-void collectFocusWidgets (juce::Component* component, int32_t focusGroup, std::vector<KXWidget*>& list)
+void collectFocusWidgets (juce::Component* component, int32_t focusGroup, std::vector<IKXFocusWidget*>& list)
 {
     if (component == nullptr || component->getNumChildComponents() == 0)
         return;
@@ -42,20 +41,20 @@ void collectFocusWidgets (juce::Component* component, int32_t focusGroup, std::v
 
     for (auto* child : local)
     {
-        if (auto* widget = dynamic_cast<KXWidget*> (child))
+        if (auto* widget = dynamic_cast<IKXFocusWidget*> (child))
             if (widget->canEnterText() && (focusGroup == 0 || widget->getFocusGroup() == focusGroup))
                 list.push_back (widget);
 
-        if (dynamic_cast<KXTabContainer*> (child) == nullptr)
+        if (dynamic_cast<IKXFocusContainer*> (child) == nullptr)
             collectFocusWidgets (child, focusGroup, list);
     }
 }
 
 namespace
 {
-KXWidget* neighbour (juce::Component* container, KXWidget* current, int32_t focusGroup, bool forward)
+IKXFocusWidget* neighbour (juce::Component* container, IKXFocusWidget* current, int32_t focusGroup, bool forward)
 {
-    std::vector<KXWidget*> list;
+    std::vector<IKXFocusWidget*> list;
     collectFocusWidgets (container, focusGroup, list);
     if (list.empty())
         return nullptr;
@@ -70,12 +69,12 @@ KXWidget* neighbour (juce::Component* container, KXWidget* current, int32_t focu
 }
 } // namespace
 
-KXWidget* getNextFocusWidget (juce::Component* container, KXWidget* current, int32_t focusGroup)
+IKXFocusWidget* getNextFocusWidget (juce::Component* container, IKXFocusWidget* current, int32_t focusGroup)
 {
     return neighbour (container, current, focusGroup, true);
 }
 
-KXWidget* getPreviousFocusWidget (juce::Component* container, KXWidget* current, int32_t focusGroup)
+IKXFocusWidget* getPreviousFocusWidget (juce::Component* container, IKXFocusWidget* current, int32_t focusGroup)
 {
     return neighbour (container, current, focusGroup, false);
 }

@@ -3,6 +3,7 @@
 #include "core/messaging/KXPortableMessageDispatcher.h"
 #include "core/model/IKXParameterController.h"
 #include "core/model/IKXPlugInUI.h"
+#include "tests/core/model/StubPlugInUI.h"
 #include "core/model/QRAParameterHandler.h"
 #include "core/model/QRAPlugInEnvironment.h"
 #include "support/MessageThreadHelpers.h"
@@ -463,15 +464,10 @@ TEST (PlugInEnvironment, TransportRecordDefaultsAndCallbacks)
 
 TEST (PlugInEnvironment, GenericEditorComesFromTheInstalledFactory)
 {
-    struct FakeUI : IKXPlugInUI
+    struct FakeUI : KXTest::StubPlugInUI
     {
         explicit FakeUI (bool& deleted) : mDeleted (deleted) {}
         ~FakeUI() override { mDeleted = true; }
-        void plugInInfoChanged() override {}
-        void plugInListChanged (int32_t, IQRAPlugIn*) override {}
-        void restoreParameterValue (int32_t, double) override {}
-        void loadPreset (const KXGenericPreset&, uint8_t) override {}
-        void setCurrentPresetLocation (const KXPresetLocation&) override {}
         bool& mDeleted;
     };
 

@@ -1,6 +1,6 @@
 #include "core/support/KXFocusOrder.h"
-#include "widgets/KXTabContainer.h"
-#include "widgets/KXWidget.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,31 @@
 
 namespace
 {
+/** Stands in for the editor's widget base, which the core knows only through the interface. */
+class FocusWidget : public juce::Component, public IKXFocusWidget
+{
+public:
+    bool canEnterText() const override { return mTextEntryAllowed && isEnabled(); }
+    int32_t getFocusGroup() const override { return mFocusGroup; }
+    void setTextEntryAllowed (bool allowed) { mTextEntryAllowed = allowed; }
+    void setFocusGroup (int32_t group) { mFocusGroup = group; }
+
+private:
+    bool mTextEntryAllowed = true;
+    int32_t mFocusGroup = 0;
+};
+
+class TabContainer : public juce::Component, public IKXFocusContainer
+{
+};
+
 // Widgets are plain components here; no window is needed to order them.
 struct Panel
 {
-    KXTabContainer root;
+    TabContainer root;
     std::vector<std::unique_ptr<juce::Component>> owned;
 
-    template <typename T = KXWidget>
+    template <typename T = FocusWidget>
     T* add (juce::Component& parent, int x, int y, int order = 0)
     {
         auto c = std::make_unique<T>();
@@ -25,9 +43,9 @@ struct Panel
         return static_cast<T*> (owned.back().get());
     }
 
-    std::vector<KXWidget*> collect (int group = 0)
+    std::vector<IKXFocusWidget*> collect (int group = 0)
     {
-        std::vector<KXWidget*> list;
+        std::vector<IKXFocusWidget*> list;
         collectFocusWidgets (&root, group, list);
         return list;
     }
@@ -40,10 +58,10 @@ TEST (FocusOrder, ColumnsThenRowsAndExplicitOrderFirst)
     auto* a = p.add (p.root, 10, 50);
     auto* b = p.add (p.root, 10, 20);
     auto* c = p.add (p.root, 200, 20);
-    EXPECT_EQ (p.collect(), (std::vector<KXWidget*> { b, a, c }));
+    EXPECT_EQ (p.collect(), (std::vector<IKXFocusWidget*> { b, a, c }));
 
     auto* first = p.add (p.root, 500, 500, 1);
-    EXPECT_EQ (p.collect(), (std::vector<KXWidget*> { first, b, a, c }));
+    EXPECT_EQ (p.collect(), (std::vector<IKXFocusWidget*> { first, b, a, c }));
 }
 
 TEST (FocusOrder, SkipsHiddenDisabledAndTextlessAndFiltersGroups)
@@ -60,8 +78,8 @@ TEST (FocusOrder, SkipsHiddenDisabledAndTextlessAndFiltersGroups)
     auto* grouped = p.add (p.root, 40, 0);
     grouped->setFocusGroup (3);
 
-    EXPECT_EQ (p.collect(), (std::vector<KXWidget*> { shown, grouped }));
-    EXPECT_EQ (p.collect (3), (std::vector<KXWidget*> { grouped }));
+    EXPECT_EQ (p.collect(), (std::vector<IKXFocusWidget*> { shown, grouped }));
+    EXPECT_EQ (p.collect (3), (std::vector<IKXFocusWidget*> { grouped }));
     EXPECT_TRUE (p.collect (4).empty());
 }
 
@@ -71,9 +89,9 @@ TEST (FocusOrder, NestedContainersAndTabContainers)
     auto* group = p.add<juce::Component> (p.root, 0, 0);
     auto* inner = p.add (*group, 5, 5);
     auto* after = p.add (p.root, 100, 0);
-    auto* tabs = p.add<KXTabContainer> (p.root, 50, 0);
+    auto* tabs = p.add<TabContainer> (p.root, 50, 0);
     p.add (*tabs, 0, 0); // not collected: belongs to the nested tab container
-    EXPECT_EQ (p.collect(), (std::vector<KXWidget*> { inner, after }));
+    EXPECT_EQ (p.collect(), (std::vector<IKXFocusWidget*> { inner, after }));
 }
 
 TEST (FocusOrder, NextAndPreviousWrap)
@@ -92,7 +110,7 @@ TEST (FocusOrder, NextAndPreviousWrap)
     EXPECT_EQ (getPreviousFocusWidget (&p.root, a, 0), c);
     EXPECT_EQ (getPreviousFocusWidget (&p.root, b, 0), a);
 
-    KXWidget stranger;
+    FocusWidget stranger;
     EXPECT_EQ (getNextFocusWidget (&p.root, &stranger, 0), a);
     EXPECT_EQ (getPreviousFocusWidget (&p.root, &stranger, 0), c);
     EXPECT_EQ (getNextFocusWidget (nullptr, a, 0), nullptr);

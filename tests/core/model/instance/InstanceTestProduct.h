@@ -10,6 +10,7 @@
 
 #include "core/model/IKXParameterController.h"
 #include "core/model/IKXPlugInUI.h"
+#include "tests/core/model/StubPlugInUI.h"
 #include "core/model/QRAParameterHandler.h"
 #include "core/model/QRAPlugIn.h"
 #include "core/model/QRAPlugInEnvironment.h"
@@ -210,7 +211,7 @@ private:
 };
 
 /** An editor that logs what its instance tells it. */
-class RecordingUI : public IKXPlugInUI
+class RecordingUI : public KXTest::StubPlugInUI
 {
 public:
     explicit RecordingUI (EventLog& log) : mLog (log) {}

@@ -1,4 +1,4 @@
-#include "widgets/KXTabContainer.h"
+#include "widgets/base/KXTabContainer.h"
 
 // Out of line so the class's type information lives in one place for the focus walk's casts.
 KXTabContainer::~KXTabContainer() = default;

@@ -1,0 +1,5 @@
+#include "shell/view/KXEditContainer.h"
+
+KXEditContainer::KXEditContainer (KXDumpableLayout* layout) : mLayout (layout) {}
+
+KXEditContainer::~KXEditContainer() = default;
