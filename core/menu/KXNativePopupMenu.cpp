@@ -1,0 +1,107 @@
+#include "core/menu/KXNativePopupMenu.h"
+
+KXNativePopupMenu::KXNativePopupMenu (juce::Component* owner) : mOwner (owner) {}
+
+KXNativePopupMenu::~KXNativePopupMenu()
+{
+    clear();
+}
+
+void KXNativePopupMenu::appendWithPendingSeparator (Item item)
+{
+    if (mPendingSeparator && ! mItems.empty())
+    {
+        Item separator;
+        separator.separator = true;
+        mItems.push_back (separator);
+    }
+    mPendingSeparator = false;
+    mItems.push_back (std::move (item));
+}
+
+void KXNativePopupMenu::addItem (int32_t id, const juce::String& text, bool enabled, bool ticked)
+{
+    Item item;
+    item.id = id;
+    item.text = text;
+    item.enabled = enabled;
+    item.ticked = ticked;
+    appendWithPendingSeparator (std::move (item));
+}
+
+void KXNativePopupMenu::addSeparator()
+{
+    mPendingSeparator = true;
+}
+
+void KXNativePopupMenu::addSubMenu (const juce::String& text, KXNativePopupMenu* subMenu, bool enabled, bool ticked)
+{
+    Item item;
+    item.id = -1;
+    item.text = text;
+    item.enabled = enabled;
+    item.ticked = ticked;
+    item.subMenu = subMenu;
+    appendWithPendingSeparator (std::move (item));
+}
+
+void KXNativePopupMenu::setLastItemHelpText (const juce::String& text)
+{
+    if (! mItems.empty())
+        mItems.back().helpText = text;
+}
+
+void KXNativePopupMenu::clear()
+{
+    mItems.clear();
+    mItems.shrink_to_fit();
+}
+
+juce::PopupMenu KXNativePopupMenu::createNativeMenu() const
+{
+    juce::PopupMenu menu;
+    for (const auto& item : mItems)
+    {
+        if (item.separator)
+            menu.addSeparator();
+        else if (item.subMenu != nullptr)
+            menu.addSubMenu (item.text, item.subMenu->createNativeMenu(), item.enabled, nullptr, item.ticked);
+        else
+            menu.addItem (item.id, item.text, item.enabled, item.ticked);
+    }
+    return menu;
+}
+
+int KXNativePopupMenu::indexOfId (int32_t id) const
+{
+    for (size_t i = 0; i < mItems.size(); ++i)
+        if (! mItems[i].separator && mItems[i].id == id)
+            return static_cast<int> (i);
+    return 0;
+}
+
+int KXNativePopupMenu::menuTopFor (int mouseY, int rowHeight, int index)
+{
+    return mouseY + rowHeight / 2 - (index + 1) * rowHeight;
+}
+
+int32_t KXNativePopupMenu::show (int32_t currentId)
+{
+    if (mOwner == nullptr || ! mOwner->isShowing() || mOwner->getPeer() == nullptr)
+        return 0;
+
+    const auto mouse = juce::Desktop::getInstance().getMousePosition();
+    const int top = menuTopFor (mouse.y, kRowHeight, indexOfId (currentId));
+    const auto options = juce::PopupMenu::Options()
+                             .withTargetScreenArea ({ mouse.x, top, 1, 1 })
+                             .withStandardItemHeight (kRowHeight)
+                             .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::downwards)
+                             .withParentComponent (nullptr);
+   #if JUCE_MODAL_LOOPS_PERMITTED
+    const int result = createNativeMenu().showMenu (options);
+    return result > 0 ? result : 0;
+   #else
+    juce::ignoreUnused (options);
+    return 0;
+   #endif
+}

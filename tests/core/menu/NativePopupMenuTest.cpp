@@ -1,0 +1,98 @@
+#include "core/menu/KXNativePopupMenu.h"
+#include "support/MessageThreadHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** The menu as text: "id:text[ off][ tick]", "--" for a separator, "{...}" for a sub-menu. */
+std::string describe (const juce::PopupMenu& menu)
+{
+    std::string s;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (! s.empty())
+            s += " ";
+        if (item.isSeparator)
+        {
+            s += "--";
+            continue;
+        }
+        s += std::to_string (item.itemID) + ":" + item.text.toStdString();
+        if (! item.isEnabled)
+            s += " off";
+        if (item.isTicked)
+            s += " tick";
+        if (item.subMenu != nullptr)
+            s += " {" + describe (*item.subMenu) + "}";
+    }
+    return s;
+}
+} // namespace
+
+TEST (NativePopupMenu, SeparatorsNeverLeadTrailOrRepeat)
+{
+    KXNativePopupMenu menu (nullptr);
+    menu.addSeparator();
+    menu.addItem (1, "One", true, false);
+    menu.addSeparator();
+    menu.addSeparator();
+    menu.addItem (2, "Two", false, true);
+    menu.addSeparator();
+    EXPECT_EQ (describe (menu.createNativeMenu()), "1:One -- 2:Two off tick");
+    EXPECT_EQ (menu.getItems().size(), 3u);
+
+    // The pending mark survives a clear.
+    menu.clear();
+    EXPECT_TRUE (menu.getItems().empty());
+    menu.addItem (3, "Three", true, false);
+    EXPECT_EQ (describe (menu.createNativeMenu()), "3:Three");
+}
+
+TEST (NativePopupMenu, SubMenusAndHelpTexts)
+{
+    KXNativePopupMenu sub (nullptr);
+    sub.addItem (10, "Inner", true, true);
+    KXNativePopupMenu menu (nullptr);
+    menu.setLastItemHelpText ("ignored");
+    menu.addItem (1, "One", true, false);
+    menu.setLastItemHelpText ("first");
+    menu.addSeparator();
+    menu.addSubMenu ("More", &sub, true, false);
+    EXPECT_EQ (describe (menu.createNativeMenu()), "1:One -- 0:More {10:Inner tick}");
+    EXPECT_EQ (menu.getItems()[0].helpText, "first");
+    EXPECT_EQ (menu.getItems()[2].id, -1);
+}
+
+TEST (NativePopupMenu, CurrentItemLandsUnderTheMouse)
+{
+    KXNativePopupMenu menu (nullptr);
+    for (int id : { 5, 6, 7 })
+        menu.addItem (id, "x", true, false);
+    menu.addSeparator();
+    menu.addItem (8, "y", true, false);
+
+    EXPECT_EQ (menu.indexOfId (7), 2);
+    EXPECT_EQ (menu.indexOfId (8), 4);
+    EXPECT_EQ (menu.indexOfId (99), 0);
+    EXPECT_EQ (menu.indexOfId (0), 0); // a separator carries no id
+
+    // The third row's middle is at the mouse: top = y + h/2 - 3h.
+    EXPECT_EQ (KXNativePopupMenu::menuTopFor (500, 20, 2), 450);
+    EXPECT_EQ (KXNativePopupMenu::menuTopFor (500, 17, 0), 491);
+}
+
+TEST (NativePopupMenu, OwnerOffScreenShowsNothing)
+{
+    ASSERT_TRUE (KXTest::runOnMessageThread ([] {
+        KXNativePopupMenu orphan (nullptr);
+        orphan.addItem (1, "One", true, false);
+        EXPECT_EQ (orphan.show (1), 0);
+
+        juce::Component hidden;
+        KXNativePopupMenu menu (&hidden);
+        menu.addItem (1, "One", true, false);
+        EXPECT_EQ (menu.show (1), 0);
+    }));
+}
