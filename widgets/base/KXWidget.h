@@ -287,7 +287,8 @@ protected:
 private:
     friend class KXPopupTextWidget;
 
-    void sizeSlotVector (std::vector<double>& values) const;
+    /** Sizes a per-slot vector to the slot count (new entries 0.0) and stores value there. */
+    void setSlotValue (std::vector<double>& values, int slot, double value) const;
 
     int mWidgetTouchCount = 0;
     std::vector<bool> mIndicatorFlags;

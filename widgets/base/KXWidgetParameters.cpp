@@ -161,37 +161,19 @@ bool KXWidget::isParameterTouched (int slot) const
     return mWidgetTouchCount != 0;
 }
 
-void KXWidget::sizeSlotVector (std::vector<double>& values) const
+void KXWidget::setSlotValue (std::vector<double>& values, int slot, double value) const
 {
-    values.resize (static_cast<size_t> (getNumParameters()), 0.0);
+    const int n = getNumParameters();
+    if (n <= 0)
+        return;
+    values.resize (static_cast<size_t> (n), 0.0);
+    if (inRange (values, slot))
+        values[static_cast<size_t> (slot)] = value;
 }
 
-void KXWidget::setParameterDefault (double value, int slot)
-{
-    if (getNumParameters() <= 0)
-        return;
-    sizeSlotVector (mDefaults);
-    if (inRange (mDefaults, slot))
-        mDefaults[static_cast<size_t> (slot)] = value;
-}
-
-void KXWidget::setParameterMin (double value, int slot)
-{
-    if (getNumParameters() <= 0)
-        return;
-    sizeSlotVector (mMinimums);
-    if (inRange (mMinimums, slot))
-        mMinimums[static_cast<size_t> (slot)] = value;
-}
-
-void KXWidget::setParameterMax (double value, int slot)
-{
-    if (getNumParameters() <= 0)
-        return;
-    sizeSlotVector (mMaximums);
-    if (inRange (mMaximums, slot))
-        mMaximums[static_cast<size_t> (slot)] = value;
-}
+void KXWidget::setParameterDefault (double value, int slot) { setSlotValue (mDefaults, slot, value); }
+void KXWidget::setParameterMin (double value, int slot) { setSlotValue (mMinimums, slot, value); }
+void KXWidget::setParameterMax (double value, int slot) { setSlotValue (mMaximums, slot, value); }
 
 double KXWidget::getParameterDefault (int slot) const
 {

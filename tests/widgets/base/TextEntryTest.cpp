@@ -202,16 +202,11 @@ TEST (TextEntry, TabInsideATabContainerFollowsTheFocusOrder)
 TEST (TextEntry, OwnerDeletedWhileTheBoxIsOpen)
 {
     KXTest::onMessageThread ([] {
-        juce::Component top;
-        top.setSize (400, 100);
-        auto owner = std::make_unique<TextWidget>();
-        top.addAndMakeVisible (*owner);
-        owner->setBounds (10, 10, 50, 20);
-        owner->showTextEntry (0);
-        juce::Component::SafePointer<KXPopupTextWidget> box (owner->getOpenTextEntry());
+        Row row (1);
+        juce::Component::SafePointer<KXPopupTextWidget> box (row.open (0));
         ASSERT_NE (box, nullptr);
 
-        owner.reset();
+        row.widgets[0].reset();
         // The box closed with its owner; it deletes itself later and never reaches the owner.
         ASSERT_NE (box, nullptr);
         EXPECT_EQ (box->getOwner(), nullptr);
@@ -230,15 +225,10 @@ TEST (TextEntry, OwnerDeletedBehindTheBoxIsNeverTouched)
     // Even a box its owner no longer records (so the owner's destructor cannot close it) checks
     // that the owner still lives before it applies anything.
     KXTest::onMessageThread ([] {
-        juce::Component top;
-        top.setSize (400, 100);
-        auto owner = std::make_unique<TextWidget>();
-        top.addAndMakeVisible (*owner);
-        owner->setBounds (10, 10, 50, 20);
-        owner->showTextEntry (0);
-        auto* box = owner->getOpenTextEntry();
-        owner->setOpenTextEntry (nullptr);
-        owner.reset();
+        Row row (1);
+        auto* box = row.open (0);
+        row.widgets[0]->setOpenTextEntry (nullptr);
+        row.widgets[0].reset();
 
         EXPECT_EQ (box->getOwner(), nullptr);
         box->setText ("7");
