@@ -176,6 +176,24 @@ TEST (PlugInUIThreads, TheUIMayReportBackWhileABatchIsDelivered)
     onMessageThread ([&] { delete e; });
 }
 
+TEST (PlugInUI, HostChangesMoveWidgetsWithoutSendingThemBack)
+{
+    onMessageThread ([] {
+        Editor e;
+        // A panel sets its bound widgets from the plug-in's value with notify off.
+        e.ui->onHook = [&] (int index, double value) {
+            if (e.ui->getParameterID (index) == (uint32_t) e.drive.getParameterIndex (0))
+                e.drive.setParameterValue (value, 0, false);
+        };
+        int moved = 0;
+        e.drive.valueListeners.push_back ([&] (KXWidget*) { ++moved; });
+        e.environment.parameterChanged (&e.plugIn, 2, 0.6, false);
+        EXPECT_DOUBLE_EQ (e.drive.shown, 0.6);
+        EXPECT_TRUE (e.controller.log.empty());
+        EXPECT_EQ (moved, 0);
+    });
+}
+
 TEST (PlugInUI, ForwardingAndNeutralAnswers)
 {
     onMessageThread ([] {

@@ -119,7 +119,12 @@ public:
         KXPlugInUI::parametersChanged (count, indices, values);
     }
 
-    void parameterChangedHook (int index, double value) override { hooked.emplace_back (index, value); }
+    void parameterChangedHook (int index, double value) override
+    {
+        hooked.emplace_back (index, value);
+        if (onHook)
+            onHook (index, value);
+    }
 
     std::vector<std::vector<std::pair<int, double>>> takeBatches()
     {
@@ -131,6 +136,7 @@ public:
     int statesApplied = 0;
     int batchesOffMessageThread = 0;
     std::function<void()> onBatch;
+    std::function<void (int, double)> onHook;
     std::vector<std::pair<int, double>> hooked;
 
 private:
@@ -138,10 +144,16 @@ private:
     std::vector<std::vector<std::pair<int, double>>> batches;
 };
 
-/** A one-slot widget. */
+/** A one-slot widget that shows the last value it was given. */
 class SlotWidget : public KXWidget
 {
 public:
     SlotWidget() { mNumParameterSlots = 1; }
+    void setParameterValueAt (int slot, double value, bool notify) override
+    {
+        shown = value;
+        KXWidget::setParameterValueAt (slot, value, notify);
+    }
+    double shown = 0.0;
 };
 } // namespace KXTest
