@@ -54,8 +54,9 @@ bool KXPopupTextWidget::runModal()
     setText (mInitialText, false);
     // Modal loops are not run inside a host: the box is modal for input only and deletes
     // itself once dismissed; every path that applies something re-checks the owner first.
-    enterModalState (true, nullptr, true);
-    grabKeyboardFocus();
+    enterModalState (false, nullptr, true);
+    if (isShowing())
+        grabKeyboardFocus();
     selectAll();
     owner->setOpenTextEntry (this);
     return true;
