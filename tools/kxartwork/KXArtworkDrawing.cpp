@@ -1,10 +1,13 @@
 #include "tools/kxartwork/KXArtworkDrawing.h"
 
+#include "widgets/theme/KXFonts.h"
+#include "widgets/theme/KXTheme.h"
+
 namespace KXArtworkDrawing
 {
 juce::Font makeFont (float height, bool bold, float letterSpacing)
 {
-    juce::Font font ("DejaVu Sans", height, bold ? juce::Font::bold : juce::Font::plain);
+    auto font = KXFonts::makeFont (KXTheme::kTypefaceName, height, bold ? juce::Font::bold : juce::Font::plain);
     font.setExtraKerningFactor (letterSpacing);
     return font;
 }
