@@ -1,19 +1,19 @@
-// Module entry points of the VST3 format. The module entry starts the library's message thread
-// and the exit stops it, before the host unloads us.
+// Module entry points of the VST3 format. The first entry holds the library's message thread and
+// the exit that balances it gives it back, before the host unloads us. The one library also
+// carries the VST 2 and AAX formats, whose effects hold uses of their own: an exit without an
+// entry is refused, so it cannot take one of theirs.
 #include "adapters/vst3/KXVST3Factory.h"
-#include "core/messaging/KXMessageThread.h"
 #include "platform/KXExport.h"
+#include "platform/vst3/KXVST3Module.h"
 
-KX_EXPORT bool ModuleEntry (void*)
+KX_EXPORT bool ModuleEntry (void* libraryHandle)
 {
-    KX::KXMessageThread::acquire();
-    return true;
+    return KX::KXVST3Module::enter (libraryHandle);
 }
 
 KX_EXPORT bool ModuleExit()
 {
-    KX::KXMessageThread::release();
-    return true;
+    return KX::KXVST3Module::exit();
 }
 
 KX_EXPORT Steinberg::IPluginFactory* GetPluginFactory()

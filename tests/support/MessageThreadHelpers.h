@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/messaging/KXMessageThread.h"
+
 #include <juce_events/juce_events.h>
 
 #include <chrono>
@@ -55,5 +57,20 @@ public:
 private:
     std::promise<void> mRelease;
     bool mReleased = false;
+};
+} // namespace KXTest
+
+namespace KXTest
+{
+/** Gives up the test program's own use of the message thread for its lifetime, so that a test can
+    take the thread through its last release; takes the use back at the end. */
+class WithoutMainMessageThreadUse
+{
+public:
+    WithoutMainMessageThreadUse() { KX::KXMessageThread::release(); }
+    ~WithoutMainMessageThreadUse() { KX::KXMessageThread::acquire(); }
+
+    WithoutMainMessageThreadUse (const WithoutMainMessageThreadUse&) = delete;
+    WithoutMainMessageThreadUse& operator= (const WithoutMainMessageThreadUse&) = delete;
 };
 } // namespace KXTest
