@@ -61,7 +61,8 @@ public:
 
     /** Tells every instance of typeCode's list IQRAPlugIn::plugInListChanged (kind, changed):
         at once on the message thread, otherwise batched into one later replay on the message
-        thread (each distinct report once). */
+        thread (each distinct report once; there changed is null when it is no longer listed in
+        the group, as it may have been deleted since). */
     virtual void plugInListChanged (uint32_t typeCode, int32_t kind, IQRAPlugIn* changed) = 0;
 
     /** The maker's four-character code and name. */

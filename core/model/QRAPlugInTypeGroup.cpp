@@ -137,8 +137,20 @@ void QRAPlugInTypeGroup::replayPendingChanges()
         changes.swap (mPendingChanges);
     }
 
+    // A report waited here while its instance may have been removed and deleted: it is told
+    // with the instance only while that is still listed, else with none.
+    std::lock_guard<std::recursive_mutex> lock (mListLock);
     for (const auto& [code, kind, changed] : changes)
-        tellPlugIns (uint32_t (code), kind, changed);
+        tellPlugIns (uint32_t (code), kind, isListed (changed) ? changed : nullptr);
+}
+
+bool QRAPlugInTypeGroup::isListed (IQRAPlugIn* plugIn)
+{
+    std::lock_guard<std::recursive_mutex> lock (mListLock);
+    for (const auto& [code, list] : mPlugInLists)
+        if (std::find (list.begin(), list.end(), plugIn) != list.end())
+            return true;
+    return false;
 }
 
 uint32_t QRAPlugInTypeGroup::getManufacturerCode()

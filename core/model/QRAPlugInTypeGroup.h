@@ -26,7 +26,9 @@ class IQRAPlugInEnvironment;
     - Instances are always told on the message thread. A change reported on another thread is
       kept in a pending set of distinct (type code, kind, instance) reports; the first one
       posts a replay to the message thread, which tells every instance listed at replay time
-      of each pending report, in ascending (code, kind, instance address) order. When the
+      of each pending report, in ascending (code, kind, instance address) order. A report
+      whose instance is no longer listed in the group by then (removed, perhaps deleted) is told
+      with a null instance, so a replay hands out only live instances. When the
       message thread refuses the post (it is not running), the pending reports are dropped, so
       that later reports post again instead of waiting for a replay that never comes.
     - A replay posted before the group is destroyed reaches nothing.
@@ -95,6 +97,7 @@ private:
 
     void tellPlugIns (uint32_t typeCode, int32_t kind, IQRAPlugIn* changed);
     void replayPendingChanges();
+    bool isListed (IQRAPlugIn* plugIn);
 
     std::mutex mPendingLock;
     PendingSet mPendingChanges;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -192,9 +193,42 @@ TEST (PlugInTypeGroupThreads, AReplayTellsOnlyTheInstancesListedWhenItRuns)
     }
     ASSERT_TRUE (KXTest::flushMessageThread());
 
-    // Ascending kind: the major change (4) reaches "stays" after the removal report (1).
-    EXPECT_EQ (stays.told(), (std::vector<Told> { { 1, &leaves, true }, { 4, &stays, true } }));
+    // Ascending kind: the major change (4) reaches "stays" after the removal report (1), which
+    // names no instance: the one that left is not listed any more.
+    EXPECT_EQ (stays.told(), (std::vector<Told> { { 1, nullptr, true }, { 4, &stays, true } }));
     EXPECT_TRUE (leaves.told().empty());
+}
+
+// Instances leave their group from their destructors, often on host threads: by the time the
+// replay runs, the instance a report names may be gone.
+TEST (PlugInTypeGroupThreads, AReplayHandsOutOnlyInstancesThatAreStillListed)
+{
+    QRAPlugInTypeGroup group (nullptr);
+    ListeningPlugIn stays;
+    auto dies = std::make_unique<ListeningPlugIn>();
+    IQRAPlugIn* const diedAt = dies.get();
+    ASSERT_TRUE (KXTest::runOnMessageThread ([&] {
+        group.addPlugIn (kMono, &stays);
+        group.addPlugIn (kMono, dies.get());
+    }));
+    stays.forget();
+
+    {
+        KXTest::MessageThreadBlocker blocker;
+        std::thread worker ([&] {
+            group.plugInListChanged (kMono, 2, dies.get()); // a change of its own, then its end
+            group.plugInListChanged (kMono, 3, &stays);
+            group.removePlugIn (kMono, dies.get());
+            dies.reset();
+        });
+        worker.join();
+    }
+    ASSERT_TRUE (KXTest::flushMessageThread());
+
+    const auto told = stays.told();
+    EXPECT_EQ (told, (std::vector<Told> { { 1, nullptr, true }, { 2, nullptr, true }, { 3, &stays, true } }));
+    for (const auto& t : told)
+        EXPECT_NE (t.changed, diedAt) << "kind " << t.kind << " handed out a deleted instance";
 }
 
 TEST (PlugInTypeGroupThreads, AReplayPostedBeforeTheGroupDiesReachesNothing)
