@@ -115,23 +115,6 @@ int32_t truncateToInt (double value)
 } // namespace
 
 //==============================================================================
-/** The tempo getter handed to the environment: asks this effect's transport while the effect
-    lives, and 120 once it is gone. */
-struct KXShell_EffectParameters::TempoSource
-{
-    std::mutex lock;
-    KXShell_EffectParameters* effect = nullptr;
-
-    double getTempo()
-    {
-        double tempo = 120.0;
-        const std::lock_guard<std::mutex> guard (lock);
-        if (effect != nullptr && effect->Transport() != nullptr)
-            effect->Transport()->GetCurrentTempo (&tempo);
-        return tempo;
-    }
-};
-
 KXShell_EffectParameters::KXShell_EffectParameters (IQRAPlugInEnvironment& environment, IQRAPlugInTypeGroup* typeGroup)
     : mEnvironment (environment),
       mTypeGroup (typeGroup),
@@ -144,23 +127,28 @@ KXShell_EffectParameters::KXShell_EffectParameters (IQRAPlugInEnvironment& envir
 
 void KXShell_EffectParameters::installTempoSource()
 {
-    mTempoSource = std::make_shared<TempoSource>();
-    mTempoSource->effect = this;
-
-    auto& callbacks = mEnvironment.getTransportCallbacks();
+    // The newest effect's transport answers the environment's tempo getter (120 without one).
+    mTempoSource = std::make_shared<QRATransportSource<KXShell_EffectParameters>> (*this);
+    QRATransportCallbacks callbacks;
     callbacks.enabled = true;
-    callbacks.tempo = [source = mTempoSource] { return source->getTempo(); };
+    callbacks.tempo = [source = mTempoSource] {
+        return source->ask (120.0, [] (KXShell_EffectParameters& effect) {
+            double tempo = 120.0;
+            if (effect.Transport() != nullptr)
+                effect.Transport()->GetCurrentTempo (&tempo);
+            return tempo;
+        });
+    };
+    mEnvironment.installTransportCallbacks (this, callbacks);
 }
 
 KXShell_EffectParameters::~KXShell_EffectParameters()
 {
     mPostedWork.detach();
 
-    mEnvironment.getTransportCallbacks().enabled = false;
-    {
-        const std::lock_guard<std::mutex> guard (mTempoSource->lock);
-        mTempoSource->effect = nullptr;
-    }
+    // Only the getter this effect installed: another live effect's stays.
+    mEnvironment.withdrawTransportCallbacks (this);
+    mTempoSource->detach();
 
     if (mParameterHandler != nullptr)
         mEnvironment.removeParameterHandler (mParameterHandler.get());

@@ -4,6 +4,7 @@
 #include "core/messaging/KXMessageThread.h"
 #include "core/model/KXPostedWorkGuard.h"
 #include "core/model/KXShellPlugInProcessingHost.h"
+#include "core/model/QRATransportSource.h"
 
 #include <atomic>
 #include <cstdint>
@@ -163,8 +164,6 @@ protected:
     bool buildStateChunkData (std::vector<uint8_t>& bytes) const override;
 
 private:
-    struct TempoSource;
-
     void installTempoSource();
     AAX_Result generateLocked (IQRAPlugIn* plugIn);
     /** Reads a preset stream out of a chunk; false when it does not parse. */
@@ -185,6 +184,6 @@ private:
     std::recursive_mutex mGenerateLock;
 
     KX::KXMessageThread::ScopedUse mMessageThread;
-    std::shared_ptr<TempoSource> mTempoSource;
+    std::shared_ptr<QRATransportSource<KXShell_EffectParameters>> mTempoSource;
     KXPostedWorkGuard<KXShell_EffectParameters> mPostedWork { *this };
 };

@@ -7,12 +7,12 @@
 #include "core/model/IQRAPlugIn.h"
 #include "core/model/IQRAPlugInType.h"
 #include "core/model/IQRAPlugInTypeGroup.h"
+#include "core/model/QRATransportCallbacks.h"
 #include "core/presets/KXGenericPreset.h"
 #include "core/support/KXCodes.h"
 
 #include <cstring>
 #include <memory>
-#include <mutex>
 
 namespace
 {
@@ -20,12 +20,6 @@ constexpr VstInt32 kClassIdSelector = static_cast<VstInt32> (KXFourCC ("stCA"));
 constexpr VstInt32 kClassIdSelectorAlt = static_cast<VstInt32> (KXFourCC ("stCa"));
 constexpr VstIntPtr kClassIdValue = static_cast<VstIntPtr> (KXFourCC ("FUID"));
 constexpr double kDefaultTempo = 120.0;
-
-// The effect whose host answers gVST2Environment's tempo getter. The getter holds the lock while
-// it asks the host, so an effect that withdraws itself cannot die during that call.
-std::mutex gTempoLock;
-KXShellVST* gTempoEffect = nullptr;
-std::once_flag gTempoGetterInstalled;
 } // namespace
 
 //==============================================================================
@@ -52,38 +46,27 @@ KXShellVST::KXShellVST (audioMasterCallback audioMaster)
     }
     setUniqueID (static_cast<VstInt32> (mTypeCode));
 
-    {
-        std::lock_guard<std::mutex> lock (gTempoLock);
-        gTempoEffect = this;
-    }
-
-    // The getter is installed once and then only reads gTempoEffect, so no host thread ever sees
-    // the callback record change under it.
-    std::call_once (gTempoGetterInstalled, [] {
-        auto& callbacks = gVST2Environment.getTransportCallbacks();
-        callbacks.tempo = [] { return KXShellVST::getInstalledEffectTempo(); };
-        callbacks.enabled = true;
-    });
-    gVST2Environment.getTransportCallbacks().enabled = true;
+    // The newest effect answers the environment's tempo getter, through a source that it
+    // detaches from before it dies.
+    mTempoSource = std::make_shared<QRATransportSource<KXShellVST>> (*this);
+    QRATransportCallbacks callbacks;
+    callbacks.enabled = true;
+    callbacks.tempo = [source = mTempoSource] {
+        return source->ask (kDefaultTempo, [] (KXShellVST& effect) {
+            double position = 0.0;
+            double tempo = kDefaultTempo;
+            return effect.getPositionAndTempo (position, tempo) == 0 ? tempo : kDefaultTempo;
+        });
+    };
+    gVST2Environment.installTransportCallbacks (this, callbacks);
 }
 
 KXShellVST::~KXShellVST()
 {
     stopWatchdog();
 
-    std::lock_guard<std::mutex> lock (gTempoLock);
-    if (gTempoEffect == this)
-        gTempoEffect = nullptr;
-}
-
-double KXShellVST::getInstalledEffectTempo()
-{
-    std::lock_guard<std::mutex> lock (gTempoLock);
-    double position = 0.0;
-    double tempo = kDefaultTempo;
-    if (gTempoEffect == nullptr || gTempoEffect->getPositionAndTempo (position, tempo) != 0)
-        return kDefaultTempo;
-    return tempo;
+    gVST2Environment.withdrawTransportCallbacks (this);
+    mTempoSource->detach();
 }
 
 //==============================================================================

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "adapters/vst2/KXShellVSTEffectBase.h"
+#include "core/model/QRATransportSource.h"
+
+#include <memory>
 
 /**
     The VST2 effect of the product: chooses the plug-in type from the input channel count (1
@@ -10,8 +13,9 @@
     It also supplies the resets of the effect base and answers a host's request for the VST3
     class id (vendorSpecific 'stCA' or 'stCa' with 'FUID').
 
-    The latest KXShellVST constructed answers the tempo getter of gVST2Environment; its
-    destructor withdraws it while it is still the one installed.
+    The latest KXShellVST constructed answers the tempo getter of gVST2Environment with its
+    host's tempo; its destructor withdraws the getter only while it is still the one installed,
+    and waits for a call of it that is asking its host at that moment.
 */
 class KXShellVST : public KXShellVSTEffectBase
 {
@@ -43,13 +47,10 @@ public:
     /** The type index of the current instance; -1 before the first. */
     int32_t getTypeIndex() const noexcept { return mTypeIndex; }
 
-    /** The tempo gVST2Environment's getter answers: the installed effect's host tempo, 120
-        when the host gives no time information or no effect is installed. */
-    static double getInstalledEffectTempo();
-
 private:
     /** The reset sequence: sample rate, invalidated parameters, processing reset. */
     void runResetSequence();
 
     int32_t mTypeIndex = -1;
+    std::shared_ptr<QRATransportSource<KXShellVST>> mTempoSource;
 };

@@ -49,8 +49,8 @@ private:
 };
 
 // The tempo getter an adapter installs in the VST3 environment. It shares the tempo cell with
-// its adapter, so a getter still installed after the adapter died reads a value, not a dangling
-// adapter; the adapter withdraws it when it is still the installed one.
+// its adapter, so a caller that took the getter just before the adapter withdrew it reads a
+// value, not a dangling adapter.
 struct TempoGetter
 {
     std::shared_ptr<std::atomic<double>> tempo;
@@ -87,10 +87,10 @@ KXShellVST3::KXShellVST3()
 {
     // The environment asks the adapter constructed last.
     {
-        auto callbacks = gVST3Environment.getTransportCallbacks();
+        QRATransportCallbacks callbacks;
         callbacks.enabled = true;
         callbacks.tempo = TempoGetter { mTempo };
-        gVST3Environment.setTransportCallbacks (callbacks);
+        gVST3Environment.installTransportCallbacks (this, callbacks);
     }
 
     if (gVST3TypeGroup != nullptr)
@@ -119,7 +119,7 @@ KXShellVST3::~KXShellVST3()
     // Posted work (restarts, the watchdog's callback) must not reach a dying adapter.
     mPostedWork.detach();
     WatchdogTimer::dispose (std::move (mWatchdog));
-    withdrawTempoGetter();
+    gVST3Environment.withdrawTransportCallbacks (this);
 
     if (mHoldsTooltipWindow)
         releaseSharedTooltipWindow();
@@ -133,17 +133,6 @@ KXShellVST3::~KXShellVST3()
     if (mPlugIn != nullptr)
         mPlugIn->release();
     mPlugIn = nullptr;
-}
-
-void KXShellVST3::withdrawTempoGetter()
-{
-    auto callbacks = gVST3Environment.getTransportCallbacks();
-    const auto* getter = callbacks.tempo.target<TempoGetter>();
-    if (getter == nullptr || getter->tempo != mTempo)
-        return;
-
-    callbacks.tempo = nullptr;
-    gVST3Environment.setTransportCallbacks (callbacks);
 }
 
 //==============================================================================

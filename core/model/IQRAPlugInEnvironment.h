@@ -32,11 +32,18 @@ public:
     virtual ~IQRAPlugInEnvironment() = default;
 
     //==============================================================================
-    /** The transport callbacks, changeable in place by the adapter. */
-    virtual QRATransportCallbacks& getTransportCallbacks() = 0;
+    /** A copy of the transport callbacks installed now (disabled and empty when none are). */
+    virtual QRATransportCallbacks getTransportCallbacks() = 0;
 
-    /** Copies the enabled flag and every getter. */
-    virtual void setTransportCallbacks (const QRATransportCallbacks& callbacks) = 0;
+    /** Installs callbacks (the enabled flag and every getter) as owner's, in place of whatever
+        was installed; owner identifies the adapter object that may withdraw them again. */
+    virtual void installTransportCallbacks (const void* owner, const QRATransportCallbacks& callbacks) = 0;
+
+    /** Withdraws the installed callbacks when owner installed them (afterwards disabled and
+        empty) and answers true; otherwise changes nothing and answers false. Returns at once: a
+        getter another thread is calling at that moment finishes on its own copy, so what a
+        getter reaches must outlive its withdrawal or know when it is gone. */
+    virtual bool withdrawTransportCallbacks (const void* owner) = 0;
 
     /** Refreshes the stored record through the enabled callbacks (as info's request bits ask),
         then copies the whole stored record into info, its flags included. */

@@ -65,19 +65,41 @@ void QRAPlugInEnvironment::setGenericPlugInUIFactory (GenericPlugInUIFactory fac
 }
 
 //==============================================================================
-QRATransportCallbacks& QRAPlugInEnvironment::getTransportCallbacks()
+QRATransportCallbacks QRAPlugInEnvironment::getTransportCallbacks()
 {
-    return mTransportCallbacks;
+    const std::lock_guard<std::mutex> lock (mCallbacksLock);
+    return mTransportCallbacks != nullptr ? *mTransportCallbacks : QRATransportCallbacks {};
 }
 
-void QRAPlugInEnvironment::setTransportCallbacks (const QRATransportCallbacks& callbacks)
+void QRAPlugInEnvironment::installTransportCallbacks (const void* owner, const QRATransportCallbacks& callbacks)
 {
-    mTransportCallbacks = callbacks;
+    auto installed = std::make_shared<const QRATransportCallbacks> (callbacks);
+    const std::lock_guard<std::mutex> lock (mCallbacksLock);
+    mTransportCallbacks.swap (installed);
+    mTransportCallbacksOwner = owner;
+    // The replaced record dies after the lock is left (installed), never under it.
+}
+
+bool QRAPlugInEnvironment::withdrawTransportCallbacks (const void* owner)
+{
+    std::shared_ptr<const QRATransportCallbacks> withdrawn;
+    const std::lock_guard<std::mutex> lock (mCallbacksLock);
+    if (mTransportCallbacks == nullptr || mTransportCallbacksOwner != owner)
+        return false;
+    withdrawn.swap (mTransportCallbacks);
+    mTransportCallbacksOwner = nullptr;
+    return true;
 }
 
 void QRAPlugInEnvironment::getTransportInfo (QRATransportInfo& info)
 {
-    const auto& callbacks = mTransportCallbacks;
+    std::shared_ptr<const QRATransportCallbacks> installed;
+    {
+        const std::lock_guard<std::mutex> lock (mCallbacksLock);
+        installed = mTransportCallbacks;
+    }
+    const QRATransportCallbacks none;
+    const auto& callbacks = installed != nullptr ? *installed : none;
     const uint32_t requests = info.flags;
 
     QRATransportInfo stored;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -30,8 +31,10 @@
     - Sample-rate changes are delivered on the message thread: inline when the caller is the
       message thread, posted otherwise. A posted change that outlives its environment, or its
       instance's registration, reaches nobody.
-    - The transport record, the callbacks and the type registry take no lock: adapters set
-      them up before use.
+    - The transport callbacks have one owner at a time and are installed and withdrawn under a
+      lock of their own; getTransportInfo copies them under it and calls the getters (which
+      ask the host) with no lock held.
+    - The type registry takes no lock: adapters set it up before use.
 */
 class QRAPlugInEnvironment : public IQRAPlugInEnvironment
 {
@@ -50,8 +53,9 @@ public:
     static void setGenericPlugInUIFactory (GenericPlugInUIFactory factory);
 
     //==============================================================================
-    QRATransportCallbacks& getTransportCallbacks() override;
-    void setTransportCallbacks (const QRATransportCallbacks& callbacks) override;
+    QRATransportCallbacks getTransportCallbacks() override;
+    void installTransportCallbacks (const void* owner, const QRATransportCallbacks& callbacks) override;
+    bool withdrawTransportCallbacks (const void* owner) override;
     void getTransportInfo (QRATransportInfo& info) override;
     void setTransportWord (uint64_t word) override;
     void setPositionWord1 (int64_t word) override;
@@ -145,7 +149,11 @@ private:
     // transport state; the lock is only ever held to copy it, never across a callback.
     QRATransportInfo mTransportInfo;
     std::mutex mTransportLock;
-    QRATransportCallbacks mTransportCallbacks;
+
+    // Replaced whole, never changed in place, so a caller's copy stays valid while it calls.
+    std::mutex mCallbacksLock;
+    std::shared_ptr<const QRATransportCallbacks> mTransportCallbacks;
+    const void* mTransportCallbacksOwner = nullptr;
 
     KXPostedWorkGuard<QRAPlugInEnvironment> mPostedWork { *this };
 };

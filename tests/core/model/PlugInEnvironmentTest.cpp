@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -421,7 +422,7 @@ TEST (PlugInEnvironment, TransportRecordDefaultsAndCallbacks)
     EXPECT_EQ (info.positionWord2, 7);
     EXPECT_EQ (info.positionWord3, 8);
 
-    auto& callbacks = environment.getTransportCallbacks();
+    QRATransportCallbacks callbacks;
     callbacks.enabled = true;
     callbacks.sampleRate = [] (QRATransportInfo&) { return 96000.0; };
     callbacks.tempo = [] { return 99.0; };
@@ -431,6 +432,8 @@ TEST (PlugInEnvironment, TransportRecordDefaultsAndCallbacks)
     callbacks.positionWord1 = [] { return int64_t (10); };
     callbacks.stateBits[0] = [] { return 3u; };  // bit 0 of the answer counts
     callbacks.stateBits[1] = [] { return 2u; };  // bit 0 clear: state bit 1 goes off
+    int owner = 0;
+    environment.installTransportCallbacks (&owner, callbacks);
 
     // Only the unconditional getters (sample rate, transport word) without request bits.
     info = {};
@@ -456,10 +459,70 @@ TEST (PlugInEnvironment, TransportRecordDefaultsAndCallbacks)
 
     // Refreshed values stay stored.
     callbacks.enabled = false;
+    environment.installTransportCallbacks (&owner, callbacks);
     info = {};
     environment.getTransportInfo (info);
     EXPECT_EQ (info.tempo, 99.0);
     EXPECT_EQ (info.positionWord1, 10);
+}
+
+TEST (PlugInEnvironmentThreads, TransportCallbacksAreWithdrawnOnlyByTheirOwner)
+{
+    QRAPlugInEnvironment environment;
+    int first = 0, second = 0;
+    auto tempoOf = [] (double tempo) {
+        QRATransportCallbacks callbacks;
+        callbacks.enabled = true;
+        callbacks.tempo = [tempo] { return tempo; };
+        return callbacks;
+    };
+    auto askedTempo = [&] {
+        QRATransportInfo info;
+        info.flags = QRATransportInfo::kRequestTempo;
+        environment.getTransportInfo (info);
+        return info.tempo;
+    };
+
+    environment.installTransportCallbacks (&first, tempoOf (90.0));
+    environment.installTransportCallbacks (&second, tempoOf (100.0));
+    EXPECT_EQ (askedTempo(), 100.0);
+
+    EXPECT_FALSE (environment.withdrawTransportCallbacks (&first)) << "no longer the owner: the second's stay";
+    EXPECT_TRUE (environment.getTransportCallbacks().enabled);
+    EXPECT_EQ (askedTempo(), 100.0);
+
+    EXPECT_TRUE (environment.withdrawTransportCallbacks (&second));
+    EXPECT_FALSE (environment.getTransportCallbacks().enabled);
+    EXPECT_FALSE (static_cast<bool> (environment.getTransportCallbacks().tempo));
+    EXPECT_FALSE (environment.withdrawTransportCallbacks (&second));
+
+    // Owners come and go on host threads while others ask: every answer is one installed tempo
+    // (or the stored one), and a getter being called is never torn down under its caller.
+    std::atomic<bool> stop { false };
+    std::atomic<int> strange { 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back ([&, t] {
+            int owner = 0;
+            while (! stop)
+            {
+                environment.installTransportCallbacks (&owner, tempoOf (60.0 + t));
+                environment.withdrawTransportCallbacks (&owner);
+            }
+        });
+    threads.emplace_back ([&] {
+        while (! stop)
+        {
+            const double tempo = askedTempo();
+            if (tempo != 100.0 && (tempo < 60.0 || tempo > 62.0))
+                ++strange;
+        }
+    });
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    stop = true;
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ (strange.load(), 0);
 }
 
 TEST (PlugInEnvironment, GenericEditorComesFromTheInstalledFactory)

@@ -627,10 +627,30 @@ TEST_F (KXShellEffect, TempoComesFromTheNewestEffectsTransportWhileItLives)
     environment.getTransportInfo (info);
     EXPECT_EQ (97.0, info.tempo);
 
+    // A caller that took the getter just before the effect went still gets an answer.
+    const auto taken = environment.getTransportCallbacks();
     inserted.reset();
     EXPECT_FALSE (environment.getTransportCallbacks().enabled);
-    ASSERT_TRUE (static_cast<bool> (environment.getTransportCallbacks().tempo));
-    EXPECT_EQ (120.0, environment.getTransportCallbacks().tempo());
+    EXPECT_FALSE (static_cast<bool> (environment.getTransportCallbacks().tempo));
+    ASSERT_TRUE (static_cast<bool> (taken.tempo));
+    EXPECT_EQ (120.0, taken.tempo());
+}
+
+TEST_F (KXShellEffect, AnEffectsEndLeavesTheGetterAnotherLiveEffectInstalled)
+{
+    auto older = insert();
+    auto newer = insert();
+    newer->transport.setTempo (91.0);
+
+    older.reset();
+    ASSERT_TRUE (environment.getTransportCallbacks().enabled) << "the newer effect's getter stays";
+    QRATransportInfo info;
+    info.flags = QRATransportInfo::kRequestTempo;
+    environment.getTransportInfo (info);
+    EXPECT_EQ (91.0, info.tempo);
+
+    newer.reset();
+    EXPECT_FALSE (environment.getTransportCallbacks().enabled);
 }
 } // namespace
 

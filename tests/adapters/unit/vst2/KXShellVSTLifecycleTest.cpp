@@ -283,9 +283,15 @@ TEST (KXShellVSTTempo, GetterAnswersTheHostOr120AndDiesWithItsEffect)
     double position = 0.0, hostTempo = 0.0;
     EXPECT_EQ (effect->getPositionAndTempo (position, hostTempo), 0);
 
+    // Its end withdraws the getter: the environment keeps the tempo it last stored and asks
+    // nobody any more; a caller that took the getter just before answers 120.
+    const auto taken = gVST2Environment.getTransportCallbacks();
     effect.reset();
     host.clear();
-    EXPECT_DOUBLE_EQ (tempo(), 120.0);
+    EXPECT_FALSE (gVST2Environment.getTransportCallbacks().enabled);
+    EXPECT_DOUBLE_EQ (tempo(), 98.5);
+    ASSERT_TRUE (static_cast<bool> (taken.tempo));
+    EXPECT_DOUBLE_EQ (taken.tempo(), 120.0);
     EXPECT_TRUE (host.callsOf (audioMasterGetTime).empty()) << "a dead effect's host was asked";
 }
 
