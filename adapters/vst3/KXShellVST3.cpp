@@ -157,10 +157,13 @@ tresult PLUGIN_API KXShellVST3::initialize (FUnknown* context)
     if (mHasSideInput)
         addAudioInput (USTRING ("Sidechain In"), SpeakerArr::kMono, kAux, 0);
 
-    if (! mHoldsTooltipWindow)
+    // A host that runs a Linux run loop gets its restarts on its own UI thread.
+    FUnknownPtr<Linux::IRunLoop> runLoop (context);
+    if (runLoop)
     {
-        acquireSharedTooltipWindow();
-        mHoldsTooltipWindow = true;
+        auto calls = KX::KXRunLoopCalls::create (runLoop);
+        std::lock_guard<std::mutex> lock (mHandlerLock);
+        mHostCalls = std::move (calls);
     }
 
     if (mWatchdog == nullptr)
@@ -182,10 +185,14 @@ tresult PLUGIN_API KXShellVST3::terminate()
         mHoldsTooltipWindow = false;
     }
 
+    std::unique_ptr<KX::KXRunLoopCalls> hostCalls;
     {
         std::lock_guard<std::mutex> lock (mHandlerLock);
         mRestartHandler = nullptr;
+        hostCalls = std::move (mHostCalls);
     }
+    hostCalls = nullptr; // unregisters from the host's loop, outside our lock
+    mPendingRestartFlags.store (0); // a delivery that was queued there is gone with it
 
     return SingleComponentEffect::terminate();
 }
@@ -582,39 +589,48 @@ tresult PLUGIN_API KXShellVST3::setChannelContextInfos (IAttributeList* list)
 
 IPlugView* PLUGIN_API KXShellVST3::createView (FIDString)
 {
+    // No editor exists yet. The first one made calls holdTooltipWindow(), so that an effect that
+    // never shows an editor never creates the window.
     return nullptr;
+}
+
+void KXShellVST3::holdTooltipWindow()
+{
+    if (mHoldsTooltipWindow)
+        return;
+    acquireSharedTooltipWindow();
+    mHoldsTooltipWindow = true;
 }
 
 //==============================================================================
 void KXShellVST3::requestRestart (int32 flags)
 {
-    if (KXPortableMessageDispatcher::isMessageThread())
-    {
-        deliverRestart (flags);
-        return;
-    }
+    if (flags == 0 || mPendingRestartFlags.fetch_or (flags) != 0)
+        return; // a delivery is already on its way and takes these flags along
 
-    const auto adapter = mPostedWork.getHandle();
-    KXPortableMessageDispatcher::getInstance().post (makePortableLambdaMessage ([adapter, flags] {
-        IPtr<IComponentHandler> handler;
-        adapter.run ([&handler] (KXShellVST3& a) {
-            std::lock_guard<std::mutex> lock (a.mHandlerLock);
-            handler = a.mRestartHandler;
-        });
-        // Called outside the adapter's guard: a host may wait in restartComponent for the thread
-        // that is deleting the adapter.
-        if (handler != nullptr)
-            handler->restartComponent (flags);
-    }));
-}
-
-void KXShellVST3::deliverRestart (int32 flags)
-{
-    IPtr<IComponentHandler> handler;
+    auto deliver = [adapter = mPostedWork.getHandle()] { deliverPendingRestart (adapter); };
     {
         std::lock_guard<std::mutex> lock (mHandlerLock);
-        handler = mRestartHandler;
+        if (mHostCalls != nullptr && mHostCalls->post (deliver))
+            return;
     }
-    if (handler != nullptr)
+
+    if (KXPortableMessageDispatcher::getInstance().postAsync (makePortableLambdaMessage (deliver)) == nullptr)
+        mPendingRestartFlags.store (0); // no thread to deliver on: dropped, the next request posts again
+}
+
+void KXShellVST3::deliverPendingRestart (const KXPostedWorkGuard<KXShellVST3>::Handle& adapter)
+{
+    int32 flags = 0;
+    IPtr<IComponentHandler> handler;
+    adapter.run ([&] (KXShellVST3& a) {
+        flags = a.mPendingRestartFlags.exchange (0);
+        std::lock_guard<std::mutex> lock (a.mHandlerLock);
+        handler = a.mRestartHandler;
+    });
+
+    // Outside the adapter's guard and every lock of ours: a host may wait in restartComponent
+    // for a thread that is deleting the adapter or changing its parameters.
+    if (flags != 0 && handler != nullptr)
         handler->restartComponent (flags);
 }

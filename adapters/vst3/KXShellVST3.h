@@ -3,6 +3,7 @@
 #include "core/model/KXGuardedTimer.h"
 #include "core/model/KXPostedWorkGuard.h"
 #include "core/model/KXShellPlugInProcessingHost.h"
+#include "platform/vst3/KXRunLoopCalls.h"
 #include "platform/vst3/SingleComponentEffect.h"
 
 #include "pluginterfaces/vst/ivstchannelcontextinfo.h"
@@ -41,9 +42,11 @@ class KXShellVST3InstanceParameterController;
     - The watchdog's work on the instance holds the instance lock, which replacing the instance
       holds too; the audio thread never takes it.
     - Latency changes (an edit ended, host automation, a loaded state, offline parameter changes)
-      reach the host as restartComponent with the latency flag, on the message thread only;
-      calls from other threads are posted and dropped when the adapter is gone (or terminated)
-      by then.
+      reach the host as restartComponent with the latency flag. The call is always posted, so it
+      never runs under a lock of ours (the instance's parameter lock, the adapter's posted-work
+      guard): to the host's UI thread through the Linux run loop that the host context offers,
+      else to the message thread. Flags requested before the call ran go in one call; a call
+      for an adapter that is gone (or terminated) by then is dropped.
     - A replaced instance is detached from its controller and its processing host, then its
       deletion is posted to the message thread.
 */
@@ -100,7 +103,8 @@ public:
     ParamValue PLUGIN_API getParamNormalized (ParamID id) override;
     tresult PLUGIN_API setParamNormalized (ParamID id, ParamValue normalized) override;
 
-    /** No editor yet: null for every name. */
+    /** No editor yet: null for every name. The first editor made will hold the shared tooltip
+        window; an effect without one never creates it. */
     Steinberg::IPlugView* PLUGIN_API createView (Steinberg::FIDString name) override;
 
     //==============================================================================
@@ -146,9 +150,13 @@ public:
     bool loadVST2CompatibleState (Steinberg::IBStream* state);
 
     //==============================================================================
-    /** Calls the component handler's restartComponent (flags) on the message thread: at once
-        when called there, else posted. Nothing without a handler. */
+    /** Asks for the component handler's restartComponent (flags), from any thread. The call is
+        posted (host run loop, else message thread) and made with no lock of ours held; flags
+        asked for meanwhile join it. Nothing without a handler. */
     void requestRestart (Steinberg::int32 flags);
+
+    /** Whether initialize found a host run loop that restarts are delivered through. */
+    bool usesHostRunLoop() const { return mHostCalls != nullptr; }
 
     /** The SDK base's edit calls with an already mapped index. */
     tresult beginEditMapped (int32_t index);
@@ -203,8 +211,8 @@ private:
     tresult setMainBusArrangements (Steinberg::Vst::SpeakerArrangement input, Steinberg::Vst::SpeakerArrangement output);
     int32_t chooseTypeIndex (int32_t inputChannels) const;
     void runResetSequence();
-    void deliverRestart (Steinberg::int32 flags);
-    void withdrawTempoGetter();
+    static void deliverPendingRestart (const KXPostedWorkGuard<KXShellVST3>::Handle& adapter);
+    void holdTooltipWindow();
 
     /** Tells the host (restartComponent, latency flag) when the instance's latency differs
         from the last one reported this way. */
@@ -235,6 +243,10 @@ private:
     // Set by initialize, cleared by terminate: posted restarts reach the host only in between.
     std::mutex mHandlerLock;
     Steinberg::IPtr<Steinberg::Vst::IComponentHandler> mRestartHandler;
+    std::atomic<Steinberg::int32> mPendingRestartFlags { 0 };
+
+    // The host's UI thread, where the host context offers its run loop (initialize to terminate).
+    std::unique_ptr<KX::KXRunLoopCalls> mHostCalls;
 
     std::unique_ptr<WatchdogTimer> mWatchdog;
     KXPostedWorkGuard<KXShellVST3> mPostedWork { *this };

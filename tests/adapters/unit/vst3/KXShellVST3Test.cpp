@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 using namespace KXVst3Test;
@@ -659,6 +660,89 @@ TEST (Vst3EffectLatencyThreads, HostAutomationAndLoadedStatesAreReported)
     EXPECT_EQ (handler->restarts().size(), 2u);
 }
 
+TEST (Vst3EffectLatencyThreads, AHostRunLoopGetsTheRestartsOnItsUIThread)
+{
+    auto host = owned (new FakeRunLoopHost());
+    auto handler = owned (new RecordingHandler());
+    {
+        EffectHolder effect (static_cast<Linux::IRunLoop*> (host.get()));
+        ASSERT_TRUE (effect->usesHostRunLoop());
+        EXPECT_EQ (host->handlerCount(), 1u);
+        effect->setComponentHandler (handler);
+        IKXParameterController* controller = effect->getPlugIn()->getParameterController();
+        const ParamID oversampling = ParamID (effect->getPlugIn()->findParameterIndex (kOversamplingId));
+
+        auto waitForRestarts = [&] (size_t count) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+            while (handler->restarts().size() < count && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            return handler->restarts().size();
+        };
+
+        // From a host thread and from our message thread alike.
+        std::thread ([&] { effect->setParamNormalized (oversampling, 0.25); }).join();
+        ASSERT_EQ (waitForRestarts (1), 1u);
+        effect->performParameterEdit (kOversamplingId, 2.0);
+        ASSERT_TRUE (KXTest::runOnMessageThread ([&] { controller->updateLatency (0); }));
+        ASSERT_EQ (waitForRestarts (2), 2u);
+
+        EXPECT_EQ (handler->restarts(), (std::vector<int32> { KXShellVST3::kLatencyChangedFlag, KXShellVST3::kLatencyChangedFlag }));
+        for (const auto& thread : handler->restartThreadIds())
+            EXPECT_EQ (thread, host->uiThread()) << "restarts run on the host's UI thread, not on ours";
+    }
+    EXPECT_EQ (host->handlerCount(), 0u) << "terminate leaves the host's loop";
+    host->stop();
+}
+
+// A host may wait inside restartComponent for another of its threads, which is just deleting the
+// effect. The restart that the watchdog's timer reports must not come while the adapter holds a
+// lock that the deletion waits for.
+TEST (Vst3EffectLatencyThreads, TheHostMayDeleteTheEffectWhileItIsInRestartComponent)
+{
+    auto handler = owned (new RecordingHandler());
+    IPtr<KXShellVST3> effect = owned (new KXShellVST3());
+    effect->initialize (nullptr);
+    ProcessSetup setup { kOffline, kSample32, 64, 44100.0 };
+    effect->setupProcessing (setup);
+    effect->setActive (true);
+    effect->setComponentHandler (handler);
+
+    std::promise<void> deleted;
+    auto deletedInTime = std::make_shared<std::atomic<int>> (-1);
+    std::thread deleter;
+    handler->onRestart = [&] {
+        if (effect == nullptr)
+            return;
+        auto last = std::move (effect);
+        deleter = std::thread ([&deleted, last = std::move (last)] () mutable {
+            last->terminate();
+            last = nullptr;
+            deleted.set_value();
+        });
+        *deletedInTime = deleted.get_future().wait_for (std::chrono::seconds (2)) == std::future_status::ready ? 1 : 0;
+    };
+
+    // An offline block changes the latency; the 100 ms timer reports it on the message thread.
+    IQRAPlugIn* plugIn = effect->getPlugIn();
+    const int32_t index = plugIn->findParameterIndex (kOversamplingId);
+    auto changes = owned (new FakeChanges());
+    int32 point = 0;
+    changes->addParameterData (ParamID (index), point)->addPoint (0, plugIn->parameterValueToNormalized (index, 1.0), point);
+    AudioFixture audio (2, 64);
+    audio.data.inputParameterChanges = changes;
+    effect->process (audio.data);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    while (deletedInTime->load() < 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    ASSERT_TRUE (KXTest::flushMessageThread());
+    if (deleter.joinable())
+        deleter.join();
+
+    EXPECT_EQ (handler->restarts(), std::vector<int32> { KXShellVST3::kLatencyChangedFlag });
+    EXPECT_EQ (deletedInTime->load(), 1) << "the effect's deletion waited for the thread inside restartComponent";
+}
+
 TEST (Vst3EffectLatencyThreads, RestartPostedForAnAdapterThatIsGoneIsDropped)
 {
     auto handler = owned (new RecordingHandler());
@@ -718,7 +802,27 @@ TEST (Vst3EffectLifetime, TerminateAndReleaseWithoutProcessing)
 }
 
 //==============================================================================
-TEST (Vst3SharedTooltipWindowThreads, EffectsShareOneWindowMadeAndDeletedOnTheMessageThread)
+TEST (Vst3SharedTooltipWindowThreads, AnEffectWithoutAnEditorMakesNoWindow)
+{
+    const int before = getSharedTooltipWindowUseCount();
+    {
+        EffectHolder effect;
+        effect.setup (44100.0, 64);
+        effect->setActive (true);
+        AudioFixture audio (2, 64);
+        EXPECT_EQ (effect->process (audio.data), kResultOk);
+        EXPECT_EQ (effect->createView ("editor"), nullptr);
+        EXPECT_EQ (getSharedTooltipWindowUseCount(), before);
+
+        bool exists = true;
+        ASSERT_TRUE (KXTest::runOnMessageThread ([&] { exists = getSharedTooltipWindow() != nullptr; }));
+        if (before == 0)
+            EXPECT_FALSE (exists) << "no editor, no tooltip window";
+    }
+    EXPECT_EQ (getSharedTooltipWindowUseCount(), before);
+}
+
+TEST (Vst3SharedTooltipWindowThreads, UsersShareOneWindowMadeAndDeletedOnTheMessageThread)
 {
     const int before = getSharedTooltipWindowUseCount();
     auto windowExists = [] {
@@ -727,25 +831,24 @@ TEST (Vst3SharedTooltipWindowThreads, EffectsShareOneWindowMadeAndDeletedOnTheMe
         return exists;
     };
 
-    {
-        EffectHolder first;
-        EffectHolder second;
-        EXPECT_EQ (getSharedTooltipWindowUseCount(), before + 2);
-        EXPECT_TRUE (windowExists());
+    // Editors take their uses on the message thread, adapters may drop theirs from host threads.
+    ASSERT_TRUE (KXTest::runOnMessageThread ([] { acquireSharedTooltipWindow(); }));
+    std::thread ([] { acquireSharedTooltipWindow(); }).join();
+    EXPECT_EQ (getSharedTooltipWindowUseCount(), before + 2);
+    EXPECT_TRUE (windowExists());
 
-        juce::TooltipWindow* window = nullptr;
-        ASSERT_TRUE (KXTest::runOnMessageThread ([&] { window = getSharedTooltipWindow(); }));
-        ASSERT_NE (window, nullptr);
-        bool onDesktopOrParented = true;
-        ASSERT_TRUE (KXTest::runOnMessageThread ([&] { onDesktopOrParented = window->getParentComponent() != nullptr; }));
-        EXPECT_FALSE (onDesktopOrParented);
+    juce::TooltipWindow* window = nullptr;
+    ASSERT_TRUE (KXTest::runOnMessageThread ([&] { window = getSharedTooltipWindow(); }));
+    ASSERT_NE (window, nullptr);
+    bool onDesktopOrParented = true;
+    ASSERT_TRUE (KXTest::runOnMessageThread ([&] { onDesktopOrParented = window->getParentComponent() != nullptr; }));
+    EXPECT_FALSE (onDesktopOrParented);
 
-        first->terminate();
-        first.effect = nullptr;
-        EXPECT_EQ (getSharedTooltipWindowUseCount(), before + 1);
-        EXPECT_TRUE (windowExists());
-    }
+    std::thread ([] { releaseSharedTooltipWindow(); }).join();
+    EXPECT_EQ (getSharedTooltipWindowUseCount(), before + 1);
+    EXPECT_TRUE (windowExists());
 
+    releaseSharedTooltipWindow();
     EXPECT_EQ (getSharedTooltipWindowUseCount(), before);
     if (before == 0)
         EXPECT_FALSE (windowExists());

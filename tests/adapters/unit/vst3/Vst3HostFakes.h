@@ -9,6 +9,7 @@
 
 #include "base/source/fobject.h"
 #include "pluginterfaces/base/ibstream.h"
+#include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstattributes.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -17,11 +18,16 @@
 
 #include <juce_core/juce_core.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace KXVst3Test
@@ -186,7 +192,8 @@ private:
 };
 
 //==============================================================================
-/** Records what the effect tells its host, and on which thread restartComponent came. */
+/** Records what the effect tells its host, and on which thread restartComponent came. A test
+    may give it something to do inside restartComponent, as a host would. */
 class RecordingHandler : public FObject, public IComponentHandler
 {
 public:
@@ -202,11 +209,20 @@ public:
     tresult PLUGIN_API endEdit (ParamID id) override { return record ({ 'e', id, 0.0 }); }
     tresult PLUGIN_API restartComponent (int32 flags) override
     {
-        std::lock_guard<std::mutex> lock (mLock);
-        mRestarts.push_back (flags);
-        mRestartsOnMessageThread.push_back (KXPortableMessageDispatcher::isMessageThread());
+        {
+            std::lock_guard<std::mutex> lock (mLock);
+            mRestarts.push_back (flags);
+            mRestartsOnMessageThread.push_back (KXPortableMessageDispatcher::isMessageThread());
+            mRestartThreads.push_back (std::this_thread::get_id());
+        }
+        if (onRestart)
+            onRestart();
         return kResultOk;
     }
+
+    /** Runs inside restartComponent, after the call was recorded. Set it before the effect can
+        call. */
+    std::function<void()> onRestart;
 
     std::vector<Edit> edits()
     {
@@ -222,6 +238,11 @@ public:
     {
         std::lock_guard<std::mutex> lock (mLock);
         return mRestartsOnMessageThread;
+    }
+    std::vector<std::thread::id> restartThreadIds()
+    {
+        std::lock_guard<std::mutex> lock (mLock);
+        return mRestartThreads;
     }
 
     OBJ_METHODS (RecordingHandler, FObject)
@@ -242,6 +263,7 @@ private:
     std::vector<Edit> mEdits;
     std::vector<int32> mRestarts;
     std::vector<bool> mRestartsOnMessageThread;
+    std::vector<std::thread::id> mRestartThreads;
 };
 
 //==============================================================================
@@ -355,12 +377,88 @@ struct AudioFixture
 };
 
 //==============================================================================
+/** A host context that offers the host's Linux run loop, served by a UI thread of its own: each
+    registered handler is called there when its descriptor is readable. Call stop() before the
+    last release. */
+class FakeRunLoopHost : public FObject, public Linux::IRunLoop
+{
+public:
+    FakeRunLoopHost() : mThread ([this] { serve(); }) {}
+
+    ~FakeRunLoopHost() override { stop(); }
+
+    void stop()
+    {
+        mStop = true;
+        if (mThread.joinable())
+            mThread.join();
+    }
+
+    std::thread::id uiThread() const { return mThread.get_id(); }
+
+    size_t handlerCount()
+    {
+        std::lock_guard<std::mutex> lock (mLock);
+        return mHandlers.size();
+    }
+
+    tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+    {
+        if (handler == nullptr)
+            return kInvalidArgument;
+        std::lock_guard<std::mutex> lock (mLock);
+        mHandlers.emplace_back (fd, IPtr<Linux::IEventHandler> (handler));
+        return kResultOk;
+    }
+    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
+    {
+        std::lock_guard<std::mutex> lock (mLock);
+        std::erase_if (mHandlers, [handler] (const auto& entry) { return entry.second == handler; });
+        return kResultOk;
+    }
+    tresult PLUGIN_API registerTimer (Linux::ITimerHandler*, Linux::TimerInterval) override { return kNotImplemented; }
+    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler*) override { return kNotImplemented; }
+
+    OBJ_METHODS (FakeRunLoopHost, FObject)
+    DEFINE_INTERFACES
+        DEF_INTERFACE (Linux::IRunLoop)
+    END_DEFINE_INTERFACES (FObject)
+    REFCOUNT_METHODS (FObject)
+
+private:
+    void serve()
+    {
+        while (! mStop)
+        {
+            std::vector<std::pair<Linux::FileDescriptor, IPtr<Linux::IEventHandler>>> handlers;
+            {
+                std::lock_guard<std::mutex> lock (mLock);
+                handlers = mHandlers;
+            }
+            std::vector<pollfd> fds;
+            for (const auto& entry : handlers)
+                fds.push_back ({ entry.first, POLLIN, 0 });
+            if (::poll (fds.data(), fds.size(), 5) <= 0)
+                continue;
+            for (size_t i = 0; i < fds.size(); ++i)
+                if ((fds[i].revents & POLLIN) != 0)
+                    handlers[i].second->onFDIsSet (fds[i].fd);
+        }
+    }
+
+    std::mutex mLock;
+    std::vector<std::pair<Linux::FileDescriptor, IPtr<Linux::IEventHandler>>> mHandlers;
+    std::atomic<bool> mStop { false };
+    std::thread mThread;
+};
+
+//==============================================================================
 /** An initialised effect, terminated and released at the end. */
 struct EffectHolder
 {
-    EffectHolder() : effect (owned (new KXShellVST3()))
+    explicit EffectHolder (FUnknown* context = nullptr) : effect (owned (new KXShellVST3()))
     {
-        effect->initialize (nullptr);
+        effect->initialize (context);
     }
 
     ~EffectHolder()
