@@ -2,6 +2,7 @@
 // thread: the audio thread only ever resets the engine and hands values over (no lock, no
 // allocation), the parameter side runs elsewhere and in order, the watchdog reads no set-up
 // that host threads write, and no timer call outlives the effect.
+#include "core/messaging/KXMessageThread.h"
 #include "core/messaging/KXPortableMessageDispatcher.h"
 #include "core/model/IQRAPlugIn.h"
 #include "support/KXRealtimeChecker.h"
@@ -237,13 +238,18 @@ TEST (KXShellVSTThreads, DestructionWaitsForARunningTimerCall)
 TEST (KXShellVSTThreads, EffectsComeAndGoWhileTheTimerRuns)
 {
     FakeHost host;
+    const int uses = KX::KXMessageThread::getUseCount();
     for (int i = 0; i < 5; ++i)
     {
         auto effect = makeEffect (host);
         dispatch (*effect, effOpen);
         effect->setParameter (kDrive, 0.1f * float (i)); // the host-value timer has work
+        EXPECT_EQ (KX::KXMessageThread::getUseCount(), uses + 1) << "the effect holds the message thread";
         std::this_thread::sleep_for (std::chrono::milliseconds (i * 30));
         effect.reset(); // without close: the destructor stops the timers itself
+
+        // The effect gave its use back and left the message thread serving, nothing stuck on it.
+        EXPECT_EQ (KX::KXMessageThread::getUseCount(), uses);
+        EXPECT_TRUE (KXTest::flushMessageThread()) << "round " << i;
     }
-    SUCCEED();
 }
