@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the whole test suite: the release build (unit, GUI and host tests under a virtual X
-# display), the unit tests again built with AddressSanitizer and UndefinedBehaviorSanitizer, and
-# the threading tests built with ThreadSanitizer.
+# display), the unit tests again built with AddressSanitizer, LeakSanitizer and
+# UndefinedBehaviorSanitizer, and the threading tests built with ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,7 +17,10 @@ bash scripts/build.sh release
 run_ctest build
 
 bash scripts/build.sh asan
-ASAN_OPTIONS=detect_leaks=0:strict_init_order=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan -L unit
+# Leaks fail the run; scripts/lsan.supp lists only what third-party code keeps, each entry with
+# its reason.
+ASAN_OPTIONS=detect_leaks=1:strict_init_order=1 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
+  UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan -L unit
 
 bash scripts/build.sh tsan
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest build-tsan -L threads
