@@ -245,11 +245,21 @@ public:
         return mRestartThreads;
     }
 
+    // A count of its own: the effect may drop its copy of the handler on the host's UI thread
+    // while the test drops another, and the SDK's base class reads its count without a barrier.
+    uint32 PLUGIN_API addRef() override { return ++mReferences; }
+    uint32 PLUGIN_API release() override
+    {
+        const uint32 left = --mReferences;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
     OBJ_METHODS (RecordingHandler, FObject)
     DEFINE_INTERFACES
         DEF_INTERFACE (IComponentHandler)
     END_DEFINE_INTERFACES (FObject)
-    REFCOUNT_METHODS (FObject)
 
 private:
     tresult record (Edit edit)
@@ -264,6 +274,7 @@ private:
     std::vector<int32> mRestarts;
     std::vector<bool> mRestartsOnMessageThread;
     std::vector<std::thread::id> mRestartThreads;
+    std::atomic<uint32> mReferences { 1 };
 };
 
 //==============================================================================
