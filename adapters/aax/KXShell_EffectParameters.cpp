@@ -18,6 +18,7 @@
 #include "core/presets/MemoryStream.h"
 #include "core/support/KXCodes.h"
 #include "core/support/KXLog.h"
+#include "core/support/KXRefuseOnException.h"
 #include "platform/aax/AAX_IAutomationDelegate.h"
 #include "platform/aax/AAX_IController.h"
 #include "platform/aax/AAX_ITransport.h"
@@ -698,6 +699,12 @@ bool KXShell_EffectParameters::readChunkPreset (const AAX_SPlugInChunk& chunk, K
 
 AAX_Result KXShell_EffectParameters::SetChunk (AAX_CTypeID chunkId, const AAX_SPlugInChunk* chunk)
 {
+    return KX::refuseOnException ("KXShell_EffectParameters::SetChunk", AAX_Result (AAX_ERROR_INVALID_ARGUMENT),
+                                  [&] { return readChunk (chunkId, chunk); });
+}
+
+AAX_Result KXShell_EffectParameters::readChunk (AAX_CTypeID chunkId, const AAX_SPlugInChunk* chunk)
+{
     if (chunk == nullptr)
         return AAX_ERROR_NULL_OBJECT;
 
@@ -725,7 +732,11 @@ AAX_Result KXShell_EffectParameters::SetChunk (AAX_CTypeID chunkId, const AAX_SP
     if (preset.getExtraState().is_null() && plugIn->getOptionByteE() == 0)
         return AAX_SUCCESS;
 
-    plugIn->loadPreset (preset, mSessionLoading.load() ? 1 : 0, nullptr);
+    if (! plugIn->loadPreset (preset, mSessionLoading.load() ? 1 : 0, nullptr))
+    {
+        logMessage (1, "Error: the instance refused the state chunk's preset; the state is left as it was\n");
+        return AAX_ERROR_INVALID_ARGUMENT;
+    }
     mDirty = true;
 
     if (AutomationDelegate() != nullptr)

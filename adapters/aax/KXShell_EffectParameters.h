@@ -120,8 +120,9 @@ public:
     AAX_Result GetChunkSize (AAX_CTypeID chunkId, uint32_t* size) const override;
     /** The bytes GetChunkSize made; the chunk's fSize must declare room for them. */
     AAX_Result GetChunk (AAX_CTypeID chunkId, AAX_SPlugInChunk* chunk) const override;
-    /** 'kxps' loads the preset stream (all or nothing: a damaged chunk changes nothing and
-        answers an error); 'All ' and 'elck' are imported value by value. */
+    /** 'kxps' loads the preset stream (all or nothing: a damaged chunk, or one the instance
+        refuses, changes nothing and answers an error); 'All ' and 'elck' are imported value by
+        value. No exception leaves the call. */
     AAX_Result SetChunk (AAX_CTypeID chunkId, const AAX_SPlugInChunk* chunk) override;
     AAX_Result CompareActiveChunk (const AAX_SPlugInChunk* chunk, bool* isEqual) const override;
 
@@ -166,6 +167,8 @@ protected:
 private:
     void installTempoSource();
     AAX_Result generateLocked (IQRAPlugIn* plugIn);
+    /** SetChunk without its exception guard. */
+    AAX_Result readChunk (AAX_CTypeID chunkId, const AAX_SPlugInChunk* chunk);
     /** Reads a preset stream out of a chunk; false when it does not parse. */
     static bool readChunkPreset (const AAX_SPlugInChunk& chunk, class KXGenericPreset& preset);
 

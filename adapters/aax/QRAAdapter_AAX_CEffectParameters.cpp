@@ -7,6 +7,7 @@
 #include "core/presets/MemoryStream.h"
 #include "core/support/KXCodes.h"
 #include "core/support/KXLog.h"
+#include "core/support/KXRefuseOnException.h"
 #include "platform/aax/AAX_CBinaryDisplayDelegate.h"
 #include "platform/aax/AAX_CBinaryTaperDelegate.h"
 #include "platform/aax/AAX_CChunkDataParser.h"
@@ -442,25 +443,29 @@ AAX_Result QRAAdapter_AAX_CEffectParameters::GetChunk (AAX_CTypeID chunkId, AAX_
 
 AAX_Result QRAAdapter_AAX_CEffectParameters::SetChunk (AAX_CTypeID chunkId, const AAX_SPlugInChunk* chunk)
 {
-    if (chunkId != kStateChunkID)
-        return AAX_CEffectParameters::SetChunk (chunkId, chunk);
-    if (chunk == nullptr)
-        return AAX_ERROR_NULL_OBJECT;
+    return KX::refuseOnException ("QRAAdapter_AAX_CEffectParameters::SetChunk", AAX_Result (AAX_ERROR_INVALID_ARGUMENT),
+                                  [&]() -> AAX_Result {
+        if (chunkId != kStateChunkID)
+            return AAX_CEffectParameters::SetChunk (chunkId, chunk);
+        if (chunk == nullptr)
+            return AAX_ERROR_NULL_OBJECT;
 
-    const size_t size = chunk->GetDataSize();
-    if (size == 0)
+        const size_t size = chunk->GetDataSize();
+        if (size == 0)
+            return AAX_SUCCESS;
+
+        KXGenericPreset preset;
+        const bool fits = size <= UINT32_MAX;
+        MemoryStream stream (chunk->GetData(), fits ? static_cast<uint32_t> (size) : 0u);
+        if (! fits || ! readGenericPreset (preset, stream))
+        {
+            // The cached state stays as it was.
+            logMessage (1, "Error: state chunk of %zu bytes is not a preset stream\n", size);
+            return AAX_ERROR_INVALID_ARGUMENT;
+        }
+        setGenericPreset (&preset);
         return AAX_SUCCESS;
-
-    KXGenericPreset preset;
-    MemoryStream stream (chunk->GetData(), static_cast<uint32_t> (size));
-    if (! readGenericPreset (preset, stream))
-    {
-        // The cached state stays as it was.
-        logMessage (1, "Error: state chunk of %u bytes is not a preset stream\n", static_cast<unsigned> (size));
-        return AAX_ERROR_INVALID_ARGUMENT;
-    }
-    setGenericPreset (&preset);
-    return AAX_SUCCESS;
+    });
 }
 
 AAX_Result QRAAdapter_AAX_CEffectParameters::CompareActiveChunk (const AAX_SPlugInChunk* chunk, bool* isEqual) const

@@ -214,11 +214,14 @@ KXVST2ChunkSource applyVST2Chunk (const KXVST2ChunkData& chunk, IQRAPlugIn& plug
     if (readVST2ChunkPreset (chunk, preset))
     {
         plugIn.reservedHookB (preset);
-        plugIn.loadPreset (preset, withInstanceGroup ? 1 : 0, nullptr);
-        return KXVST2ChunkSource::kPreset;
+        if (plugIn.loadPreset (preset, withInstanceGroup ? 1 : 0, nullptr))
+            return KXVST2ChunkSource::kPreset;
+        logMessage (1, "Error: the instance refused the VST2 chunk's preset stream; using its parameter records\n");
     }
-    if (! chunk.mPresetStream.empty())
+    else if (! chunk.mPresetStream.empty())
+    {
         logMessage (1, "Error: the VST2 chunk's preset stream does not read; using its parameter records\n");
+    }
 
     // The records hold the VST 2 adapter's normalised host values; they become plain values
     // here. Everything is checked before the first value is set, so a bad record changes nothing.

@@ -15,6 +15,7 @@
 #include "core/presets/KXGenericPresetStream.h"
 #include "core/presets/MemoryStream.h"
 #include "core/support/KXLog.h"
+#include "core/support/KXRefuseOnException.h"
 
 #include <xmmintrin.h>
 
@@ -594,6 +595,12 @@ VstInt32 KXShellVSTEffectBase::getChunk (void** data, bool)
 
 VstInt32 KXShellVSTEffectBase::setChunk (void* data, VstInt32 byteSize, bool isPreset)
 {
+    return KX::refuseOnException ("KXShellVSTEffectBase::setChunk", VstInt32 (0),
+                                  [&] { return readChunk (data, byteSize, isPreset); });
+}
+
+VstInt32 KXShellVSTEffectBase::readChunk (void* data, VstInt32 byteSize, bool isPreset)
+{
     if (data == nullptr || byteSize <= 0)
         return 0;
 
@@ -611,10 +618,19 @@ VstInt32 KXShellVSTEffectBase::setChunk (void* data, VstInt32 byteSize, bool isP
         applyHostValues();
 
         if (mPlugIn != nullptr)
-            KX::applyVST2Chunk (chunk, *mPlugIn, ! isPreset, [this] (int32_t index, uint32_t parameterId, double plain) {
-                mPlugIn->setParameterValue (index, plain, false);
-                notifyEditorParameterChanged (parameterId);
-            });
+        {
+            const auto source =
+                KX::applyVST2Chunk (chunk, *mPlugIn, ! isPreset, [this] (int32_t index, uint32_t parameterId, double plain) {
+                    mPlugIn->setParameterValue (index, plain, false);
+                    notifyEditorParameterChanged (parameterId);
+                });
+            if (source == KX::KXVST2ChunkSource::kNothing)
+            {
+                logMessage (1, "Error: VST2 chunk of %d bytes holds nothing this instance takes; the state is left as it was\n",
+                            static_cast<int> (byteSize));
+                return 0;
+            }
+        }
 
         updateSampleRate();
         publishInstanceValues();

@@ -103,7 +103,8 @@ public:
     VstInt32 getChunk (void** data, bool isPreset) override;
 
     /** Takes a block of either byte order: 1 when it was taken, 0 (nothing changed) when it is
-        not a chunk of this adapter or shorter than it claims. */
+        not a chunk of this adapter or shorter than it claims, or when the instance takes
+        neither its preset trailer nor any of its parameter records. No exception leaves it. */
     VstInt32 setChunk (void* data, VstInt32 byteSize, bool isPreset) override;
 
     /** Both must be given and have a channel count that a plug-in type exists for; see the
@@ -287,6 +288,9 @@ private:
 
     /** The watchdog's limit for a sample rate and a block size. */
     static double computeWatchdogLimit (float sampleRate, VstInt32 blockSize);
+
+    /** setChunk without its exception guard. */
+    VstInt32 readChunk (void* data, VstInt32 byteSize, bool isPreset);
 
     /** What open and resume both do to start from a fresh instance: makes and resets it,
         writes its latency to the record, resets processing and passes the sample rate. */

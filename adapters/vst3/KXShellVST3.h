@@ -87,8 +87,9 @@ public:
     tresult PLUGIN_API setActive (TBool state) override;
 
     /** Also the controller's setState (one object, one signature): restores the component state
-        (a VST 2 bank of our VST 2 build, or the state frame). A damaged or short state answers
-        kResultFalse and changes nothing. */
+        (a VST 2 bank of our VST 2 build, or the state frame). A damaged or short state, or one
+        the instance refuses (another product's preset stream), answers kResultFalse and changes
+        nothing; no exception leaves the call. */
     tresult PLUGIN_API setState (Steinberg::IBStream* state) override;
 
     /** Writes the state frame: i32 0, i32 N, N bytes of the preset stream (little-endian). */
@@ -206,6 +207,9 @@ public:
 
 private:
     using WatchdogTimer = KXGuardedTimer<KXShellVST3>;
+
+    /** setState without its exception guard. */
+    tresult readState (Steinberg::IBStream* state);
 
     void instantiatePlugInForBuses();
     tresult setMainBusArrangements (Steinberg::Vst::SpeakerArrangement input, Steinberg::Vst::SpeakerArrangement output);

@@ -9,6 +9,7 @@
 #include "core/presets/KXGenericPresetStream.h"
 #include "core/presets/MemoryStream.h"
 #include "core/support/KXLog.h"
+#include "core/support/KXRefuseOnException.h"
 
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/vst/ivstattributes.h"
@@ -120,6 +121,11 @@ tresult PLUGIN_API KXShellVST3::setComponentState (IBStream* state)
 
 tresult PLUGIN_API KXShellVST3::setState (IBStream* state)
 {
+    return KX::refuseOnException ("KXShellVST3::setState", tresult (kResultFalse), [&] { return readState (state); });
+}
+
+tresult KXShellVST3::readState (IBStream* state)
+{
     if (state == nullptr || mPlugIn == nullptr)
         return kResultFalse;
 
@@ -158,7 +164,11 @@ tresult PLUGIN_API KXShellVST3::setState (IBStream* state)
 
     logMessage (1, "==================================\n");
     logMessage (1, "Setting from Generic Preset in VST3 stream\n");
-    mPlugIn->loadPreset (preset, project ? 1 : 0, nullptr);
+    if (! mPlugIn->loadPreset (preset, project ? 1 : 0, nullptr))
+    {
+        logMessage (1, "KXShellVST3::setState : the instance refused the preset; the state is left as it was\n");
+        return kResultFalse;
+    }
     reportLatencyIfChanged();
     return kResultOk;
 }

@@ -346,8 +346,10 @@ public:
     virtual bool isPresetCompatible (const KXGenericPreset& preset) = 0;
 
     /** Applies a preset as one undoable step inside one accumulate bracket; the third
-        argument is not used by the base. */
-    virtual void loadPreset (const KXGenericPreset& preset, uint8_t withInstanceGroup, QRAParameterChangeList* changes) = 0;
+        argument is not used by the base. Answers whether the preset was applied: a preset the
+        instance refuses (another product's, a format it cannot read, a state that does not
+        validate) changes nothing and answers false, so that a host hears of the failure. */
+    virtual bool loadPreset (const KXGenericPreset& preset, uint8_t withInstanceGroup, QRAParameterChangeList* changes) = 0;
     virtual void loadPresetMapped (const KXGenericPreset& preset, int32_t mapIndex) = 0;
     virtual void getCurrentPreset (KXGenericPreset& preset, bool withSnapshots) = 0;
     virtual void getDefaultPreset (KXGenericPreset& preset) = 0;
@@ -382,7 +384,10 @@ public:
     /** @name Snapshots and the preset reference */
     virtual int32_t getPresetFormatVersion() = 0;
     virtual QRAPlugInSnapshot* createSnapshot (bool withSnapshots) = 0;
-    virtual void restoreSnapshot (QRAPlugInSnapshot* snapshot, uint8_t withInstanceGroup) = 0;
+    /** Applies a snapshot record (or a generic preset handed in as one). Answers whether it
+        was applied; a record that is refused, or whose application throws, is logged and
+        answers false. Nothing thrown leaves the call. */
+    virtual bool restoreSnapshot (QRAPlugInSnapshot* snapshot, uint8_t withInstanceGroup) = 0;
     virtual void setCurrentPresetReference (uint64_t reference) = 0;
     virtual uint64_t getCurrentPresetReference() = 0;
     virtual QRAPlugInSnapshot* createDefaultSnapshot() = 0;

@@ -264,7 +264,7 @@ public:
     void writeStateDumpFile (const char* name) override;
     bool usesGenericPresetSnapshots() override;
     bool isPresetCompatible (const KXGenericPreset& preset) override;
-    void loadPreset (const KXGenericPreset& preset, uint8_t withInstanceGroup, QRAParameterChangeList* changes) override;
+    bool loadPreset (const KXGenericPreset& preset, uint8_t withInstanceGroup, QRAParameterChangeList* changes) override;
     void loadPresetMapped (const KXGenericPreset& preset, int32_t mapIndex) override;
     void getCurrentPreset (KXGenericPreset& preset, bool withSnapshots) override;
     void getDefaultPreset (KXGenericPreset& preset) override;
@@ -295,7 +295,7 @@ public:
     // Snapshots and the preset reference
     int32_t getPresetFormatVersion() override;
     QRAPlugInSnapshot* createSnapshot (bool withSnapshots) override;
-    void restoreSnapshot (QRAPlugInSnapshot* snapshot, uint8_t withInstanceGroup) override;
+    bool restoreSnapshot (QRAPlugInSnapshot* snapshot, uint8_t withInstanceGroup) override;
     void setCurrentPresetReference (uint64_t reference) override;
     uint64_t getCurrentPresetReference() override;
     QRAPlugInSnapshot* createDefaultSnapshot() override;

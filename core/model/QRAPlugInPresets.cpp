@@ -1,5 +1,6 @@
 #include "core/model/QRAPlugIn.h"
 #include "core/support/KXLog.h"
+#include "core/support/KXRefuseOnException.h"
 
 #include "core/model/IQRAPlugInProcessingHost.h"
 #include "core/model/IQRAPlugInType.h"
@@ -111,10 +112,10 @@ bool QRAPlugIn::usesGenericPresetSnapshots()
     return mParameterValues != nullptr && mParameterValues->usesGenericPresetSnapshots();
 }
 
-void QRAPlugIn::loadPreset (const KXGenericPreset& preset, uint8_t withInstanceGroup, QRAParameterChangeList*)
+bool QRAPlugIn::loadPreset (const KXGenericPreset& preset, uint8_t withInstanceGroup, QRAParameterChangeList*)
 {
     if (mParameterValues == nullptr)
-        return;
+        return false;
 
     QRAParameterChangeList changes;
     auto lock = lockParameters();
@@ -130,12 +131,13 @@ void QRAPlugIn::loadPreset (const KXGenericPreset& preset, uint8_t withInstanceG
 
     // A refused preset changed nothing; it must not become the current preset either.
     if (! loaded)
-        return;
+        return false;
 
     stateRestored();
     dispatchLocked (lock, changes, true);
     updateParameterControllerMapFromProperty();
     setCurrentPresetRef (KXPresetLocation::fromUniqueId (preset.getUniqueId()));
+    return true;
 }
 
 void QRAPlugIn::loadPresetMapped (const KXGenericPreset& preset, int32_t mapIndex)
@@ -184,61 +186,70 @@ QRAPlugInSnapshot* QRAPlugIn::createSnapshot (bool withSnapshots)
     return record;
 }
 
-void QRAPlugIn::restoreSnapshot (QRAPlugInSnapshot* snapshot, uint8_t withInstanceGroup)
+bool QRAPlugIn::restoreSnapshot (QRAPlugInSnapshot* snapshot, uint8_t withInstanceGroup)
 {
-    if (mParameterValues != nullptr && snapshot != nullptr)
-    {
-        // Instances that keep generic presets as snapshots hand those in through this entry.
-        uint32_t tag = 0;
-        std::memcpy (&tag, snapshot, sizeof (tag));
-        if (tag == KXGenericPreset::kTag)
+    // Records come from editors, undo and hosts; nothing thrown while applying one may leave.
+    return KX::refuseOnException ("QRAPlugIn::restoreSnapshot", false, [&]() -> bool {
+        if (mParameterValues != nullptr && snapshot != nullptr)
         {
-            const auto* preset = reinterpret_cast<const KXGenericPreset*> (snapshot);
-            if (usesGenericPresetSnapshots() && preset->mStoredValueCount > 0)
+            // Instances that keep generic presets as snapshots hand those in through this entry.
+            uint32_t tag = 0;
+            std::memcpy (&tag, snapshot, sizeof (tag));
+            if (tag == KXGenericPreset::kTag)
             {
-                loadPreset (*preset, withInstanceGroup, nullptr);
-                return;
+                const auto* preset = reinterpret_cast<const KXGenericPreset*> (snapshot);
+                if (usesGenericPresetSnapshots() && preset->mStoredValueCount > 0)
+                    return loadPreset (*preset, withInstanceGroup, nullptr);
+
+                // A preset object is no snapshot record: read as one, its header checks would run
+                // past the end of the object.
+                if (! usesGenericPresetSnapshots())
+                {
+                    logMessage (1, "Error: generic preset handed in as a snapshot record; ignored\n");
+                    return false;
+                }
             }
-            // A preset object is no snapshot record: read as one, its header checks would run past
-            // the end of the object.
-            if (! usesGenericPresetSnapshots())
+        }
+
+        if (mParameterValues != nullptr)
+        {
+            QRAParameterChangeList changes;
+            auto lock = lockParameters();
+
+            bool applied = false;
             {
-                logMessage (1, "Error: generic preset handed in as a snapshot record; ignored\n");
-                return;
+                KX::KXScopedAccumulation bracket (*mParameterValues);
+                applied = mParameterValues->applySnapshot (snapshot, withInstanceGroup, &changes);
+                bracket.close();
+            }
+
+            // A refused record changed nothing, so there is nothing to announce.
+            if (! applied)
+                return false;
+
+            stateRestored();
+            dispatchLocked (lock, changes, true);
+            updateParameterControllerMapFromProperty();
+            return true;
+        }
+
+        bool applied = false;
+        if (snapshot != nullptr)
+        {
+            const SnapshotPtr copy (cloneSnapshot (snapshot));
+            if (copy != nullptr && canRestoreSnapshot (copy.get()) && ! rejectsSnapshot (copy.get()))
+            {
+                const auto count = std::min (copy->getValueCount(), static_cast<uint32_t> (mRawParameterCount));
+                std::vector<uint32_t> indices (count);
+                std::iota (indices.begin(), indices.end(), 0u);
+                setParameterValues (static_cast<int32_t> (count), indices.data(), copy->getValues());
+                applied = true;
             }
         }
-    }
 
-    if (mParameterValues != nullptr)
-    {
-        QRAParameterChangeList changes;
-        auto lock = lockParameters();
-
-        {
-            KX::KXScopedAccumulation bracket (*mParameterValues);
-            mParameterValues->applySnapshot (snapshot, withInstanceGroup, &changes);
-            bracket.close();
-        }
-
-        stateRestored();
-        dispatchLocked (lock, changes, true);
-        updateParameterControllerMapFromProperty();
-        return;
-    }
-
-    if (snapshot != nullptr)
-    {
-        const SnapshotPtr copy (cloneSnapshot (snapshot));
-        if (copy != nullptr && canRestoreSnapshot (copy.get()) && ! rejectsSnapshot (copy.get()))
-        {
-            const auto count = std::min (copy->getValueCount(), static_cast<uint32_t> (mRawParameterCount));
-            std::vector<uint32_t> indices (count);
-            std::iota (indices.begin(), indices.end(), 0u);
-            setParameterValues (static_cast<int32_t> (count), indices.data(), copy->getValues());
-        }
-    }
-
-    mPlugInType->plugInListChanged (3, this);
+        mPlugInType->plugInListChanged (3, this);
+        return applied;
+    });
 }
 
 QRAPlugInSnapshot* QRAPlugIn::createDefaultSnapshot()

@@ -309,8 +309,9 @@ public:
     virtual bool canRestoreSnapshot (QRAPlugInSnapshot* snapshot) = 0;
 
     /** Applies a record as one undo step inside one bracket (the instance group too when
-        `withInstanceGroup` is non-zero). A record that cannot be restored changes nothing. */
-    virtual void applySnapshot (QRAPlugInSnapshot* snapshot, uint8_t withInstanceGroup, QRAParameterChangeList* changes) = 0;
+        `withInstanceGroup` is non-zero). Answers whether it applied: a record that cannot be
+        restored, or whose JSON state does not validate, changes nothing and answers false. */
+    virtual bool applySnapshot (QRAPlugInSnapshot* snapshot, uint8_t withInstanceGroup, QRAParameterChangeList* changes) = 0;
 
     /** Comparisons within 0.0001, skipping the bypass and parameters that are not comparable.
         Records of different lengths are not equal. */

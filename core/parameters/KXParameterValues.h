@@ -178,7 +178,7 @@ public:
     QRAPlugInSnapshot* createDefaultSnapshot() override;
     QRAPlugInSnapshot* makeDefaultSnapshot() override;
     bool canRestoreSnapshot (QRAPlugInSnapshot* snapshot) override;
-    void applySnapshot (QRAPlugInSnapshot* snapshot, uint8_t withInstanceGroup, QRAParameterChangeList* changes) override;
+    bool applySnapshot (QRAPlugInSnapshot* snapshot, uint8_t withInstanceGroup, QRAParameterChangeList* changes) override;
     bool matchesCurrentState (QRAPlugInSnapshot* snapshot) override;
     bool snapshotsEqual (QRAPlugInSnapshot* a, QRAPlugInSnapshot* b) override;
     bool isParameterComparable (int32_t index) override;

@@ -318,16 +318,16 @@ bool KXParameterValues::canRestoreSnapshot (QRAPlugInSnapshot* snapshot)
            && canLoadPresetFormatVersion (snapshot->mFormatVersion);
 }
 
-void KXParameterValues::applySnapshot (QRAPlugInSnapshot* snapshot, uint8_t withInstanceGroup, QRAParameterChangeList* changes)
+bool KXParameterValues::applySnapshot (QRAPlugInSnapshot* snapshot, uint8_t withInstanceGroup, QRAParameterChangeList* changes)
 {
     const Lock lock (mParameterLock);
 
     if (snapshot == nullptr)
-        return;
+        return false;
 
     const SnapshotPtr copy (cloneSnapshot (snapshot));
     if (copy == nullptr || ! canRestoreSnapshot (copy.get()))
-        return;
+        return false;
 
     nlohmann::json state = QRAPlugInSnapshot::loadJson (copy.get());
 
@@ -337,7 +337,7 @@ void KXParameterValues::applySnapshot (QRAPlugInSnapshot* snapshot, uint8_t with
     if (! validateState (state, problem))
     {
         logMessage (1, "Snapshot not restored: its JSON state is unreadable (%s).\n", problem.c_str());
-        return;
+        return false;
     }
 
     const uint32_t storedCount = copy->getValueCount();
@@ -345,7 +345,8 @@ void KXParameterValues::applySnapshot (QRAPlugInSnapshot* snapshot, uint8_t with
     const auto count = std::min (static_cast<uint32_t> (mNumParameters), storedCount);
 
     KXIndexValueList pairs;
-    if (state.is_object() && state.contains (kNicknamesKey) && state[kNicknamesKey].is_array())
+    // validateState has checked that every nickname is a u32 parameter id.
+    if (state.is_object() && state.contains (kNicknamesKey))
     {
         const auto& nicknames = state[kNicknamesKey];
         // Only positions the record holds a value for; a longer list names values that are
@@ -394,6 +395,7 @@ void KXParameterValues::applySnapshot (QRAPlugInSnapshot* snapshot, uint8_t with
 
     presetExtrasLoaded();
     bracket.close();
+    return true;
 }
 
 bool KXParameterValues::matchesCurrentState (QRAPlugInSnapshot* snapshot)

@@ -285,6 +285,12 @@ bool KXParameterValues::validateState (const nlohmann::json& state, std::string&
         if (! isArrayOf (*it, &json::is_number_unsigned))
             return fail (kSnapshotsUIDsKey, "an array of unsigned numbers");
 
+    // Read as u32 parameter ids by applySnapshot: anything else would convert out of range.
+    if (const auto it = state.find (kNicknamesKey); it != state.end())
+        if (! isArrayOf (*it, &json::is_number_unsigned)
+            || std::any_of (it->begin(), it->end(), [] (const json& id) { return id.get<uint64_t>() > std::numeric_limits<uint32_t>::max(); }))
+            return fail (kNicknamesKey, "an array of 32-bit parameter ids");
+
     if (const auto it = state.find (kSnapshotPopulatedKey); it != state.end())
         if (! isArrayOf (*it, &json::is_boolean))
             return fail (kSnapshotPopulatedKey, "an array of booleans");

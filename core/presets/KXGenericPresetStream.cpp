@@ -2,6 +2,7 @@
 
 #include "core/presets/KXGenericPreset.h"
 #include "core/support/KXLog.h"
+#include "core/support/KXOutsideJson.h"
 
 #include <cstring>
 #include <exception>
@@ -19,11 +20,6 @@ constexpr int64_t kFixedHeaderSize = 28;                // magic, version, ident
 constexpr int64_t kPairSize = 12;
 constexpr int64_t kUniqueIdTrailerSize = 8;
 constexpr int64_t kExtraStateTrailerSize = 16;          // tag, length, unique id
-
-// nlohmann's MessagePack reader and the JSON copy constructor recurse once per nesting level,
-// so a crafted block of nested arrays would exhaust the stack of whatever host thread loads
-// it. Real state nests a handful of levels.
-constexpr int kMaxExtraStateDepth = 256;
 
 void appendU32 (std::vector<uint8_t>& out, uint32_t value)
 {
@@ -61,52 +57,6 @@ bool seekTo (KXGenericPresetStream& stream, int64_t position)
     return stream.setPosition (static_cast<int32_t> (position)) == position;
 }
 
-/** Walks a block without building it and refuses nesting beyond the limit, so the decoder
-    that follows never recurses deeper than that. Keeps the parser's error text. */
-class ExtraStateCheck : public nlohmann::json_sax<nlohmann::json>
-{
-public:
-    bool null() override { return true; }
-    bool boolean (bool) override { return true; }
-    bool number_integer (number_integer_t) override { return true; }
-    bool number_unsigned (number_unsigned_t) override { return true; }
-    bool number_float (number_float_t, const string_t&) override { return true; }
-    bool string (string_t&) override { return true; }
-    bool binary (binary_t&) override { return true; }
-    bool start_object (std::size_t) override { return enter(); }
-    bool key (string_t&) override { return true; }
-    bool end_object() override { return leave(); }
-    bool start_array (std::size_t) override { return enter(); }
-    bool end_array() override { return leave(); }
-
-    bool parse_error (std::size_t, const std::string&, const nlohmann::detail::exception& error) override
-    {
-        mError = error.what();
-        return false;
-    }
-
-    const std::string& getError() const { return mError; }
-
-private:
-    bool enter()
-    {
-        if (++mDepth <= kMaxExtraStateDepth)
-            return true;
-
-        mError = "nesting deeper than " + std::to_string (kMaxExtraStateDepth) + " levels";
-        return false;
-    }
-
-    bool leave()
-    {
-        --mDepth;
-        return true;
-    }
-
-    int mDepth = 0;
-    std::string mError;
-};
-
 void logExtraStateError (const char* text)
 {
     logMessage (1, "Error loading json from Generic Preset (%s)\n", text);
@@ -119,26 +69,10 @@ void decodeExtraState (uint32_t tag, const std::vector<uint8_t>& block, nlohmann
     if (tag != kMessagePackTag && tag != kJsonTag)
         return;
 
-    const auto format = tag == kMessagePackTag ? nlohmann::json::input_format_t::msgpack
-                                               : nlohmann::json::input_format_t::json;
-    try
-    {
-        ExtraStateCheck check;
-        if (! nlohmann::json::sax_parse (block, &check, format, true, false))
-        {
-            logExtraStateError (check.getError().empty() ? "unreadable block" : check.getError().c_str());
-            return;
-        }
-
-        if (tag == kMessagePackTag)
-            state = nlohmann::json::from_msgpack (block, true);
-        else
-            state = nlohmann::json::parse (block.begin(), block.end(), nullptr, true, false);
-    }
-    catch (const std::exception& e)
-    {
-        logExtraStateError (e.what());
-    }
+    const auto format = tag == kMessagePackTag ? KX::KXOutsideJsonFormat::kMessagePack : KX::KXOutsideJsonFormat::kJson;
+    std::string error;
+    if (! KX::decodeOutsideJson (block.data(), block.size(), format, state, error))
+        logExtraStateError (error.c_str());
 }
 
 /** Reads the header, unique id and extra state into `parsed` and leaves the stream at the

@@ -13,19 +13,29 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 
- #pragma GCC diagnostic ignored "-Wpsabi"
  // FMA only where the kernel asks for it (the long filter sums): contraction stays off, so
  // the recursions (drive ramp, cross-fade, envelopes, filter sections) round exactly as the
- // baseline build does.
- #pragma GCC push_options
- #pragma GCC target("avx2,fma")
- #pragma GCC optimize("fp-contract=off")
+ // baseline build does. g++ and clang spell the same switch differently; clang ignores
+ // g++'s target pragma, which would leave the AVX2 builtins without their target.
+ #if defined(__clang__)
+  #pragma clang attribute push (__attribute__ ((target ("avx2,fma"))), apply_to = function)
+  #pragma clang fp contract (off)
+ #else
+  #pragma GCC diagnostic ignored "-Wpsabi"
+  #pragma GCC push_options
+  #pragma GCC target("avx2,fma")
+  #pragma GCC optimize("fp-contract=off")
+ #endif
 
  #define DSP_ZK_DI_KERNEL_NAMESPACE dsp_zk_di_kernel_avx2
  #define DSP_ZK_DI_KERNEL_FMA 1
  #include "dsp/engine/dsp_zk_di_kernel_impl.h"
 
- #pragma GCC pop_options
+ #if defined(__clang__)
+  #pragma clang attribute pop
+ #else
+  #pragma GCC pop_options
+ #endif
 
 #else
 

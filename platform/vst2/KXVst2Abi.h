@@ -10,13 +10,20 @@
     KXVST2:: (KXVST2::effSetBypass, KXVST2::audioMasterIOChanged): fst's global names of the same
     opcodes compile, but carry values no host ever sends.
 
-    fst.h announces its open questions with #warning on GCC, which no pragma silences; hiding
-    __GNUC__ for the include keeps every translation unit that uses VST2 free of that noise. Only
-    the header's own diagnostics depend on the macro. */
+    fst.h announces its open questions with #warning on GCC and clang. No GCC pragma silences
+    that; hiding __GNUC__ for the include keeps every translation unit that uses VST2 free of
+    that noise (only the header's own diagnostics depend on the macro). clang's own pragma does. */
 
 #pragma push_macro("__GNUC__")
 #undef __GNUC__
+#if defined(__clang__)
+ #pragma clang diagnostic push
+ #pragma clang diagnostic ignored "-W#warnings"
+#endif
 #include <pluginterfaces/fst/aeffectx.h>
+#if defined(__clang__)
+ #pragma clang diagnostic pop
+#endif
 #pragma pop_macro("__GNUC__")
 
 #include <cstddef>

@@ -1,12 +1,14 @@
 #include "core/model/snapshot/QRAPlugInSnapshot.h"
 
 #include "core/support/KXLog.h"
+#include "core/support/KXOutsideJson.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 static_assert (sizeof (QRAPlugInSnapshot) == QRAPlugInSnapshot::kHeaderSize, "header is 280 bytes");
@@ -112,8 +114,22 @@ bool QRAPlugInSnapshot::isValid (const void* bytes, uint64_t length)
     if (bytes == nullptr || length < kHeaderSize)
         return false;
 
-    const auto* record = static_cast<const QRAPlugInSnapshot*> (bytes);
-    return isValid (record) && record->getTotalSize() <= length;
+    // Bytes from a host need not be aligned for the header's fields: they are copied out
+    // rather than read through the struct.
+    const auto* header = static_cast<const uint8_t*> (bytes);
+    uint32_t totalSize = 0, valueCount = 0, marker = 0;
+    std::memcpy (&totalSize, header + offsetof (QRAPlugInSnapshot, mTotalSize), sizeof (totalSize));
+    std::memcpy (&valueCount, header + offsetof (QRAPlugInSnapshot, mValueCount), sizeof (valueCount));
+    std::memcpy (&marker, header + offsetof (QRAPlugInSnapshot, mByteOrderMarker), sizeof (marker));
+    const uint8_t hasJson = header[offsetof (QRAPlugInSnapshot, mHasJson)];
+
+    if (marker != 0)
+    {
+        totalSize = swap32 (totalSize);
+        valueCount = swap32 (valueCount);
+    }
+
+    return headerHoldsTogether (totalSize, valueCount, hasJson) && totalSize <= length;
 }
 
 //==============================================================================
@@ -176,15 +192,13 @@ nlohmann::json QRAPlugInSnapshot::loadJson (const QRAPlugInSnapshot* record)
     const uint64_t begin = uint64_t (kHeaderSize) + 8u * uint64_t (record->getValueCount());
     const uint8_t* bytes = bytesOf (record);
 
-    try
-    {
-        return nlohmann::json::from_msgpack (bytes + begin, bytes + record->getTotalSize(), true);
-    }
-    catch (const nlohmann::json::exception& e)
-    {
-        logMessage (1, "Error loading json from QRAPlugInSnapshot (%s)\n", e.what());
-    }
+    nlohmann::json json;
+    std::string error;
+    if (KX::decodeOutsideJson (bytes + begin, static_cast<size_t> (record->getTotalSize() - begin),
+                               KX::KXOutsideJsonFormat::kMessagePack, json, error))
+        return json;
 
+    logMessage (1, "Error loading json from QRAPlugInSnapshot (%s)\n", error.c_str());
     return nullptr;
 }
 

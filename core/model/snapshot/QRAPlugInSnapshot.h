@@ -67,7 +67,7 @@ public:
     static QRAPlugInSnapshot* clone (const QRAPlugInSnapshot* record);
 
     /** The JSON document; null when there is none, the record is invalid or the block does
-        not decode (logged). */
+        not decode or nests too deeply (KX::decodeOutsideJson; logged). */
     static nlohmann::json loadJson (const QRAPlugInSnapshot* record);
 
     /** The preset unique id, read / written in the record's own byte order. */
@@ -80,7 +80,8 @@ public:
         left after the values. Read through the marker. */
     static bool isValid (const QRAPlugInSnapshot* record);
 
-    /** isValid for bytes from outside: additionally `length` must hold the header and the
+    /** isValid for bytes from outside, which need not be aligned (the header is copied out,
+        never read through the struct): additionally `length` must hold the header and the
         record's total size must not exceed it. */
     static bool isValid (const void* bytes, uint64_t length);
 

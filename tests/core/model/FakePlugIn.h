@@ -176,7 +176,7 @@ public:
     void writeStateDumpFile (const char* name) override {}
     bool usesGenericPresetSnapshots() override { return {}; }
     bool isPresetCompatible (const KXGenericPreset& preset) override { return {}; }
-    void loadPreset (const KXGenericPreset& preset, uint8_t withInstanceGroup, QRAParameterChangeList* changes) override {}
+    bool loadPreset (const KXGenericPreset& preset, uint8_t withInstanceGroup, QRAParameterChangeList* changes) override { return false; }
     void loadPresetMapped (const KXGenericPreset& preset, int32_t mapIndex) override {}
     void getCurrentPreset (KXGenericPreset& preset, bool withSnapshots) override {}
     void getDefaultPreset (KXGenericPreset& preset) override {}
@@ -201,7 +201,7 @@ public:
     nlohmann::json getJsonProperty (const std::string& name) override { return {}; }
     int32_t getPresetFormatVersion() override { return {}; }
     QRAPlugInSnapshot* createSnapshot (bool withSnapshots) override { return nullptr; }
-    void restoreSnapshot (QRAPlugInSnapshot* snapshot, uint8_t withInstanceGroup) override {}
+    bool restoreSnapshot (QRAPlugInSnapshot* snapshot, uint8_t withInstanceGroup) override { return false; }
     void setCurrentPresetReference (uint64_t reference) override {}
     uint64_t getCurrentPresetReference() override { return {}; }
     QRAPlugInSnapshot* createDefaultSnapshot() override { return nullptr; }

@@ -318,6 +318,13 @@ TEST_F (StateFixture, ValidationFindsEveryMistypedKey)
         { { "variation_data", { { "mVariations", 3 } } } },
         { { "variation_data", { { "mVariations", { 1, 2 } } } } },
         { { "instance_group_data", { { "comment", 3 } } } },
+        // Parameter ids that would convert out of range or not at all.
+        { { "mParameterNicknames", { "x" } } },
+        { { "mParameterNicknames", { 1e20 } } },
+        { { "mParameterNicknames", { -1 } } },
+        { { "mParameterNicknames", { 4294967296ull } } },
+        { { "mParameterNicknames", { 1.5 } } },
+        { { "mParameterNicknames", "text" } },
     };
 
     for (const auto& state : bad)
@@ -335,6 +342,8 @@ TEST_F (StateFixture, ValidationFindsEveryMistypedKey)
         { { "variation_data", "ignored" }, { "instance_group_data", 5 } },
         { { "variation_data", { { "mVariations", nullptr } } } },
         { { "mActiveSnapshot", true }, { "mSnapshotsUIDs", { 0u, 7u } } },
+        { { "mParameterNicknames", { 0u, 4294967295u } } },
+        { { "mParameterNicknames", json::array() } },
     };
 
     for (const auto& state : good)

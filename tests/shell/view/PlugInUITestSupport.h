@@ -47,9 +47,10 @@ public:
         mLog.push_back ("plugin set " + std::to_string (index) + " " + juce::String (value, 2).toStdString() + (fromUI ? " ui" : ""));
     }
     void plugInUIClosed (IKXPlugInUI* ui) override { closed = ui; }
-    void loadPreset (const KXGenericPreset&, uint8_t flag, QRAParameterChangeList*) override
+    bool loadPreset (const KXGenericPreset&, uint8_t flag, QRAParameterChangeList*) override
     {
         mLog.push_back ("plugin preset " + std::to_string (flag));
+        return true;
     }
     int32_t getNumInputs() override { return (int32_t) roles.size(); }
     uint32_t getInputChannelRole (int32_t channel) override { return roles[(size_t) channel]; }

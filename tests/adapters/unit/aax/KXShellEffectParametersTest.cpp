@@ -1,6 +1,7 @@
 // The AAX effect over the DI product, driven as a host drives it: initialisation per channel
 // count, parameters by id, coefficient generation, latency, notifications and the state chunks.
 #include "tests/adapters/unit/aax/KXShellEffectFixture.h"
+#include "tests/adapters/unit/common/RefusedPresetStreams.h"
 
 #include "adapters/aax/KXShell_DirectData.h"
 #include "core/model/IKXParameterController.h"
@@ -477,6 +478,30 @@ TEST_F (KXShellEffect, DamagedStateChunksAreRefusedAndChangeNothing)
     EXPECT_EQ (AAX_SUCCESS, to.SetChunk (kStateChunk, &empty));
     EXPECT_NEAR (20.0, target->plain ("thrs"), 1e-4);
     EXPECT_EQ (AAX_ERROR_NULL_OBJECT, to.SetChunk (kStateChunk, nullptr));
+}
+
+TEST_F (KXShellEffect, StateChunksTheInstanceRefusesAnswerAnErrorAndChangeNothing)
+{
+    auto target = insert();
+    auto& to = *target->effect;
+    ASSERT_EQ (AAX_SUCCESS, to.SetParameterNormalizedValue ("thrs", 0.5));
+    ASSERT_EQ (AAX_SUCCESS, to.GenerateCoefficients());
+
+    // Each used to answer success with nothing applied.
+    for (const auto& [what, stream] : refusedPresetStreams (*to.getPlugIn(), KXFourCC ("driv"), 12.0))
+    {
+        SCOPED_TRACE (what);
+        AAX_SPlugInChunk chunk;
+        chunk.fChunkID = kStateChunk;
+        chunk.SetData (stream.data(), stream.size());
+
+        target->automation.clearCalls();
+        EXPECT_EQ (AAX_ERROR_INVALID_ARGUMENT, to.SetChunk (kStateChunk, &chunk));
+        EXPECT_EQ (0.0, target->plain ("driv"));
+        EXPECT_NEAR (20.0, target->plain ("thrs"), 1e-4);
+        EXPECT_TRUE (target->automation.calls().empty());
+        EXPECT_FALSE (to.isDirty());
+    }
 }
 
 TEST_F (KXShellEffect, ChunkBytesAreMadeOnceAndNeverPassTheHostsRoom)

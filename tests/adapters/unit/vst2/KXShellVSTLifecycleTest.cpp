@@ -11,6 +11,7 @@
 #include "core/model/QRATransportInfo.h"
 #include "core/support/KXCodes.h"
 #include "support/MessageThreadHelpers.h"
+#include "tests/adapters/unit/common/RefusedPresetStreams.h"
 #include "tests/adapters/unit/vst2/KXVST2FakeHost.h"
 
 #include <gtest/gtest.h>
@@ -260,6 +261,32 @@ TEST (KXShellVSTChunks, BadBlocksAreRefusedAndChangeNothing)
     for (const auto* bad : bads)
     {
         EXPECT_EQ (setChunk (*target, *bad), 0);
+        EXPECT_FLOAT_EQ (target->getParameter (kDrive), 0.25f);
+    }
+}
+
+TEST (KXShellVSTChunks, ChunksTheInstanceRefusesFallBackToTheirRecordsOrAnswerZero)
+{
+    FakeHost host;
+    auto target = makeEffect (host);
+    IQRAPlugIn& plugIn = *target->getPlugIn();
+    const uint32_t driveId = plugIn.getParameterId (kDrive);
+
+    for (const auto& [what, stream] : refusedPresetStreams (plugIn, driveId, plugIn.normalizedToParameterValue (kDrive, 0.125)))
+    {
+        SCOPED_TRACE (what);
+        std::vector<uint8_t> chunk;
+
+        // The records stand in for a trailer the instance refuses.
+        target->setParameter (kDrive, 0.25f);
+        KX::writeVST2Chunk (chunk, KXFourCC ("KXQ "), kStereoCode, { { driveId, 0.75 } }, stream.data(), uint32_t (stream.size()));
+        EXPECT_EQ (setChunk (*target, chunk), 1);
+        EXPECT_FLOAT_EQ (target->getParameter (kDrive), 0.75f);
+
+        // With no records to stand in, the block is refused, not answered as taken.
+        target->setParameter (kDrive, 0.25f);
+        KX::writeVST2Chunk (chunk, KXFourCC ("KXQ "), kStereoCode, {}, stream.data(), uint32_t (stream.size()));
+        EXPECT_EQ (setChunk (*target, chunk), 0);
         EXPECT_FLOAT_EQ (target->getParameter (kDrive), 0.25f);
     }
 }

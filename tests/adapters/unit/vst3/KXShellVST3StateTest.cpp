@@ -1,6 +1,7 @@
 // The VST3 effect's host state: the exact frame, round trips, damaged frames refused with
 // nothing changed, the project flag, and the import of a VST 2 bank of our VST 2 build.
 #include "Vst3HostFakes.h"
+#include "tests/adapters/unit/common/RefusedPresetStreams.h"
 
 #include "adapters/common/KXVST2Chunk.h"
 #include "core/model/IQRAPlugIn.h"
@@ -338,5 +339,57 @@ TEST_F (Vst3State, BanksThatAreNoChunkOfOursFallThroughToTheFrame)
         EXPECT_EQ (effect->setState (stream), kResultFalse);
         EXPECT_DOUBLE_EQ (drive(), 2.0);
         EXPECT_DOUBLE_EQ (comp(), 0.0);
+    }
+}
+
+//==============================================================================
+namespace
+{
+std::vector<uint8_t> frameOf (const std::vector<uint8_t>& presetStream)
+{
+    std::vector<uint8_t> frame (8, 0);
+    putLE (frame, 4, int32_t (presetStream.size()));
+    frame.insert (frame.end(), presetStream.begin(), presetStream.end());
+    return frame;
+}
+} // namespace
+
+TEST_F (Vst3State, StatesTheInstanceRefusesAnswerFalseAndChangeNothing)
+{
+    effect->performParameterEdit (kDriveId, 4.0);
+    KXGenericPreset before;
+    plugIn()->getCurrentPreset (before, true);
+
+    // Each used to answer kResultOk with nothing applied, so a host took the load for done.
+    for (const auto& [what, stream] : KXTest::refusedPresetStreams (*plugIn(), kDriveId, -24.0))
+    {
+        SCOPED_TRACE (what);
+        EXPECT_EQ (load (frameOf (stream)), kResultFalse);
+        EXPECT_EQ (load (frameOf (stream), "Project"), kResultFalse);
+        EXPECT_DOUBLE_EQ (drive(), 4.0);
+        EXPECT_TRUE (plugIn()->currentStateMatchesPreset (before));
+    }
+}
+
+TEST_F (Vst3State, ChunkWhoseTrailerTheInstanceRefusesFallsBackToItsRecords)
+{
+    for (const auto& [what, stream] : KXTest::refusedPresetStreams (*plugIn(), kDriveId, -24.0))
+    {
+        SCOPED_TRACE (what);
+        effect->performParameterEdit (kDriveId, 4.0);
+        effect->performParameterEdit (kCompId, 0.0);
+
+        std::vector<uint8_t> chunk;
+        KX::writeVST2Chunk (chunk, KXFourCC ("KXQ "), KXFourCC ("ZKD2"), { { kDriveId, 0.75 }, { kCompId, 0.5 } },
+                            stream.data(), uint32_t (stream.size()));
+        ASSERT_EQ (load (makeChunkBank (chunk)), kResultOk);
+        EXPECT_DOUBLE_EQ (drive(), 12.0) << "the records, not the refused trailer's -24";
+        EXPECT_DOUBLE_EQ (comp(), 20.0);
+
+        // Without records the refused trailer leaves nothing to take.
+        effect->performParameterEdit (kDriveId, 4.0);
+        KX::writeVST2Chunk (chunk, KXFourCC ("KXQ "), KXFourCC ("ZKD2"), {}, stream.data(), uint32_t (stream.size()));
+        EXPECT_EQ (load (makeChunkBank (chunk)), kResultFalse);
+        EXPECT_DOUBLE_EQ (drive(), 4.0);
     }
 }

@@ -4,6 +4,7 @@
 #include "core/presets/KXGenericPreset.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <memory>
 
@@ -65,7 +66,7 @@ TEST_F (PlugInPresets, PresetReferenceWithAndWithoutGenericPresetSnapshots)
 
 TEST_F (PlugInPresets, LoadPresetKeepsItsUniqueIdAsTheReference)
 {
-    plugIn.loadPreset (presetWithGain (4.0, 0x8000000000000077ull), 0, nullptr);
+    EXPECT_TRUE (plugIn.loadPreset (presetWithGain (4.0, 0x8000000000000077ull), 0, nullptr));
     EXPECT_EQ (plugIn.getParameterValue (kGain), 4.0);
 
     KXPresetLocation location;
@@ -87,13 +88,22 @@ TEST_F (PlugInPresets, RefusedPresetChangesNothing)
     type.takeKinds();
     log.take();
 
+    // Another product's preset, a format newer than this instance reads, a state that does not
+    // validate: each is refused, and the caller hears so.
     KXGenericPreset foreign = presetWithGain (9.0, 0x8000000000000099ull);
     foreign.setIdentity2 (KXFourCC ("Xplg"));
-    plugIn.loadPreset (foreign, 0, nullptr);
+    KXGenericPreset newer = presetWithGain (9.0, 0x8000000000000099ull);
+    newer.mIdentity[0] = 0x7FFF;
+    KXGenericPreset badState = presetWithGain (9.0, 0x8000000000000099ull);
+    badState.setExtraState ({ { "mParameterNicknames", { "x" } } });
 
-    EXPECT_EQ (plugIn.getParameterValue (kGain), 4.0);
-    EXPECT_EQ (plugIn.getCurrentPresetReference(), 0x8000000000000077ull);
-    EXPECT_TRUE (type.takeKinds().empty());
+    for (const auto* preset : { &foreign, &newer, &badState })
+    {
+        EXPECT_FALSE (plugIn.loadPreset (*preset, 0, nullptr));
+        EXPECT_EQ (plugIn.getParameterValue (kGain), 4.0);
+        EXPECT_EQ (plugIn.getCurrentPresetReference(), 0x8000000000000077ull);
+        EXPECT_TRUE (type.takeKinds().empty());
+    }
 }
 
 TEST_F (PlugInPresets, SnapshotRoundTripCarriesTheReference)
@@ -109,7 +119,7 @@ TEST_F (PlugInPresets, SnapshotRoundTripCarriesTheReference)
     plugIn.setCurrentPresetReference (0);
     EXPECT_FALSE (plugIn.snapshotMatchesCurrentValues (saved.get()));
 
-    plugIn.restoreSnapshot (saved.get(), 0);
+    EXPECT_TRUE (plugIn.restoreSnapshot (saved.get(), 0));
     EXPECT_EQ (plugIn.getParameterValue (kFreq), 300.0);
     EXPECT_EQ (plugIn.getCurrentPresetReference(), 0x8000000000000055ull);
     EXPECT_TRUE (plugIn.snapshotMatchesCurrentValues (saved.get()));
@@ -145,9 +155,35 @@ TEST_F (PlugInPresets, GenericPresetHandedInAsSnapshotIsRefusedWithoutGenericPre
     type.mSet.setGenericPresetSnapshots (false);
     plugIn.setParameterValue (kGain, 3.0, false);
     KXGenericPreset preset = presetWithGain (8.0, 0x8000000000000044ull);
-    plugIn.restoreSnapshot (reinterpret_cast<QRAPlugInSnapshot*> (&preset), 0);
+    EXPECT_FALSE (plugIn.restoreSnapshot (reinterpret_cast<QRAPlugInSnapshot*> (&preset), 0));
     EXPECT_EQ (plugIn.getParameterValue (kGain), 3.0);
     EXPECT_NE (plugIn.getCurrentPresetReference(), 0x8000000000000044ull);
+}
+
+TEST_F (PlugInPresets, RefusedSnapshotAnswersFalseAndAnnouncesNothing)
+{
+    plugIn.setParameterValue (kGain, 3.0, false);
+    type.takeKinds();
+
+    // Nicknames that are no parameter ids used to throw the JSON library's type error out of
+    // the restore, or convert out of range.
+    for (const nlohmann::json& nicknames : { nlohmann::json { "x" }, nlohmann::json { 1e20 } })
+    {
+        SCOPED_TRACE (nicknames.dump());
+        const nlohmann::json state = { { "mParameterNicknames", nicknames } };
+        const Record record (QRAPlugInSnapshot::create (uint32_t (plugIn.getNumParameters()), &state));
+        record->mFamilyCode = kFamilyCode;
+        record->mPluginCode = kPluginCode;
+        record->getValues()[kGain] = 7.0;
+
+        bool restored = true;
+        EXPECT_NO_THROW (restored = plugIn.restoreSnapshot (record.get(), 0));
+        EXPECT_FALSE (restored);
+        EXPECT_EQ (plugIn.getParameterValue (kGain), 3.0);
+        EXPECT_TRUE (type.takeKinds().empty());
+    }
+
+    EXPECT_FALSE (plugIn.restoreSnapshot (nullptr, 0));
 }
 
 //==============================================================================

@@ -236,3 +236,77 @@ TEST (SnapshotRecord, NullIsHandledEverywhere)
     EXPECT_TRUE (QRAPlugInSnapshot::loadJson (nullptr).is_null());
     EXPECT_EQ (QRAPlugInSnapshot::getPresetUniqueId (nullptr), 0u);
 }
+
+namespace
+{
+/** A native record of one value whose JSON block is `block` as it is, in 8-byte aligned
+    storage: the bytes a host or another process might hand in. */
+struct RawRecord
+{
+    explicit RawRecord (const std::vector<uint8_t>& block)
+    {
+        const uint32_t total = QRAPlugInSnapshot::kHeaderSize + 8 + uint32_t (block.size());
+        storage.assign ((total + 7) / 8, 0);
+        auto* bytes = reinterpret_cast<uint8_t*> (storage.data());
+        std::memcpy (bytes, &total, 4);
+        bytes[7] = block.empty() ? 0 : 1;
+        const uint32_t count = 1;
+        std::memcpy (bytes + 276, &count, 4);
+        std::memcpy (bytes + QRAPlugInSnapshot::kHeaderSize + 8, block.data(), block.size());
+    }
+
+    const QRAPlugInSnapshot* get() const { return reinterpret_cast<const QRAPlugInSnapshot*> (storage.data()); }
+
+    std::vector<uint64_t> storage;
+};
+} // namespace
+
+TEST (SnapshotRecord, JsonNestedTooDeeplyIsRefusedWithoutRecursion)
+{
+    KXTest::LogCapture log;
+
+    // 10,000 arrays of one element each around a nil: decoding it used to overflow the stack.
+    std::vector<uint8_t> deep (10000, 0x91);
+    deep.push_back (0xC0);
+    const RawRecord record (deep);
+    ASSERT_TRUE (QRAPlugInSnapshot::isValid (record.get()));
+    EXPECT_TRUE (QRAPlugInSnapshot::loadJson (record.get()).is_null());
+    EXPECT_NE (log.take().find ("Error loading json from QRAPlugInSnapshot (nesting deeper than 256 levels)"), std::string::npos);
+
+    // The same rule as the preset stream's: 256 levels still decode.
+    std::vector<uint8_t> limit (256, 0x91);
+    limit.push_back (0x07);
+    nlohmann::json expected = 7;
+    for (int i = 0; i < 256; ++i)
+        expected = nlohmann::json::array ({ expected });
+    EXPECT_EQ (QRAPlugInSnapshot::loadJson (RawRecord (limit).get()), expected);
+}
+
+TEST (SnapshotRecord, UnalignedBytesFromOutsideAreCheckedByCopyingTheHeader)
+{
+    const nlohmann::json json = { { "k", 7 } };
+    const auto record = makeFilledRecord (&json);
+    const auto native = bytesOf (record.get());
+    QRAPlugInSnapshot::swapByteOrder (record.get());
+    const auto foreign = bytesOf (record.get());
+
+    // A host buffer need not be 8-byte aligned: every offset from 1 to 7 is read the same as 0
+    // (under UBSan a read through the struct would stop the test here).
+    for (const auto* bytes : { &native, &foreign })
+    {
+        for (size_t offset = 0; offset < 8; ++offset)
+        {
+            SCOPED_TRACE (offset);
+            std::vector<uint64_t> storage (bytes->size() / 8 + 2, 0);
+            auto* at = reinterpret_cast<uint8_t*> (storage.data()) + offset;
+            std::memcpy (at, bytes->data(), bytes->size());
+
+            EXPECT_TRUE (QRAPlugInSnapshot::isValid (at, bytes->size()));
+            EXPECT_FALSE (QRAPlugInSnapshot::isValid (at, bytes->size() - 1)) << "shorter than its total size";
+            EXPECT_FALSE (QRAPlugInSnapshot::isValid (at, QRAPlugInSnapshot::kHeaderSize - 1));
+
+            at[276 + (bytes == &foreign ? 3 : 0)] ^= 0x40; // a value count past the total size
+            EXPECT_FALSE (QRAPlugInSnapshot::isValid (at, bytes->size()));
+        }
+    }
+}

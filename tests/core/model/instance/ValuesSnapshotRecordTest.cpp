@@ -1,6 +1,7 @@
 #include "tests/core/parameters/ValuesWithUndoHandler.h"
 
 #include "core/model/snapshot/QRAPlugInSnapshot.h"
+#include "tests/core/model/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -169,7 +170,7 @@ TEST_F (ValuesSnapshotRecord, RecordsThatCannotBeRestoredChangeNothing)
         const double gain = values.getParameterValue (kGain);
         const int32_t undo = values.getUndoCount();
         QRAParameterChangeList changes;
-        values.applySnapshot (record.get(), 0, &changes);
+        EXPECT_FALSE (values.applySnapshot (record.get(), 0, &changes));
 
         EXPECT_FALSE (values.canRestoreSnapshot (record.get()));
         EXPECT_EQ (values.getParameterValue (kGain), gain);
@@ -191,36 +192,48 @@ TEST_F (ValuesSnapshotRecord, NicknamesPlaceValuesByIdAndReadOnlyStoredValues)
     record->getValues()[1] = -3.0;
 
     values.setParameterValue (kMode, 1.0, nullptr);
-    values.applySnapshot (record.get(), 0, nullptr);
+    EXPECT_TRUE (values.applySnapshot (record.get(), 0, nullptr));
 
     EXPECT_EQ (values.getParameterValue (kFreq), 440.0);
     EXPECT_EQ (values.getParameterValue (kGain), -3.0);
     EXPECT_EQ (values.getParameterValue (kMode), 1.0) << "no stored value for Mode";
 }
 
-TEST_F (ValuesSnapshotRecord, NicknameThatIsNotANumberThrowsBeforeAnyChange)
+TEST_F (ValuesSnapshotRecord, NicknamesThatAreNoParameterIdsRefuseTheRecordBeforeAnyChange)
 {
-    const nlohmann::json json = { { "mParameterNicknames", { kFreqId, "gain" } } };
-    Record record (QRAPlugInSnapshot::create (2, &json));
-    record->mFamilyCode = kFamilyCode;
-    record->mPluginCode = kPluginCode;
-    record->getValues()[0] = 440.0;
+    // A text used to throw the JSON library's type error out of applySnapshot, and 1e20 to
+    // convert out of range; both are now refused by validation like any mistyped key.
+    const nlohmann::json cases[] = {
+        { kFreqId, "gain" },
+        { kFreqId, 1e20 },
+        { kFreqId, -1 },
+        { kFreqId, 4294967296ull },
+    };
 
-    const int32_t undo = values.getUndoCount();
-    try
+    for (const auto& nicknames : cases)
     {
-        values.applySnapshot (record.get(), 0, nullptr);
-        FAIL() << "no type error";
-    }
-    catch (const nlohmann::json::type_error& e)
-    {
-        EXPECT_EQ (e.id, 302);
-        EXPECT_NE (std::string (e.what()).find ("type must be number, but is string"), std::string::npos);
-    }
+        SCOPED_TRACE (nicknames.dump());
+        KXTest::LogCapture log;
+        const nlohmann::json json = { { "mParameterNicknames", nicknames } };
+        Record record (QRAPlugInSnapshot::create (2, &json));
+        record->mFamilyCode = kFamilyCode;
+        record->mPluginCode = kPluginCode;
+        record->getValues()[0] = 440.0;
 
-    EXPECT_EQ (values.getParameterValue (kFreq), 1000.0);
-    EXPECT_EQ (values.getUndoCount(), undo);
-    EXPECT_EQ (values.accumulateDepth(), 0);
+        const int32_t undo = values.getUndoCount();
+        QRAParameterChangeList changes;
+        bool applied = true;
+        EXPECT_NO_THROW (applied = values.applySnapshot (record.get(), 0, &changes));
+        EXPECT_FALSE (applied);
+
+        EXPECT_EQ (values.getParameterValue (kFreq), 1000.0);
+        EXPECT_EQ (values.getUndoCount(), undo);
+        EXPECT_EQ (values.accumulateDepth(), 0);
+        EXPECT_EQ (changes.size(), 0);
+        EXPECT_NE (log.take().find ("Snapshot not restored: its JSON state is unreadable (\"mParameterNicknames\" is not an "
+                                    "array of 32-bit parameter ids)."),
+                   std::string::npos);
+    }
 }
 
 TEST_F (ValuesSnapshotRecord, ComparisonToleranceIsStrict)
