@@ -14,6 +14,7 @@
 #include "core/support/KXChannelLayouts.h"
 #include "shell/view/KXSharedTooltipWindow.h"
 
+#include "base/source/updatehandler.h"
 #include "pluginterfaces/base/ustring.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
@@ -75,6 +76,11 @@ std::string makeBusName (SpeakerArrangement arrangement, bool input)
 
 FUnknown* createKXShellVST3 (void*)
 {
+    // The SDK's edit controller makes its update handler lazily on first construction, without a
+    // lock that holds for the check; a host may create effects on several threads at once.
+    static const bool updateHandlerMade = Steinberg::UpdateHandler::instance() != nullptr;
+    (void) updateHandlerMade;
+
     KX::setPluginFormatTag ("vst3");
     auto* effect = new (std::nothrow) KXShellVST3();
     if (effect == nullptr)
