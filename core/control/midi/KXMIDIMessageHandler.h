@@ -11,7 +11,7 @@
 
     The operations after the channel-mode messages are called only by a parser that tracks
     controller state (KXMIDIParser::setTrackControllerState): data entry with the selected
-    parameter number, and the controllers the MIDI specification names. Controllers 0-13 are
+    parameter number, and the controllers MIDI itself gives names to. Controllers 0-13 are
     14-bit (their low 7 bits come with controllers 32-45), so their operations get the combined
     value 0-16383; every other named controller gets its 7-bit value.
 */
