@@ -85,6 +85,9 @@ public:
     virtual void setMeterSource (int slot, const QRAAuxEntryState* source);
     virtual void setParameterIndicator (int slot, bool on, unsigned code);
     virtual bool isParameterIndicatorShown (int slot) const;
+
+    /** The indicator colour code of the slot (see getIndicatorColour); 0 when out of range. */
+    unsigned getParameterIndicatorCode (int slot) const;
     virtual void refreshParameter (int slot);
     virtual void updateFromParameter();
 
@@ -151,6 +154,9 @@ public:
     void setTextColour (juce::Colour colour);
     void setUseTextColour (bool use);
     bool usesTextColour() const { return mUseTextColour; }
+
+    /** Whether a text colour was set explicitly (setTextColour). */
+    bool hasTextColour() const { return mTextColourSet; }
 
     /** 0/1/2 = left/centre/right and top/centre/bottom. */
     void setHorizontalTextAlignment (int horizontal);

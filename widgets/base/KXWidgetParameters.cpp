@@ -211,6 +211,11 @@ bool KXWidget::isParameterIndicatorShown (int slot) const
            && mIndicatorFlags[static_cast<size_t> (slot)];
 }
 
+unsigned KXWidget::getParameterIndicatorCode (int slot) const
+{
+    return inRange (mIndicatorCodes, slot) ? mIndicatorCodes[static_cast<size_t> (slot)] : 0u;
+}
+
 bool KXWidget::offerMouseDownToController (int parameter, const juce::MouseEvent& event)
 {
     return mParameterController != nullptr

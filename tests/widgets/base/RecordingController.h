@@ -17,6 +17,7 @@ public:
     std::vector<std::string> log;
     int depth = 0;
     double value = 0.0;
+    bool takesMouseDown = true;
 
     static std::string id (uint32_t parameter) { return fourCharCodeToString (parameter); }
 
@@ -33,7 +34,7 @@ public:
     bool handleParameterMouseDown (uint32_t parameter, const juce::MouseEvent&) override
     {
         log.push_back ("mouse " + id (parameter));
-        return true;
+        return takesMouseDown;
     }
     void notifyParameterChanged (uint32_t parameter, double v, KXWidget* source) override
     {
