@@ -230,6 +230,18 @@ void KXParameterControlWidget::setParameterDefault (double value, int slot)
         KXWidget::setParameterDefault (value, slot);
 }
 
+void KXParameterControlWidget::setRangeEnd (float& end, double value)
+{
+    if ((float) value == end)
+        return;
+    const double v = getCurrentValue (0);
+    end = (float) value;
+    setParameterValue (v, 0, false); // re-places the position in the new range
+    const double range = std::abs ((double) mMaximum - (double) mMinimum);
+    if (mValueIncrement > range / 2.0)
+        mValueIncrement = range / 10.0;
+}
+
 void KXParameterControlWidget::setParameterMin (double value, int slot)
 {
     if (slot != 0)
@@ -237,14 +249,7 @@ void KXParameterControlWidget::setParameterMin (double value, int slot)
         KXWidget::setParameterMin (value, slot);
         return;
     }
-    if ((float) value == mMinimum)
-        return;
-    const double v = getCurrentValue (0);
-    mMinimum = (float) value;
-    setParameterValue (v, 0, false);
-    const double range = std::abs ((double) mMaximum - (double) mMinimum);
-    if (mValueIncrement > range / 2.0)
-        mValueIncrement = range / 10.0;
+    setRangeEnd (mMinimum, value);
 }
 
 void KXParameterControlWidget::setParameterMax (double value, int slot)
@@ -254,14 +259,7 @@ void KXParameterControlWidget::setParameterMax (double value, int slot)
         KXWidget::setParameterMax (value, slot);
         return;
     }
-    if ((float) value == mMaximum)
-        return;
-    const double v = getCurrentValue (0);
-    mMaximum = (float) value;
-    setParameterValue (v, 0, false);
-    const double range = std::abs ((double) mMaximum - (double) mMinimum);
-    if (mValueIncrement > range / 2.0)
-        mValueIncrement = range / 10.0;
+    setRangeEnd (mMaximum, value);
 }
 
 double KXParameterControlWidget::getParameterDefault (int slot) const

@@ -118,6 +118,9 @@ protected:
     const QRAAuxEntryState* mMeterSource = nullptr;
 
 private:
+    /** Moves one end of the range (a reference to mMinimum or mMaximum), keeping the value. */
+    void setRangeEnd (float& end, double value);
+
     double mDisplayScale = 1.0;
     double mDisplayOffset = 0.0;
     double mDisplayResolution = static_cast<double> (0.01f);
