@@ -220,9 +220,11 @@ TEST (ParameterTargetRegistry, RegisterReplaceAndUnregister)
 
     std::string address;
     {
+        KXTest::MessageThreadBlocker holdDelivery; // the post waits in the queue until released
         KXPluginParameterTarget first (&plugIn, 0);
         address = first.getAddress();
         EXPECT_EQ (observer.count (KXGenericParameterTarget::kLearnNotifyTargetsChanged), 0u); // posted, not sent
+        holdDelivery.release();
         ASSERT_TRUE (KXTest::flushMessageThread());
         EXPECT_EQ (observer.count (KXGenericParameterTarget::kLearnNotifyTargetsChanged), 1u);
         observer.clear();

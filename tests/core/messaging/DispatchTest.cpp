@@ -189,6 +189,7 @@ TEST (NotificationCenter, TargetsOutliveTheirCentre)
 {
     Recorder t;
     {
+        KXTest::MessageThreadBlocker holdDelivery; // the post cannot run before the centre is gone
         KXNotificationCenter centre;
         centre.addTarget (&t);
         EXPECT_EQ (t.getNotificationCenter(), &centre);
