@@ -1,5 +1,20 @@
 #include "platform/vst3/SingleComponentEffect.h"
 
+#include "base/source/fobject.h"
+
+namespace
+{
+// The SDK makes the lock of its singleton registry on first use and assumes that use is not
+// concurrent; effects made on several threads at once could each make a lock, and then register
+// one singleton twice, which its exit handler releases twice. Made while the library loads, the
+// lock is there before any thread can ask.
+const bool gSingletonLockMade = [] {
+    Steinberg::Singleton::lockRegister();
+    Steinberg::Singleton::unlockRegister();
+    return true;
+}();
+} // namespace
+
 namespace Steinberg
 {
 namespace Vst

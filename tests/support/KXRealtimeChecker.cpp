@@ -15,14 +15,30 @@
 #include <cstring>
 #include <new>
 
+// g++ announces its sanitizers with __SANITIZE_*__, clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define KX_RT_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KX_RT_ASAN 1
+#endif
+#endif
 #if defined(__SANITIZE_THREAD__)
+#define KX_RT_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KX_RT_TSAN 1
+#endif
+#endif
+
+#if defined(KX_RT_TSAN)
 #define KX_RT_COUNT_LOCKS 0
 #else
 #define KX_RT_COUNT_LOCKS 1
 #endif
 
 // A sanitizer brings its own malloc, which must stay the one everybody calls.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(KX_RT_ASAN) || defined(KX_RT_TSAN)
 #define KX_RT_COUNT_MALLOC 0
 #else
 #define KX_RT_COUNT_MALLOC 1
