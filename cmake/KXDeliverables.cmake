@@ -17,7 +17,7 @@ function(kx_add_deliverable name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_options(${name} PRIVATE
     -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/exports/${ARG_EXPORTS}.map
-    -Wl,--no-undefined -Wl,-z,defs)
+    ${KX_SHARED_NO_UNDEFINED})
   set_target_properties(${name} PROPERTIES PREFIX "" LINK_DEPENDS
     ${PROJECT_SOURCE_DIR}/cmake/exports/${ARG_EXPORTS}.map)
   if(ARG_BUNDLE)

@@ -10,7 +10,9 @@ targets=()
 [ $# -eq 0 ] || targets=(--target "$@")
 case "$config" in
   release) dir=build;      args=(-DCMAKE_BUILD_TYPE=Release) ;;
-  asan)    dir=build-asan; args=(-DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=address,undefined -DKX_BUILD_PLUGINS=OFF -DKX_BUILD_BENCH=OFF) ;;
+  # clang, so that the same build also gives the libFuzzer targets (scripts/fuzz.sh).
+  asan)    dir=build-asan; args=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug
+                                 -DKX_SANITIZE=address,undefined -DKX_FUZZ=ON -DKX_BUILD_PLUGINS=OFF -DKX_BUILD_BENCH=OFF) ;;
   tsan)    dir=build-tsan; args=(-DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=thread -DKX_BUILD_PLUGINS=OFF -DKX_BUILD_BENCH=OFF) ;;
   *) echo "unknown configuration: $config" >&2; exit 2 ;;
 esac
@@ -19,5 +21,11 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/kx-ccache}
 # Let clones in other folders (CI) share the cache, debug builds included.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+# A build folder configured for another compiler cannot switch in place.
+wanted=$(printf '%s\n' "${args[@]}" | sed -n 's/^-DCMAKE_CXX_COMPILER=//p')
+if [ -n "$wanted" ] && [ -f "$dir/CMakeCache.txt" ] \
+   && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=\(.*/\)\?$wanted\$" "$dir/CMakeCache.txt"; then
+  rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+fi
 cmake -S . -B "$dir" -G Ninja "${args[@]}" > /dev/null
 cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}"

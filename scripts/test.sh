@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the whole test suite: the release build (unit, GUI and host tests under a virtual X
 # display), the unit tests again built with AddressSanitizer, LeakSanitizer and
-# UndefinedBehaviorSanitizer, and the threading tests built with ThreadSanitizer.
+# UndefinedBehaviorSanitizer (with clang, which also gives the fuzz targets, each run for a few
+# seconds), and the threading tests built with ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,6 +22,7 @@ bash scripts/build.sh asan
 # its reason.
 ASAN_OPTIONS=detect_leaks=1:strict_init_order=1 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
   UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan -L unit
+bash scripts/fuzz.sh 5
 
 bash scripts/build.sh tsan
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest build-tsan -L threads

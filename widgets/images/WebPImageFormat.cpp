@@ -44,6 +44,13 @@ Image WebPImageFormat::decodeImage (InputStream& input)
         return {};
     }
 
+    // The header alone sizes the image: a few bytes may claim a canvas of gigabytes.
+    if (width > kMaxSide || height > kMaxSide || (int64) width * height > kMaxPixels)
+    {
+        logMessage (1, "WebP image: %d x %d picture refused, larger than the reader takes\n", width, height);
+        return {};
+    }
+
     WebPDecoderConfig config;
     if (WebPInitDecoderConfig (&config) == 0)
         return {};

@@ -26,8 +26,15 @@ public:
     /** True for the extension "webp", in any case. */
     bool usesFileExtension (const File& possibleFile) override;
 
-    /** Decodes the rest of the stream into a premultiplied ARGB image; null on any failure. */
+    /** Decodes the rest of the stream into a premultiplied ARGB image; null on any failure,
+        and for a picture whose header claims more than kMaxSide pixels a side or kMaxPixels
+        in all (checked before anything is allocated). */
     Image decodeImage (InputStream& input) override;
+
+    /** Limits far above any of our pictures (the largest film strip is about 2200 pixels a side
+        and 5 million in all). */
+    static constexpr int kMaxSide = 16384;
+    static constexpr int64 kMaxPixels = 64 * 1024 * 1024;
 
     /** Writing WebP is not supported: returns false and writes nothing. */
     bool writeImageToStream (const Image& sourceImage, OutputStream& destStream) override;

@@ -166,6 +166,16 @@ TEST (WebPImageFormat, BrokenFilesGiveANullImageAndOneLogLine)
         EXPECT_NE (text.find ("WebP image"), std::string::npos) << text;
     }
 
+    // An extended header of 31 bytes that claims a canvas 16 million pixels wide: the image was
+    // allocated (2 GB) before the decoder found nothing behind the header.
+    {
+        juce::WebPImageFormat format;
+        auto stream = streamOf (std::string ("RIFF\x9c\x01\0\0WEBPVP8X\x0a\0\0\0\x10\xfe\xff\xff\x5e\0\0P8X\x0a", 31));
+        EXPECT_TRUE (format.decodeImage (stream).isNull());
+        const auto text = log.take();
+        EXPECT_NE (text.find ("picture refused, larger than the reader takes"), std::string::npos) << text;
+    }
+
     juce::WebPImageFormat format;
     auto empty = streamOf ({});
     EXPECT_TRUE (format.decodeImage (empty).isNull());
