@@ -214,6 +214,8 @@ TEST (PluginParameterTarget, StepsNeedASourceWithARange)
 //==============================================================================
 TEST (ParameterTargetRegistry, RegisterReplaceAndUnregister)
 {
+    // Targets of earlier tests posted their own changes; they must be delivered before counting.
+    ASSERT_TRUE (KXTest::flushMessageThread());
     auto& centre = KXGenericParameterTarget::getLearnNotificationCenter();
     IdRecorder observer (centre);
     DrivePlugIn plugIn;
