@@ -223,6 +223,7 @@ TEST (ParameterTargetRegistry, RegisterReplaceAndUnregister)
     std::string address;
     {
         KXTest::MessageThreadBlocker holdDelivery; // the post waits in the queue until released
+        observer.clear(); // what earlier tests left posted has run before the blocker did
         KXPluginParameterTarget first (&plugIn, 0);
         address = first.getAddress();
         EXPECT_EQ (observer.count (KXGenericParameterTarget::kLearnNotifyTargetsChanged), 0u); // posted, not sent
