@@ -1,0 +1,42 @@
+#include "shell/view/KXShell_GUI.h"
+
+#include "core/model/IQRAPlugIn.h"
+#include "shell/view/KXShell_ViewComponent.h"
+
+KXShell_GUI::~KXShell_GUI()
+{
+    if (mOwnsView)
+        delete mView;
+}
+
+KXShell_ViewComponent* KXShell_GUI::createViewComponent()
+{
+    mView = new KXShell_ViewComponent (this);
+    mOwnsView = true;
+    return mView;
+}
+
+void KXShell_GUI::setViewComponent (KXShell_ViewComponent* view)
+{
+    if (mOwnsView)
+        delete mView;
+    mView = view;
+    mOwnsView = false;
+}
+
+bool KXShell_GUI::handleParameterMouseDown (uint32_t, const juce::MouseEvent&)
+{
+    return false;
+}
+
+uint32_t KXShell_GUI::resolveParameterIndex (IQRAPlugIn* plugIn, uint32_t parameterId)
+{
+    constexpr uint32_t kNone = 0xFFFFFFFF;
+    if (plugIn == nullptr)
+        return kNone;
+    const auto index = static_cast<uint32_t> (plugIn->findParameterIndex (parameterId));
+    if (index != kNone)
+        return index;
+    const auto count = plugIn->getNumParameters();
+    return count > 0 && parameterId < static_cast<uint32_t> (count) ? parameterId : kNone;
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "shell/view/KXCachingComponentInterface.h"
+#include "shell/view/KXPlugInUIHolder.h"
+#include "shell/view/KXPlugInUIHost.h"
+#include "shell/view/KXShellParameterController.h"
+#include "shell/view/KXShellPlugInViewHeader.h"
+#include "widgets/theme/KXShadower.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+class KXShell_GUI;
+
+/**
+    The editor's root component: the header bar above a holder that shows the plug-in UI the
+    instance makes, a shadow over the holder's top edge, the process's look-and-feel (held for
+    the view's life), a 30 Hz tick of the UI, and the total size reported to the host through
+    the editor object.
+
+    The view owns the UI it shows (the previous one is deleted when another is installed) and
+    its parameter controller; it never owns the editor object or an instance. When the editor
+    object's instance changes (the host swapped it), the next tick builds a UI for the new one.
+
+    A right click that the view itself receives (no child covers the spot) opens the render
+    options menu ("Use Layer", "Use Async", "Use Backing Image"), whose choices are stored in
+    the plug-in preferences and otherwise unused.
+
+    Message thread only.
+*/
+class KXShell_ViewComponent : public juce::Component,
+                              private juce::Timer,
+                              public KXCachingComponentInterface,
+                              public KXPlugInUIHost
+{
+public:
+    explicit KXShell_ViewComponent (KXShell_GUI* editor);
+    ~KXShell_ViewComponent() override;
+
+    //==============================================================================
+    /** Builds a new UI for the editor object's current instance; nothing without one. */
+    virtual void reloadPlugInUI();
+
+    /** Hooks a format may call (the VST2 per-parameter notice, the AAX timer wake-up); they do
+        nothing here. */
+    virtual void parameterNotificationHook (int /*index*/) {}
+    virtual bool timerWakeupHook() { return false; }
+
+    /** The host's control highlight for the parameter of a four-character id text. */
+    virtual int setControlHighlight (const char* parameterId, bool on, int colourCode);
+
+    //==============================================================================
+    void setPlugInUI (IKXPlugInUI* ui, void* context, int contextIndex) override;
+    void clearPlugInUI() override;
+    bool setPlugInUIBounds (const KXRect& bounds) override;
+    void setHelpEnabled (bool enabled) override;
+    void parameterChanged (int index, double value) override;
+    void setContentInset (int inset) override;
+    int getHeaderHeight() override { return mHeader.getHeight(); }
+
+    //==============================================================================
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void childBoundsChanged (juce::Component* child) override;
+
+    //==============================================================================
+    KXShell_GUI* getEditor() const { return mEditor; }
+    KXShellParameterController* getParameterController() const { return mController.get(); }
+    KXShellPlugInViewHeader& getHeader() { return mHeader; }
+    KXPlugInUIHolder& getHolder() { return mHolder; }
+    int getContentInset() const { return mContentInset; }
+    const KXRect& getRequestedBounds() const { return mRequestedBounds; }
+    bool isMenuGuardSet() const { return mMenuGuard; }
+
+    /** Called with the total size whenever the UI's size changed (height + header, width +
+        inset, to the editor object); set by the constructor. */
+    std::function<bool()> onUISizeChanged;
+    std::function<void (bool)> onHelpEnabled;
+
+    /** The three render options, as stored in the plug-in preferences. */
+    struct RenderOptions
+    {
+        bool useLayer = false;
+        bool useAsync = false;
+        bool useBackingImages = true;
+    };
+    static RenderOptions& getRenderOptions();
+
+    /** The render-options menu's items for the current options; chosen toggles one (1 layer,
+        2 async, 3 backing images; anything else changes nothing) and writes all three. */
+    static void fillRenderOptionsMenu (class KXNativePopupMenu& menu);
+    static void applyRenderOptionChoice (int chosen);
+
+private:
+    void timerCallback() override;
+    void updateLayout();
+    void installUI (IKXPlugInUI* ui);
+
+    std::unique_ptr<KXShellParameterController> mController;
+    KXShellPlugInViewHeader mHeader;
+    KXShadower mShadow { 0 };
+    KXRect mRequestedBounds;
+    int mContentInset = 0;
+    KXPlugInUIHolder mHolder;
+    std::unique_ptr<IKXPlugInUI> mOwnedUI;
+    KXShell_GUI* mEditor;
+    bool mMenuGuard = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KXShell_ViewComponent)
+};
+
+/** A view for editor (VST3 and VST2 windows install it with setViewComponent or keep it). */
+KXShell_ViewComponent* createShellViewComponent (KXShell_GUI* editor);
+
+/** The process-wide command manager, made on first use (message thread). */
+juce::ApplicationCommandManager& getCommandManager();
