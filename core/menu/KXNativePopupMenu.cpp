@@ -1,5 +1,25 @@
 #include "core/menu/KXNativePopupMenu.h"
 
+namespace
+{
+KXNativePopupMenu::Chooser* chooser = nullptr;
+}
+
+void KXNativePopupMenu::setChooser (Chooser* c) { chooser = c; }
+KXNativePopupMenu::Chooser* KXNativePopupMenu::getChooser() { return chooser; }
+
+KXNativePopupMenu::ScopedChooser::ScopedChooser (Function function) : mFunction (std::move (function)), mPrevious (getChooser())
+{
+    setChooser (this);
+}
+
+KXNativePopupMenu::ScopedChooser::~ScopedChooser() { setChooser (mPrevious); }
+
+int32_t KXNativePopupMenu::ScopedChooser::choose (const KXNativePopupMenu& menu, int32_t currentId)
+{
+    return mFunction ? mFunction (menu, currentId) : 0;
+}
+
 KXNativePopupMenu::KXNativePopupMenu (juce::Component* owner) : mOwner (owner) {}
 
 KXNativePopupMenu::~KXNativePopupMenu()
@@ -85,8 +105,26 @@ int KXNativePopupMenu::menuTopFor (int mouseY, int rowHeight, int index)
     return mouseY + rowHeight / 2 - (index + 1) * rowHeight;
 }
 
+bool KXNativePopupMenu::hasEnabledItem (int32_t id) const
+{
+    for (const auto& item : mItems)
+    {
+        if (item.separator || ! item.enabled)
+            continue;
+        if (item.subMenu != nullptr ? item.subMenu->hasEnabledItem (id) : (item.id == id && id > 0))
+            return true;
+    }
+    return false;
+}
+
 int32_t KXNativePopupMenu::show (int32_t currentId)
 {
+    if (chooser != nullptr)
+    {
+        const int32_t id = chooser->choose (*this, currentId);
+        return hasEnabledItem (id) ? id : 0;
+    }
+
     if (mOwner == nullptr || ! mOwner->isShowing() || mOwner->getPeer() == nullptr)
         return 0;
 

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 /**
@@ -13,11 +14,45 @@
     has items, so separators never lead or trail a menu and repeated marks give one line.
     Sub-menus are not owned; the caller keeps them alive while the menu is shown.
 
+    The menu runs JUCE's modal loop (the build permits modal loops): show returns only after
+    the user's choice, and any event handler may run meanwhile. Callers therefore re-check the
+    component they act for through a SafePointer before touching it afterwards.
+
     Message thread only.
 */
 class KXNativePopupMenu
 {
 public:
+    /** Makes the choice in place of the user; installed process-wide, so that tests can script
+        menus without a window. */
+    class Chooser
+    {
+    public:
+        virtual ~Chooser() = default;
+
+        /** The id picked from menu, shown at currentId; 0 dismisses it. */
+        virtual int32_t choose (const KXNativePopupMenu& menu, int32_t currentId) = 0;
+    };
+
+    /** A chooser calling a function, installed for its lifetime (the previous one comes back). */
+    class ScopedChooser : public Chooser
+    {
+    public:
+        using Function = std::function<int32_t (const KXNativePopupMenu&, int32_t currentId)>;
+        explicit ScopedChooser (Function function);
+        ~ScopedChooser() override;
+        int32_t choose (const KXNativePopupMenu& menu, int32_t currentId) override;
+
+    private:
+        Function mFunction;
+        Chooser* mPrevious;
+        JUCE_DECLARE_NON_COPYABLE (ScopedChooser)
+    };
+
+    /** null puts the system menu back. */
+    static void setChooser (Chooser* chooser);
+    static Chooser* getChooser();
+
     struct Item
     {
         /** Returned when the item is chosen; -1 for a sub-menu entry; none for a separator. */
@@ -47,8 +82,16 @@ public:
     const std::vector<Item>& getItems() const { return mItems; }
 
     /** Shows the menu (modal) and returns the chosen id; 0 when it is dismissed, a greyed item
-        or a sub-menu entry is picked, or the owner is not on screen. */
+        or a sub-menu entry is picked, or the owner is not on screen. With a chooser installed
+        the chooser picks instead, on screen or not; an id it gives that names no enabled item
+        counts as dismissal. */
     int32_t show (int32_t currentId);
+
+    /** Whether id names an enabled item here or in a sub-menu. */
+    bool hasEnabledItem (int32_t id) const;
+
+    /** The owner given at construction (null once it is deleted). */
+    juce::Component* getOwner() const { return mOwner.getComponent(); }
 
     /** The system menu built from the items, sub-menus included. */
     juce::PopupMenu createNativeMenu() const;

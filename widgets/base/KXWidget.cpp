@@ -99,7 +99,7 @@ double KXWidget::getCurrentValue (int) { return 0.0; }
 double KXWidget::getDisplayedParameterValue (int slot) { return getParameterValue (slot); }
 void KXWidget::setMenuItems (const std::vector<KXMenuItem>&) {}
 void KXWidget::setItemNames (const std::vector<std::string>&) {}
-void KXWidget::setMenuItemList (const void*, int) {}
+void KXWidget::setMenuItemList (const char* const*, int) {}
 void KXWidget::setItemTooltips (const std::vector<std::string>&) {}
 double KXWidget::getSelectedItemValue() { return 0.0; }
 void KXWidget::setWidgetBounds (int x, int y, int w, int h) { setBounds (x, y, w, h); }

@@ -135,7 +135,8 @@ public:
 
     virtual void setMenuItems (const std::vector<KXMenuItem>& items);
     virtual void setItemNames (const std::vector<std::string>& names);
-    virtual void setMenuItemList (const void* items, int count);
+    /** names: count entries, or with count -1 a list ending in a null entry. */
+    virtual void setMenuItemList (const char* const* names, int count);
     virtual void setItemTooltips (const std::vector<std::string>& tooltips);
     virtual double getSelectedItemValue();
 

@@ -48,8 +48,23 @@ void KXTrackedMultistateButtonWidget::setParameterValueAt (int slot, double valu
 double KXTrackedMultistateButtonWidget::getParameterValue (int slot) { return slot == 0 ? static_cast<double> (mState) : 0.0; }
 double KXTrackedMultistateButtonWidget::getDisplayedParameterValue (int slot) { return getParameterValue (slot); }
 
+void KXTrackedMultistateButtonWidget::callMouseUpHandler (bool pressed)
+{
+    if (mMouseUpHandler)
+        mMouseUpHandler (this, pressed);
+}
+
+void KXTrackedMultistateButtonWidget::cancelPress()
+{
+    mPressed = false;
+    mPressAccepted = false;
+}
+
 void KXTrackedMultistateButtonWidget::mouseDown (const juce::MouseEvent& e)
 {
+    // A press the controller or the interceptor takes must not commit the previous press again
+    // on its release.
+    mPressAccepted = false;
     if (! isEnabled() || mNumStates <= 0)
         return;
     const int parameter = getParameterIndex (0);

@@ -74,6 +74,15 @@ public:
     bool hasCustomPainter() const { return static_cast<bool> (mCustomPainter); }
 
 protected:
+    /** Calls the mouse-up handler when one is set. */
+    void callMouseUpHandler (bool pressed);
+
+    /** Whether the last mouse-down was taken as a press (not refused or taken by others). */
+    bool isPressAccepted() const { return mPressAccepted; }
+
+    /** Forgets the current press: not pressed, nothing to commit on release. */
+    void cancelPress();
+
     CustomPainter mCustomPainter;
 
 private:

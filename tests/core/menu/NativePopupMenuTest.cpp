@@ -96,3 +96,38 @@ TEST (NativePopupMenu, OwnerOffScreenShowsNothing)
         EXPECT_EQ (menu.show (1), 0);
     }));
 }
+
+TEST (NativePopupMenu, ChooserPicksWithoutAWindow)
+{
+    ASSERT_TRUE (KXTest::runOnMessageThread ([] {
+        KXNativePopupMenu sub (nullptr);
+        sub.addItem (20, "Inner", true, false);
+        sub.addItem (21, "Greyed inner", false, false);
+        KXNativePopupMenu menu (nullptr);
+        menu.addItem (1, "One", true, false);
+        menu.addItem (2, "Greyed", false, true);
+        menu.addSubMenu ("More", &sub, true, false);
+
+        int32_t seenCurrent = -1;
+        const KXNativePopupMenu* seenMenu = nullptr;
+        int32_t answer = 0;
+        {
+            KXNativePopupMenu::ScopedChooser chooser ([&] (const KXNativePopupMenu& m, int32_t current) {
+                seenMenu = &m;
+                seenCurrent = current;
+                return answer;
+            });
+            EXPECT_EQ (KXNativePopupMenu::getChooser(), &chooser);
+            // Only ids of enabled items come back; anything else is a dismissal.
+            for (auto [id, expected] : { std::pair { 1, 1 }, { 20, 20 }, { 2, 0 }, { 21, 0 }, { 7, 0 }, { -1, 0 }, { 0, 0 } })
+            {
+                answer = id;
+                EXPECT_EQ (menu.show (2), expected) << id;
+            }
+            EXPECT_EQ (seenMenu, &menu);
+            EXPECT_EQ (seenCurrent, 2);
+        }
+        EXPECT_EQ (KXNativePopupMenu::getChooser(), nullptr);
+        EXPECT_EQ (menu.show (1), 0); // the real menu again, and no owner on screen
+    }));
+}

@@ -158,3 +158,18 @@ TEST (MultistateButton, HandlersInterceptorAndDisabledRelease)
         EXPECT_EQ (countOf (outlives.log, "release driv"), 1);
     });
 }
+
+TEST (MultistateButton, APressTakenByTheControllerDoesNotCommitThePreviousOne)
+{
+    onMessageThread ([] {
+        Button b;
+        b.button.setNumStates (3);
+        b.click();
+        EXPECT_EQ (b.button.getState(), 1);
+        b.controller.takesMouseDown = true;
+        b.log.clear();
+        b.click();
+        EXPECT_EQ (b.log, (std::vector<std::string> { "mouse driv", "up" }));
+        EXPECT_EQ (b.button.getState(), 1);
+    });
+}
