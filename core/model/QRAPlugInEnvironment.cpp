@@ -10,6 +10,8 @@
 #include "core/support/KXLog.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 namespace
 {
@@ -43,6 +45,12 @@ QRAPlugInEnvironment::GenericPlugInUIFactory& genericUIFactory()
     static QRAPlugInEnvironment::GenericPlugInUIFactory factory;
     return factory;
 }
+
+std::map<std::string, QRAPlugInEnvironment::GenericPlugInUIFactory>& namedUIFactories()
+{
+    static std::map<std::string, QRAPlugInEnvironment::GenericPlugInUIFactory> factories;
+    return factories;
+}
 } // namespace
 
 QRAPlugInEnvironment::QRAPlugInEnvironment()
@@ -62,6 +70,30 @@ void QRAPlugInEnvironment::setGenericPlugInUIFactory (GenericPlugInUIFactory fac
 {
     std::lock_guard<std::mutex> lock (genericUIFactoryLock());
     genericUIFactory() = std::move (factory);
+}
+
+void QRAPlugInEnvironment::setNamedPlugInUIFactory (const std::string& uiName, GenericPlugInUIFactory factory)
+{
+    std::lock_guard<std::mutex> lock (genericUIFactoryLock());
+    if (factory)
+        namedUIFactories()[uiName] = std::move (factory);
+    else
+        namedUIFactories().erase (uiName);
+}
+
+IKXPlugInUI* QRAPlugInEnvironment::createNamedPlugInUI (const char* uiName, IQRAPlugIn* plugIn, IQRAPlugInEnvironment* environment)
+{
+    if (uiName == nullptr)
+        return nullptr;
+    GenericPlugInUIFactory factory;
+    {
+        std::lock_guard<std::mutex> lock (genericUIFactoryLock());
+        const auto found = namedUIFactories().find (uiName);
+        if (found != namedUIFactories().end())
+            factory = found->second;
+    }
+    // Made outside the lock: an editor's construction may itself ask for factories.
+    return factory ? factory (plugIn, environment) : nullptr;
 }
 
 //==============================================================================

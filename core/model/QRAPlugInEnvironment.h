@@ -52,6 +52,17 @@ public:
     using GenericPlugInUIFactory = std::function<IKXPlugInUI* (IQRAPlugIn*, IQRAPlugInEnvironment*)>;
     static void setGenericPlugInUIFactory (GenericPlugInUIFactory factory);
 
+    /** Makes the editor of the plug-in types whose UI name (IQRAPlugInType::getUIName) is
+        uiName. A product's own editor lives in the editor shell, which registers it at
+        start-up; the product's type asks for it by name through createNamedPlugInUI, so that
+        neither the core nor the signal processing ever links editor code. An empty factory
+        removes the name. */
+    static void setNamedPlugInUIFactory (const std::string& uiName, GenericPlugInUIFactory factory);
+
+    /** A new editor for plugIn from the factory registered under uiName, owned by the caller;
+        null when no factory is registered or it makes none. */
+    static IKXPlugInUI* createNamedPlugInUI (const char* uiName, IQRAPlugIn* plugIn, IQRAPlugInEnvironment* environment);
+
     //==============================================================================
     QRATransportCallbacks getTransportCallbacks() override;
     void installTransportCallbacks (const void* owner, const QRATransportCallbacks& callbacks) override;

@@ -1,6 +1,7 @@
 #include "dsp/product/SorvikSoundStudiosDIPlugInType.h"
 
 #include "core/model/IQRAPlugInEnvironment.h"
+#include "core/model/QRAPlugInEnvironment.h"
 #include "core/model/type/KXResourcePaths.h"
 #include "dsp/product/SorvikSoundStudiosDI.h"
 #include "dsp/product/SorvikSoundStudiosDIParameterSet.h"
@@ -101,8 +102,10 @@ const char* SorvikSoundStudiosDIPlugInType::getUIName()
 
 IKXPlugInUI* SorvikSoundStudiosDIPlugInType::createPlugInUI (int32_t kind, IQRAPlugIn* plugIn)
 {
+    // The product's own editor lives in the editor shell, which registers it under the UI name
+    // when the library starts; without it (a build with no editor) there is none.
     if (kind == 0)
-        return nullptr;
+        return QRAPlugInEnvironment::createNamedPlugInUI (kUIName, plugIn, getEnvironment());
 
     return QRAPlugInType::createPlugInUI (kind, plugIn);
 }

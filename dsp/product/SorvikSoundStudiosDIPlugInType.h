@@ -61,9 +61,10 @@ public:
     const char* getUIName() override;
 
     /**
-        Kind 0 is the product's own editor. It is not part of this library yet, so kind 0
-        answers null for now (callers treat that as "no editor"); every other kind goes to the
-        base (the environment's generic editor).
+        Kind 0 is the product's own editor, SorvikSoundStudiosDIUI, made by the factory the
+        editor shell registers under kUIName (QRAPlugInEnvironment::setNamedPlugInUIFactory);
+        null when none is registered or it cannot be made. Every other kind goes to the base
+        (the environment's generic editor).
     */
     IKXPlugInUI* createPlugInUI (int32_t kind, IQRAPlugIn* plugIn) override;
 

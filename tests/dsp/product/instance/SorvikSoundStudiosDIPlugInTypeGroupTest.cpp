@@ -5,6 +5,7 @@
 #include "dsp/product/SorvikSoundStudiosDI.h"
 #include "dsp/product/SorvikSoundStudiosDIPlugInType.h"
 #include "dsp/product/SorvikSoundStudiosDIPlugInTypeGroup.h"
+#include "tests/core/model/StubPlugInUI.h"
 
 #include <gtest/gtest.h>
 
@@ -193,9 +194,24 @@ TEST_F (SorvikSoundStudiosDIGroupTest, InstancesAreListedAndKnowTheirLayout)
     mono->release();
 }
 
-TEST_F (SorvikSoundStudiosDIGroupTest, ProductEditorIsNotAvailableYet)
+TEST_F (SorvikSoundStudiosDIGroupTest, ProductEditorComesFromTheFactoryRegisteredUnderItsUIName)
 {
     auto* plugIn = type (0).createPlugInInstance();
+    // Without the editor shell nothing is registered: no editor, no crash.
+    EXPECT_EQ (type (0).createPlugInUI (0, plugIn), nullptr);
+
+    IQRAPlugIn* madeFor = nullptr;
+    IQRAPlugInEnvironment* madeWith = nullptr;
+    KXTest::StubPlugInUI made;
+    QRAPlugInEnvironment::setNamedPlugInUIFactory ("SorvikSoundStudiosDI UI", [&] (IQRAPlugIn* p, IQRAPlugInEnvironment* e) -> IKXPlugInUI* {
+        madeFor = p;
+        madeWith = e;
+        return &made;
+    });
+    EXPECT_EQ (type (0).createPlugInUI (0, plugIn), &made);
+    EXPECT_EQ (madeFor, plugIn);
+    EXPECT_EQ (madeWith, &environment);
+    QRAPlugInEnvironment::setNamedPlugInUIFactory ("SorvikSoundStudiosDI UI", {});
     EXPECT_EQ (type (0).createPlugInUI (0, plugIn), nullptr);
     plugIn->release();
 }

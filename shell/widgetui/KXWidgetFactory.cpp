@@ -1,0 +1,206 @@
+#include "shell/widgetui/KXWidgetFactory.h"
+
+#include "core/support/KXCodes.h"
+#include "core/support/KXLog.h"
+
+#include "widgets/buttons/KXGraphicToggleButton.h"
+#include "widgets/buttons/KXPillToggleButton.h"
+#include "widgets/buttons/KXRadioSelector.h"
+
+#include "widgets/controls/KXKnobStripWidget.h"
+#include "widgets/controls/KXParameterReadoutWidget.h"
+
+#include "widgets/decor/KXBevelWidget.h"
+#include "widgets/decor/KXBoxWidget.h"
+#include "widgets/decor/KXDividerWidget.h"
+#include "widgets/decor/KXImageWidget.h"
+#include "widgets/decor/KXLabelWidget.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace KXWidgetFactory
+{
+namespace
+{
+constexpr uint32_t kBevelType = 12;
+
+template <typename Data>
+const Data* dataOf (const KXWidgetDescriptor& d)
+{
+    return static_cast<const Data*> (d.data);
+}
+
+/** The readout placed above a knob or fader. */
+std::unique_ptr<KXWidget> readout()
+{
+    auto r = std::make_unique<KXParameterReadoutWidget> (0);
+    r->setUseTextColour (true);
+    return r;
+}
+
+// clang-format off
+/** The factory's table, one line per type code in code order; see the header for how to
+    register. Placeholders name the widget a code stands for until it is registered. */
+const Entry kWidgetMakers[] = {
+
+    // { 0, KXKnobWidget (0) }
+
+    { 1, [] (const KXWidgetDescriptor& d) -> Made { return { std::make_unique<KXKnobStripWidget> (dataOf<KXKnobStripStyle> (d)) }; } },
+
+    // { 2, KXToggleButton (data) }
+
+    // { 3, KXListenToggleButton () }
+
+    { 4, nothing },
+
+    { 5, nothing },
+
+    { 6, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXLabelWidget>() }; } },
+
+    // { 7, KXEqFilterTypeSelectorWidget () }
+
+    // { 8, KXPopupMenuWidget () }
+
+    { 9, nothing },
+
+    { 10, nothing },
+
+    { 11, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXDividerWidget>() }; } },
+
+    { 12, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXBevelWidget>() }; } },
+
+    { 13, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXBoxWidget>() }; } },
+
+    // { 14, KXTransferFunctionWidget (data's int field, data's 64-bit field) }
+
+    // { 15, KXKneeDiagramWidget (data) }
+
+    // { 16, KXGateKneeDiagramWidget (data) }
+
+    // { 17, KXPopupMenuWidget () }
+
+    // { 18, KXMeterWidget (0, 0) }
+
+    { 19, [] (const KXWidgetDescriptor& d) -> Made { return { std::make_unique<KXImageWidget> (dataOf<KXImageDescription> (d)) }; } },
+
+    // { 20, KXMeterCalibrationWidget (0) }
+
+    { 21, nothing },
+
+    // { 22, KXFaderWidget (0, 0) with setLargeKnob (true), setTextEntryAllowed (false); secondary: readout() }
+
+    // { 23, KXFlatPopupMenuWidget ("") with setAlwaysShowArrow (true) }
+
+    // { 24, KXFlatPopupMenuWidget ("") with setAlwaysShowArrow (true), setHorizontalTextAlignment (0) }
+
+    { 25, nothing },
+
+    { 26, nothing },
+
+    { 27, [] (const KXWidgetDescriptor&) -> Made { return { readout() }; } },
+
+    // { 28, KX3PaneButton () }
+
+    // { 29, KX3PaneButton_SML () }
+
+    // { 30, KX2PaneButton () }
+
+    // { 31, KXMeterHistory (3.0) with setOpaqueBackground (true) }
+
+    { 32, [] (const KXWidgetDescriptor& d) -> Made { auto k = std::make_unique<KXKnobStripWidget> (dataOf<KXKnobStripStyle> (d)); k->setTextEntryAllowed (false); k->setEphemeralReadout (false, 1); return { std::move (k), readout() }; } },
+
+    // { 33, KXHelpToggleButton () }
+
+    // { 34, KXUpdateCheckWidget (data) }
+
+    // { 35, KXImpulseDisplayWidget (data) }
+
+    // { 36, KXXoverTransferFunctionWidget (data's int field, data's 64-bit field) }
+
+    // { 37, KXPitchHistory (3.0) }
+
+    // { 38, KXTextToggleButton (data) }
+
+    // { 39, KXToggleButton (data) with setMomentary (true) }
+
+    // { 40, KXPresetPopupMenuWidget () }
+
+    // { 41, KXPresetCommandPopupMenuWidget () }
+
+    // { 42, KXHeaderBarWidget () }
+
+    // { 43, KXHeaderBarButtonWidget () }
+
+    // { 44, KXHeaderBarCompareButton () }
+
+    // { 45, KXPresetCycleButtonWidget () }
+
+    { 46, [] (const KXWidgetDescriptor&) -> Made { auto b = std::make_unique<KXGraphicToggleButton>(); b->setImageSet (4); b->setAbbreviateLabel (false); return { std::move (b) }; } },
+
+    { 47, [] (const KXWidgetDescriptor&) -> Made { auto b = std::make_unique<KXPillToggleButton>(); b->setColourIndex (4); return { std::move (b) }; } },
+
+    // { 48, KXPopupMenuWidget () }
+
+    // { 49, KXDetectorGainHistory (20.0) }
+
+    { 50, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXRadioSelector>() }; } },
+
+    // { 51, KXFaderWidget (0, 0) with setLargeKnob (true), setTextEntryAllowed (false) }
+
+    // { 52, KXHorizontalFaderWidget () with setShowHighlight (false) }
+
+    // { 53, YVKneeDiagramWidget () }
+
+    // { 54, KXMultiFrameControl (0) }
+
+    // { 55, KXFlatMenuGridWidget () }
+
+    // { 56, KXColorSwatchWidget (transparent black) }
+
+    // { 57, KXDotMatrixFontDrawerWidget (16, 2) }
+
+    // { 58, KXLEDBarGraph (10 segments, full scale 4095, fractions 40/137, 38/137, 40/137, 40/137, 0.125, no source, option on) }
+
+    // { 59, KXMultiSwitch () }
+
+};
+// clang-format on
+} // namespace
+
+Made nothing (const KXWidgetDescriptor&)
+{
+    return {};
+}
+
+const Entry* begin() { return std::begin (kWidgetMakers); }
+const Entry* end() { return std::end (kWidgetMakers); }
+
+const Entry* findEntry (uint32_t typeCode)
+{
+    const auto found = std::find_if (begin(), end(), [typeCode] (const Entry& e) { return e.typeCode == typeCode; });
+    return found != end() ? found : nullptr;
+}
+
+Made create (const KXWidgetDescriptor* d)
+{
+    if (d == nullptr || d->type >= kNumTypeCodes)
+        return {};
+
+    const auto* entry = findEntry (d->type);
+    if (entry == nullptr || entry->make == nullptr)
+    {
+        logMessage (1, "Error: no widget of type %u is part of this build; control '%s' is left out",
+                    d->type, fourCharCodeToString (d->id).c_str());
+        return {};
+    }
+
+    auto made = entry->make (*d);
+    // The layout edit mode moves what carries this mark; the bevel is the panel's frame and stays.
+    if (made.primary != nullptr && d->type != kBevelType)
+        made.primary->getProperties().set ("EditableComponent", 1);
+    if (made.secondary != nullptr)
+        made.secondary->getProperties().set ("EditableComponent", 1);
+    return made;
+}
+} // namespace KXWidgetFactory

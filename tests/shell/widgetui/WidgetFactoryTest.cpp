@@ -1,0 +1,143 @@
+#include "shell/widgetui/KXWidgetFactory.h"
+#include "support/GuiTestHelpers.h"
+#include "widgets/buttons/KXGraphicToggleButton.h"
+#include "widgets/buttons/KXPillToggleButton.h"
+#include "widgets/buttons/KXRadioSelector.h"
+#include "widgets/controls/KXKnobStripWidget.h"
+#include "widgets/controls/KXParameterReadoutWidget.h"
+#include "widgets/decor/KXBevelWidget.h"
+#include "widgets/decor/KXBoxWidget.h"
+#include "widgets/decor/KXDividerWidget.h"
+#include "widgets/decor/KXImageWidget.h"
+#include "widgets/decor/KXLabelWidget.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+using namespace KXTest;
+
+namespace
+{
+KXWidgetDescriptor descriptorOf (uint32_t type, const void* data = nullptr)
+{
+    return { 0x74657374 /* 'test' */, type, nullptr, data, 0, nullptr, 0, nullptr, 0 };
+}
+
+template <typename W>
+bool isA (KXWidget* w)
+{
+    return dynamic_cast<W*> (w) != nullptr;
+}
+
+bool isEditable (KXWidget& w)
+{
+    return w.getProperties().contains ("EditableComponent") && (int) w.getProperties()["EditableComponent"] == 1;
+}
+
+const KXKnobStripStyle kStyle { -1, 2, 255, 255, 255, 255, 0.1f, 0.1f, 1, 0, 0x7F };
+} // namespace
+
+TEST (WidgetFactory, EachRegisteredCodeMakesItsWidgetClass)
+{
+    onMessageThread ([] {
+        struct Row
+        {
+            uint32_t code;
+            std::function<bool (KXWidget*)> primaryIs;
+            const void* data = nullptr;
+        };
+        const Row rows[] = {
+            { 1, isA<KXKnobStripWidget>, &kStyle },
+            { 6, isA<KXLabelWidget> },
+            { 11, isA<KXDividerWidget> },
+            { 12, isA<KXBevelWidget> },
+            { 13, isA<KXBoxWidget> },
+            { 19, isA<KXImageWidget> },
+            { 27, isA<KXParameterReadoutWidget> },
+            { 32, isA<KXKnobStripWidget>, &kStyle },
+            { 46, isA<KXGraphicToggleButton> },
+            { 47, isA<KXPillToggleButton> },
+            { 50, isA<KXRadioSelector> },
+        };
+        for (const auto& row : rows)
+        {
+            const auto d = descriptorOf (row.code, row.data);
+            auto made = KXWidgetFactory::create (&d);
+            ASSERT_NE (made.primary, nullptr) << row.code;
+            EXPECT_TRUE (row.primaryIs (made.primary.get())) << row.code;
+            EXPECT_EQ (made.secondary != nullptr, row.code == 32) << row.code;
+            // Every widget but the bevel can be moved in the layout edit mode.
+            EXPECT_EQ (isEditable (*made.primary), row.code != 12) << row.code;
+        }
+    });
+}
+
+TEST (WidgetFactory, TypeSettingsAreApplied)
+{
+    onMessageThread ([] {
+        auto d = descriptorOf (32, &kStyle);
+        auto knob = KXWidgetFactory::create (&d);
+        auto* strip = dynamic_cast<KXKnobStripWidget*> (knob.primary.get());
+        ASSERT_NE (strip, nullptr);
+        EXPECT_FALSE (strip->isTextEntryAllowed());
+        EXPECT_EQ (strip->getArcStyle(), 2);
+        auto* readout = dynamic_cast<KXParameterReadoutWidget*> (knob.secondary.get());
+        ASSERT_NE (readout, nullptr);
+        EXPECT_TRUE (readout->usesTextColour());
+        EXPECT_TRUE (isEditable (*readout));
+
+        d = descriptorOf (1, &kStyle);
+        EXPECT_TRUE (KXWidgetFactory::create (&d).primary->isTextEntryAllowed());
+
+        d = descriptorOf (27);
+        EXPECT_TRUE (KXWidgetFactory::create (&d).primary->usesTextColour());
+
+        d = descriptorOf (47);
+        auto pill = KXWidgetFactory::create (&d);
+        EXPECT_EQ (dynamic_cast<KXPillToggleButton&> (*pill.primary).getOnColour(), KXPillToggleButton::getPillColour (4));
+    });
+}
+
+TEST (WidgetFactory, CodesWithoutAWidgetMakeNothing)
+{
+    onMessageThread ([] {
+        EXPECT_EQ (KXWidgetFactory::create (nullptr).primary, nullptr);
+        // Nothing by design, and outside the code range.
+        for (uint32_t code : { 4u, 5u, 9u, 10u, 21u, 25u, 26u, 60u, 61u, 1000u })
+        {
+            const auto d = descriptorOf (code);
+            const auto made = KXWidgetFactory::create (&d);
+            EXPECT_EQ (made.primary, nullptr) << code;
+            EXPECT_EQ (made.secondary, nullptr) << code;
+        }
+        // Every code below 60 that the table does not list makes nothing either (and logs).
+        for (uint32_t code = 0; code < KXWidgetFactory::kNumTypeCodes; ++code)
+        {
+            if (KXWidgetFactory::findEntry (code) != nullptr)
+                continue;
+            const auto d = descriptorOf (code);
+            EXPECT_EQ (KXWidgetFactory::create (&d).primary, nullptr) << code;
+        }
+    });
+}
+
+TEST (WidgetFactory, TheTableListsEachCodeOnceInOrder)
+{
+    std::set<uint32_t> seen;
+    uint32_t previous = 0;
+    for (auto* e = KXWidgetFactory::begin(); e != KXWidgetFactory::end(); ++e)
+    {
+        EXPECT_LT (e->typeCode, KXWidgetFactory::kNumTypeCodes);
+        EXPECT_TRUE (seen.insert (e->typeCode).second) << e->typeCode;
+        EXPECT_TRUE (e == KXWidgetFactory::begin() || e->typeCode > previous) << e->typeCode;
+        EXPECT_NE (e->make, nullptr) << e->typeCode;
+        previous = e->typeCode;
+    }
+    for (uint32_t code : { 4u, 5u, 9u, 10u, 21u, 25u, 26u })
+    {
+        ASSERT_NE (KXWidgetFactory::findEntry (code), nullptr) << code;
+        EXPECT_EQ (KXWidgetFactory::findEntry (code)->make, &KXWidgetFactory::nothing) << code;
+    }
+}
