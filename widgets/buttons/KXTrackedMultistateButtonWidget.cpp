@@ -54,6 +54,14 @@ void KXTrackedMultistateButtonWidget::callMouseUpHandler (bool pressed)
         mMouseUpHandler (this, pressed);
 }
 
+void KXTrackedMultistateButtonWidget::drawIndicatorOutline (juce::Graphics& g)
+{
+    if (! isParameterIndicatorShown (0))
+        return;
+    g.setColour (getIndicatorColour (getParameterIndicatorCode (0)).withAlpha (0.25f));
+    g.drawRect (getLocalBounds(), 2);
+}
+
 void KXTrackedMultistateButtonWidget::cancelPress()
 {
     mPressed = false;

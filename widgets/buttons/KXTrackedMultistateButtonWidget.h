@@ -80,6 +80,9 @@ protected:
     /** Whether the last mouse-down was taken as a press (not refused or taken by others). */
     bool isPressAccepted() const { return mPressAccepted; }
 
+    /** The 2-pixel outline of slot 0's parameter indicator, when it is shown. */
+    void drawIndicatorOutline (juce::Graphics&);
+
     /** Forgets the current press: not pressed, nothing to commit on release. */
     void cancelPress();
 

@@ -268,23 +268,19 @@ void KXPopupMenuWidget::paint (juce::Graphics& g)
         g.setColour (juce::Colours::black.withAlpha (alpha));
         g.fillRoundedRectangle (1.0f, 1.0f, (float) juce::jmax (w - 2, 0), (float) juce::jmax (h - 2, 0), 3.0f);
         g.setOpacity (alpha * 0.7f);
-        const int left = mLeftImage.isValid() ? mLeftImage.getWidth() * h / mLeftImage.getHeight() : 0;
-        const int right = mRightImage.isValid() ? mRightImage.getWidth() * h / mRightImage.getHeight() : 0;
-        const auto stretch = juce::RectanglePlacement::stretchToFit;
-        if (mLeftImage.isValid())
-            g.drawImage (mLeftImage, { 0.0f, 0.0f, (float) left, (float) h }, stretch);
-        if (mRightImage.isValid())
-            g.drawImage (mRightImage, { (float) (w - right), 0.0f, (float) right, (float) h }, stretch);
-        if (mMiddleImage.isValid() && w - left - right > 0)
-            g.drawImage (mMiddleImage, { (float) left, 0.0f, (float) (w - left - right), (float) h }, stretch);
+        drawGlossyBox (g);
         g.setOpacity (1.0f);
         textColour = usesTextColour() ? getTextColour() : juce::Colour (0xff00ff00);
         base = (float) h / 24.0f;
     }
     else
     {
-        g.setOpacity (alpha);
+        // The panel sets its own colours, so a disabled face is faded through a layer.
+        if (alpha < 1.0f)
+            g.beginTransparencyLayer (alpha);
         drawShadedPanel (g, getLocalBounds(), body, mMenuOpen, false, edge);
+        if (alpha < 1.0f)
+            g.endTransparencyLayer();
         textColour = usesTextColour() ? getTextColour() : juce::Colours::black;
         base = (float) h / 20.0f;
     }
@@ -296,9 +292,20 @@ void KXPopupMenuWidget::paint (juce::Graphics& g)
         g.drawFittedText (juce::String::fromUTF8 (getItemName (getState())), 4, 0, w - 8, h, juce::Justification::centred, 1, 1.0f);
     }
 
-    if (indicator)
-    {
-        g.setColour (getIndicatorColour (getParameterIndicatorCode (0)).withAlpha (0.25f));
-        g.drawRect (getLocalBounds(), 2);
-    }
+    drawIndicatorOutline (g);
 }
+
+void KXPopupMenuWidget::drawGlossyBox (juce::Graphics& g) const
+{
+    const int w = getWidth(), h = getHeight();
+    const auto widthAt = [h] (const juce::Image& image) { return image.isValid() ? image.getWidth() * h / image.getHeight() : 0; };
+    const int left = widthAt (mLeftImage), right = widthAt (mRightImage);
+    const auto stretch = juce::RectanglePlacement::stretchToFit;
+    if (mLeftImage.isValid())
+        g.drawImage (mLeftImage, { 0.0f, 0.0f, (float) left, (float) h }, stretch);
+    if (mRightImage.isValid())
+        g.drawImage (mRightImage, { (float) (w - right), 0.0f, (float) right, (float) h }, stretch);
+    if (mMiddleImage.isValid() && w - left - right > 0)
+        g.drawImage (mMiddleImage, { (float) left, 0.0f, (float) (w - left - right), (float) h }, stretch);
+}
+

@@ -83,6 +83,10 @@ protected:
         makes a separator and help texts are attached. */
     void fillMenu (KXNativePopupMenu& menu, bool details) const;
 
+    /** The three glossy images over the whole widget (caps scaled to the height, the middle
+        stretched between them), at the context's current opacity. */
+    void drawGlossyBox (juce::Graphics&) const;
+
     /** Shows the menu and applies a choice; false when the widget died meanwhile. */
     bool runMenu (bool details);
 
