@@ -2,6 +2,7 @@
 
 #include "core/model/IQRAPlugInTypeGroup.h"
 #include "dsp/product/SorvikSoundStudiosDIPlugInTypeGroup.h"
+#include "shell/product/SorvikSoundStudiosDIUI.h"
 
 #include <memory>
 
@@ -42,6 +43,9 @@ QRAPlugInEnvironment gAAXEnvironment;
 namespace
 {
 std::unique_ptr<IQRAPlugInTypeGroup> gAAXTypeGroupOwner { createPlugInTypeGroup (&gAAXEnvironment) };
+
+// The product's own editor panel, which the product's types make for their instances.
+const bool gProductEditorRegistered = (registerSorvikSoundStudiosDIUI(), true);
 }
 
 IQRAPlugInTypeGroup* gAAXTypeGroup = gAAXTypeGroupOwner.get();

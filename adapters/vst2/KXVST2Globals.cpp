@@ -2,6 +2,7 @@
 
 #include "core/model/IQRAPlugInTypeGroup.h"
 #include "dsp/product/SorvikSoundStudiosDIPlugInTypeGroup.h"
+#include "shell/product/SorvikSoundStudiosDIUI.h"
 
 #include <memory>
 
@@ -12,6 +13,9 @@ QRAPlugInEnvironment gVST2Environment;
 namespace
 {
 std::unique_ptr<IQRAPlugInTypeGroup> gVST2TypeGroupOwner { createPlugInTypeGroup (&gVST2Environment) };
+
+// The product's own editor panel, which the product's types make for their instances.
+const bool gProductEditorRegistered = (registerSorvikSoundStudiosDIUI(), true);
 }
 
 IQRAPlugInTypeGroup* gVST2TypeGroup = gVST2TypeGroupOwner.get();

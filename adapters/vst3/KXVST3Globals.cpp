@@ -1,6 +1,7 @@
 #include "adapters/vst3/KXVST3Globals.h"
 
 #include "dsp/product/SorvikSoundStudiosDIPlugInTypeGroup.h"
+#include "shell/product/SorvikSoundStudiosDIUI.h"
 
 #include <memory>
 
@@ -17,6 +18,9 @@ struct TypeGroupHolder
 };
 
 TypeGroupHolder gTypeGroupHolder;
+
+// The product's own editor panel, which the product's types make for their instances.
+const bool gProductEditorRegistered = (registerSorvikSoundStudiosDIUI(), true);
 } // namespace
 
 IQRAPlugInTypeGroup* gVST3TypeGroup = gTypeGroupHolder.group.get();

@@ -7,6 +7,7 @@
 #include "shell/widgetui/PluginUIParameterNT.h"
 #include "widgets/base/KXWidget.h"
 #include "widgets/controls/KXParameterReadoutWidget.h"
+#include "widgets/menus/KXPopupMenuWidget.h"
 #include "widgets/theme/KXTheme.h"
 
 #include <algorithm>
@@ -194,8 +195,7 @@ KXWidget* KXWidgetPluginUI::installWidget (std::unique_ptr<KXWidget> w, const KX
                 w->addNotificationTarget (new PluginUIParameterNT (this, index));
             else
                 slots[(uint32_t) i] = index;
-            // Only popup menus show item names; every other widget ignores them.
-            if (takesFormattedValues (d.type))
+            if (takesFormattedValues (d.type) && dynamic_cast<KXPopupMenuWidget*> (w.get()) != nullptr)
                 w->setItemNames (formattedValues (*plugIn, index));
         }
         if (d.parameterCount > 1)

@@ -1,0 +1,361 @@
+// The product's editor panel bound to a real instance of the product.
+//
+// The golden picture golden/SorvikSoundStudiosDIUI_100.png is the panel at 100 % as it paints
+// over the artwork the build draws. When the artwork or the panel's look changes on purpose,
+// draw it again and review the new picture before committing it:
+//
+//     KX_UPDATE_GOLDEN=1 xvfb-run -a -s "-noreset" build/tests/shell/shell_tests --gtest_filter='ProductEditor.*Golden*'
+
+#include "core/model/IQRAPlugIn.h"
+#include "core/model/IQRAPlugInType.h"
+#include "core/model/IQRAPlugInTypeGroup.h"
+#include "core/model/QRAPlugInEnvironment.h"
+#include "core/model/type/KXResourcePaths.h"
+#include "core/support/KXCodes.h"
+#include "core/support/KXPreferences.h"
+#include "dsp/product/SorvikSoundStudiosDIPlugInTypeGroup.h"
+#include "shell/product/SorvikSoundStudiosDIUI.h"
+#include "support/GuiTestHelpers.h"
+#include "tests/shell/view/PlugInUITestSupport.h"
+#include "tests/widgets/controls/ControlTestSupport.h"
+#include "widgets/buttons/KXPillToggleButton.h"
+#include "widgets/controls/KXKnobStripWidget.h"
+#include "widgets/decor/KXBevelWidget.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+using namespace KXTest;
+
+namespace
+{
+// Run outside CTest (which points HOME into the build tree), the preference files still stay
+// out of the account running the tests.
+const bool homeIsTemporary = [] {
+    if (std::getenv ("XDG_CONFIG_HOME") == nullptr)
+    {
+        const auto home = juce::File::createTempFile ("kx-shell-home");
+        home.createDirectory();
+        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        ::setenv ("XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+    }
+    return true;
+}();
+
+constexpr uint32_t kComp = KXFourCC ("thrs");
+
+/** A controller that hands every value to the instance, as a host adapter does. */
+struct ApplyingController : RecordingController
+{
+    IQRAPlugIn* plugIn = nullptr;
+    void notifyParameterChanged (uint32_t id, double v, KXWidget* source) override
+    {
+        RecordingController::notifyParameterChanged (id, v, source);
+        plugIn->setParameterValue (plugIn->findParameterIndex (id), v, true);
+    }
+};
+
+/** Stores a magnification for the next panel and takes it out again. */
+struct StoredMagnification
+{
+    explicit StoredMagnification (const juce::var& value) { getGlobalPreferences()->setValue (SorvikSoundStudiosDIUI::kMagnificationKey, value); }
+    ~StoredMagnification() { getGlobalPreferences()->removeValue (SorvikSoundStudiosDIUI::kMagnificationKey); }
+};
+
+/** A mono instance of the product with its editor, made the way a host's editor asks for it. */
+struct ProductPanel
+{
+    QRAPlugInEnvironment environment;
+    std::unique_ptr<IQRAPlugInTypeGroup> group { createPlugInTypeGroup (&environment) };
+    IQRAPlugIn* plugIn = nullptr;
+    std::unique_ptr<SorvikSoundStudiosDIUI> ui;
+    ApplyingController controller;
+
+    ProductPanel()
+    {
+        registerSorvikSoundStudiosDIUI();
+        plugIn = group->getPlugInType (0)->createPlugInInstance();
+        ui.reset (dynamic_cast<SorvikSoundStudiosDIUI*> (plugIn->createPlugInUI (0)));
+        controller.plugIn = plugIn;
+    }
+
+    ~ProductPanel()
+    {
+        ui.reset();
+        plugIn->release();
+    }
+
+    void build()
+    {
+        ASSERT_NE (ui, nullptr);
+        ASSERT_TRUE (ui->buildUI());
+        ui->setParameterController (&controller);
+    }
+
+    double valueOf (uint32_t id) { return plugIn->getParameterValue (plugIn->findParameterIndex (id)); }
+};
+
+juce::Image paintPanel (juce::Component& panel)
+{
+    juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+    juce::Graphics g (image);
+    panel.paintEntireComponent (g, true);
+    return image;
+}
+} // namespace
+
+TEST (ProductEditor, TablesDescribeThePanel)
+{
+    using UI = SorvikSoundStudiosDIUI;
+    const VNQControlAreaDescriptor layout[] = {
+        { KXFourCC ("bvl1"), 0, 0, 618, 334 },   { KXFourCC ("driv"), 22, 539, 64, 64 }, { KXFourCC ("thrs"), 90, 539, 64, 64 },
+        { KXFourCC ("uiMd"), 86, 498, 38, 42 }, { KXFourCC ("uiM2"), 76, 80, 39, 42 },
+    };
+    ASSERT_EQ (std::size (UI::kLayout), std::size (layout));
+    for (size_t i = 0; i < std::size (layout); ++i)
+        EXPECT_EQ (std::memcmp (&UI::kLayout[i], &layout[i], sizeof (layout[i])), 0) << i;
+
+    struct WidgetRow
+    {
+        const char* id;
+        uint32_t type;
+        const char* label;
+        const char* parameter;
+    };
+    const WidgetRow widgets[] = {
+        { "bvl1", 12, "FaderEdge", nullptr }, { "driv", 1, "Drive", "driv" }, { "thrs", 1, "Comp", "thrs" },
+        { "sOSe", 23, "Oversample: ", "sOSe" }, { "uiMd", 47, " ", nullptr }, { "uiM2", 47, " ", nullptr },
+    };
+    ASSERT_EQ (std::size (UI::kWidgets), std::size (widgets));
+    for (size_t i = 0; i < std::size (widgets); ++i)
+    {
+        const auto& d = UI::kWidgets[i];
+        EXPECT_EQ (d.id, fourCCFromString (widgets[i].id)) << i;
+        EXPECT_EQ (d.type, widgets[i].type) << i;
+        EXPECT_STREQ (d.label, widgets[i].label) << i;
+        EXPECT_EQ (d.parameterCount, widgets[i].parameter != nullptr ? 1 : 0) << i;
+        if (widgets[i].parameter != nullptr)
+            EXPECT_EQ (d.parameterIds[0], fourCCFromString (widgets[i].parameter)) << i;
+        EXPECT_EQ (d.sourceCount, 0) << i;
+        EXPECT_EQ (d.live, 0) << i;
+    }
+    EXPECT_EQ (UI::kWidgets[1].data, &UI::kDriveStyle);
+    EXPECT_EQ (UI::kWidgets[2].data, &UI::kCompStyle);
+
+    for (const auto* style : { &UI::kDriveStyle, &UI::kCompStyle })
+    {
+        EXPECT_EQ (style->imageIndex, -1);
+        EXPECT_EQ ((std::array<int, 4> { style->arcRed, style->arcGreen, style->arcBlue, style->arcAlpha }), (std::array<int, 4> { 255, 255, 255, 255 }));
+        EXPECT_FLOAT_EQ (style->ringWidth, 0.1f);
+        EXPECT_FLOAT_EQ (style->ringGap, 0.1f);
+        EXPECT_EQ (style->labelPosition, 1);
+        EXPECT_EQ (style->taper, 0);
+        EXPECT_EQ (style->presenceFlags, 0x7Fu);
+    }
+    EXPECT_EQ (UI::kDriveStyle.arcStyle, 3);
+    EXPECT_EQ (UI::kCompStyle.arcStyle, 2);
+
+    ASSERT_EQ (std::size (UI::kHelp), 3u);
+    EXPECT_EQ (UI::kHelp[0].id, KXFourCC ("driv"));
+    EXPECT_STREQ (UI::kHelp[0].text, "Set the Drive gain (in dB) into the transformer. Drive gain is compensated after transformer to maintain consistent level independent of drive.");
+    EXPECT_EQ (UI::kHelp[1].id, kComp);
+    EXPECT_STREQ (UI::kHelp[1].text, "Set the Threshold (in -dB) for the compressor. The higher the setting the sooner the compressor will kick in.");
+    EXPECT_EQ (UI::kHelp[2].id, 0u);
+    EXPECT_EQ (UI::kHelp[2].text, nullptr);
+}
+
+TEST (ProductEditor, TheProductTypeMakesThePanelWithItsControls)
+{
+    onMessageThread ([] {
+        ProductPanel p;
+        p.build();
+        auto& ui = *p.ui;
+        EXPECT_EQ (ui.getPlugIn(), p.plugIn);
+        EXPECT_EQ (ui.getBounds(), juce::Rectangle<int> (0, 0, 618, 334));
+        EXPECT_EQ (ui.getMagnification(), 100);
+        EXPECT_EQ (ui.getMagnificationChoices(), (std::vector<int> { 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160, 170, 180, 190, 200 }));
+        EXPECT_EQ (ui.getColour(), juce::Colours::white);
+
+        auto* drive = dynamic_cast<KXKnobStripWidget*> (ui.findWidget (KXFourCC ("driv")));
+        auto* comp = dynamic_cast<KXKnobStripWidget*> (ui.findWidget (kComp));
+        ASSERT_NE (drive, nullptr);
+        ASSERT_NE (comp, nullptr);
+        EXPECT_EQ (drive->getBounds(), juce::Rectangle<int> (539, 22, 64, 64));
+        EXPECT_EQ (comp->getBounds(), juce::Rectangle<int> (539, 90, 64, 64));
+        EXPECT_EQ (drive->getArcStyle(), 3);
+        EXPECT_EQ (comp->getArcStyle(), 2);
+        EXPECT_EQ (drive->getName(), "Drive");
+        EXPECT_EQ (comp->getName(), "Comp");
+        EXPECT_TRUE (drive->getTooltip().startsWith ("Set the Drive gain"));
+        EXPECT_NEAR (drive->getCurrentValue (0), p.valueOf (KXFourCC ("driv")), 1e-6);
+        // Type 1 brings no readout, and the oversampling menu has no place on the panel.
+        EXPECT_EQ (ui.findWidget (KXFourCC ("Driv")), nullptr);
+        EXPECT_EQ (ui.findWidget (KXFourCC ("sOSe")), nullptr);
+        EXPECT_NE (dynamic_cast<KXBevelWidget*> (ui.findWidget (KXFourCC ("bvl1"))), nullptr);
+
+        // The click areas lie above everything else.
+        auto* top = dynamic_cast<KXPillToggleButton*> (ui.findWidget (KXFourCC ("uiMd")));
+        auto* bottom = dynamic_cast<KXPillToggleButton*> (ui.findWidget (KXFourCC ("uiM2")));
+        ASSERT_NE (top, nullptr);
+        ASSERT_NE (bottom, nullptr);
+        EXPECT_EQ (ui.getIndexOfChildComponent (bottom), ui.getNumChildComponents() - 1);
+        ui.setVisible (true);
+        EXPECT_EQ (ui.getComponentAt (500, 90), top);
+        EXPECT_EQ (bottom->getBounds(), juce::Rectangle<int> (80, 76, 39, 42));
+    });
+}
+
+TEST (ProductEditor, DraggingTheDriveKnobChangesDriveThroughTheController)
+{
+    onMessageThread ([] {
+        ProductPanel p;
+        p.build();
+        auto* drive = p.ui->findWidget (KXFourCC ("driv"));
+        ASSERT_NE (drive, nullptr);
+        const double before = p.valueOf (KXFourCC ("driv"));
+        const double compBefore = p.valueOf (kComp);
+        p.controller.log.clear();
+
+        drive->mouseDown (mouseAt (*drive, { 32, 40 }));
+        drive->mouseDrag (mouseAt (*drive, { 32, 10 }, juce::ModifierKeys::leftButtonModifier, { 32, 40 }, true));
+        drive->mouseUp (mouseAt (*drive, { 32, 10 }, {}, { 32, 40 }, true));
+
+        const double after = p.valueOf (KXFourCC ("driv"));
+        EXPECT_GT (after, before);
+        EXPECT_EQ (p.valueOf (kComp), compBefore);
+        ASSERT_GE (p.controller.log.size(), 3u);
+        EXPECT_EQ (p.controller.log.front(), "touch driv");
+        EXPECT_EQ (p.controller.log.back(), "release driv");
+        EXPECT_GT (countOf (p.controller.log, "value driv " + juce::String (after, 2).toStdString() + " widget"), 0);
+        // The change came back from the instance and left the dragged knob where the user put it.
+        EXPECT_NEAR (drive->getCurrentValue (0), after, 1e-6);
+    });
+}
+
+TEST (ProductEditor, TheClickAreasFlipTheBackgroundWithoutChangingState)
+{
+    onMessageThread ([] {
+        ProductPanel p;
+        p.build();
+        EXPECT_TRUE (p.ui->isShowingTop());
+        auto* area = dynamic_cast<KXPillToggleButton*> (p.ui->findWidget (KXFourCC ("uiMd")));
+        ASSERT_NE (area, nullptr);
+        for (bool expectedTop : { false, true })
+        {
+            area->mouseDown (mouseAt (*area, { 5, 5 }));
+            area->mouseUp (mouseAt (*area, { 5, 5 }, {}));
+            EXPECT_EQ (p.ui->isShowingTop(), expectedTop);
+            EXPECT_EQ (area->getState(), 0);
+        }
+        auto* other = dynamic_cast<KXPillToggleButton*> (p.ui->findWidget (KXFourCC ("uiM2")));
+        other->mouseDown (mouseAt (*other, { 5, 5 }));
+        other->mouseUp (mouseAt (*other, { 5, 5 }, {}));
+        EXPECT_FALSE (p.ui->isShowingTop());
+        EXPECT_EQ (other->getState(), 0);
+    });
+}
+
+TEST (ProductEditor, TheStoredMagnificationSizesThePanel)
+{
+    onMessageThread ([] {
+        {
+            StoredMagnification stored (150);
+            ProductPanel p;
+            p.build();
+            EXPECT_EQ (p.ui->getMagnification(), 150);
+            EXPECT_FLOAT_EQ (p.ui->getScale(), 1.5f);
+            EXPECT_EQ (p.ui->getUIBounds(), (KXRect { 0, 0, 927, 501 }));
+            EXPECT_EQ (p.ui->getBounds(), juce::Rectangle<int> (0, 0, 927, 501));
+            EXPECT_EQ (p.ui->findWidget (KXFourCC ("driv"))->getBounds(), juce::Rectangle<int> (809, 33, 96, 96));
+            // Reading it wrote nothing back.
+            EXPECT_EQ (getGlobalPreferences()->getIntValue (SorvikSoundStudiosDIUI::kMagnificationKey), 150);
+        }
+        // A value the zoom menu never offers counts as 100.
+        for (const juce::var& bad : { juce::var (20), juce::var (39), juce::var (201), juce::var (5000), juce::var (-150), juce::var ("huge") })
+        {
+            StoredMagnification stored (bad);
+            EXPECT_EQ (SorvikSoundStudiosDIUI::readStoredMagnification(), 100) << bad.toString();
+        }
+        for (int good : { 40, 200 })
+        {
+            StoredMagnification stored (good);
+            EXPECT_EQ (SorvikSoundStudiosDIUI::readStoredMagnification(), good);
+        }
+        EXPECT_EQ (SorvikSoundStudiosDIUI::readStoredMagnification(), 100);
+    });
+}
+
+TEST (ProductEditor, ANewMagnificationResizesAsksTheHostAndIsKept)
+{
+    struct SmallHost : RecordingHost
+    {
+        void getAvailableSize (int& w, int& h) override { w = 1000, h = 1000; }
+    };
+
+    onMessageThread ([] {
+        StoredMagnification stored (100);
+        ProductPanel p;
+        p.build();
+        SmallHost host;
+        p.ui->setUIHost (&host);
+        p.ui->setMagnification (150);
+        EXPECT_EQ (p.ui->getBounds(), juce::Rectangle<int> (0, 0, 927, 501));
+        EXPECT_EQ (countOf (host.log, "bounds 927x501"), 1);
+        EXPECT_EQ (getGlobalPreferences()->getIntValue (SorvikSoundStudiosDIUI::kMagnificationKey), 150);
+
+        // 200 % would not fit 1000 pixels: the scale stops at 1000 / 618.
+        host.log.clear();
+        p.ui->setMagnification (200);
+        EXPECT_NEAR (p.ui->getScale(), 1000.0 / 618.0, 1e-5);
+        EXPECT_LE (p.ui->getWidth(), 1000);
+        EXPECT_EQ (getGlobalPreferences()->getIntValue (SorvikSoundStudiosDIUI::kMagnificationKey), 200);
+        p.ui->setUIHost (nullptr);
+    });
+}
+
+#ifdef KX_BUNDLES_DIR
+TEST (ProductEditor, ThePanelAt100PercentMatchesItsGoldenPicture)
+{
+    onMessageThread ([] {
+        KX::setResourcesFolderForTesting (KX_BUNDLES_DIR "/WQTarvelDI_VST3.vst3/Contents/Resources");
+        StoredMagnification stored (100);
+        ProductPanel p;
+        p.build();
+        const auto picture = paintPanel (*p.ui);
+        KX::setResourcesFolderForTesting ("");
+
+        const auto golden = juce::File (KX_SHELL_GOLDEN_DIR).getChildFile ("SorvikSoundStudiosDIUI_100.png");
+        if (std::getenv ("KX_UPDATE_GOLDEN") != nullptr)
+        {
+            golden.deleteFile();
+            juce::FileOutputStream out (golden);
+            ASSERT_TRUE (out.openedOk());
+            ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
+            GTEST_SKIP() << "drew " << golden.getFullPathName();
+        }
+
+        const auto expected = juce::ImageFileFormat::loadFrom (golden);
+        ASSERT_TRUE (expected.isValid()) << golden.getFullPathName();
+        ASSERT_EQ (expected.getBounds(), picture.getBounds());
+
+        // Anti-aliased text and rescaling may move a channel by a few steps; anything more, on more
+        // than a sliver of the panel, is a real change.
+        int differing = 0;
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+            {
+                const auto a = picture.getPixelAt (x, y), b = expected.getPixelAt (x, y);
+                const int d = std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                          std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()) });
+                differing += d > 24;
+            }
+        EXPECT_LE (differing, picture.getWidth() * picture.getHeight() / 200) << "pixels that differ from " << golden.getFullPathName();
+
+        // Not a blank panel: the photograph is there.
+        EXPECT_NE (picture.getPixelAt (300, 160), juce::Colour (juce::Colours::white));
+    });
+}
+#endif
