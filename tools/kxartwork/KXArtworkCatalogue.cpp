@@ -3,6 +3,7 @@
 #include "tools/kxartwork/KXArtworkPalette.h"
 #include "tools/kxartwork/KXBadgeArtwork.h"
 #include "tools/kxartwork/KXBoxArtwork.h"
+#include "tools/kxartwork/KXControlArtwork.h"
 #include "tools/kxartwork/KXKnobArtwork.h"
 
 using namespace KXArtworkPalette;
@@ -57,6 +58,18 @@ std::vector<KXArtworkEntry> getArtworkCatalogue()
         entries.push_back ({ name, Quality::lossless, [colour = colour] { return drawSquareButton (64, KXButtonLook::lit, colour); } });
     entries.push_back ({ "HelpButtonOff.png", Quality::lossless, [] { return drawHelpButton (40, false); }, true });
     entries.push_back ({ "HelpButtonOn.png", Quality::lossless, [] { return drawHelpButton (40, true); }, true });
+
+    // Popup selectors' glossy box, lamp buttons, listen buttons and the switch panel.
+    const char* const glossy[] = { "oglossywindowleft.png", "oglossywindowmiddle.png", "oglossywindowright.png" };
+    for (int slice = 0; slice < 3; ++slice)
+        entries.push_back ({ glossy[slice], Quality::lossless, [slice] { return drawGlossySlice (slice, 44); } });
+    entries.push_back ({ "pushbutton.png", Quality::lossless, [] { return drawPushButtonOverlay (64); } });
+    entries.push_back ({ "SpeakerButtonIconOff.png", Quality::lossless, [] { return drawSpeakerIcon (40, true, false); } });
+    entries.push_back ({ "SpeakerButtonIconOn.png", Quality::lossless, [] { return drawSpeakerIcon (40, true, true); } });
+    entries.push_back ({ "SpeakerButtonIconLightOff.png", Quality::lossless, [] { return drawSpeakerIcon (40, false, false); } });
+    entries.push_back ({ "SpeakerButtonIconLightOn.png", Quality::lossless, [] { return drawSpeakerIcon (40, false, true); } });
+    entries.push_back ({ "buttons.webp", Quality::lossless, [] { return drawSwitchPanelStrip (false); }, true });
+    entries.push_back ({ "button_shadows.webp", Quality::lossless, [] { return drawSwitchPanelStrip (true); } });
 
     // Knob film strips: 16 x 17 grids of 271 frames (270 for the two marked otherwise).
     auto alpha = knob (128, kNavy.brighter (0.3f), kWhite, Surface::knurled);
