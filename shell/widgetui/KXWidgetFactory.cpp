@@ -4,8 +4,12 @@
 #include "core/support/KXLog.h"
 
 #include "widgets/buttons/KXGraphicToggleButton.h"
+#include "widgets/buttons/KXHelpToggleButton.h"
+#include "widgets/buttons/KXListenToggleButton.h"
+#include "widgets/buttons/KXMultiSwitch.h"
 #include "widgets/buttons/KXPillToggleButton.h"
 #include "widgets/buttons/KXRadioSelector.h"
+#include "widgets/buttons/KXToggleButton.h"
 
 #include "widgets/controls/KXKnobStripWidget.h"
 #include "widgets/controls/KXParameterReadoutWidget.h"
@@ -15,6 +19,14 @@
 #include "widgets/decor/KXDividerWidget.h"
 #include "widgets/decor/KXImageWidget.h"
 #include "widgets/decor/KXLabelWidget.h"
+
+#include "widgets/menus/KX2PaneButton.h"
+#include "widgets/menus/KX3PaneButton.h"
+#include "widgets/menus/KX3PaneButton_SML.h"
+#include "widgets/menus/KXEqFilterTypeSelectorWidget.h"
+#include "widgets/menus/KXFlatMenuGridWidget.h"
+#include "widgets/menus/KXFlatPopupMenuWidget.h"
+#include "widgets/menus/KXPopupMenuWidget.h"
 
 #include <algorithm>
 #include <iterator>
@@ -48,9 +60,9 @@ const Entry kWidgetMakers[] = {
 
     { 1, [] (const KXWidgetDescriptor& d) -> Made { return { std::make_unique<KXKnobStripWidget> (dataOf<KXKnobStripStyle> (d)) }; } },
 
-    // { 2, KXToggleButton (data) }
+    { 2, [] (const KXWidgetDescriptor& d) -> Made { return { std::make_unique<KXToggleButton> (dataOf<KXToggleButtonStyle> (d)) }; } },
 
-    // { 3, KXListenToggleButton () }
+    { 3, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXListenToggleButton>() }; } },
 
     { 4, nothing },
 
@@ -58,9 +70,9 @@ const Entry kWidgetMakers[] = {
 
     { 6, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXLabelWidget>() }; } },
 
-    // { 7, KXEqFilterTypeSelectorWidget () }
+    { 7, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXEqFilterTypeSelectorWidget>() }; } },
 
-    // { 8, KXPopupMenuWidget () }
+    { 8, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXPopupMenuWidget>() }; } },
 
     { 9, nothing },
 
@@ -78,7 +90,7 @@ const Entry kWidgetMakers[] = {
 
     // { 16, KXGateKneeDiagramWidget (data) }
 
-    // { 17, KXPopupMenuWidget () }
+    { 17, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXPopupMenuWidget>() }; } },
 
     // { 18, KXMeterWidget (0, 0) }
 
@@ -90,9 +102,9 @@ const Entry kWidgetMakers[] = {
 
     // { 22, KXFaderWidget (0, 0) with setLargeKnob (true), setTextEntryAllowed (false); secondary: readout() }
 
-    // { 23, KXFlatPopupMenuWidget ("") with setAlwaysShowArrow (true) }
+    { 23, [] (const KXWidgetDescriptor&) -> Made { auto m = std::make_unique<KXFlatPopupMenuWidget> (juce::String()); m->setAlwaysShowArrow (true); return { std::move (m) }; } },
 
-    // { 24, KXFlatPopupMenuWidget ("") with setAlwaysShowArrow (true), setHorizontalTextAlignment (0) }
+    { 24, [] (const KXWidgetDescriptor&) -> Made { auto m = std::make_unique<KXFlatPopupMenuWidget> (juce::String()); m->setAlwaysShowArrow (true); m->setHorizontalTextAlignment (0); return { std::move (m) }; } },
 
     { 25, nothing },
 
@@ -100,17 +112,17 @@ const Entry kWidgetMakers[] = {
 
     { 27, [] (const KXWidgetDescriptor&) -> Made { return { readout() }; } },
 
-    // { 28, KX3PaneButton () }
+    { 28, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KX3PaneButton>() }; } },
 
-    // { 29, KX3PaneButton_SML () }
+    { 29, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KX3PaneButton_SML>() }; } },
 
-    // { 30, KX2PaneButton () }
+    { 30, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KX2PaneButton>() }; } },
 
     // { 31, KXMeterHistory (3.0) with setOpaqueBackground (true) }
 
     { 32, [] (const KXWidgetDescriptor& d) -> Made { auto k = std::make_unique<KXKnobStripWidget> (dataOf<KXKnobStripStyle> (d)); k->setTextEntryAllowed (false); k->setEphemeralReadout (false, 1); return { std::move (k), readout() }; } },
 
-    // { 33, KXHelpToggleButton () }
+    { 33, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXHelpToggleButton>() }; } },
 
     // { 34, KXUpdateCheckWidget (data) }
 
@@ -120,9 +132,9 @@ const Entry kWidgetMakers[] = {
 
     // { 37, KXPitchHistory (3.0) }
 
-    // { 38, KXTextToggleButton (data) }
+    { 38, [] (const KXWidgetDescriptor& d) -> Made { return { std::make_unique<KXTextToggleButton> (dataOf<KXToggleButtonStyle> (d)) }; } },
 
-    // { 39, KXToggleButton (data) with setMomentary (true) }
+    { 39, [] (const KXWidgetDescriptor& d) -> Made { auto b = std::make_unique<KXToggleButton> (dataOf<KXToggleButtonStyle> (d)); b->setMomentary (true); return { std::move (b) }; } },
 
     // { 40, KXPresetPopupMenuWidget () }
 
@@ -140,7 +152,7 @@ const Entry kWidgetMakers[] = {
 
     { 47, [] (const KXWidgetDescriptor&) -> Made { auto b = std::make_unique<KXPillToggleButton>(); b->setColourIndex (4); return { std::move (b) }; } },
 
-    // { 48, KXPopupMenuWidget () }
+    { 48, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXPopupMenuWidget>() }; } },
 
     // { 49, KXDetectorGainHistory (20.0) }
 
@@ -154,7 +166,7 @@ const Entry kWidgetMakers[] = {
 
     // { 54, KXMultiFrameControl (0) }
 
-    // { 55, KXFlatMenuGridWidget () }
+    { 55, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXFlatMenuGridWidget>() }; } },
 
     // { 56, KXColorSwatchWidget (transparent black) }
 
@@ -162,7 +174,7 @@ const Entry kWidgetMakers[] = {
 
     // { 58, KXLEDBarGraph (10 segments, full scale 4095, fractions 40/137, 38/137, 40/137, 40/137, 0.125, no source, option on) }
 
-    // { 59, KXMultiSwitch () }
+    { 59, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXMultiSwitch>() }; } },
 
 };
 // clang-format on

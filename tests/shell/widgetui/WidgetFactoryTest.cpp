@@ -1,8 +1,12 @@
 #include "shell/widgetui/KXWidgetFactory.h"
 #include "support/GuiTestHelpers.h"
 #include "widgets/buttons/KXGraphicToggleButton.h"
+#include "widgets/buttons/KXHelpToggleButton.h"
+#include "widgets/buttons/KXListenToggleButton.h"
+#include "widgets/buttons/KXMultiSwitch.h"
 #include "widgets/buttons/KXPillToggleButton.h"
 #include "widgets/buttons/KXRadioSelector.h"
+#include "widgets/buttons/KXToggleButton.h"
 #include "widgets/controls/KXKnobStripWidget.h"
 #include "widgets/controls/KXParameterReadoutWidget.h"
 #include "widgets/decor/KXBevelWidget.h"
@@ -10,11 +14,18 @@
 #include "widgets/decor/KXDividerWidget.h"
 #include "widgets/decor/KXImageWidget.h"
 #include "widgets/decor/KXLabelWidget.h"
+#include "widgets/menus/KX2PaneButton.h"
+#include "widgets/menus/KX3PaneButton.h"
+#include "widgets/menus/KX3PaneButton_SML.h"
+#include "widgets/menus/KXEqFilterTypeSelectorWidget.h"
+#include "widgets/menus/KXFlatMenuGridWidget.h"
+#include "widgets/menus/KXFlatPopupMenuWidget.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <set>
+#include <typeinfo>
 
 using namespace KXTest;
 
@@ -29,6 +40,12 @@ template <typename W>
 bool isA (KXWidget* w)
 {
     return dynamic_cast<W*> (w) != nullptr;
+}
+
+template <typename W>
+bool isExactly (KXWidget* w)
+{
+    return w != nullptr && typeid (*w) == typeid (W);
 }
 
 bool isEditable (KXWidget& w)
@@ -50,6 +67,22 @@ TEST (WidgetFactory, EachRegisteredCodeMakesItsWidgetClass)
         };
         const Row rows[] = {
             { 1, isA<KXKnobStripWidget>, &kStyle },
+            { 2, isA<KXToggleButton> },
+            { 3, isA<KXListenToggleButton> },
+            { 7, isA<KXEqFilterTypeSelectorWidget> },
+            { 8, isExactly<KXPopupMenuWidget> },
+            { 17, isExactly<KXPopupMenuWidget> },
+            { 23, isA<KXFlatPopupMenuWidget> },
+            { 24, isA<KXFlatPopupMenuWidget> },
+            { 28, isA<KX3PaneButton> },
+            { 29, isA<KX3PaneButton_SML> },
+            { 30, isA<KX2PaneButton> },
+            { 33, isA<KXHelpToggleButton> },
+            { 38, isA<KXTextToggleButton> },
+            { 39, isA<KXToggleButton> },
+            { 48, isExactly<KXPopupMenuWidget> },
+            { 55, isA<KXFlatMenuGridWidget> },
+            { 59, isA<KXMultiSwitch> },
             { 6, isA<KXLabelWidget> },
             { 11, isA<KXDividerWidget> },
             { 12, isA<KXBevelWidget> },
@@ -93,6 +126,32 @@ TEST (WidgetFactory, TypeSettingsAreApplied)
 
         d = descriptorOf (27);
         EXPECT_TRUE (KXWidgetFactory::create (&d).primary->usesTextColour());
+
+        // Lamp buttons take their style from the data; 39 is momentary.
+        const KXToggleButtonStyle lamp { 0, 0, 255, 255, 2, true };
+        for (uint32_t code : { 2u, 38u, 39u })
+        {
+            d = descriptorOf (code, &lamp);
+            auto made = KXWidgetFactory::create (&d);
+            auto& button = dynamic_cast<KXToggleButton&> (*made.primary);
+            EXPECT_EQ (button.getLampColour(), juce::Colours::blue) << code;
+            EXPECT_TRUE (button.isValueMode()) << code;
+            EXPECT_EQ (button.isMomentary(), code == 39) << code;
+        }
+        d = descriptorOf (2);
+        EXPECT_EQ (dynamic_cast<KXToggleButton&> (*KXWidgetFactory::create (&d).primary).getLampColour(), juce::Colour (0xffff8000));
+
+        // The flat popups always show their arrow; 24 aligns its text left.
+        for (uint32_t code : { 23u, 24u })
+        {
+            d = descriptorOf (code);
+            auto made = KXWidgetFactory::create (&d);
+            auto& flat = dynamic_cast<KXFlatPopupMenuWidget&> (*made.primary);
+            flat.setItemNames ({ "a" });
+            EXPECT_TRUE (flat.isArrowShown()) << code;
+            EXPECT_FALSE (flat.doesClickCycle()) << code;
+            EXPECT_EQ (flat.getTextJustification().testFlags (juce::Justification::left), code == 24) << code;
+        }
 
         d = descriptorOf (47);
         auto pill = KXWidgetFactory::create (&d);
