@@ -86,6 +86,8 @@ struct ProductPanel
     {
         ui.reset();
         plugIn->release();
+        // Building the panel switched the indicators off for the whole process.
+        KXWidget::setParameterIndicatorsEnabled (true);
     }
 
     void build()
@@ -205,6 +207,11 @@ TEST (ProductEditor, TheProductTypeMakesThePanelWithItsControls)
         ui.setVisible (true);
         EXPECT_EQ (ui.getComponentAt (500, 90), top);
         EXPECT_EQ (bottom->getBounds(), juce::Rectangle<int> (80, 76, 39, 42));
+
+        // Host control highlights are never drawn on this panel.
+        EXPECT_EQ (ui.setParameterHighlight (KXFourCC ("driv"), true, 2), 0);
+        EXPECT_EQ (drive->getParameterIndicatorCode (0), 2u);
+        EXPECT_FALSE (drive->isParameterIndicatorShown (0));
     });
 }
 

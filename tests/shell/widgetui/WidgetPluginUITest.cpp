@@ -277,3 +277,62 @@ TEST (WidgetPluginUI, ControllerAndSampleRateReachEveryWidget)
         p.ui->setParameterController (nullptr);
     });
 }
+
+TEST (WidgetPluginUI, HighlightsReachEveryWidgetOfTheParameter)
+{
+    onMessageThread ([] {
+        Panel p;
+        EXPECT_EQ (p.ui->setParameterHighlight (kDrive, true, 1), 0);
+        for (const char* code : { "driv", "Driv" })
+        {
+            auto* w = p.ui->findWidget (fourCCFromString (code));
+            EXPECT_TRUE (w->isParameterIndicatorShown (0)) << code;
+            EXPECT_EQ (w->getParameterIndicatorCode (0), 1u) << code;
+        }
+        EXPECT_FALSE (p.ui->findWidget (KXFourCC ("pair"))->isParameterIndicatorShown (0));
+        p.ui->setParameterHighlight (kDrive, false, 1);
+        EXPECT_FALSE (p.ui->findWidget (kDrive)->isParameterIndicatorShown (0));
+    });
+}
+
+TEST (WidgetPluginUI, IdleRefreshesVisibleLiveWidgetsAtMostEvery15Milliseconds)
+{
+    struct PollingPlugIn : EditorPlugIn
+    {
+        using EditorPlugIn::EditorPlugIn;
+        void pollMeters() override { ++polls; }
+        int polls = 0;
+    };
+
+    onMessageThread ([] {
+        std::vector<std::string> log;
+        PollingPlugIn plugIn (log);
+        QRAPlugInEnvironment environment;
+        KXWidgetPluginUI ui (&plugIn, &environment, kLayout, kWidgets, kHelp);
+        ui.buildUI();
+        ui.idle();
+        ui.idle();
+        EXPECT_EQ (plugIn.polls, 1);
+        juce::Thread::sleep (20);
+        ui.idle();
+        EXPECT_EQ (plugIn.polls, 2);
+    });
+}
+
+TEST (WidgetPluginUI, ANewInstanceIsShownWithItsValues)
+{
+    onMessageThread ([] {
+        Panel p;
+        std::vector<std::string> log;
+        struct Other : EditorPlugIn
+        {
+            using EditorPlugIn::EditorPlugIn;
+            double getParameterValue (int32_t index) override { return index == 2 ? 0.75 : 0.0; }
+        } other (log);
+        EXPECT_TRUE (p.ui->setPlugIn (&other));
+        EXPECT_FALSE (p.ui->setPlugIn (&other));
+        EXPECT_NEAR (p.ui->findWidget (kDrive)->getCurrentValue (0), 0.75, 1e-6);
+        EXPECT_NEAR (p.ui->findWidget (KXFourCC ("Driv"))->getCurrentValue (0), 0.75, 1e-6);
+        p.ui->setPlugIn (&p.plugIn);
+    });
+}
