@@ -24,8 +24,12 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <memory>
 
 using namespace KXTest;
@@ -35,12 +39,15 @@ namespace
 // Run outside CTest (which points HOME into the build tree), the preference files still stay
 // out of the account running the tests.
 const bool homeIsTemporary = [] {
+    // Plain POSIX: this runs before JUCE's own statics are made.
     if (std::getenv ("XDG_CONFIG_HOME") == nullptr)
     {
-        const auto home = juce::File::createTempFile ("kx-shell-home");
-        home.createDirectory();
-        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        ::setenv ("XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+        std::string folder = (std::filesystem::temp_directory_path() / "kx-shell-home-XXXXXX").string();
+        if (::mkdtemp (folder.data()) != nullptr)
+        {
+            ::setenv ("HOME", folder.c_str(), 1);
+            ::setenv ("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+        }
     }
     return true;
 }();
