@@ -336,3 +336,31 @@ TEST (WidgetPluginUI, ANewInstanceIsShownWithItsValues)
         p.ui->setPlugIn (&p.plugIn);
     });
 }
+
+TEST (WidgetPluginUI, TheLassoSelectsTheEditableWidgetsItTouches)
+{
+    onMessageThread ([] {
+        Panel p;
+        auto& lasso = p.ui->getLassoSource();
+        juce::Array<KXSelectable*> found;
+        lasso.findLassoItemsInArea (found, { 530, 0, 20, 40 }); // over the drive knob and its readout
+        auto* drive = p.ui->findWidget (kDrive);
+        auto* readout = p.ui->findWidget (KXFourCC ("Driv"));
+        // The bevel covers the area too, but it is the panel's frame and never selected.
+        EXPECT_EQ (found.size(), 2);
+        EXPECT_TRUE (found.contains (drive));
+        EXPECT_TRUE (found.contains (readout));
+
+        found.clear();
+        lasso.findLassoItemsInArea (found, {});
+        EXPECT_TRUE (found.isEmpty());
+
+        lasso.getLassoSelection().selectOnly (drive);
+        lasso.changeListenerCallback (nullptr);
+        EXPECT_TRUE (drive->isSelected());
+        EXPECT_FALSE (readout->isSelected());
+        lasso.getLassoSelection().deselectAll();
+        lasso.changeListenerCallback (nullptr);
+        EXPECT_FALSE (drive->isSelected());
+    });
+}
