@@ -1,0 +1,81 @@
+#include "shell/panels/KXCallOutBox.h"
+
+#include "widgets/theme/KXTheme.h"
+
+namespace
+{
+bool processIsInForeground() { return juce::Process::isForegroundProcess(); }
+
+KXCallOutBox::ForegroundQuery foregroundQuery = processIsInForeground;
+} // namespace
+
+void KXCallOutBox::setForegroundQuery (ForegroundQuery query) { foregroundQuery = query != nullptr ? query : processIsInForeground; }
+
+KXCallOutBox::KXCallOutBox (juce::Component& content, juce::Rectangle<int> area, juce::Component* parent)
+    : juce::CallOutBox (content, area, parent)
+{
+}
+
+KXCallOutBox* KXCallOutBox::launch (juce::Component& content, juce::Rectangle<int> area, juce::Component* parent, bool dismissOnOutsideClick)
+{
+    return launchWith (nullptr, content, area, parent, dismissOnOutsideClick);
+}
+
+KXCallOutBox* KXCallOutBox::launchOwned (std::unique_ptr<juce::Component> content, juce::Rectangle<int> area, juce::Component* parent,
+                                         bool dismissOnOutsideClick)
+{
+    if (content == nullptr)
+        return nullptr;
+    auto& shown = *content;
+    return launchWith (std::move (content), shown, area, parent, dismissOnOutsideClick);
+}
+
+KXCallOutBox* KXCallOutBox::launchWith (std::unique_ptr<juce::Component> owned, juce::Component& content, juce::Rectangle<int> area,
+                                        juce::Component* parent, bool dismissOnOutsideClick)
+{
+    auto* callback = new KXCallOutBoxCallback (std::move (owned), content, area, parent);
+    auto& box = callback->getBox();
+    box.mContent = &content;
+    box.mDismissOnOutsideClick = dismissOnOutsideClick;
+    box.setAlwaysOnTop (true);
+    box.toFront (true);
+    // The modal component manager owns the callback from here on.
+    box.enterModalState (true, callback, false);
+    callback->startChecking();
+    return &box;
+}
+
+void KXCallOutBox::inputAttemptWhenModal()
+{
+    if (mDismissOnOutsideClick)
+        juce::CallOutBox::inputAttemptWhenModal();
+    else
+        juce::ModalComponentManager::getInstance()->bringModalComponentsToFront (true);
+}
+
+void KXCallOutBox::paint (juce::Graphics& g)
+{
+    setColour (juce::Label::textColourId, getContrastColour());
+    juce::CallOutBox::paint (g);
+}
+
+juce::Colour KXCallOutBox::getColour() const { return KXTheme::getInstance().getColour (2); }
+
+//==============================================================================
+KXCallOutBoxCallback::KXCallOutBoxCallback (std::unique_ptr<juce::Component> ownedContent, juce::Component& content,
+                                            juce::Rectangle<int> area, juce::Component* parent)
+    : mOwnedContent (std::move (ownedContent)), mBox (content, area, parent)
+{
+}
+
+void KXCallOutBoxCallback::timerCallback()
+{
+    // On Linux the process counts as in the foreground only once one of its windows had the
+    // keyboard focus; an editor embedded in a host window may never get it. So a box closes
+    // when the foreground it had is lost, not because it was never seen.
+    const bool inForeground = foregroundQuery();
+    if (inForeground)
+        mWasInForeground = true;
+    else if (mWasInForeground)
+        mBox.dismiss();
+}
