@@ -4,6 +4,7 @@
 #include "tools/kxartwork/KXBadgeArtwork.h"
 #include "tools/kxartwork/KXBoxArtwork.h"
 #include "tools/kxartwork/KXControlArtwork.h"
+#include "tools/kxartwork/KXDisplayArtwork.h"
 #include "tools/kxartwork/KXKnobArtwork.h"
 
 using namespace KXArtworkPalette;
@@ -110,6 +111,9 @@ std::vector<KXArtworkEntry> getArtworkCatalogue()
     entries.push_back (strip ("knob_l.webp", left));
     left.arc = KXKnobStyle::Arc::fromEnd;
     entries.push_back (strip ("knob_r.webp", left));
+
+    // The screen behind the pitch history (drawn stretched to the widget).
+    entries.push_back ({ "UI_DIsplayWindow.png", Quality::lossless, [] { return drawDisplayWindow (480, 240); } });
 
     return entries;
 }

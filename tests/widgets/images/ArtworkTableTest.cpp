@@ -57,6 +57,7 @@ const Picture kPictures[] = {
     { "meld_knob_shadow.webp", 16 * 96, 17 * 96, 16, 17, 271, false },
     { "knob_l.webp", 16 * 96, 17 * 96, 16, 17, 271 },
     { "knob_r.webp", 16 * 96, 17 * 96, 16, 17, 271 },
+    { "UI_DIsplayWindow.png", 480, 240 },
 };
 
 bool hasInk (const juce::Image& cell)
