@@ -1,6 +1,7 @@
 #include "displays/histories/KXDetectorGainHistory.h"
 
 #include "core/model/QRAAuxEntryState.h"
+#include "displays/histories/KXHistoryMenus.h"
 
 #include <cmath>
 
@@ -141,9 +142,7 @@ bool KXDetectorGainHistory::showMenu()
         menu.setLastItemHelpText ("Set length of time displayed");
     }
     menu.addSeparator();
-    menu.addItem (7, "Save Settings as default", (bool) mSaveDefaults, false);
-    menu.setLastItemHelpText ("Save the default settings for the display. Note that if your DAW has a default plugin setting, "
-                              "that will override the defaults set here.");
+    addSaveDefaultsItem (menu, 7, (bool) mSaveDefaults);
 
     const SafePointer<KXDetectorGainHistory> alive (this);
     const int id = menu.show (mRangeIndex);

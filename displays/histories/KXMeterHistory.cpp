@@ -1,6 +1,7 @@
 #include "displays/histories/KXMeterHistory.h"
 
 #include "core/model/QRAAuxEntryState.h"
+#include "displays/histories/KXHistoryMenus.h"
 
 namespace
 {
@@ -92,9 +93,7 @@ bool KXMeterHistory::showMenu()
     menu.addItem (9, "Auto Sensitivity", true, mAutoSensitivity);
     menu.setLastItemHelpText ("When enabled the transient detector automatically scales its sensitivity to the signal level.");
     menu.addSeparator();
-    menu.addItem (11, "Save Settings as default", (bool) mSaveDefaults, false);
-    menu.setLastItemHelpText ("Save the default settings for the display. Note that if your DAW has a default plugin setting, "
-                              "that will override the defaults set here.");
+    addSaveDefaultsItem (menu, 11, (bool) mSaveDefaults);
 
     const SafePointer<KXMeterHistory> alive (this);
     const int id = menu.show (mRangeIndex);

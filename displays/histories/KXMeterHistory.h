@@ -26,6 +26,7 @@ public:
     ~KXMeterHistory() override;
 
     void setOpaqueBackground (bool opaque);
+    bool hasOpaqueBackground() const { return mOpaqueBackground; }
 
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;

@@ -33,6 +33,7 @@ public:
     const juce::Rectangle<int>& getPlotArea() const { return mPlotArea; }
     const juce::Rectangle<int>& getBox() const { return mBox; }
     juce::Point<float> getOperatingPoint() const { return { mDotX, mDotY }; }
+    const KXDrawColour& getTraceColour() const { return mTraceColour; }
 
     /** The dB label of a level: round(20 log10 v), "0" for 0, else the absolute value. */
     static void formatDecibelLabel (double value, char* buffer);

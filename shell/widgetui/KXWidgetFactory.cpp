@@ -3,6 +3,16 @@
 #include "core/support/KXCodes.h"
 #include "core/support/KXLog.h"
 
+#include "displays/histories/KXDetectorGainHistory.h"
+#include "displays/histories/KXMeterHistory.h"
+#include "displays/histories/KXPitchHistory.h"
+#include "displays/knee/KXGateKneeDiagramWidget.h"
+#include "displays/knee/KXKneeDiagramWidget.h"
+#include "displays/knee/YVKneeDiagramWidget.h"
+#include "displays/meters/KXLEDBarGraph.h"
+#include "displays/meters/KXMeterCalibrationWidget.h"
+#include "displays/meters/KXMeterWidget.h"
+
 #include "widgets/buttons/KXGraphicToggleButton.h"
 #include "widgets/buttons/KXHelpToggleButton.h"
 #include "widgets/buttons/KXListenToggleButton.h"
@@ -86,17 +96,17 @@ const Entry kWidgetMakers[] = {
 
     // { 14, KXTransferFunctionWidget (data's int field, data's 64-bit field) }
 
-    // { 15, KXKneeDiagramWidget (data) }
+    { 15, [] (const KXWidgetDescriptor& d) -> Made { return { std::make_unique<KXKneeDiagramWidget> (dataOf<int> (d)) }; } },
 
-    // { 16, KXGateKneeDiagramWidget (data) }
+    { 16, [] (const KXWidgetDescriptor& d) -> Made { return { std::make_unique<KXGateKneeDiagramWidget> (dataOf<int> (d)) }; } },
 
     { 17, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXPopupMenuWidget>() }; } },
 
-    // { 18, KXMeterWidget (0, 0) }
+    { 18, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXMeterWidget> (nullptr, false) }; } },
 
     { 19, [] (const KXWidgetDescriptor& d) -> Made { return { std::make_unique<KXImageWidget> (dataOf<KXImageDescription> (d)) }; } },
 
-    // { 20, KXMeterCalibrationWidget (0) }
+    { 20, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXMeterCalibrationWidget> (false) }; } },
 
     { 21, nothing },
 
@@ -118,7 +128,7 @@ const Entry kWidgetMakers[] = {
 
     { 30, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KX2PaneButton>() }; } },
 
-    // { 31, KXMeterHistory (3.0) with setOpaqueBackground (true) }
+    { 31, [] (const KXWidgetDescriptor&) -> Made { auto h = std::make_unique<KXMeterHistory> (3.0); h->setOpaqueBackground (true); return { std::move (h) }; } },
 
     { 32, [] (const KXWidgetDescriptor& d) -> Made { auto k = std::make_unique<KXKnobStripWidget> (dataOf<KXKnobStripStyle> (d)); k->setTextEntryAllowed (false); k->setEphemeralReadout (false, 1); return { std::move (k), readout() }; } },
 
@@ -130,7 +140,7 @@ const Entry kWidgetMakers[] = {
 
     // { 36, KXXoverTransferFunctionWidget (data's int field, data's 64-bit field) }
 
-    // { 37, KXPitchHistory (3.0) }
+    { 37, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXPitchHistory> (3.0) }; } },
 
     { 38, [] (const KXWidgetDescriptor& d) -> Made { return { std::make_unique<KXTextToggleButton> (dataOf<KXToggleButtonStyle> (d)) }; } },
 
@@ -154,7 +164,7 @@ const Entry kWidgetMakers[] = {
 
     { 48, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXPopupMenuWidget>() }; } },
 
-    // { 49, KXDetectorGainHistory (20.0) }
+    { 49, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXDetectorGainHistory> (20.0) }; } },
 
     { 50, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXRadioSelector>() }; } },
 
@@ -162,7 +172,7 @@ const Entry kWidgetMakers[] = {
 
     // { 52, KXHorizontalFaderWidget () with setShowHighlight (false) }
 
-    // { 53, YVKneeDiagramWidget () }
+    { 53, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<YVKneeDiagramWidget>() }; } },
 
     // { 54, KXMultiFrameControl (0) }
 
@@ -172,7 +182,7 @@ const Entry kWidgetMakers[] = {
 
     // { 57, KXDotMatrixFontDrawerWidget (16, 2) }
 
-    // { 58, KXLEDBarGraph (10 segments, full scale 4095, fractions 40/137, 38/137, 40/137, 40/137, 0.125, no source, option on) }
+    { 58, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXLEDBarGraph>() }; } },
 
     { 59, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXMultiSwitch>() }; } },
 

@@ -2,6 +2,8 @@
 
 #include "core/control/targets/KXPluginParameterTarget.h"
 #include "core/model/IQRAPlugIn.h"
+#include "core/parameters/KXParameterSetAuxEntry.h"
+#include "displays/meters/KXMeterWidget.h"
 #include "shell/view/IKXPlugInUIHost.h"
 #include "shell/widgetui/KXWidgetFactory.h"
 #include "shell/widgetui/PluginUIParameterNT.h"
@@ -243,6 +245,12 @@ bool KXWidgetPluginUI::bindWidgetSources (KXWidget* w, const KXWidgetDescriptor&
             continue;
         w->setMeterSource (i, plugIn->getAuxEntryState ((int32_t) aux));
         bound = true;
+
+        // Meters of gain reduction (kinds 2 to 4) grow from the far end, in orange.
+        const auto* entry = plugIn->getAuxEntry ((int32_t) aux);
+        if (auto* meter = dynamic_cast<KXMeterWidget*> (w); meter != nullptr && entry != nullptr && entry->words[0] >= 2
+                                                           && entry->words[0] <= 4)
+            meter->setMeterStyle (true, true, juce::Colour (0xFFFF9B00));
     }
     return bound;
 }

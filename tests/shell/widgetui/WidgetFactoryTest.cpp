@@ -1,3 +1,11 @@
+#include "displays/histories/KXDetectorGainHistory.h"
+#include "displays/histories/KXMeterHistory.h"
+#include "displays/histories/KXPitchHistory.h"
+#include "displays/knee/KXGateKneeDiagramWidget.h"
+#include "displays/knee/YVKneeDiagramWidget.h"
+#include "displays/meters/KXLEDBarGraph.h"
+#include "displays/meters/KXMeterCalibrationWidget.h"
+#include "displays/meters/KXMeterWidget.h"
 #include "shell/widgetui/KXWidgetFactory.h"
 #include "support/GuiTestHelpers.h"
 #include "widgets/buttons/KXGraphicToggleButton.h"
@@ -83,6 +91,15 @@ TEST (WidgetFactory, EachRegisteredCodeMakesItsWidgetClass)
             { 48, isExactly<KXPopupMenuWidget> },
             { 55, isA<KXFlatMenuGridWidget> },
             { 59, isA<KXMultiSwitch> },
+            { 15, isExactly<KXKneeDiagramWidget> },
+            { 16, isA<KXGateKneeDiagramWidget> },
+            { 18, isA<KXMeterWidget> },
+            { 20, isA<KXMeterCalibrationWidget> },
+            { 31, isA<KXMeterHistory> },
+            { 37, isA<KXPitchHistory> },
+            { 49, isA<KXDetectorGainHistory> },
+            { 53, isA<YVKneeDiagramWidget> },
+            { 58, isA<KXLEDBarGraph> },
             { 6, isA<KXLabelWidget> },
             { 11, isA<KXDividerWidget> },
             { 12, isA<KXBevelWidget> },
@@ -199,4 +216,36 @@ TEST (WidgetFactory, TheTableListsEachCodeOnceInOrder)
         ASSERT_NE (KXWidgetFactory::findEntry (code), nullptr) << code;
         EXPECT_EQ (KXWidgetFactory::findEntry (code)->make, &KXWidgetFactory::nothing) << code;
     }
+}
+
+TEST (WidgetFactory, DisplaysTakeTheirDataAndSettings)
+{
+    onMessageThread ([] {
+        // Knee diagrams: the curve colour as four ints 0..255; green without data.
+        const int red[] = { 255, 0, 0, 255 };
+        auto d = descriptorOf (15, red);
+        auto knee = KXWidgetFactory::create (&d);
+        EXPECT_EQ (dynamic_cast<KXKneeDiagramWidget&> (*knee.primary).getTraceColour(), (KXDrawColour { 1.0, 0.0, 0.0, 1.0 }));
+        EXPECT_EQ (dynamic_cast<KXKneeDiagramWidget&> (*knee.primary).getBlock().type, 2u);
+        d = descriptorOf (16);
+        auto gate = KXWidgetFactory::create (&d);
+        EXPECT_EQ (dynamic_cast<KXKneeDiagramWidget&> (*gate.primary).getTraceColour(), (KXDrawColour { 0.0, 0.9375, 0.0, 1.0 }));
+        EXPECT_EQ (dynamic_cast<KXKneeDiagramWidget&> (*gate.primary).getBlock().type, 1u);
+
+        d = descriptorOf (31);
+        auto history = KXWidgetFactory::create (&d);
+        EXPECT_TRUE (dynamic_cast<KXMeterHistory&> (*history.primary).hasOpaqueBackground());
+        d = descriptorOf (49);
+        EXPECT_EQ (dynamic_cast<KXDetectorGainHistory&> (*KXWidgetFactory::create (&d).primary).getHistoryLength(), 20.0);
+
+        d = descriptorOf (58);
+        auto leds = KXWidgetFactory::create (&d);
+        EXPECT_EQ (dynamic_cast<KXLEDBarGraph&> (*leds.primary).getSegmentCount(), 10);
+        EXPECT_EQ (dynamic_cast<KXLEDBarGraph&> (*leds.primary).getLitMask(), 4095u);
+
+        d = descriptorOf (18);
+        auto meter = KXWidgetFactory::create (&d);
+        EXPECT_EQ (meter.primary->getNumParameters(), 2);
+        EXPECT_EQ (meter.primary->getCachedComponentImage(), nullptr); // never buffered
+    });
 }

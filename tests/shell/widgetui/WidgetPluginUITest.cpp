@@ -1,4 +1,7 @@
+#include "core/model/QRAAuxEntryState.h"
+#include "core/parameters/KXParameterSetAuxEntry.h"
 #include "core/support/KXCodes.h"
+#include "displays/meters/KXMeterWidget.h"
 #include "shell/widgetui/KXWidgetPluginUI.h"
 #include "shell/widgetui/PluginUIParameterNT.h"
 #include "support/GuiTestHelpers.h"
@@ -362,5 +365,78 @@ TEST (WidgetPluginUI, TheLassoSelectsTheEditableWidgetsItTouches)
         lasso.getLassoSelection().deselectAll();
         lasso.changeListenerCallback (nullptr);
         EXPECT_FALSE (drive->isSelected());
+    });
+}
+
+namespace
+{
+/** An instance with two meters: the compressor's input (kind 0) and its gain reduction
+    (kind 2). */
+class MeterPlugIn : public EditorPlugIn
+{
+public:
+    using EditorPlugIn::EditorPlugIn;
+
+    int32_t getNumAuxEntries() override { return 2; }
+    uint32_t getAuxEntryId (int32_t e) override { return e >= 0 && e < 2 ? entries[e].id : 0; }
+    const KXParameterSetAuxEntry* getAuxEntry (int32_t e) override { return e >= 0 && e < 2 ? &entries[e] : nullptr; }
+    uint32_t findAuxEntryIndex (uint32_t id) override
+    {
+        for (uint32_t i = 0; i < 2; ++i)
+            if (entries[i].id == id)
+                return i;
+        return 0xFFFFFFFFu;
+    }
+    QRAAuxEntryState* getAuxEntryState (int32_t e) override { return e >= 0 && e < 2 ? &states[e] : nullptr; }
+
+    KXParameterSetAuxEntry entries[2] = { { "Comp Input", KXFourCC ("cin "), { 0, 0, 0, 0 } },
+                                          { "Gain Reduction", KXFourCC ("gr  "), { 2, 0, 0, 0 } } };
+    QRAAuxEntryState states[2];
+};
+
+const uint32_t kInputSource[] = { KXFourCC ("cin ") };
+const uint32_t kReductionSource[] = { KXFourCC ("gr  ") };
+const uint32_t kMissingSource[] = { KXFourCC ("miss") };
+
+const KXWidgetDescriptor kMeterWidgets[] = {
+    { KXFourCC ("mIn "), 18, "In", nullptr, 0, nullptr, 1, kInputSource, 0 },
+    { KXFourCC ("mGR "), 18, "GR", nullptr, 0, nullptr, 1, kReductionSource, 0 },
+    { KXFourCC ("mNo "), 18, "None", nullptr, 0, nullptr, 1, kMissingSource, 0 },
+};
+
+const VNQControlAreaDescriptor kMeterLayout[] = {
+    { KXFourCC ("mIn "), 10, 10, 200, 12 },
+    { KXFourCC ("mGR "), 30, 10, 200, 12 },
+    { KXFourCC ("mNo "), 50, 10, 200, 12 },
+};
+
+const KXWidgetHelpEntry kNoHelp[] = { { 0, nullptr } };
+} // namespace
+
+TEST (WidgetPluginUI, MetersFollowTheirSourcesAndGainReductionIsInverted)
+{
+    onMessageThread ([] {
+        RecordingController controller;
+        MeterPlugIn plugIn { controller.log };
+        QRAPlugInEnvironment environment;
+        KXWidgetPluginUI ui (&plugIn, &environment, kMeterLayout, kMeterWidgets, kNoHelp);
+        ui.buildUI();
+
+        auto* in = dynamic_cast<KXMeterWidget*> (ui.findWidget (KXFourCC ("mIn ")));
+        auto* gr = dynamic_cast<KXMeterWidget*> (ui.findWidget (KXFourCC ("mGR ")));
+        auto* none = dynamic_cast<KXMeterWidget*> (ui.findWidget (KXFourCC ("mNo ")));
+        ASSERT_TRUE (in != nullptr && gr != nullptr && none != nullptr);
+        EXPECT_FALSE (in->getRenderer()->isInvertedMode());
+        EXPECT_TRUE (gr->getRenderer()->isInvertedMode());
+        EXPECT_FALSE (none->getRenderer()->isInvertedMode());
+        // Only the meters with a source are refreshed by the idle tick.
+        EXPECT_EQ (ui.getLiveWidgets(), (std::vector<KXWidget*> { in, gr }));
+
+        plugIn.states[0].level = 0.25f;
+        plugIn.states[1].level = 2.0f;
+        ui.idle();
+        EXPECT_EQ (in->getLevels().level, 0.25f);
+        EXPECT_EQ (gr->getLevels().level, 2.0f);
+        EXPECT_EQ (gr->getLevels().overCount, 0); // gain reduction never counts overs
     });
 }
