@@ -294,7 +294,7 @@ TEST (KneeDiagram, ThePlainVariant)
         plain.drawPlot (curve);
         ASSERT_FALSE (curve.pathLines().empty());
         const auto& plot = plain.getPlot();
-        const auto& l = curve.pathLines()[10];
+        const auto l = curve.pathLines()[10];
         EXPECT_NEAR (l.y2, plot.yToPixel (std::sqrt (plot.pixelToX (l.x2))) - 1.0, 1e-9);
 
         QRAAuxEntryState a;
