@@ -30,6 +30,9 @@
 #include "widgets/decor/KXImageWidget.h"
 #include "widgets/decor/KXLabelWidget.h"
 
+#include "widgets/faders/KXFaderWidget.h"
+#include "widgets/faders/KXHorizontalFaderWidget.h"
+
 #include "widgets/menus/KX2PaneButton.h"
 #include "widgets/menus/KX3PaneButton.h"
 #include "widgets/menus/KX3PaneButton_SML.h"
@@ -59,6 +62,15 @@ std::unique_ptr<KXWidget> readout()
     auto r = std::make_unique<KXParameterReadoutWidget> (0);
     r->setUseTextColour (true);
     return r;
+}
+
+/** The vertical fader of panels: the large cap, its value typed in its readout, not on it. */
+std::unique_ptr<KXWidget> fader()
+{
+    auto f = std::make_unique<KXFaderWidget>();
+    f->setLargeKnob (true);
+    f->setTextEntryAllowed (false);
+    return f;
 }
 
 // clang-format off
@@ -110,7 +122,7 @@ const Entry kWidgetMakers[] = {
 
     { 21, nothing },
 
-    // { 22, KXFaderWidget (0, 0) with setLargeKnob (true), setTextEntryAllowed (false); secondary: readout() }
+    { 22, [] (const KXWidgetDescriptor&) -> Made { return { fader(), readout() }; } },
 
     { 23, [] (const KXWidgetDescriptor&) -> Made { auto m = std::make_unique<KXFlatPopupMenuWidget> (juce::String()); m->setAlwaysShowArrow (true); return { std::move (m) }; } },
 
@@ -168,9 +180,9 @@ const Entry kWidgetMakers[] = {
 
     { 50, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXRadioSelector>() }; } },
 
-    // { 51, KXFaderWidget (0, 0) with setLargeKnob (true), setTextEntryAllowed (false) }
+    { 51, [] (const KXWidgetDescriptor&) -> Made { return { fader() }; } },
 
-    // { 52, KXHorizontalFaderWidget () with setShowHighlight (false) }
+    { 52, [] (const KXWidgetDescriptor&) -> Made { auto f = std::make_unique<KXHorizontalFaderWidget>(); f->setShowHighlight (false); return { std::move (f) }; } },
 
     { 53, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<YVKneeDiagramWidget>() }; } },
 

@@ -70,6 +70,7 @@ std::vector<KXArtworkEntry> getArtworkCatalogue()
     entries.push_back ({ "SpeakerButtonIconLightOff.png", Quality::lossless, [] { return drawSpeakerIcon (40, false, false); } });
     entries.push_back ({ "SpeakerButtonIconLightOn.png", Quality::lossless, [] { return drawSpeakerIcon (40, false, true); } });
     entries.push_back ({ "buttons.webp", Quality::lossless, [] { return drawSwitchPanelStrip (false); }, true });
+    entries.push_back ({ "faderknob.png", Quality::lossless, [] { return drawFaderCap(); } });
     entries.push_back ({ "button_shadows.webp", Quality::lossless, [] { return drawSwitchPanelStrip (true); } });
 
     // Knob film strips: 16 x 17 grids of 271 frames (270 for the two marked otherwise).

@@ -167,3 +167,33 @@ juce::Image drawSwitchPanelStrip (bool shadows)
     }
     return image;
 }
+
+juce::Image drawFaderCap()
+{
+    juce::Image image (juce::Image::ARGB, kFaderCapWidth, kFaderCapHeight, true);
+    juce::Graphics g (image);
+    const float w = (float) kFaderCapWidth, m = (float) kFaderCapMargin;
+
+    // The body reaches a little into the margins as a bevel; the shadow fills the rest of them.
+    const auto body = juce::Rectangle<float> (w * 0.08f, m - 8.0f, w * 0.84f, (float) kFaderCapHeight - 2.0f * m + 16.0f);
+    juce::Path shape;
+    shape.addRoundedRectangle (body, 6.0f);
+    drawShadow (g, shape, 10.0f, { 3.0f, 8.0f }, 0.6f);
+    fillLit (g, shape, kSlate.brighter (0.9f), 0.45f);
+
+    // Ridges above and below the grip line, lighter edge over darker edge.
+    for (int i = 1; i <= 4; ++i)
+        for (float sign : { -1.0f, 1.0f })
+        {
+            const float y = body.getCentreY() + sign * (float) i * 9.0f;
+            g.setColour (juce::Colours::black.withAlpha (0.25f));
+            g.drawLine (body.getX() + 6.0f, y, body.getRight() - 6.0f, y, 1.5f);
+            g.setColour (kWhite.withAlpha (0.35f));
+            g.drawLine (body.getX() + 6.0f, y + 1.5f, body.getRight() - 6.0f, y + 1.5f, 1.0f);
+        }
+    g.setColour (kNavy);
+    g.drawLine (body.getX() + 2.0f, body.getCentreY(), body.getRight() - 2.0f, body.getCentreY(), 4.0f);
+    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    g.strokePath (shape, juce::PathStrokeType (1.5f));
+    return image;
+}

@@ -20,5 +20,11 @@ juce::Image drawSpeakerIcon (int size, bool darkInk, bool on);
     switch A = (f-1) / 12), or the matching shadows. */
 juce::Image drawSwitchPanelStrip (bool shadows);
 
+/** The vertical fader's cap, seen from above: a grip body between two shadow margins of
+    kFaderCapMargin pixels (the fader grips the cap between them), on a transparent ground. */
+juce::Image drawFaderCap();
+
+constexpr int kFaderCapWidth = 96, kFaderCapHeight = 168, kFaderCapMargin = 42;
+
 /** The size of one switch panel frame. */
 constexpr int kSwitchPanelWidth = 536, kSwitchPanelHeight = 154, kSwitchPanelFrames = 25;

@@ -22,6 +22,8 @@
 #include "widgets/decor/KXDividerWidget.h"
 #include "widgets/decor/KXImageWidget.h"
 #include "widgets/decor/KXLabelWidget.h"
+#include "widgets/faders/KXFaderWidget.h"
+#include "widgets/faders/KXHorizontalFaderWidget.h"
 #include "widgets/menus/KX2PaneButton.h"
 #include "widgets/menus/KX3PaneButton.h"
 #include "widgets/menus/KX3PaneButton_SML.h"
@@ -110,6 +112,9 @@ TEST (WidgetFactory, EachRegisteredCodeMakesItsWidgetClass)
             { 46, isA<KXGraphicToggleButton> },
             { 47, isA<KXPillToggleButton> },
             { 50, isA<KXRadioSelector> },
+            { 22, isA<KXFaderWidget> },
+            { 51, isA<KXFaderWidget> },
+            { 52, isA<KXHorizontalFaderWidget> },
         };
         for (const auto& row : rows)
         {
@@ -117,7 +122,7 @@ TEST (WidgetFactory, EachRegisteredCodeMakesItsWidgetClass)
             auto made = KXWidgetFactory::create (&d);
             ASSERT_NE (made.primary, nullptr) << row.code;
             EXPECT_TRUE (row.primaryIs (made.primary.get())) << row.code;
-            EXPECT_EQ (made.secondary != nullptr, row.code == 32) << row.code;
+            EXPECT_EQ (made.secondary != nullptr, row.code == 32 || row.code == 22) << row.code;
             // Every widget but the bevel can be moved in the layout edit mode.
             EXPECT_EQ (isEditable (*made.primary), row.code != 12) << row.code;
         }
@@ -169,6 +174,25 @@ TEST (WidgetFactory, TypeSettingsAreApplied)
             EXPECT_FALSE (flat.doesClickCycle()) << code;
             EXPECT_EQ (flat.getTextJustification().testFlags (juce::Justification::left), code == 24) << code;
         }
+
+        // Panel faders have the large cap and take no typed value; 22 carries a readout.
+        for (uint32_t code : { 22u, 51u })
+        {
+            d = descriptorOf (code);
+            auto made = KXWidgetFactory::create (&d);
+            auto& fader = dynamic_cast<KXFaderWidget&> (*made.primary);
+            EXPECT_TRUE (fader.hasLargeKnob()) << code;
+            EXPECT_FALSE (fader.isTextEntryAllowed()) << code;
+            if (code == 22)
+            {
+                auto* readout = dynamic_cast<KXParameterReadoutWidget*> (made.secondary.get());
+                ASSERT_NE (readout, nullptr);
+                EXPECT_TRUE (readout->usesTextColour());
+            }
+        }
+        d = descriptorOf (52);
+        auto bar = KXWidgetFactory::create (&d);
+        EXPECT_FALSE (dynamic_cast<KXHorizontalFaderWidget&> (*bar.primary).isHighlightShown());
 
         d = descriptorOf (47);
         auto pill = KXWidgetFactory::create (&d);

@@ -8,6 +8,7 @@
 #include "tests/shell/view/PlugInUITestSupport.h"
 #include "widgets/controls/KXKnobStripWidget.h"
 #include "widgets/controls/KXParameterReadoutWidget.h"
+#include "widgets/faders/KXFaderWidget.h"
 #include "widgets/theme/KXTheme.h"
 
 #include <gtest/gtest.h>
@@ -438,5 +439,23 @@ TEST (WidgetPluginUI, MetersFollowTheirSourcesAndGainReductionIsInverted)
         EXPECT_EQ (in->getLevels().level, 0.25f);
         EXPECT_EQ (gr->getLevels().level, 2.0f);
         EXPECT_EQ (gr->getLevels().overCount, 0); // gain reduction never counts overs
+    });
+}
+
+TEST (WidgetPluginUI, AFaderReadoutSitsNineScaledPixelsAboveItAndWider)
+{
+    onMessageThread ([] {
+        // At 150 % the readout rises 9 / 1.5 = 6 layout units; at 70 %, 100 - 12.857 truncates to 87.
+        for (const auto& [scale, top] : { std::pair { 1.5f, 94 }, std::pair { 0.7f, 87 } })
+        {
+            Panel p (scale);
+            const KXWidgetDescriptor d { KXFourCC ("fadr"), 22, "Fader", nullptr, 1, kDriveOnly, 0, nullptr, 0 };
+            p.ui->addWidget (d, 100, 50, 30, 120);
+            ASSERT_NE (dynamic_cast<KXFaderWidget*> (p.ui->findWidget (KXFourCC ("fadr"))), nullptr);
+            auto* readout = dynamic_cast<KXParameterReadoutWidget*> (p.ui->findWidget (KXWidgetPluginUI::secondaryCode (KXFourCC ("fadr"))));
+            ASSERT_NE (readout, nullptr) << scale;
+            EXPECT_EQ (readout->getLayoutBounds(), juce::Rectangle<int> (47, top, 36, 16)) << scale;
+            EXPECT_EQ (readout->getParameterIndex (0), (int) kDrive);
+        }
     });
 }

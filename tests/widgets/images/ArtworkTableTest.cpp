@@ -42,6 +42,8 @@ const Picture kPictures[] = {
     { "SpeakerButtonIconOn.png", 40, 40 },
     { "SpeakerButtonIconLightOff.png", 40, 40 },
     { "SpeakerButtonIconLightOn.png", 40, 40 },
+    // The vertical fader's cap: its grip sits between two margins of 42 pixels.
+    { "faderknob.png", 96, 168 },
     // The switch panel: 25 frames of 536 x 154 stacked, the click boxes' own proportions.
     { "buttons.webp", 536, 25 * 154, 1, 25, 25 },
     { "button_shadows.webp", 536, 25 * 154, 1, 25, 25 },
