@@ -294,7 +294,11 @@ void KXFaderWidget::mouseDrag (const juce::MouseEvent& e)
     if (d != 0)
         setMovedSinceMouseDown (true);
     const double travel = mTravel;
-    setNormalisedValue (mDragStartPosition + (e.mods.isCtrlDown() ? d * 0.3 / travel : d / travel), true);
+    // A drag event that leaves the position where it is (a move across the fader) sends
+    // nothing: the value would differ from the stored one only by the position's rounding.
+    const double p = juce::jlimit (0.0, 1.0, mDragStartPosition + (e.mods.isCtrlDown() ? d * 0.3 / travel : d / travel));
+    if ((float) p != getPosition())
+        setNormalisedValue (p, true);
 }
 
 juce::Rectangle<int> KXFaderWidget::getTextEntryBounds (int)

@@ -89,7 +89,11 @@ void KXHorizontalFaderWidget::mouseDrag (const juce::MouseEvent& e)
     const int d = getDragDistance (e);
     if (d != 0)
         setMovedSinceMouseDown (true);
-    setNormalisedValue (mDragStartPosition + d * (e.mods.isCtrlDown() ? mFineDragFactor : mNormalDragFactor), true);
+    // A drag event that leaves the position where it is (a move across the fader) sends
+    // nothing: the value would differ from the stored one only by the position's rounding.
+    const double p = juce::jlimit (0.0, 1.0, mDragStartPosition + d * (e.mods.isCtrlDown() ? mFineDragFactor : mNormalDragFactor));
+    if ((float) p != getPosition())
+        setNormalisedValue (p, true);
 }
 
 juce::Rectangle<int> KXHorizontalFaderWidget::getTextEntryBounds (int)

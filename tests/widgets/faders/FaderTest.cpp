@@ -135,6 +135,9 @@ TEST (Fader, OnlyTheCapDragsAndTheFullTravelCoversTheRange)
         r.press ({ 15, 135 });
         r.dragTo ({ 15, 135 - 61 });
         EXPECT_NEAR (r.fader.getPosition(), 61.0 / 123.0, 1e-6);
+        const auto sentSoFar = r.sent.size();
+        r.dragTo ({ 25, 135 - 61 }); // across the fader: nothing to send
+        EXPECT_EQ (r.sent.size(), sentSoFar);
         r.dragTo ({ 15, 135 - 123 });
         r.release ({ 15, 12 });
         EXPECT_FLOAT_EQ (r.fader.getPosition(), 1.0f);
