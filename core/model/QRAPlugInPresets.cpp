@@ -348,16 +348,27 @@ uint64_t QRAPlugIn::toReference (const KXPresetLocation& location)
 
 void QRAPlugIn::getCurrentPresetRef (KXPresetLocation& location)
 {
-    if (mParameterValues != nullptr)
-        location = KXPresetLocation::fromUniqueId (mParameterValues->getCurrentPresetUniqueId());
-    else
+    if (mParameterValues == nullptr)
+    {
         location = mPresetReference;
+        return;
+    }
+    // The values keep one 64-bit word: the two marks stand for "no preset" and the factory
+    // defaults, which are no preset ids.
+    const uint64_t id = mParameterValues->getCurrentPresetUniqueId();
+    if (id == kSpecialPresetReference)
+        location = { 0, 0, 0, 1 };
+    else if (id == kNoPresetReference)
+        location = {};
+    else
+        location = KXPresetLocation::fromUniqueId (id);
 }
 
 void QRAPlugIn::setCurrentPresetRef (const KXPresetLocation& location)
 {
     if (mParameterValues != nullptr)
-        mParameterValues->setCurrentPresetUniqueId (toReference (location));
+        mParameterValues->setCurrentPresetUniqueId (location.mValid == 0 && location.mSpecial != 0 ? kSpecialPresetReference
+                                                                                                   : toReference (location));
     mPresetReference = location;
 }
 

@@ -1,0 +1,410 @@
+// The header bar over a real instance of the product and its panel, with the preset library in
+// a private home.
+
+#include "core/model/IQRAPlugIn.h"
+#include "core/model/IQRAPlugInType.h"
+#include "core/model/IQRAPlugInTypeGroup.h"
+#include "core/model/QRAPlugInEnvironment.h"
+#include "core/presets/KXGenericPresetManager.h"
+#include "core/support/KXCodes.h"
+#include "dsp/product/SorvikSoundStudiosDIPlugInTypeGroup.h"
+#include "shell/panels/KXCallOutBox.h"
+#include "shell/panels/KXConfirmDialog.h"
+#include "shell/panels/KXStringRequestDialog.h"
+#include "shell/product/SorvikSoundStudiosDIUI.h"
+#include "shell/view/KXShellPlugInViewHeader.h"
+#include "support/GuiTestHelpers.h"
+#include "tests/core/presets/library/PresetLibraryFixture.h"
+#include "tests/widgets/menus/MenuTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace KXTest;
+
+namespace
+{
+const bool displayPrepared = KXTest::prepareDisplay();
+
+using Rect = juce::Rectangle<int>;
+
+/** A controller that hands every value to the instance, as a host adapter does. */
+struct ApplyingController : RecordingController
+{
+    IQRAPlugIn* plugIn = nullptr;
+    void notifyParameterChanged (uint32_t id, double v, KXWidget* source) override
+    {
+        RecordingController::notifyParameterChanged (id, v, source);
+        plugIn->setParameterValue (plugIn->findParameterIndex (id), v, true);
+    }
+};
+
+/** The open dialog of a type inside a call-out box on the desktop; null when none is open. */
+template <typename Dialog>
+Dialog* findOpenDialog()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* box = dynamic_cast<KXCallOutBox*> (desktop.getComponent (i)))
+            if (auto* dialog = dynamic_cast<Dialog*> (box->getContent()))
+                return dialog;
+    return nullptr;
+}
+
+class HeaderBar : public PresetHomeFixture
+{
+protected:
+    void SetUp() override
+    {
+        PresetHomeFixture::SetUp();
+        ASSERT_TRUE (displayPrepared);
+        onMessageThread ([this] {
+            registerSorvikSoundStudiosDIUI();
+            group.reset (createPlugInTypeGroup (&environment));
+            plugIn = group->getPlugInType (0)->createPlugInInstance();
+            ui.reset (dynamic_cast<SorvikSoundStudiosDIUI*> (plugIn->createPlugInUI (0)));
+            ASSERT_NE (ui, nullptr);
+            ASSERT_TRUE (ui->buildUI());
+            controller.plugIn = plugIn;
+            ui->setParameterController (&controller);
+            header = std::make_unique<KXShellPlugInViewHeader>();
+            header->setSize (800, KXShellPlugInViewHeader::kHeight);
+        });
+    }
+
+    void TearDown() override
+    {
+        onMessageThread ([this] {
+            header.reset();
+            ui.reset();
+            plugIn->release();
+            group.reset();
+            KXWidget::setParameterIndicatorsEnabled (true);
+        });
+        // The dismissed boxes go on the message loop.
+        waitOnMessageThread ([] { return findOpenDialog<juce::Component>() == nullptr; });
+        PresetHomeFixture::TearDown();
+    }
+
+    void attach() { header->setPlugInUI (ui.get(), nullptr, -1); }
+
+    /** Menu lines as "text", "text (off)" or "--". */
+    std::vector<std::string> menuLines()
+    {
+        ScriptedMenus menus;
+        auto& menu = header->getCommandMenu();
+        menu.mouseDown (mouseAt (menu, { 2, 2 }));
+        std::vector<std::string> lines;
+        if (menus.shown.empty())
+            return lines;
+        for (const auto& item : juce::StringArray::fromTokens (juce::String (menus.shown[0]), " ", "").strings)
+            lines.push_back (item.toStdString());
+        return lines;
+    }
+
+    std::vector<std::string> userPresets() { return listTree (mUserRoot); }
+
+    QRAPlugInEnvironment environment;
+    std::unique_ptr<IQRAPlugInTypeGroup> group;
+    IQRAPlugIn* plugIn = nullptr;
+    std::unique_ptr<SorvikSoundStudiosDIUI> ui;
+    ApplyingController controller;
+    std::unique_ptr<KXShellPlugInViewHeader> header;
+};
+} // namespace
+
+TEST_F (HeaderBar, LayoutAt100And150Percent)
+{
+    onMessageThread ([this] {
+        attach();
+        struct Case
+        {
+            int height;
+            Rect logo;
+            int topY, pillsY, menuY;
+            Rect readoutRow; // y and height of the readout
+        };
+        for (const auto& c : { Case { 80, { 12, 6, 32, 32 }, 10, 48, 50, { 0, 42, 0, 32 } }, Case { 120, { 12, 6, 52, 52 }, 20, 78, 80, { 0, 62, 0, 52 } } })
+        {
+            header->setSize (900, c.height);
+            EXPECT_EQ (header->getLogo().getBounds(), c.logo) << c.height;
+            // The top row, left to right after the logo, with their gaps.
+            const int x0 = 12 + c.logo.getWidth();
+            EXPECT_EQ (header->getSnapshotSelector().getBounds(), Rect (x0 + 8, c.topY, 50, 20));
+            EXPECT_EQ (header->getCopyButton().getBounds(), Rect (x0 + 66, c.topY, 35, 20));
+            EXPECT_EQ (header->getBlendButton().getBounds(), Rect (x0 + 109, c.topY, 70, 20));
+            EXPECT_EQ (header->getUndoButton().getBounds(), Rect (x0 + 187, c.topY, 20, 20));
+            EXPECT_EQ (header->getRedoButton().getBounds(), Rect (x0 + 211, c.topY, 20, 20));
+            EXPECT_EQ (header->getHelpButton().getBounds(), Rect (x0 + 239, c.topY, 20, 20));
+            EXPECT_TRUE (header->getHelpButton().isVisible());
+            // The product offers magnifications and oversampling, but no display modes.
+            EXPECT_FALSE (header->getDisplayModeButton().isVisible());
+            EXPECT_EQ (header->getZoomMenu().getBounds(), Rect (x0 + 267, c.topY, 40, 20));
+            EXPECT_EQ (header->getOversamplingMenu().getBounds(), Rect (x0 + 307, c.topY, 70, 20));
+            EXPECT_FALSE (header->getGearButton().isVisible());
+            // Bypass at the right end, Compare 8 pixels to its left.
+            const auto bypass = header->getBypassButton().getBounds(), compare = header->getCompareButton().getBounds();
+            EXPECT_EQ (bypass.getRight(), 900 - 12);
+            EXPECT_EQ (bypass.getHeight(), 18);
+            EXPECT_EQ (compare.getRight(), bypass.getX() - 8);
+            // Bottom row.
+            const int rowH = c.height / 2 - 8;
+            EXPECT_EQ (header->getCommandMenu().getBounds(), Rect (12 + (rowH - 16) / 2, c.menuY, 16, 16));
+            EXPECT_EQ (header->getPreviousButton().getBounds(), Rect (12 + rowH + 8 + 1, c.pillsY, 25, 20));
+            EXPECT_EQ (header->getNextButton().getBounds(), Rect (12 + rowH + 8 + 25, c.pillsY, 25, 20));
+            const auto readout = header->getPresetReadout().getBounds();
+            EXPECT_EQ (readout.getY(), c.readoutRow.getY());
+            EXPECT_EQ (readout.getHeight(), c.readoutRow.getHeight());
+            EXPECT_EQ (readout.getX(), 12 + rowH + 8 + 50 + 8);
+            EXPECT_EQ (readout.getRight(), 900 - 12);
+        }
+        header->setSize (900, 80);
+        EXPECT_EQ (header->getMinimumWidth(), 473 + header->getBypassButton().getBestWidthForHeight (18) + header->getCompareButton().getBestWidthForHeight (18));
+
+        // Too narrow: cells shrink, fixed-size controls keep their size; the readout shrinks to 0.
+        header->setSize (60, 80);
+        EXPECT_EQ (header->getUndoButton().getWidth(), 20);
+        EXPECT_EQ (header->getPreviousButton().getBounds().getWidth(), 25);
+        EXPECT_EQ (header->getPresetReadout().getWidth(), 0);
+        EXPECT_EQ (header->getBypassButton().getWidth(), 0);
+    });
+}
+
+TEST_F (HeaderBar, MenusOfTheBar)
+{
+    onMessageThread ([this] {
+        attach();
+        auto& os = header->getOversamplingMenu();
+        const int max = ui->getMaxOversamplingExponent();
+        ASSERT_GT (max, 0);
+        ASSERT_EQ (os.getItems().size(), (size_t) max + 1);
+        EXPECT_EQ (os.getItems()[0].name, "None");
+        EXPECT_EQ (os.getItems()[1].name, "2x");
+        EXPECT_DOUBLE_EQ (os.getItems()[(size_t) max].value, max);
+        EXPECT_EQ (os.getItemDisplayText (1), "O/S: 2x");
+        const auto zoom = header->getZoomMenu().getItems();
+        ASSERT_FALSE (zoom.empty());
+        EXPECT_EQ (juce::String (zoom[0].name).getTrailingIntValue(), 0); // "75%": a number and "%"
+        EXPECT_TRUE (juce::String (zoom[0].name).endsWith ("%"));
+
+        // Detached: the preset side is off and the name is empty.
+        KXShellPlugInViewHeader detached;
+        EXPECT_FALSE (detached.getBypassButton().isEnabled());
+        EXPECT_FALSE (detached.getCommandMenu().isEnabled());
+        EXPECT_EQ (detached.getCurrentPresetName(), "");
+    });
+}
+
+TEST_F (HeaderBar, CommandMenuTextsAndStates)
+{
+    onMessageThread ([this] {
+        attach();
+        const std::string dots = "\xe2\x80\xa6";
+        auto lines = menuLines();
+        // The recorded menu reads "id:text tick [help]"; only the texts and separators matter here.
+        const auto texts = [&] {
+            std::vector<std::string> out;
+            for (const auto& item : header->getCommandMenu().getCommands())
+                out.push_back (item.name.toStdString());
+            return out;
+        }();
+        EXPECT_EQ (texts, (std::vector<std::string> { "Save Parameters", "Save Parameters As" + dots, "-", "Rename Current Preset" + dots,
+                                                      "Delete Current Preset" + dots, "-", "Create New Category" + dots,
+                                                      "Delete Current Category" + dots, "-", "Copy Parameters", "Paste Parameters", "-",
+                                                      "Factory Default", "-", "Reveal In Finder" }));
+        EXPECT_FALSE (lines.empty());
+
+        // Without a current preset: the name, and the commands that need one are off.
+        EXPECT_EQ (header->getCurrentPresetName(), "Factory Default");
+        EXPECT_EQ (header->getPresetReadout().getName(), "Factory Default");
+        auto& commands = header->getCommandMenu().getCommands();
+        const auto enabled = [&] (int i) {
+            auto c = commands[(size_t) i];
+            return c.isEnabled ? c.isEnabled (&header->getCommandMenu(), &c, 1) : true;
+        };
+        EXPECT_FALSE (enabled (0)); // nothing to save: the settings are the defaults
+        for (int i : { 3, 4, 7, 14 })
+            EXPECT_FALSE (enabled (i)) << i;
+        EXPECT_FALSE (enabled (10)); // an empty clipboard
+
+        header->copyParameters();
+        EXPECT_TRUE (enabled (10));
+        ui->setCurrentPresetLocation ({ 0, 0, 0, 1 });
+        EXPECT_EQ (header->getCurrentPresetName(), "[No Preset]");
+
+        // A menu choice without a perform goes to the command manager (nothing registered: no crash).
+        header->getCommandMenu().runCommand (3);
+        header->getCommandMenu().runCommand (0);
+        header->getCommandMenu().runCommand (99);
+    });
+}
+
+TEST_F (HeaderBar, StepPresetWrapsBothWays)
+{
+    for (const char* name : { "Alpha", "Bravo", "Charlie" })
+        writePreset (mUserRoot / "Mine" / (std::string (name) + ".kxpreset"), makePreset (name, 0));
+    onMessageThread ([this] {
+        attach();
+        auto* library = header->getPresetManager();
+        ASSERT_NE (library, nullptr);
+        ASSERT_EQ (library->getNumPresets(), 3u);
+        struct Step
+        {
+            int direction;
+            const char* name;
+        };
+        // From no preset (flat index -1): next is the first, previous the last.
+        header->stepPreset (1);
+        EXPECT_EQ (header->getCurrentPresetName(), "Alpha");
+        for (auto s : { Step { 1, "Bravo" }, { 1, "Charlie" }, { 1, "Alpha" }, { -1, "Charlie" }, { -1, "Bravo" } })
+        {
+            header->stepPreset (s.direction);
+            EXPECT_EQ (header->getCurrentPresetName(), s.name) << s.direction;
+            EXPECT_EQ (header->getPresetReadout().getName(), s.name);
+        }
+        ui->setCurrentPresetLocation ({});
+        header->stepPreset (-1);
+        EXPECT_EQ (header->getCurrentPresetName(), "Charlie");
+    });
+}
+
+TEST_F (HeaderBar, EmptyLibraryStepsToFactoryDefault)
+{
+    onMessageThread ([this] {
+        attach();
+        header->stepPreset (1);
+        EXPECT_EQ (ui->getCurrentPresetLocation(), KXPresetLocation {});
+        EXPECT_EQ (header->getCurrentPresetName(), "Factory Default");
+    });
+}
+
+TEST_F (HeaderBar, ScriptedSaveRenameAndDeleteOfAUserPreset)
+{
+    onMessageThread ([this] { attach(); header->saveParametersAs(); });
+    // "Save Preset As" with no user category makes "Default" first.
+    onMessageThread ([this] {
+        auto* dialog = findOpenDialog<KXStringRequestDialog>();
+        ASSERT_NE (dialog, nullptr);
+        EXPECT_EQ (dialog->getTextField().getText(), "Untitled Preset");
+        // The library names folders indented by level: the new "Default" under the user root.
+        const auto& items = dialog->getChoiceMenu().getItems();
+        ASSERT_EQ (items.size(), 2u);
+        EXPECT_EQ (items[0].name, "\t\tDefault");
+        EXPECT_EQ (items[1].name, "\tUser Presets");
+        EXPECT_EQ (dialog->getChoiceMenu().getState(), 0);
+        dialog->getTextField().setText ("Bright");
+        dialog->keyPressed (juce::KeyPress (juce::KeyPress::returnKey), dialog);
+    });
+    waitOnMessageThread ([] { return findOpenDialog<KXStringRequestDialog>() == nullptr; });
+    EXPECT_EQ (userPresets(), (std::vector<std::string> { "Default", "Default/Bright.kxpreset" }));
+    uint64_t id = 0;
+    onMessageThread ([&] {
+        const auto loc = ui->getCurrentPresetLocation();
+        EXPECT_EQ (loc.mValid, 1u);
+        id = (uint64_t) loc.mIdHigh << 32 | loc.mIdLow;
+        EXPECT_EQ (readPreset (mUserRoot / "Default" / "Bright.kxpreset").getUniqueId(), id);
+        EXPECT_EQ (header->getPresetReadout().getName(), "Bright");
+        header->renamePreset();
+    });
+    onMessageThread ([this] {
+        auto* dialog = findOpenDialog<KXStringRequestDialog>();
+        ASSERT_NE (dialog, nullptr);
+        EXPECT_EQ (dialog->getTextField().getText(), "Bright");
+        dialog->getTextField().setText ("Brighter");
+        dialog->keyPressed (juce::KeyPress (juce::KeyPress::returnKey), dialog);
+    });
+    waitOnMessageThread ([] { return findOpenDialog<KXStringRequestDialog>() == nullptr; });
+    EXPECT_EQ (userPresets(), (std::vector<std::string> { "Default", "Default/Brighter.kxpreset" }));
+    onMessageThread ([&] {
+        EXPECT_EQ (header->getPresetReadout().getName(), "Brighter");
+        EXPECT_EQ (ui->getCurrentPresetLocation(), KXPresetLocation::fromUniqueId (id));
+
+        // A typed name that is not one path component writes nothing.
+        header->savePresetAs ("../evil", 0x20000);
+        header->savePresetAs ("a/b", 0x20000);
+        EXPECT_EQ (ui->getCurrentPresetLocation(), KXPresetLocation::fromUniqueId (id));
+        header->deletePreset();
+    });
+    // Cancel first: nothing happens.
+    onMessageThread ([this] {
+        auto* dialog = findOpenDialog<KXConfirmDialog>();
+        ASSERT_NE (dialog, nullptr);
+        dialog->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey), dialog);
+    });
+    waitOnMessageThread ([] { return findOpenDialog<KXConfirmDialog>() == nullptr; });
+    EXPECT_EQ (userPresets().size(), 2u);
+    onMessageThread ([this] { header->deletePreset(); });
+    onMessageThread ([this] {
+        auto* dialog = findOpenDialog<KXConfirmDialog>();
+        ASSERT_NE (dialog, nullptr);
+        dialog->keyPressed (juce::KeyPress (juce::KeyPress::returnKey), dialog);
+    });
+    waitOnMessageThread ([] { return findOpenDialog<KXConfirmDialog>() == nullptr; });
+    EXPECT_EQ (userPresets(), (std::vector<std::string> { "Default" }));
+    const auto trash = mHome / ".local" / "share" / "Trash";
+    EXPECT_TRUE (fs::exists (trash / "files" / "Brighter.kxpreset"));
+    EXPECT_TRUE (fs::exists (trash / "info" / "Brighter.kxpreset.trashinfo"));
+    onMessageThread ([this] {
+        EXPECT_EQ (ui->getCurrentPresetLocation(), (KXPresetLocation { 0, 0, 0, 1 }));
+        EXPECT_EQ (header->getPresetReadout().getName(), "[No Preset]");
+    });
+}
+
+TEST_F (HeaderBar, SaveAsUsesTheChosenFoldersCodeNotItsMenuPosition)
+{
+    // Folders listed on disk as "Zeta" then "Alpha"; the menu sorts them by name.
+    writePreset (mUserRoot / "Zeta" / "One.kxpreset", makePreset ("One", 0));
+    writePreset (mUserRoot / "Alpha" / "Two.kxpreset", makePreset ("Two", 0));
+    onMessageThread ([this] {
+        attach();
+        const auto items = header->getUserCategoryItems();
+        ASSERT_EQ (items.size(), 3u);
+        EXPECT_EQ (items[0].name, "\t\tAlpha");
+        EXPECT_EQ (items[1].name, "\t\tZeta");
+        EXPECT_EQ (items[2].name, "\tUser Presets");
+        // Save into "Zeta" by its code.
+        header->savePresetAs ("Three", (uint32_t) items[1].value);
+    });
+    EXPECT_TRUE (fs::exists (mUserRoot / "Zeta" / "Three.kxpreset"));
+}
+
+TEST_F (HeaderBar, UndoRedoAndBypassReachTheInstance)
+{
+    onMessageThread ([this] {
+        attach();
+        const int drive = plugIn->findParameterIndex (KXFourCC ("driv"));
+        const double before = plugIn->getParameterValue (drive);
+        plugIn->beginParameterGesture (drive);
+        ui->setParameterFromUIById (KXFourCC ("driv"), before + 3.0);
+        plugIn->endParameterGesture (drive);
+        header->parameterChanged (drive, before + 3.0);
+        ASSERT_TRUE (plugIn->canUndo());
+        EXPECT_TRUE (header->getUndoButton().isEnabled());
+        EXPECT_TRUE (header->isModified());
+        EXPECT_TRUE (header->getPresetReadout().isModified());
+
+        auto& undo = header->getUndoButton();
+        undo.mouseDown (mouseAt (undo, { 5, 5 }));
+        undo.mouseUp (mouseAt (undo, { 5, 5 }, {}));
+        EXPECT_DOUBLE_EQ (plugIn->getParameterValue (drive), before);
+        EXPECT_TRUE (header->getRedoButton().isEnabled());
+        auto& redo = header->getRedoButton();
+        redo.mouseDown (mouseAt (redo, { 5, 5 }));
+        redo.mouseUp (mouseAt (redo, { 5, 5 }, {}));
+        EXPECT_DOUBLE_EQ (plugIn->getParameterValue (drive), before + 3.0);
+
+        header->restoreFactoryDefault();
+        EXPECT_EQ (header->getPresetReadout().getName(), "Factory Default");
+        EXPECT_FALSE (header->isModified());
+
+        EXPECT_TRUE (header->getBypassButton().isEnabled());
+        header->getBypassButton().triggerClick();
+    });
+    EXPECT_TRUE (waitOnMessageThread ([this] { return ui->isBypassed(); }));
+    onMessageThread ([this] {
+        EXPECT_TRUE (header->getBypassButton().getToggleState());
+        // The bypass parameter coming back only re-reads the button.
+        header->parameterChanged (plugIn->getBypassParameterIndex(), 1.0);
+        EXPECT_TRUE (header->getBypassButton().getToggleState());
+        EXPECT_FALSE (header->getPresetReadout().isModified());
+    });
+}
