@@ -1,19 +1,10 @@
 #include "shell/panels/KXConfirmDialog.h"
 
-#include "shell/panels/KXCallOutBox.h"
 #include "shell/panels/KXStringRequestDialog.h"
 
 KXConfirmDialog::KXConfirmDialog (const KXConfirmation& confirmation) : mCompletion (confirmation.completion)
 {
-    int y = 8;
-    if (confirmation.title.isNotEmpty())
-    {
-        mTitleLabel.setText (confirmation.title, juce::dontSendNotification);
-        mTitleLabel.setJustificationType (juce::Justification::centred);
-        mTitleLabel.setBounds (8, 8, 384, 22);
-        addAndMakeVisible (mTitleLabel);
-        y = 46;
-    }
+    const int y = KXDialogs::placeTitle (*this, mTitleLabel, confirmation.title);
     if (confirmation.message.isNotEmpty())
     {
         mMessageField.setMultiLine (true, true);
@@ -49,22 +40,14 @@ KXConfirmDialog::KXConfirmDialog (const KXConfirmation& confirmation) : mComplet
     }
 
     setSize (400, buttonY + 30);
-    for (auto* child : getChildren())
-        child->addKeyListener (this);
+    KXDialogs::listenToChildKeys (*this, this, true);
 }
 
-KXConfirmDialog::~KXConfirmDialog()
-{
-    for (auto* child : getChildren())
-        child->removeKeyListener (this);
-}
+KXConfirmDialog::~KXConfirmDialog() { KXDialogs::listenToChildKeys (*this, this, false); }
 
 KXConfirmDialog* KXConfirmDialog::showInCallOutBox (const KXConfirmation& confirmation, juce::Rectangle<int> area, juce::Component* parent)
 {
-    auto dialog = std::make_unique<KXConfirmDialog> (confirmation);
-    auto* shown = dialog.get();
-    KXCallOutBox::launchOwned (std::move (dialog), KXDialogs::shrinkArea (area), parent, false);
-    return shown;
+    return KXDialogs::showInOwnedBox (std::make_unique<KXConfirmDialog> (confirmation), area, parent);
 }
 
 KXActionTextButton& KXConfirmDialog::getButton (int index)

@@ -23,19 +23,37 @@ int placeButton (juce::TextButton& button, const juce::String& text, int right, 
     button.setBounds (right - w, y, w, 22);
     return w;
 }
+int placeTitle (juce::Component& dialog, juce::Label& titleLabel, const juce::String& title)
+{
+    if (title.isEmpty())
+        return 8;
+    titleLabel.setText (title, juce::dontSendNotification);
+    titleLabel.setJustificationType (juce::Justification::centred);
+    titleLabel.setBounds (8, 8, 384, 22);
+    dialog.addAndMakeVisible (titleLabel);
+    return 46;
+}
+
+void listenToChildKeys (juce::Component& dialog, juce::KeyListener* listener, bool listen)
+{
+    for (auto* child : dialog.getChildren())
+    {
+        if (listen)
+            child->addKeyListener (listener);
+        else
+            child->removeKeyListener (listener);
+    }
+}
+
+void launchInOwnedBox (std::unique_ptr<juce::Component> dialog, juce::Rectangle<int> area, juce::Component* parent)
+{
+    KXCallOutBox::launchOwned (std::move (dialog), shrinkArea (area), parent, false);
+}
 } // namespace KXDialogs
 
 KXStringRequestDialog::KXStringRequestDialog (const KXStringRequest& request) : mCompletion (request.completion)
 {
-    int y = 8;
-    if (request.title.isNotEmpty())
-    {
-        mTitleLabel.setText (request.title, juce::dontSendNotification);
-        mTitleLabel.setJustificationType (juce::Justification::centred);
-        mTitleLabel.setBounds (8, 8, 384, 22);
-        addAndMakeVisible (mTitleLabel);
-        y = 46;
-    }
+    int y = KXDialogs::placeTitle (*this, mTitleLabel, request.title);
 
     int labelWidth = 0;
     if (request.label.isNotEmpty())
@@ -87,22 +105,14 @@ KXStringRequestDialog::KXStringRequestDialog (const KXStringRequest& request) : 
     }
 
     setSize (400, y + 30);
-    for (auto* child : getChildren())
-        child->addKeyListener (this);
+    KXDialogs::listenToChildKeys (*this, this, true);
 }
 
-KXStringRequestDialog::~KXStringRequestDialog()
-{
-    for (auto* child : getChildren())
-        child->removeKeyListener (this);
-}
+KXStringRequestDialog::~KXStringRequestDialog() { KXDialogs::listenToChildKeys (*this, this, false); }
 
 KXStringRequestDialog* KXStringRequestDialog::showInCallOutBox (const KXStringRequest& request, juce::Rectangle<int> area, juce::Component* parent)
 {
-    auto dialog = std::make_unique<KXStringRequestDialog> (request);
-    auto* shown = dialog.get();
-    KXCallOutBox::launchOwned (std::move (dialog), KXDialogs::shrinkArea (area), parent, false);
-    return shown;
+    return KXDialogs::showInOwnedBox (std::make_unique<KXStringRequestDialog> (request), area, parent);
 }
 
 void KXStringRequestDialog::end (bool cancel)

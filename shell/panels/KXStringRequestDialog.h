@@ -82,4 +82,30 @@ bool isCancelKey (const juce::KeyPress& key);
 /** Puts a button of text at height 22, at most maxWidth wide, with its right edge at right;
     answers its width. */
 int placeButton (juce::TextButton& button, const juce::String& text, int right, int y, int maxWidth);
+
+/** Shows a non-empty title centred on the dialog's top line; answers the top of the next row
+    (46 with a title, 8 without). */
+int placeTitle (juce::Component& dialog, juce::Label& titleLabel, const juce::String& title);
+
+/** Registers (or removes) listener on every child of dialog. */
+void listenToChildKeys (juce::Component& dialog, juce::KeyListener* listener, bool listen);
+
+/** Shows dialog in an owned call-out box (no outside-click dismissal) pointing at area, shrunk
+    as shrinkArea does; answers the dialog. */
+template <typename Dialog>
+Dialog* showInOwnedBox (std::unique_ptr<Dialog> dialog, juce::Rectangle<int> area, juce::Component* parent);
+} // namespace KXDialogs
+
+namespace KXDialogs
+{
+/** The box launch behind showInOwnedBox. */
+void launchInOwnedBox (std::unique_ptr<juce::Component> dialog, juce::Rectangle<int> area, juce::Component* parent);
+
+template <typename Dialog>
+Dialog* showInOwnedBox (std::unique_ptr<Dialog> dialog, juce::Rectangle<int> area, juce::Component* parent)
+{
+    auto* shown = dialog.get();
+    launchInOwnedBox (std::move (dialog), area, parent);
+    return shown;
+}
 } // namespace KXDialogs
