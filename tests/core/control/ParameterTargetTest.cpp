@@ -295,20 +295,27 @@ TEST (ParameterTargetRegistry, ReplacingTheEventSource)
         void eventSourceChanged() override { ++changes; }
         int changes = 0;
     };
+    // Posts that earlier tests left behind are delivered before counting starts.
+    ASSERT_TRUE (KXTest::flushMessageThread());
     auto& centre = KXGenericParameterTarget::getLearnNotificationCenter();
     IdRecorder observer (centre);
     DrivePlugIn plugIn;
     HookedTarget target (&plugIn, 0);
     EXPECT_TRUE (target.isEventSourceEnabled());
 
-    auto disabled = std::make_unique<KXMidiEventSource>();
-    disabled->setEnabled (false);
-    target.setEventSource (std::move (disabled));
-    EXPECT_FALSE (target.isEventSourceEnabled());
-    EXPECT_EQ (target.changes, 1);
-    target.setEventSource (nullptr);
-    EXPECT_EQ (target.getEventSource(), nullptr);
-    EXPECT_EQ (target.changes, 2);
+    {
+        // Both changes are made while the message thread cannot deliver, so the second one
+        // must find the first still pending whatever the scheduler does.
+        KXTest::MessageThreadBlocker blocker;
+        auto disabled = std::make_unique<KXMidiEventSource>();
+        disabled->setEnabled (false);
+        target.setEventSource (std::move (disabled));
+        EXPECT_FALSE (target.isEventSourceEnabled());
+        EXPECT_EQ (target.changes, 1);
+        target.setEventSource (nullptr);
+        EXPECT_EQ (target.getEventSource(), nullptr);
+        EXPECT_EQ (target.changes, 2);
+    }
     ASSERT_TRUE (KXTest::flushMessageThread());
     EXPECT_EQ (observer.count (KXGenericParameterTarget::kLearnNotifyEventSourceChanged), 1u); // coalesced
 }
