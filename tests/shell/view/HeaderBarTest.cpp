@@ -408,3 +408,43 @@ TEST_F (HeaderBar, UndoRedoAndBypassReachTheInstance)
         EXPECT_FALSE (header->getPresetReadout().isModified());
     });
 }
+
+TEST_F (HeaderBar, DeleteCategoryTakesOnlyAUserFolderAndClearsTheLocationOnSuccess)
+{
+    writePreset (mFactoryRoot / "Shipped" / "Factory One.kxpreset", makePreset ("Factory One", 0x8000000000000011ull));
+    writePreset (mUserRoot / "Keep" / "Kept.kxpreset", makePreset ("Kept", 0x8000000000000022ull));
+    writePreset (mUserRoot / "Drop" / "Dropped.kxpreset", makePreset ("Dropped", 0x8000000000000033ull));
+    const auto confirm = [] {
+        onMessageThread ([] {
+            auto* dialog = findOpenDialog<KXConfirmDialog>();
+            ASSERT_NE (dialog, nullptr);
+            dialog->keyPressed (juce::KeyPress (juce::KeyPress::returnKey), dialog);
+        });
+        waitOnMessageThread ([] { return findOpenDialog<KXConfirmDialog>() == nullptr; });
+    };
+
+    // A factory preset's category is refused: nothing moves, the location stays.
+    onMessageThread ([this] {
+        attach();
+        header->selectPreset (KXPresetLocation::fromUniqueId (0x8000000000000011ull));
+        EXPECT_EQ (header->getCurrentPresetName(), "Factory One");
+        header->deleteCategory();
+    });
+    confirm();
+    EXPECT_TRUE (fs::exists (mFactoryRoot / "Shipped" / "Factory One.kxpreset"));
+    onMessageThread ([this] { EXPECT_EQ (ui->getCurrentPresetLocation(), KXPresetLocation::fromUniqueId (0x8000000000000011ull)); });
+
+    // The user folder of the current preset goes to the trash, and only it.
+    onMessageThread ([this] {
+        header->selectPreset (KXPresetLocation::fromUniqueId (0x8000000000000033ull));
+        EXPECT_EQ (header->getCurrentPresetName(), "Dropped");
+        header->deleteCategory();
+    });
+    confirm();
+    EXPECT_EQ (userPresets(), (std::vector<std::string> { "Keep", "Keep/Kept.kxpreset" }));
+    EXPECT_TRUE (fs::exists (mHome / ".local" / "share" / "Trash" / "files" / "Drop" / "Dropped.kxpreset"));
+    onMessageThread ([this] {
+        EXPECT_EQ (ui->getCurrentPresetLocation(), (KXPresetLocation { 0, 0, 0, 1 }));
+        EXPECT_EQ (header->getPresetReadout().getName(), "[No Preset]");
+    });
+}
