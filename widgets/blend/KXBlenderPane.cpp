@@ -7,6 +7,22 @@ namespace
 {
 int openPanes = 0;
 int colourIndexBeforeFirstPane = 0;
+
+/** Both controls show the blend 0..1 (default 0.5) at 0.01 resolution, in their own display
+    scale; each passes what the user sets to the proxy and then shows it on the other. */
+void setUpBlendControl (KXWidget& control, double displayScale, double value, KXWidget& other, BlenderParameterProxy& proxy)
+{
+    control.setDisplayResolution (0.01, 0);
+    control.setDisplayScale (displayScale, 0);
+    control.setParameterMin (0.0, 0);
+    control.setParameterMax (1.0, 0);
+    control.setParameterDefault (0.5, 0);
+    control.setParameterValue (value, 0, false);
+    control.addNotificationTarget (makeGenericControl_nt ([&proxy, &other] (KXWidget*, int, double v) {
+        proxy.setValue (v);
+        other.setParameterValue (v, 0, false);
+    }));
+}
 } // namespace
 
 int KXBlenderPane::getNumOpenPanes() { return openPanes; }
@@ -26,16 +42,7 @@ KXBlenderPane::KXBlenderPane (std::unique_ptr<BlenderParameterProxy>& proxy)
     mFader.setShowHighlight (false);
     mFader.setBarStyle (true);
     mFader.setTaper (0);
-    mFader.setDisplayResolution (0.01, 0);
-    mFader.setDisplayScale (1.0, 0);
-    mFader.setParameterMin (0.0, 0);
-    mFader.setParameterMax (1.0, 0);
-    mFader.setParameterDefault (0.5, 0);
-    mFader.setParameterValue (mProxy->getValue(), 0, false);
-    mFader.addNotificationTarget (makeGenericControl_nt ([this] (KXWidget*, int, double v) {
-        mProxy->setValue (v);
-        mReadout.setParameterValue (v, 0, false);
-    }));
+    setUpBlendControl (mFader, 1.0, mProxy->getValue(), mReadout, *mProxy);
     mFader.gestureHandler = [this] (KXWidget*, bool touched, unsigned) {
         if (touched)
             mProxy->beginEdit();
@@ -60,17 +67,8 @@ KXBlenderPane::KXBlenderPane (std::unique_ptr<BlenderParameterProxy>& proxy)
 
     mReadout.setTextColour (text);
     mReadout.setFontStyleFlags (0);
-    mReadout.setDisplayResolution (0.01, 0);
-    mReadout.setDisplayScale (100.0, 0);
-    mReadout.setParameterMax (1.0, 0);
-    mReadout.setParameterMin (0.0, 0);
-    mReadout.setValueIncrement (0.1, 0);
-    mReadout.setParameterDefault (0.5, 0);
-    mReadout.setParameterValue (mProxy->getValue(), 0, false);
-    mReadout.addNotificationTarget (makeGenericControl_nt ([this] (KXWidget*, int, double v) {
-        mProxy->setValue (v);
-        mFader.setParameterValue (v, 0, false);
-    }));
+    setUpBlendControl (mReadout, 100.0, mProxy->getValue(), mFader, *mProxy);
+    mReadout.setValueIncrement (0.1, 0); // after the range, which would shrink it
     addAndMakeVisible (mReadout);
 
     setBounds (0, 0, 250, 88);

@@ -81,6 +81,7 @@ TEST (BlenderPane, LayoutAndStartingValues)
         EXPECT_FALSE (pane.getFader().isHighlightShown());
         EXPECT_NEAR (pane.getReadout().getCurrentValue (0), 0.4, 1e-9);
         EXPECT_EQ (pane.getReadout().getValueText (0), "40.00");
+        EXPECT_DOUBLE_EQ (pane.getReadout().getValueIncrement(), 0.1);
         EXPECT_TRUE (record.sets.empty());
     });
 }
