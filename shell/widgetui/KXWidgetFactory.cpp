@@ -22,11 +22,14 @@
 #include "widgets/buttons/KXToggleButton.h"
 
 #include "widgets/controls/KXKnobStripWidget.h"
+#include "widgets/controls/KXKnobWidget.h"
+#include "widgets/controls/KXMultiFrameControl.h"
 #include "widgets/controls/KXParameterReadoutWidget.h"
 
 #include "widgets/decor/KXBevelWidget.h"
 #include "widgets/decor/KXBoxWidget.h"
 #include "widgets/decor/KXDividerWidget.h"
+#include "widgets/decor/KXDotMatrixFontDrawerWidget.h"
 #include "widgets/decor/KXImageWidget.h"
 #include "widgets/decor/KXLabelWidget.h"
 
@@ -78,7 +81,7 @@ std::unique_ptr<KXWidget> fader()
     register. Placeholders name the widget a code stands for until it is registered. */
 const Entry kWidgetMakers[] = {
 
-    // { 0, KXKnobWidget (0) }
+    { 0, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXKnobWidget> (0) }; } },
 
     { 1, [] (const KXWidgetDescriptor& d) -> Made { return { std::make_unique<KXKnobStripWidget> (dataOf<KXKnobStripStyle> (d)) }; } },
 
@@ -186,13 +189,13 @@ const Entry kWidgetMakers[] = {
 
     { 53, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<YVKneeDiagramWidget>() }; } },
 
-    // { 54, KXMultiFrameControl (0) }
+    { 54, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXMultiFrameControl> (nullptr) }; } },
 
     { 55, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXFlatMenuGridWidget>() }; } },
 
     // { 56, KXColorSwatchWidget (transparent black) }
 
-    // { 57, KXDotMatrixFontDrawerWidget (16, 2) }
+    { 57, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXDotMatrixFontDrawerWidget> (16, 2) }; } },
 
     { 58, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXLEDBarGraph>() }; } },
 

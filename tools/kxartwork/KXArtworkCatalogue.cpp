@@ -7,6 +7,8 @@
 #include "tools/kxartwork/KXDisplayArtwork.h"
 #include "tools/kxartwork/KXKnobArtwork.h"
 
+#include <cstdio>
+
 using namespace KXArtworkPalette;
 using Quality = KXArtworkFile::Quality;
 
@@ -116,5 +118,24 @@ std::vector<KXArtworkEntry> getArtworkCatalogue()
     // The screen behind the pitch history (drawn stretched to the widget).
     entries.push_back ({ "UI_DIsplayWindow.png", Quality::lossless, [] { return drawDisplayWindow (480, 240); } });
 
+    return entries;
+}
+
+std::vector<KXEmbeddedArtworkEntry> getEmbeddedArtworkCatalogue()
+{
+    std::vector<KXEmbeddedArtworkEntry> entries;
+    const std::pair<const char*, int> sets[] = { { "_%.2d_png", 64 }, { "_%.2d_png2", 32 } };
+    for (const auto& [format, size] : sets)
+    {
+        auto style = knob (size, kSlate.brighter (0.2f), kWhite, KXKnobStyle::Surface::knurled);
+        style.frames = 53;
+        style.diameter = 0.84f;
+        for (int frame = 1; frame <= style.frames; ++frame)
+        {
+            char name[32];
+            std::snprintf (name, sizeof (name), format, frame);
+            entries.push_back ({ name, [style, frame] { return drawKnobFrame (style, frame - 1); } });
+        }
+    }
     return entries;
 }

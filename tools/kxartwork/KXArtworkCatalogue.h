@@ -16,3 +16,14 @@ struct KXArtworkEntry
 };
 
 std::vector<KXArtworkEntry> getArtworkCatalogue();
+
+/** A picture compiled into the plug-in itself (found with getNamedResource), stored as PNG. */
+struct KXEmbeddedArtworkEntry
+{
+    std::string name;
+    std::function<juce::Image()> draw;
+};
+
+/** The frames of the small bitmap knob: "_%.2d_png" (64 x 64) and "_%.2d_png2" (32 x 32), frame
+    numbers 1 to 53 from the lowest value to the highest. */
+std::vector<KXEmbeddedArtworkEntry> getEmbeddedArtworkCatalogue();

@@ -184,15 +184,10 @@ void drawMoving (juce::Graphics& g, const KXKnobStyle& style, const Geometry& k,
     g.setColour (style.pointer);
     g.fillPath (pointer, place);
 }
-} // namespace
 
-juce::Image drawKnobStrip (const KXKnobStyle& style)
+juce::Image drawStill (const KXKnobStyle& style, const Geometry& k)
 {
-    const int cellHeight = style.cellHeight;
-    juce::Image strip (juce::Image::ARGB, style.cellWidth * style.columns, cellHeight * style.rows, true);
-    const auto k = geometryOf (style);
-
-    juce::Image body (juce::Image::ARGB, style.cellWidth, cellHeight, true);
+    juce::Image body (juce::Image::ARGB, style.cellWidth, style.cellHeight, true);
     {
         juce::Graphics g (body);
         if (style.shadowOnly)
@@ -200,6 +195,33 @@ juce::Image drawKnobStrip (const KXKnobStyle& style)
         else
             drawBody (g, style, k);
     }
+    return body;
+}
+
+float positionOf (const KXKnobStyle& style, int frame)
+{
+    return style.frames > 1 ? (float) frame / (float) (style.frames - 1) : 0.0f;
+}
+} // namespace
+
+juce::Image drawKnobFrame (const KXKnobStyle& style, int frame)
+{
+    const auto k = geometryOf (style);
+    auto cell = drawStill (style, k);
+    if (! style.shadowOnly)
+    {
+        juce::Graphics g (cell);
+        drawMoving (g, style, k, positionOf (style, frame));
+    }
+    return cell;
+}
+
+juce::Image drawKnobStrip (const KXKnobStyle& style)
+{
+    const int cellHeight = style.cellHeight;
+    juce::Image strip (juce::Image::ARGB, style.cellWidth * style.columns, cellHeight * style.rows, true);
+    const auto k = geometryOf (style);
+    const auto body = drawStill (style, k);
 
     juce::Graphics g (strip);
     for (int frame = 0; frame < style.frames; ++frame)
@@ -212,7 +234,7 @@ juce::Image drawKnobStrip (const KXKnobStyle& style)
         g.drawImageAt (body, 0, 0);
 
         if (! style.shadowOnly)
-            drawMoving (g, style, k, style.frames > 1 ? (float) frame / (float) (style.frames - 1) : 0.0f);
+            drawMoving (g, style, k, positionOf (style, frame));
     }
 
     return strip;

@@ -25,3 +25,6 @@ struct KXKnobStyle
 
 /** Draws the whole strip of a style. */
 juce::Image drawKnobStrip (const KXKnobStyle& style);
+
+/** Draws one cell of a style's strip: frame 0 .. frames - 1. */
+juce::Image drawKnobFrame (const KXKnobStyle& style, int frame);

@@ -91,7 +91,9 @@ public:
     float getPosition() const { return mPosition; }
     float getRoundedPosition() const { return mRoundedPosition; }
     double getValueIncrement() const { return mValueIncrement; }
+    double getDisplayResolution() const { return mDisplayResolution; }
     bool isDragging() const { return mDragging; }
+    bool isWholeNumberRounding() const { return mWholeNumberRounding; }
     KXEphemeralReadout* getOpenReadout() const { return mOpenReadout.getComponent(); }
 
     void setWheelAxes (bool horizontal, bool vertical) { mHorizontalWheel = horizontal; mVerticalWheel = vertical; }
@@ -101,6 +103,9 @@ protected:
     /** The common drag rule: 0.004 of the range per pixel right or up, 0.001 with Ctrl; a
         change of Ctrl mid-drag starts a new reference, so the value never jumps. */
     void dragToPosition (const juce::MouseEvent&);
+
+    /** Ends the current drag: later drag events of this press change nothing. */
+    void stopDragging() { mDragging = false; }
 
     /** Ends every gesture this widget still has open. */
     void closeOpenGestures();

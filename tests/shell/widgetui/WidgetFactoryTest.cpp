@@ -16,10 +16,13 @@
 #include "widgets/buttons/KXRadioSelector.h"
 #include "widgets/buttons/KXToggleButton.h"
 #include "widgets/controls/KXKnobStripWidget.h"
+#include "widgets/controls/KXKnobWidget.h"
+#include "widgets/controls/KXMultiFrameControl.h"
 #include "widgets/controls/KXParameterReadoutWidget.h"
 #include "widgets/decor/KXBevelWidget.h"
 #include "widgets/decor/KXBoxWidget.h"
 #include "widgets/decor/KXDividerWidget.h"
+#include "widgets/decor/KXDotMatrixFontDrawerWidget.h"
 #include "widgets/decor/KXImageWidget.h"
 #include "widgets/decor/KXLabelWidget.h"
 #include "widgets/faders/KXFaderWidget.h"
@@ -76,6 +79,9 @@ TEST (WidgetFactory, EachRegisteredCodeMakesItsWidgetClass)
             const void* data = nullptr;
         };
         const Row rows[] = {
+            { 0, isA<KXKnobWidget> },
+            { 54, isA<KXMultiFrameControl> },
+            { 57, isA<KXDotMatrixFontDrawerWidget> },
             { 1, isA<KXKnobStripWidget>, &kStyle },
             { 2, isA<KXToggleButton> },
             { 3, isA<KXListenToggleButton> },
@@ -193,6 +199,17 @@ TEST (WidgetFactory, TypeSettingsAreApplied)
         d = descriptorOf (52);
         auto bar = KXWidgetFactory::create (&d);
         EXPECT_FALSE (dynamic_cast<KXHorizontalFaderWidget&> (*bar.primary).isHighlightShown());
+
+        // The bitmap knob uses the large frames; the multi-frame control comes without a
+        // description; the dot-matrix display has 16 columns and 2 rows.
+        d = descriptorOf (0);
+        EXPECT_EQ (dynamic_cast<KXKnobWidget&> (*KXWidgetFactory::create (&d).primary).getStyle(), 0);
+        d = descriptorOf (54);
+        EXPECT_EQ (dynamic_cast<KXMultiFrameControl&> (*KXWidgetFactory::create (&d).primary).getStyle(), nullptr);
+        d = descriptorOf (57);
+        auto dots = KXWidgetFactory::create (&d);
+        EXPECT_EQ (dynamic_cast<KXDotMatrixFontDrawerWidget&> (*dots.primary).getColumns(), 16);
+        EXPECT_EQ (dynamic_cast<KXDotMatrixFontDrawerWidget&> (*dots.primary).getRows(), 2);
 
         d = descriptorOf (47);
         auto pill = KXWidgetFactory::create (&d);
