@@ -6,6 +6,7 @@
 #include "displays/histories/KXDetectorGainHistory.h"
 #include "displays/histories/KXMeterHistory.h"
 #include "displays/histories/KXPitchHistory.h"
+#include "displays/impulse/KXImpulseDisplayWidget.h"
 #include "displays/knee/KXGateKneeDiagramWidget.h"
 #include "displays/knee/KXKneeDiagramWidget.h"
 #include "displays/knee/YVKneeDiagramWidget.h"
@@ -151,7 +152,7 @@ const Entry kWidgetMakers[] = {
 
     // { 34, KXUpdateCheckWidget (data) }
 
-    // { 35, KXImpulseDisplayWidget (data) }
+    { 35, [] (const KXWidgetDescriptor& d) -> Made { return { std::make_unique<KXImpulseDisplayWidget> (d.data) }; } },
 
     // { 36, KXXoverTransferFunctionWidget (data's int field, data's 64-bit field) }
 

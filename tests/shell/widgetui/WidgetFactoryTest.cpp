@@ -1,6 +1,7 @@
 #include "displays/histories/KXDetectorGainHistory.h"
 #include "displays/histories/KXMeterHistory.h"
 #include "displays/histories/KXPitchHistory.h"
+#include "displays/impulse/KXImpulseDisplayWidget.h"
 #include "displays/knee/KXGateKneeDiagramWidget.h"
 #include "displays/knee/YVKneeDiagramWidget.h"
 #include "displays/meters/KXLEDBarGraph.h"
@@ -104,6 +105,7 @@ TEST (WidgetFactory, EachRegisteredCodeMakesItsWidgetClass)
             { 18, isA<KXMeterWidget> },
             { 20, isA<KXMeterCalibrationWidget> },
             { 31, isA<KXMeterHistory> },
+            { 35, isA<KXImpulseDisplayWidget> },
             { 37, isA<KXPitchHistory> },
             { 49, isA<KXDetectorGainHistory> },
             { 53, isA<YVKneeDiagramWidget> },
