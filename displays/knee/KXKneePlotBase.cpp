@@ -1,6 +1,7 @@
 #include "displays/knee/KXKneePlotBase.h"
 
 #include "displays/common/KXCachedLook.h"
+#include "displays/common/KXPlotLabels.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,14 +9,7 @@
 KXKneePlotBase::KXKneePlotBase() { setBufferedToImage (false); }
 KXKneePlotBase::~KXKneePlotBase() = default;
 
-void KXKneePlotBase::formatDecibelLabel (double value, char* buffer)
-{
-    const double db = std::round (20.0 * std::log10 (value));
-    if (db == 0.0 || ! std::isfinite (db))
-        std::snprintf (buffer, 100, "0");
-    else
-        std::snprintf (buffer, 100, "%g", std::fabs (db));
-}
+void KXKneePlotBase::formatDecibelLabel (double value, char* buffer) { ::formatDecibelLabel (value, buffer); }
 
 void KXKneePlotBase::setMeterSource (int slot, const QRAAuxEntryState* source)
 {

@@ -13,6 +13,8 @@
 #include "displays/meters/KXLEDBarGraph.h"
 #include "displays/meters/KXMeterCalibrationWidget.h"
 #include "displays/meters/KXMeterWidget.h"
+#include "displays/transfer/KXTransferDisplayData.h"
+#include "displays/xover/KXXoverTransferFunctionWidget.h"
 
 #include "widgets/buttons/KXGraphicToggleButton.h"
 #include "widgets/buttons/KXHelpToggleButton.h"
@@ -154,7 +156,7 @@ const Entry kWidgetMakers[] = {
 
     { 35, [] (const KXWidgetDescriptor& d) -> Made { return { std::make_unique<KXImpulseDisplayWidget> (d.data) }; } },
 
-    // { 36, KXXoverTransferFunctionWidget (data's int field, data's 64-bit field) }
+    { 36, [] (const KXWidgetDescriptor& d) -> Made { const auto data = d.data != nullptr ? *dataOf<KXTransferDisplayData> (d) : KXTransferDisplayData {}; return { std::make_unique<KXXoverTransferFunctionWidget> (data.config, data.bandColours) }; } },
 
     { 37, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXPitchHistory> (3.0) }; } },
 

@@ -7,6 +7,8 @@
 #include "displays/meters/KXLEDBarGraph.h"
 #include "displays/meters/KXMeterCalibrationWidget.h"
 #include "displays/meters/KXMeterWidget.h"
+#include "displays/transfer/KXTransferDisplayData.h"
+#include "displays/xover/KXXoverTransferFunctionWidget.h"
 #include "shell/widgetui/KXWidgetFactory.h"
 #include "support/GuiTestHelpers.h"
 #include "widgets/buttons/KXGraphicToggleButton.h"
@@ -106,6 +108,7 @@ TEST (WidgetFactory, EachRegisteredCodeMakesItsWidgetClass)
             { 20, isA<KXMeterCalibrationWidget> },
             { 31, isA<KXMeterHistory> },
             { 35, isA<KXImpulseDisplayWidget> },
+            { 36, isA<KXXoverTransferFunctionWidget> },
             { 37, isA<KXPitchHistory> },
             { 49, isA<KXDetectorGainHistory> },
             { 53, isA<YVKneeDiagramWidget> },
@@ -285,6 +288,14 @@ TEST (WidgetFactory, DisplaysTakeTheirDataAndSettings)
         auto leds = KXWidgetFactory::create (&d);
         EXPECT_EQ (dynamic_cast<KXLEDBarGraph&> (*leds.primary).getSegmentCount(), 10);
         EXPECT_EQ (dynamic_cast<KXLEDBarGraph&> (*leds.primary).getLitMask(), 4095u);
+
+        // The crossover display: band count and colours from its record; no bands without one.
+        const int32_t colours[] = { 255, 0, 0, 255, 0, 0, 255, 255 };
+        const KXTransferDisplayData xoverData { 2, colours };
+        d = descriptorOf (36, &xoverData);
+        EXPECT_EQ (dynamic_cast<KXXoverTransferFunctionWidget&> (*KXWidgetFactory::create (&d).primary).getBandCount(), 2);
+        d = descriptorOf (36);
+        EXPECT_EQ (dynamic_cast<KXXoverTransferFunctionWidget&> (*KXWidgetFactory::create (&d).primary).getBandCount(), 0);
 
         d = descriptorOf (18);
         auto meter = KXWidgetFactory::create (&d);
