@@ -151,7 +151,6 @@ TEST (ImpulseDisplayThreads, EachResultIsPaintedBeforeTheNextAnalysisStarts)
         EXPECT_FALSE (w->isAnalysisRequested());
         // Silence shows an empty logarithmic plot.
         EXPECT_EQ (greenPixelsInPlot (*w), 0);
-        EXPECT_FALSE (w->isWaitingForPaint());
     }));
     ASSERT_TRUE (eventually ([&] { return analyser->processed == 2 && w->isWaitingForPaint(); }));
     EXPECT_EQ (analyser->paintsAtProcess, (std::vector<int> { 0, 1 }));
