@@ -1,5 +1,6 @@
 #include "shell/panels/KXCallOutBox.h"
 
+#include "widgets/colour/KXColorPicker.h"
 #include "widgets/theme/KXTheme.h"
 
 namespace
@@ -7,6 +8,15 @@ namespace
 bool processIsInForeground() { return juce::Process::isForegroundProcess(); }
 
 KXCallOutBox::ForegroundQuery foregroundQuery = processIsInForeground;
+
+// The widget library's colour picker opens in the editor's themed box, closed by a click
+// outside. Set when this library is loaded, before any swatch can be clicked.
+const bool colourPickerUsesThemedBox = [] {
+    KXColorPicker::setBoxLauncher ([] (juce::Component& content, juce::Rectangle<int> area, juce::Component* parent) -> juce::CallOutBox* {
+        return KXCallOutBox::launch (content, area, parent, true);
+    });
+    return true;
+}();
 } // namespace
 
 void KXCallOutBox::setForegroundQuery (ForegroundQuery query) { foregroundQuery = query != nullptr ? query : processIsInForeground; }

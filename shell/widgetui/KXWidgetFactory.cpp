@@ -24,6 +24,8 @@
 #include "widgets/buttons/KXRadioSelector.h"
 #include "widgets/buttons/KXToggleButton.h"
 
+#include "widgets/colour/KXColorSwatchWidget.h"
+
 #include "widgets/controls/KXKnobStripWidget.h"
 #include "widgets/controls/KXKnobWidget.h"
 #include "widgets/controls/KXMultiFrameControl.h"
@@ -196,7 +198,7 @@ const Entry kWidgetMakers[] = {
 
     { 55, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXFlatMenuGridWidget>() }; } },
 
-    // { 56, KXColorSwatchWidget (transparent black) }
+    { 56, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXColorSwatchWidget> (juce::Colour()) }; } },
 
     { 57, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXDotMatrixFontDrawerWidget> (16, 2) }; } },
 

@@ -12,6 +12,7 @@
 #include "shell/widgetui/KXWidgetFactory.h"
 #include "support/GuiTestHelpers.h"
 #include "widgets/buttons/KXGraphicToggleButton.h"
+#include "widgets/colour/KXColorSwatchWidget.h"
 #include "widgets/buttons/KXHelpToggleButton.h"
 #include "widgets/buttons/KXListenToggleButton.h"
 #include "widgets/buttons/KXMultiSwitch.h"
@@ -101,6 +102,7 @@ TEST (WidgetFactory, EachRegisteredCodeMakesItsWidgetClass)
             { 39, isA<KXToggleButton> },
             { 48, isExactly<KXPopupMenuWidget> },
             { 55, isA<KXFlatMenuGridWidget> },
+            { 56, isA<KXColorSwatchWidget> },
             { 59, isA<KXMultiSwitch> },
             { 15, isExactly<KXKneeDiagramWidget> },
             { 16, isA<KXGateKneeDiagramWidget> },
