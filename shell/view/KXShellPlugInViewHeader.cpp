@@ -10,6 +10,7 @@
 #include "core/presets/library/PortableDirectoryIterator.h"
 #include "core/support/KXCodes.h"
 #include "core/support/KXLog.h"
+#include "shell/view/KXSnapshotBlendParameterProxy.h"
 #include "widgets/drawing/KXDrawingFunctions.h"
 #include "widgets/theme/KXTheme.h"
 
@@ -64,6 +65,7 @@ KXShellPlugInViewHeader::KXShellPlugInViewHeader()
 
 KXShellPlugInViewHeader::~KXShellPlugInViewHeader()
 {
+    closeBlendPane();
     // Only the boxes this bar opened: other editors of the process keep theirs.
     for (auto& content : mBoxContents)
         if (content != nullptr)
@@ -148,15 +150,7 @@ void KXShellPlugInViewHeader::setUpButtons()
             mUI->showAdvancedUI();
     });
 
-    // The A/B snapshots, their copy and the blend pane act through the snapshot commands; here
-    // they take their places and show the plug-in's active snapshot.
-    mSnapshotSelector.setItemNames ({ "A", "B" });
-    mSnapshotSelector.setParameterMax (1.0, 0);
-    mCopyButton.setName ("A > B");
-    mBlendButton.setName ("Blend");
-    addAndMakeVisible (mSnapshotSelector);
-    addAndMakeVisible (mCopyButton);
-    addAndMakeVisible (mBlendButton);
+    setUpSnapshotControls();
 }
 
 juce::Colour KXShellPlugInViewHeader::getColour() const { return KXTheme::getInstance().getColour (0); }
@@ -185,6 +179,9 @@ void KXShellPlugInViewHeader::setPlugInUI (IKXPlugInUI* ui, void* context, int c
 {
     if (ui == mUI)
         return;
+    // The pane acts on the UI it was opened for.
+    closeBlendPane();
+    forgetComparison();
     mUI = nullptr;
     mUI = ui;
     mContext = context;
@@ -262,7 +259,10 @@ void KXShellPlugInViewHeader::parameterChanged (int index, double value)
         if (index == plugIn->getBypassParameterIndex())
             mBypassButton.setToggleState (mUI->isBypassed(), juce::dontSendNotification);
         else if (index == plugIn->findParameterIndex (KXFourCC ("abBl")))
-            juce::ignoreUnused (value); // the blend pane follows the blend itself
+        {
+            if (mBlendProxy != nullptr)
+                mBlendProxy->blendChanged (value);
+        }
         else if (index == plugIn->findParameterIndex (kOversamplingId))
             mOversamplingMenu.selectItemNearestValue (mUI->getOversamplingExponent(), true);
         else

@@ -23,6 +23,7 @@ class IQRAPlugIn;
 class KXGenericPreset;
 class KXGenericPresetFilter;
 class KXGenericPresetManager;
+class KXSnapshotBlendParameterProxy;
 
 /**
     The bar across the top of every editor: logo, A/B snapshots, undo and redo, help, display
@@ -93,10 +94,35 @@ public:
     std::unique_ptr<KXGenericPreset> getReferencePreset();
 
     //==============================================================================
+    /** @name A/B snapshots, Compare and blend */
+    /** The selector's value listener: asserts (or, with Alt, stores into) the chosen snapshot. */
+    void snapshotSelected();
+
+    /** Copies the active snapshot into the other one. */
+    void copyActiveSnapshot();
+
+    /** Makes the blend of A and B the active state and opens the blend pane pointing at area
+        (in this bar's coordinates); nothing unless both snapshots hold settings. */
+    void openBlendPane (juce::Rectangle<int> area);
+
+    /** Compare's action: between the edited settings and the preset they came from. */
+    void toggleCompare();
+
+    /** The proxy of the open blend pane; null while none is open. */
+    KXSnapshotBlendParameterProxy* getBlendProxy() const { return mBlendProxy; }
+    juce::Component* getBlendPane() const { return mBlendPane.getComponent(); }
+
+    /** Called by the proxy as it goes. */
+    void blendProxyGone (KXSnapshotBlendParameterProxy* proxy);
+
+    /** Detaches the open blend pane's proxy (ending an edit left open) and dismisses its box. */
+    void closeBlendPane();
+
+    //==============================================================================
     /** @name Refreshing */
     void refreshUndoAndSnapshotState();
     void refreshCompareState();
-    void refreshSnapshotControls() {}
+    void refreshSnapshotControls();
 
     //==============================================================================
     /** @name Parts, for the shell and tests */
@@ -131,6 +157,8 @@ private:
     void setCurrentPresetLocation (const KXPresetLocation& location);
     void setUpCommandMenu();
     void setUpButtons();
+    void setUpSnapshotControls();
+    void forgetComparison();
     void layoutControls();
     void attachPresetLibrary();
     void showAfterStringRequest (const juce::String& title, const juce::String& initialText, const juce::String& okText,
@@ -161,6 +189,9 @@ private:
     std::unique_ptr<KXGenericPresetManager> mPresetManager;
     KXPaneRecord mPaneRecord;
     bool mCompareEnabled = false;
+    std::unique_ptr<KXGenericPreset> mComparedPreset; // the edited settings while Compare shows the preset
+    KXSnapshotBlendParameterProxy* mBlendProxy = nullptr;
+    juce::Component::SafePointer<juce::Component> mBlendPane;
 
     /** The call-out boxes this bar opened (their contents, which die with them). */
     std::vector<juce::Component::SafePointer<juce::Component>> mBoxContents;

@@ -165,6 +165,7 @@ void KXShellPlugInViewHeader::selectPreset (const KXPresetLocation& location)
         setCurrentPresetLocation (location);
     }
     mCompareEnabled = false;
+    forgetComparison();
     mCompareButton.setEnabled (false);
     refreshPresetDisplay();
     refreshCompareState();
@@ -219,6 +220,7 @@ void KXShellPlugInViewHeader::saveParameters()
     mUI->getCurrentPreset (*preset);
     mPresetManager->updatePreset ((int32_t) loc.mIdHigh, loc.mIdLow, std::move (preset));
     mCompareEnabled = false;
+    forgetComparison();
     mCompareButton.setEnabled (false);
     refreshPresetDisplay();
     refreshCompareState();
@@ -402,6 +404,7 @@ void KXShellPlugInViewHeader::restoreFactoryDefault()
     setCurrentPresetLocation ({ 0, 0, 0, 0 });
     mUI->setCurrentPresetReference (kFactoryDefaultReference);
     mCompareEnabled = false;
+    forgetComparison();
     mCompareButton.setEnabled (false);
     refreshPresetDisplay();
     refreshCompareState();

@@ -13,6 +13,8 @@
 #include "shell/panels/KXStringRequestDialog.h"
 #include "shell/product/SorvikSoundStudiosDIUI.h"
 #include "shell/view/KXShellPlugInViewHeader.h"
+#include "shell/view/KXSnapshotBlendParameterProxy.h"
+#include "widgets/blend/KXBlenderPane.h"
 #include "support/GuiTestHelpers.h"
 #include "tests/core/presets/library/PresetLibraryFixture.h"
 #include "tests/widgets/menus/MenuTestSupport.h"
@@ -446,5 +448,211 @@ TEST_F (HeaderBar, DeleteCategoryTakesOnlyAUserFolderAndClearsTheLocationOnSucce
     onMessageThread ([this] {
         EXPECT_EQ (ui->getCurrentPresetLocation(), (KXPresetLocation { 0, 0, 0, 1 }));
         EXPECT_EQ (header->getPresetReadout().getName(), "[No Preset]");
+    });
+}
+
+namespace
+{
+/** Clicks a widget as a user does, with the modifiers also seen as the current ones (the
+    selector reads Alt from the event, the header from the keyboard state). */
+void clickAt (juce::Component& target, juce::Point<int> point, int modifiers = 0)
+{
+    // The click goes to the child under the point (a selector's options are buttons of their own).
+    auto* hit = target.getComponentAt (point);
+    auto& c = hit != nullptr ? *hit : target;
+    const auto at = c.getLocalPoint (&target, point);
+    const auto old = juce::ModifierKeys::currentModifiers;
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (modifiers);
+    c.mouseDown (mouseAt (c, at, withButton (modifiers)));
+    c.mouseUp (mouseAt (c, at, juce::ModifierKeys (modifiers)));
+    juce::ModifierKeys::currentModifiers = old;
+}
+
+juce::Point<int> optionCentre (juce::Component& selector, int option)
+{
+    return { selector.getWidth() * (2 * option + 1) / 4, selector.getHeight() / 2 };
+}
+} // namespace
+
+TEST_F (HeaderBar, SnapshotClicksRecallStoreAndCycle)
+{
+    onMessageThread ([this] {
+        attach();
+        const int drive = plugIn->findParameterIndex (KXFourCC ("driv"));
+        const double lo = plugIn->getParameterMin (drive), hi = plugIn->getParameterMax (drive);
+        const double v1 = lo + (hi - lo) * 0.25, v2 = lo + (hi - lo) * 0.5, v3 = lo + (hi - lo) * 0.75;
+        auto& selector = header->getSnapshotSelector();
+        const auto a = optionCentre (selector, 0), b = optionCentre (selector, 1);
+        // The active register follows every edit.
+        auto setDrive = [&] (double v) {
+            plugIn->setParameterValue (drive, v, true);
+            header->parameterChanged (drive, v);
+        };
+        auto driveValue = [&] { return plugIn->getParameterValue (drive); };
+
+        setDrive (v1);
+        clickAt (selector, a);
+        ASSERT_EQ (plugIn->getActiveSnapshot(), 0);
+        EXPECT_FALSE (plugIn->isSnapshotPopulated (1));
+        EXPECT_EQ (selector.getDisplayedParameterValue (0), 0.0);
+        EXPECT_FALSE (header->getBlendButton().isEnabled());
+        const double inA = driveValue();
+
+        // An empty B becomes active and takes the current settings.
+        clickAt (selector, b);
+        EXPECT_EQ (plugIn->getActiveSnapshot(), 1);
+        EXPECT_TRUE (plugIn->isSnapshotPopulated (1));
+        EXPECT_DOUBLE_EQ (driveValue(), inA);
+        EXPECT_EQ (header->getCopyButton().getName(), "B>A");
+        EXPECT_EQ (header->getCopyButton().getTooltip(), "Copy parameters from B register to A register");
+        EXPECT_TRUE (header->getCopyButton().isEnabled());
+        EXPECT_TRUE (header->getBlendButton().isEnabled());
+        setDrive (v2);
+
+        // A click on the active B cycles to A, which is asserted.
+        clickAt (selector, b);
+        EXPECT_EQ (plugIn->getActiveSnapshot(), 0);
+        EXPECT_DOUBLE_EQ (driveValue(), inA);
+        EXPECT_EQ (header->getCopyButton().getName(), "A>B");
+        EXPECT_EQ (header->getCopyButton().getTooltip(), "Copy parameters from A register to B register");
+
+        // Alt-click on the active A: no cycle, nothing happens.
+        clickAt (selector, a, juce::ModifierKeys::altModifier);
+        EXPECT_EQ (plugIn->getActiveSnapshot(), 0);
+        EXPECT_DOUBLE_EQ (driveValue(), inA);
+
+        // Alt-click on B: B becomes active and stores the current settings instead of its own.
+        clickAt (selector, b, juce::ModifierKeys::altModifier);
+        EXPECT_EQ (plugIn->getActiveSnapshot(), 1);
+        EXPECT_DOUBLE_EQ (driveValue(), inA);
+        clickAt (selector, a);
+        clickAt (selector, b);
+        EXPECT_DOUBLE_EQ (driveValue(), inA); // not v2 any more
+
+        // Copy: B's settings into A.
+        setDrive (v3);
+        clickAt (header->getCopyButton(), { 3, 3 });
+        clickAt (selector, a);
+        EXPECT_EQ (plugIn->getActiveSnapshot(), 0);
+        EXPECT_DOUBLE_EQ (driveValue(), v3);
+    });
+}
+
+TEST_F (HeaderBar, BlendPaneSetsAbBlAndFollowsIt)
+{
+    onMessageThread ([this] {
+        attach();
+        const int blend = plugIn->findParameterIndex (KXFourCC ("abBl"));
+        ASSERT_GE (blend, 0);
+        auto& selector = header->getSnapshotSelector();
+        auto& blendButton = header->getBlendButton();
+
+        // With B empty the press is refused and no pane opens.
+        clickAt (selector, optionCentre (selector, 0));
+        blendButton.mouseDown (mouseAt (blendButton, { 3, 3 }));
+        blendButton.mouseUp (mouseAt (blendButton, { 3, 3 }, {}));
+        EXPECT_EQ (header->getBlendPane(), nullptr);
+        EXPECT_FALSE (blendButton.isEnabled());
+        EXPECT_EQ (plugIn->getActiveSnapshot(), 0);
+
+        clickAt (selector, optionCentre (selector, 1));
+        ASSERT_TRUE (plugIn->isSnapshotPopulated (-2));
+        EXPECT_TRUE (blendButton.isEnabled());
+        blendButton.mouseDown (mouseAt (blendButton, { 3, 3 }));
+        blendButton.mouseUp (mouseAt (blendButton, { 3, 3 }, {}));
+        EXPECT_EQ (plugIn->getActiveSnapshot(), -2);
+        auto* pane = dynamic_cast<KXBlenderPane*> (header->getBlendPane());
+        ASSERT_NE (pane, nullptr);
+        ASSERT_NE (header->getBlendProxy(), nullptr);
+        EXPECT_EQ (header->getBlendProxy()->getBlendIndex(), (uint32_t) blend);
+        // The blend is the active state: no register to copy from, Blend shows on.
+        EXPECT_EQ (header->getCopyButton().getName(), "N/C");
+        EXPECT_FALSE (header->getCopyButton().isEnabled());
+        EXPECT_EQ (blendButton.getDisplayedParameterValue (0), 1.0);
+
+        // The pane's fader reaches 'abBl' through the UI, in one gesture.
+        auto& fader = pane->getFader();
+        controller.log.clear();
+        const auto start = juce::Point<int> ((int) (fader.getPosition() * (float) fader.getWidth()), 8);
+        fader.mouseDown (mouseAt (fader, start));
+        fader.mouseDrag (mouseAt (fader, start.translated (-25, 0), juce::ModifierKeys::leftButtonModifier, start, true));
+        fader.mouseUp (mouseAt (fader, start.translated (-25, 0), {}, start, true));
+        const double moved = fader.getCurrentValue (0);
+        EXPECT_NEAR (plugIn->getParameterValue (blend), moved, 1e-6);
+        EXPECT_EQ (countOf (controller.log, "touch abBl"), 1);
+        EXPECT_EQ (countOf (controller.log, "release abBl"), 1);
+        EXPECT_TRUE (plugIn->canUndo());
+
+        // Automation of the blend moves both controls.
+        plugIn->setParameterValue (blend, 0.8, true);
+        header->parameterChanged (blend, 0.8);
+        EXPECT_NEAR (pane->getFader().getCurrentValue (0), plugIn->getSnapshotBlend (0), 1e-6);
+        EXPECT_NEAR (pane->getReadout().getCurrentValue (0), plugIn->getSnapshotBlend (0), 1e-6);
+        EXPECT_NEAR (plugIn->getSnapshotBlend (0), 0.8, 1e-6);
+
+        EXPECT_TRUE (pane->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey), pane));
+    });
+    // Escape closes the pane; the header's link to its proxy goes with it.
+    EXPECT_TRUE (waitOnMessageThread ([this] { return header->getBlendProxy() == nullptr && header->getBlendPane() == nullptr; }));
+}
+
+TEST_F (HeaderBar, APaneOpenWhenTheHeaderGoesReachesNothing)
+{
+    onMessageThread ([this] {
+        attach();
+        auto& selector = header->getSnapshotSelector();
+        for (int option : { 0, 1 })
+            clickAt (selector, optionCentre (selector, option));
+        header->openBlendPane (header->getBlendButton().getBounds());
+        auto* pane = dynamic_cast<KXBlenderPane*> (header->getBlendPane());
+        ASSERT_NE (pane, nullptr);
+        // A drag still open when the header dies: its edit ends at once, not when the box goes.
+        auto& fader = pane->getFader();
+        fader.mouseDown (mouseAt (fader, { 5, 8 }));
+        controller.log.clear();
+        header.reset();
+        EXPECT_EQ (countOf (controller.log, "release abBl"), 1);
+    });
+    // The box goes later; its pane's proxy then touches neither header nor UI.
+    EXPECT_TRUE (waitOnMessageThread ([] { return KXBlenderPane::getNumOpenPanes() == 0; }));
+}
+
+TEST_F (HeaderBar, CompareSwitchesBetweenPresetAndEditsUntilAPresetIsChosen)
+{
+    onMessageThread ([this] {
+        attach();
+        auto& compare = header->getCompareButton();
+        EXPECT_FALSE (compare.isEnabled());
+        EXPECT_EQ (compare.getTooltip(), "Toggle between preset and current settings");
+
+        const int drive = plugIn->findParameterIndex (KXFourCC ("driv"));
+        const double original = plugIn->getParameterValue (drive);
+        const double edited = original + (plugIn->getParameterMax (drive) - original) / 2.0;
+        ui->setParameterFromUIById (KXFourCC ("driv"), edited);
+        header->parameterChanged (drive, edited);
+        EXPECT_TRUE (compare.isEnabled());
+        EXPECT_TRUE (compare.getToggleState());
+
+        // Off: the preset's settings, the edits kept; Compare stays enabled.
+        compare.setToggleState (false, juce::sendNotification);
+        header->parameterChanged (-1, 0.0);
+        EXPECT_DOUBLE_EQ (plugIn->getParameterValue (drive), original);
+        EXPECT_TRUE (compare.isEnabled());
+        EXPECT_FALSE (compare.getToggleState());
+        // On: the edits again.
+        compare.setToggleState (true, juce::sendNotification);
+        header->parameterChanged (-1, 0.0);
+        EXPECT_DOUBLE_EQ (plugIn->getParameterValue (drive), edited);
+        EXPECT_TRUE (compare.getToggleState());
+
+        // Back to the preset, then a preset is chosen: Compare is disabled and the edits are
+        // forgotten (a later Compare on has nothing to bring back).
+        compare.setToggleState (false, juce::sendNotification);
+        header->restoreFactoryDefault();
+        EXPECT_FALSE (compare.isEnabled());
+        header->toggleCompare();
+        compare.setToggleState (true, juce::dontSendNotification);
+        header->toggleCompare();
+        EXPECT_DOUBLE_EQ (plugIn->getParameterValue (drive), original);
     });
 }
