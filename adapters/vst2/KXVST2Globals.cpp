@@ -3,6 +3,7 @@
 #include "core/model/IQRAPlugInTypeGroup.h"
 #include "dsp/product/SorvikSoundStudiosDIPlugInTypeGroup.h"
 #include "shell/product/SorvikSoundStudiosDIUI.h"
+#include "shell/widgetui/KXPlugInGenericUI.h"
 
 #include <memory>
 
@@ -16,6 +17,9 @@ std::unique_ptr<IQRAPlugInTypeGroup> gVST2TypeGroupOwner { createPlugInTypeGroup
 
 // The product's own editor panel, which the product's types make for their instances.
 const bool gProductEditorRegistered = (registerSorvikSoundStudiosDIUI(), true);
+
+// The editor of every kind of editor the product's types do not make themselves.
+const bool gGenericEditorRegistered = (registerGenericPlugInUI(), true);
 }
 
 IQRAPlugInTypeGroup* gVST2TypeGroup = gVST2TypeGroupOwner.get();

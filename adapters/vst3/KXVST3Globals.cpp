@@ -2,6 +2,7 @@
 
 #include "dsp/product/SorvikSoundStudiosDIPlugInTypeGroup.h"
 #include "shell/product/SorvikSoundStudiosDIUI.h"
+#include "shell/widgetui/KXPlugInGenericUI.h"
 
 #include <memory>
 
@@ -21,6 +22,9 @@ TypeGroupHolder gTypeGroupHolder;
 
 // The product's own editor panel, which the product's types make for their instances.
 const bool gProductEditorRegistered = (registerSorvikSoundStudiosDIUI(), true);
+
+// The editor of every kind of editor the product's types do not make themselves.
+const bool gGenericEditorRegistered = (registerGenericPlugInUI(), true);
 } // namespace
 
 IQRAPlugInTypeGroup* gVST3TypeGroup = gTypeGroupHolder.group.get();

@@ -5,6 +5,8 @@
 #include "core/parameters/KXParameterSetAuxEntry.h"
 #include "displays/meters/KXMeterWidget.h"
 #include "shell/view/IKXPlugInUIHost.h"
+#include "shell/widgetui/KXLayoutTable.h"
+#include "shell/widgetui/KXParameterValueNames.h"
 #include "shell/widgetui/KXWidgetFactory.h"
 #include "shell/widgetui/PluginUIParameterNT.h"
 #include "widgets/base/KXWidget.h"
@@ -39,22 +41,6 @@ bool takesFormattedValues (uint32_t type)
 {
     return type == 23 || type == 24 || type == 48 || type == 55;
 }
-
-std::vector<std::string> formattedValues (IQRAPlugIn& plugIn, int index)
-{
-    std::vector<std::string> names;
-    const double maximum = plugIn.getParameterMax (index);
-    if (! std::isfinite (maximum))
-        return names;
-    for (int v = 0; v < maximum + 1.0; ++v)
-    {
-        char buffer[128] = {};
-        plugIn.formatParameterValue (index, v, buffer, (int32_t) sizeof (buffer));
-        buffer[sizeof (buffer) - 1] = 0;
-        names.emplace_back (buffer);
-    }
-    return names;
-}
 } // namespace
 
 KXWidgetPluginUI::KXWidgetPluginUI (IQRAPlugIn* plugIn,
@@ -73,6 +59,8 @@ KXWidgetPluginUI::KXWidgetPluginUI (IQRAPlugIn* plugIn,
 
 KXWidgetPluginUI::~KXWidgetPluginUI()
 {
+    // The edit mode's overlays sit inside the widgets: gone before the widgets are.
+    setEditMode (false);
     mLassoComponent.reset();
     mLiveWidgets.clear();
     mPendingWidgets.clear();
@@ -198,7 +186,7 @@ KXWidget* KXWidgetPluginUI::installWidget (std::unique_ptr<KXWidget> w, const KX
             else
                 slots[(uint32_t) i] = index;
             if (takesFormattedValues (d.type) && dynamic_cast<KXPopupMenuWidget*> (w.get()) != nullptr)
-                w->setItemNames (formattedValues (*plugIn, index));
+                w->setItemNames (getFormattedParameterValues (*plugIn, index));
         }
         if (d.parameterCount > 1)
             w->addNotificationTarget (new PluginUIParameterMultipleNT (this, std::move (slots)));
@@ -297,7 +285,7 @@ void KXWidgetPluginUI::availableSizeChanged() { magnificationChanged(); }
 
 std::string KXWidgetPluginUI::getLayoutDump()
 {
-    std::string out = "static const\nVNQControlAreaDescriptor = control_areas[] = {\n";
+    std::vector<KXLayoutTableRow> rows;
     const double s = mScale;
     for (auto* child : getChildren())
     {
@@ -309,13 +297,9 @@ std::string KXWidgetPluginUI::getLayoutDump()
         const int top = (int) std::floor (b.getY() / s);
         const int width = (int) std::ceil (b.getWidth() / s + b.getX() / s) - left;
         const int height = (int) std::ceil (b.getHeight() / s + b.getY() / s) - top;
-        const uint32_t id = w->getControlId();
-        char line[96];
-        std::snprintf (line, sizeof (line), "\t{'%c%c%c%c', {%4d, %4d, %4d, %4d}},\n",
-                       (char) (id >> 24), (char) (id >> 16), (char) (id >> 8), (char) id, top, left, width, height);
-        out += line;
+        rows.push_back ({ w->getControlId(), top, left, width, height });
     }
-    return out + "};\n";
+    return formatLayoutTable (rows);
 }
 
 void KXWidgetPluginUI::dumpLayout()
