@@ -14,6 +14,7 @@
 #include "displays/meters/KXMeterCalibrationWidget.h"
 #include "displays/meters/KXMeterWidget.h"
 #include "displays/transfer/KXTransferDisplayData.h"
+#include "displays/transfer/KXTransferFunctionWidget.h"
 #include "displays/xover/KXXoverTransferFunctionWidget.h"
 
 #include "widgets/buttons/KXGraphicToggleButton.h"
@@ -114,7 +115,7 @@ const Entry kWidgetMakers[] = {
 
     { 13, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXBoxWidget>() }; } },
 
-    // { 14, KXTransferFunctionWidget (data's int field, data's 64-bit field) }
+    { 14, [] (const KXWidgetDescriptor& d) -> Made { const auto data = d.data != nullptr ? *dataOf<KXTransferDisplayData> (d) : KXTransferDisplayData {}; return { std::make_unique<KXTransferFunctionWidget> (data.config, data.bandColours) }; } },
 
     { 15, [] (const KXWidgetDescriptor& d) -> Made { return { std::make_unique<KXKneeDiagramWidget> (dataOf<int> (d)) }; } },
 

@@ -8,6 +8,7 @@
 #include "displays/meters/KXMeterCalibrationWidget.h"
 #include "displays/meters/KXMeterWidget.h"
 #include "displays/transfer/KXTransferDisplayData.h"
+#include "displays/transfer/KXTransferFunctionWidget.h"
 #include "displays/xover/KXXoverTransferFunctionWidget.h"
 #include "shell/widgetui/KXWidgetFactory.h"
 #include "support/GuiTestHelpers.h"
@@ -104,6 +105,7 @@ TEST (WidgetFactory, EachRegisteredCodeMakesItsWidgetClass)
             { 55, isA<KXFlatMenuGridWidget> },
             { 56, isA<KXColorSwatchWidget> },
             { 59, isA<KXMultiSwitch> },
+            { 14, isA<KXTransferFunctionWidget> },
             { 15, isExactly<KXKneeDiagramWidget> },
             { 16, isA<KXGateKneeDiagramWidget> },
             { 18, isA<KXMeterWidget> },
@@ -291,11 +293,20 @@ TEST (WidgetFactory, DisplaysTakeTheirDataAndSettings)
         EXPECT_EQ (dynamic_cast<KXLEDBarGraph&> (*leds.primary).getSegmentCount(), 10);
         EXPECT_EQ (dynamic_cast<KXLEDBarGraph&> (*leds.primary).getLitMask(), 4095u);
 
-        // The crossover display: band count and colours from its record; no bands without one.
-        const int32_t colours[] = { 255, 0, 0, 255, 0, 0, 255, 255 };
+        // The crossover and transfer-function displays: band count, mode and colours from their
+        // record; no bands without one.
+        const int32_t colours[] = { 255, 0, 0, 255, 0, 0, 255, 255, 0, 255, 0, 255 };
         const KXTransferDisplayData xoverData { 2, colours };
         d = descriptorOf (36, &xoverData);
         EXPECT_EQ (dynamic_cast<KXXoverTransferFunctionWidget&> (*KXWidgetFactory::create (&d).primary).getBandCount(), 2);
+        const KXTransferDisplayData eqData { 3 | (int32_t) 0x80000000, colours };
+        d = descriptorOf (14, &eqData);
+        auto eq = KXWidgetFactory::create (&d);
+        EXPECT_EQ (dynamic_cast<KXTransferFunctionWidget&> (*eq.primary).getBandCount(), 3);
+        EXPECT_TRUE (dynamic_cast<KXTransferFunctionWidget&> (*eq.primary).isKernelMode());
+        EXPECT_EQ (eq.primary->getNumParameters(), 21);
+        d = descriptorOf (14);
+        EXPECT_EQ (KXWidgetFactory::create (&d).primary->getNumParameters(), 6);
         d = descriptorOf (36);
         EXPECT_EQ (dynamic_cast<KXXoverTransferFunctionWidget&> (*KXWidgetFactory::create (&d).primary).getBandCount(), 0);
 

@@ -35,7 +35,7 @@ const KXWidgetDescriptor kWidgets[] = {
     { KXFourCC ("pair"), 50, "Pair", nullptr, 2, kGainAndMode, 0, nullptr, 0 },
     { KXFourCC ("labl"), 6, nullptr, nullptr, 0, nullptr, 0, nullptr, 1 },
     { KXFourCC ("lost"), 6, "Lost", nullptr, 1, kUnknown, 0, nullptr, 0 },
-    { KXFourCC ("none"), 14, nullptr, nullptr, 0, nullptr, 0, nullptr, 0 }, // no widget in this build
+    { KXFourCC ("none"), 60, nullptr, nullptr, 0, nullptr, 0, nullptr, 0 }, // no widget has this code
     { KXFourCC ("orph"), 6, "Orphan", nullptr, 0, nullptr, 0, nullptr, 0 }, // has no place
 };
 
