@@ -82,6 +82,13 @@ int toPixel (double v)
     return (int) juce::jlimit (-1.0e6, 1.0e6, v);
 }
 
+int toSlotInt (double v)
+{
+    if (std::isnan (v))
+        return 0;
+    return (int) juce::jlimit (-2147483648.0, 2147483647.0, v);
+}
+
 KXDrawColour toDrawColour (juce::Colour c) { return { c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha() }; }
 
 void KXTransferMenus::addGainRangeItems (KXNativePopupMenu& menu, int rangeIndex)

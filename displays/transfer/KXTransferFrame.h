@@ -46,6 +46,10 @@ void configureTransferFrame (KXPlotFrame& frame, const juce::Rectangle<int>& plo
     else is limited to +-1e6. */
 int toPixel (double v);
 
+/** A slot value as an int (range indices, flag words, kinds): NaN gives 0, anything else is
+    limited to the int range before the cast. */
+int toSlotInt (double v);
+
 /** The juce colour of a drawing-target colour, and back. */
 KXDrawColour toDrawColour (juce::Colour c);
 

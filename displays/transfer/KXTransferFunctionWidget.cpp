@@ -286,7 +286,7 @@ void KXTransferFunctionWidget::setParameterValueAt (int slot, double value, bool
             case 3: setBandWidth (b, v, userChange); break;
             default:
             {
-                const auto kind = (uint32_t) (int) v;
+                const auto kind = (uint32_t) toSlotInt (v);
                 if (kind != band.mKind)
                 {
                     if (autoEnableSetting && userChange)
@@ -317,12 +317,12 @@ void KXTransferFunctionWidget::setParameterValueAt (int slot, double value, bool
 
     if (slot == n - 3)
     {
-        mRangeIndex = (int) (v + 1.0);
+        mRangeIndex = toSlotInt (v + 1.0);
         applyGainRange();
     }
     else if (slot == n - 4)
     {
-        const int flags = (int) v;
+        const int flags = toSlotInt (v);
         mShowInstantaneous = (flags & 1) != 0;
         mShowAverage = (flags & 2) != 0;
         mShowLeft = (flags & 4) != 0;

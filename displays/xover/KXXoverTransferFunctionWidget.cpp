@@ -166,7 +166,7 @@ void KXXoverTransferFunctionWidget::setParameterValueAt (int slot, double value,
 
         if (slot == mBandCount)
         {
-            mRangeIndex = (int) (v + 1.0);
+            mRangeIndex = toSlotInt (v + 1.0);
             applyGainRange (mAxes, mRangeIndex);
             configureFrame();
             updateMarkers();
@@ -176,7 +176,7 @@ void KXXoverTransferFunctionWidget::setParameterValueAt (int slot, double value,
         }
         else if (slot == mBandCount - 1)
         {
-            const int flags = (int) v;
+            const int flags = toSlotInt (v);
             mShowInstantaneous = (flags & 1) != 0;
             mShowAverage = (flags & 2) != 0;
             mShowLeft = (flags & 4) != 0;
