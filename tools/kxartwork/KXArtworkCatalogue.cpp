@@ -118,6 +118,10 @@ std::vector<KXArtworkEntry> getArtworkCatalogue()
     // The screen behind the pitch history (drawn stretched to the widget).
     entries.push_back ({ "UI_DIsplayWindow.png", Quality::lossless, [] { return drawDisplayWindow (480, 240); } });
 
+    // The analyser logo of the transfer-function and crossover displays, plain and lit.
+    entries.push_back ({ "OberluxLogoNoGlow.png", Quality::lossless, [] { return drawAnalyserLogoPicture (120, 32, false); } });
+    entries.push_back ({ "OberluxLogoGlow.png", Quality::lossless, [] { return drawAnalyserLogoPicture (120, 32, true); } });
+
     return entries;
 }
 

@@ -42,3 +42,43 @@ juce::Image drawDisplayWindow (int width, int height)
     g.fillRoundedRectangle (glass.withHeight (glass.getHeight() * 0.5f), corner * 0.6f);
     return image;
 }
+
+juce::Image drawAnalyserLogoPicture (int width, int height, bool glow)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+    const float h = (float) height;
+    const auto ink = glow ? juce::Colour (0xFF7CFF7C) : kWhite.withAlpha (0.85f);
+
+    // Five bars of a spectrum, tallest in the middle.
+    juce::Path mark;
+    const float heights[] = { 0.35f, 0.6f, 0.85f, 0.55f, 0.3f };
+    const float barW = h * 0.12f, gap = h * 0.06f, bottom = h * 0.85f;
+    for (int i = 0; i < 5; ++i)
+        mark.addRoundedRectangle (h * 0.1f + (float) i * (barW + gap), bottom - heights[i] * h * 0.7f, barW, heights[i] * h * 0.7f,
+                                  barW * 0.3f);
+
+    juce::GlyphArrangement letters;
+    const float textX = h * 0.1f + 5.0f * (barW + gap) + h * 0.12f;
+    letters.addFittedText (KXArtworkDrawing::makeFont (h * 0.5f, true, 0.08f), "OBERLUX", textX, 0.0f, (float) width - textX - h * 0.05f, h,
+                           juce::Justification::centredLeft, 1, 1.0f);
+    juce::Path text;
+    letters.createPath (text);
+    mark.addPath (text);
+
+    if (glow)
+    {
+        // A soft halo: the shape spread out several times at falling strength.
+        for (int r = 4; r >= 1; --r)
+        {
+            juce::Path halo;
+            juce::PathStrokeType ((float) r * h * 0.06f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+                .createStrokedPath (halo, mark);
+            g.setColour (ink.withAlpha (0.07f));
+            g.fillPath (halo);
+        }
+    }
+    g.setColour (ink);
+    g.fillPath (mark);
+    return image;
+}

@@ -60,6 +60,8 @@ const Picture kPictures[] = {
     { "knob_l.webp", 16 * 96, 17 * 96, 16, 17, 271 },
     { "knob_r.webp", 16 * 96, 17 * 96, 16, 17, 271 },
     { "UI_DIsplayWindow.png", 480, 240 },
+    { "OberluxLogoNoGlow.png", 120, 32 },
+    { "OberluxLogoGlow.png", 120, 32 },
 };
 
 bool hasInk (const juce::Image& cell)
