@@ -2,6 +2,7 @@
 #include "displays/transfer/KXNoteNames.h"
 #include "displays/transfer/KXTransferFunctionWidget.h"
 
+#include "displays/common/KXCachedLook.h"
 #include "widgets/drawing/KXGraphicsDrawingTarget.h"
 
 #include <cmath>
@@ -25,13 +26,8 @@ void KXTransferFunctionWidget::paint (juce::Graphics& g)
         mCurvesDirty = true;
         return;
     }
-    if (! isCacheValid() || getCacheScale() != scale)
-    {
-        invalidateCachedImage();
-        paintCached (g, scale);
-    }
-    if (! isCacheValid())
-        return; // no size
+    if (! ensureCachedLook (*this, g, scale))
+        return; // no size, nothing to show
 
     if (mCurvesDirty || ! mCurveImage.isValid())
     {

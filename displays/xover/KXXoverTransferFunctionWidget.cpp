@@ -1,6 +1,7 @@
 #include "displays/xover/KXXoverTransferFunctionWidget.h"
 
 #include "core/model/QRAAuxEntryState.h"
+#include "displays/common/KXCachedLook.h"
 #include "widgets/drawing/KXGraphicsDrawingTarget.h"
 #include "widgets/images/KXResourceImages.h"
 
@@ -305,12 +306,7 @@ void KXXoverTransferFunctionWidget::paint (juce::Graphics& g)
         mCurvesDirty = true;
         return;
     }
-    if (! isCacheValid() || getCacheScale() != scale)
-    {
-        invalidateCachedImage();
-        paintCached (g, scale);
-    }
-    if (! isCacheValid())
+    if (! ensureCachedLook (*this, g, scale))
         return; // no size, nothing to show
 
     const bool dimmed = mAnalyzerOn && mChangedCrossover == -1;
