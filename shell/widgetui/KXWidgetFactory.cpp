@@ -42,6 +42,13 @@
 #include "widgets/faders/KXFaderWidget.h"
 #include "widgets/faders/KXHorizontalFaderWidget.h"
 
+#include "widgets/header/KXHeaderBarButtonWidget.h"
+#include "widgets/header/KXHeaderBarCompareButton.h"
+#include "widgets/header/KXHeaderBarWidget.h"
+#include "widgets/header/KXPresetCommandPopupMenuWidget.h"
+#include "widgets/header/KXPresetCycleButtonWidget.h"
+#include "widgets/header/KXPresetPopupMenuWidget.h"
+
 #include "widgets/menus/KX2PaneButton.h"
 #include "widgets/menus/KX3PaneButton.h"
 #include "widgets/menus/KX3PaneButton_SML.h"
@@ -167,17 +174,17 @@ const Entry kWidgetMakers[] = {
 
     { 39, [] (const KXWidgetDescriptor& d) -> Made { auto b = std::make_unique<KXToggleButton> (dataOf<KXToggleButtonStyle> (d)); b->setMomentary (true); return { std::move (b) }; } },
 
-    // { 40, KXPresetPopupMenuWidget () }
+    { 40, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXPresetPopupMenuWidget>() }; } },
 
-    // { 41, KXPresetCommandPopupMenuWidget () }
+    { 41, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXPresetCommandPopupMenuWidget>() }; } },
 
-    // { 42, KXHeaderBarWidget () }
+    { 42, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXHeaderBarWidget>() }; } },
 
-    // { 43, KXHeaderBarButtonWidget () }
+    { 43, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXHeaderBarButtonWidget>() }; } },
 
-    // { 44, KXHeaderBarCompareButton () }
+    { 44, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXHeaderBarCompareButton>() }; } },
 
-    // { 45, KXPresetCycleButtonWidget () }
+    { 45, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXPresetCycleButtonWidget>() }; } },
 
     { 46, [] (const KXWidgetDescriptor&) -> Made { auto b = std::make_unique<KXGraphicToggleButton>(); b->setImageSet (4); b->setAbbreviateLabel (false); return { std::move (b) }; } },
 

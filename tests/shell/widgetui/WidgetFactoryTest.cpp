@@ -30,6 +30,10 @@
 #include "widgets/decor/KXDotMatrixFontDrawerWidget.h"
 #include "widgets/decor/KXImageWidget.h"
 #include "widgets/decor/KXLabelWidget.h"
+#include "widgets/header/KXHeaderBarCompareButton.h"
+#include "widgets/header/KXPresetCommandPopupMenuWidget.h"
+#include "widgets/header/KXPresetCycleButtonWidget.h"
+#include "widgets/header/KXPresetPopupMenuWidget.h"
 #include "widgets/faders/KXFaderWidget.h"
 #include "widgets/faders/KXHorizontalFaderWidget.h"
 #include "widgets/menus/KX2PaneButton.h"
@@ -85,6 +89,12 @@ TEST (WidgetFactory, EachRegisteredCodeMakesItsWidgetClass)
         };
         const Row rows[] = {
             { 0, isA<KXKnobWidget> },
+            { 40, isA<KXPresetPopupMenuWidget> },
+            { 41, isA<KXPresetCommandPopupMenuWidget> },
+            { 42, isExactly<KXHeaderBarWidget> },
+            { 43, isExactly<KXHeaderBarButtonWidget> },
+            { 44, isA<KXHeaderBarCompareButton> },
+            { 45, isA<KXPresetCycleButtonWidget> },
             { 54, isA<KXMultiFrameControl> },
             { 57, isA<KXDotMatrixFontDrawerWidget> },
             { 1, isA<KXKnobStripWidget>, &kStyle },
