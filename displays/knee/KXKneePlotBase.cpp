@@ -4,7 +4,6 @@
 #include "displays/common/KXPlotLabels.h"
 
 #include <cmath>
-#include <cstdio>
 
 KXKneePlotBase::KXKneePlotBase() { setBufferedToImage (false); }
 KXKneePlotBase::~KXKneePlotBase() = default;

@@ -42,3 +42,8 @@ juce::String noteNameForFrequency (double f)
         text << " (-" << juce::String (-cents, 1) << " cents)";
     return text;
 }
+
+juce::String readoutFrequencyText (double f)
+{
+    return f > 1000.0 ? juce::String (f / 1000.0, 2) + " kHz" : juce::String (f, 1) + " Hz";
+}

@@ -65,7 +65,7 @@ void designTransferBand (KXTransferBand& band, bool analogModel)
         designBandCoefficients (*band.eq, analogModel);
 }
 
-double transferBandsMagnitude (double f, const KXTransferMagnitudeContext& context)
+double evaluateBandsMagnitude (double f, const KXTransferMagnitudeContext& context)
 {
     double magnitude = 1.0;
     for (uint32_t i = 0; context.bands != nullptr && i < context.count; ++i)
@@ -79,13 +79,13 @@ double transferBandsMagnitude (double f, const KXTransferMagnitudeContext& conte
     return magnitude;
 }
 
-void designKernelTransferBand (KXTransferBand& band, bool)
+void designKernelBand (KXTransferBand& band, bool)
 {
     if (band.kernel != nullptr)
         designFIRBand (band.kernel->band);
 }
 
-double kernelBandsMagnitude (double f, const KXTransferMagnitudeContext& context)
+double evaluateKernelBandsMagnitude (double f, const KXTransferMagnitudeContext& context)
 {
     if (context.bands == nullptr || context.count == 0 || context.bands[0].kernel == nullptr)
         return 1.0;

@@ -55,6 +55,6 @@ struct KXTransferMagnitudeContext
     enabled bands' responses (1 when none is enabled). Kernel mode: the kernel designer, and the
     response of the first band's taps. */
 void designTransferBand (KXTransferBand& band, bool analogModel);
-double transferBandsMagnitude (double f, const KXTransferMagnitudeContext& context);
-void designKernelTransferBand (KXTransferBand& band, bool analogModel);
-double kernelBandsMagnitude (double f, const KXTransferMagnitudeContext& context);
+double evaluateBandsMagnitude (double f, const KXTransferMagnitudeContext& context);
+void designKernelBand (KXTransferBand& band, bool analogModel);
+double evaluateKernelBandsMagnitude (double f, const KXTransferMagnitudeContext& context);

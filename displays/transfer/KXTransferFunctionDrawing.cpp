@@ -165,7 +165,7 @@ juce::StringArray KXTransferFunctionWidget::getReadoutLines (juce::Point<int> p)
     juce::ignoreUnused (g);
     const double m = combinedMagnitude (f);
     juce::StringArray lines;
-    lines.add (f > 1000.0 ? juce::String (f / 1000.0, 2) + " kHz" : juce::String (f, 1) + " Hz");
+    lines.add (readoutFrequencyText (f));
     lines.add (noteNameForFrequency (f));
     lines.add (juce::String (20.0 * std::log10 (m), 2) + " dB");
     return lines;

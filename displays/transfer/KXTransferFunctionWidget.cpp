@@ -51,8 +51,8 @@ KXTransferFunctionWidget::KXTransferFunctionWidget (int32_t config, const int32_
     mAnalyzerOn = mKernelMode;
     if (mKernelMode)
     {
-        mDesignFn = designKernelTransferBand;
-        mMagnitudeFn = kernelBandsMagnitude;
+        mDesignFn = designKernelBand;
+        mMagnitudeFn = evaluateKernelBandsMagnitude;
     }
 
     const auto n = (size_t) mBandCount;

@@ -192,7 +192,7 @@ private:
     KXTransferAxes mAxes;
     std::vector<KXTransferBand> mBands;
     void (*mDesignFn) (KXTransferBand&, bool) = designTransferBand;
-    double (*mMagnitudeFn) (double, const KXTransferMagnitudeContext&) = transferBandsMagnitude;
+    double (*mMagnitudeFn) (double, const KXTransferMagnitudeContext&) = evaluateBandsMagnitude;
     std::vector<double> mValues, mMinimums, mMaximums, mDefaults;
     bool mCurvesDirty = true;
     juce::Image mCurveImage;

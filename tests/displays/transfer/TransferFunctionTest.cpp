@@ -199,6 +199,10 @@ TEST (TransferFunction, LabelsAndNoteNames)
     };
     for (const auto& [hz, text] : notes)
         EXPECT_EQ (noteNameForFrequency (hz).toStdString(), text) << hz;
+
+    const std::pair<double, const char*> readouts[] = { { 1000.0, "1000.0 Hz" }, { 1004.0, "1.00 kHz" }, { 20.0, "20.0 Hz" }, { 19846.0, "19.85 kHz" } };
+    for (const auto& [hz, text] : readouts)
+        EXPECT_EQ (readoutFrequencyText (hz).toStdString(), text) << hz;
 }
 
 TEST (TransferFunction, CurvesAgreeWithTheFilterLibrary)
@@ -590,10 +594,23 @@ TEST (TransferFunction, PaintsBandsHandlesAndTheReadout)
         image = paintOf (w);
         EXPECT_GT (countPixels (image, red), redBefore + 100);
 
-        const auto lines = w.getReadoutLines ({ (int) w.getFrame().xToPixel (1000.0 / 44100.0), 50 });
+        // The readout: the pointed frequency, its note and the combined response there (not the
+        // pointer's height).
+        const juce::Point<int> at ((int) w.getFrame().xToPixel (300.0 / 44100.0), 50);
+        const auto lines = w.getReadoutLines (at);
         ASSERT_EQ (lines.size(), 3);
-        EXPECT_TRUE (lines[0] == "1000.0 Hz" || lines[0].endsWith (" kHz") || lines[0].endsWith (" Hz"));
-        EXPECT_TRUE (lines[2].endsWith (" dB"));
-        EXPECT_EQ (juce::String (1000.0, 1) + " Hz", "1000.0 Hz");
+        const double hz = w.pixelToBandValues (at).first;
+        EXPECT_EQ (lines[0], readoutFrequencyText (hz));
+        EXPECT_EQ (lines[1], noteNameForFrequency (hz));
+        EXPECT_EQ (lines[2], juce::String (20.0 * std::log10 (w.combinedMagnitude (hz)), 2) + " dB");
+
+        // The readout box shows while the pointer is over the display.
+        auto white = [] (juce::Colour c) { return c.getRed() > 240 && c.getGreen() > 240 && c.getBlue() > 240; };
+        const int whiteBefore = countPixels (paintOf (w), white);
+        w.setParameterValueAt (17, 16.0, false); // the trace flags of three bands: the readout bit
+        w.mouseEnter (mouseAt (w, at));
+        EXPECT_GT (countPixels (paintOf (w), white), whiteBefore + 100);
+        w.mouseExit (mouseAt (w, at));
+        EXPECT_EQ (countPixels (paintOf (w), white), whiteBefore);
     });
 }
