@@ -89,9 +89,7 @@ void KXShellPlugInViewHeader::setUpButtons()
     addAndMakeVisible (mNextButton);
 
     mPresetReadout.setName ("Preset");
-    mPresetReadout.setMouseDownHandler ([] (const juce::MouseEvent&) {
-        // The preset browser is not part of this editor yet; the readout shows the name only.
-    });
+    mPresetReadout.setMouseDownHandler ([this] (const juce::MouseEvent&) { showPresetBrowser(); });
     addAndMakeVisible (mPresetReadout);
     mPreviousButton.setTooltip ("Switch to previous preset in preset list");
     mNextButton.setTooltip ("Switch to next preset in preset list");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/presets/library/KXPresetLocation.h"
+#include "shell/panels/IKXPresetTarget.h"
 #include "shell/view/KXActionTextButton.h"
 #include "shell/view/KXPopupCommandMenu.h"
 #include "widgets/buttons/KXGearButton.h"
@@ -35,7 +36,7 @@ class KXSnapshotBlendParameterProxy;
     on. No exception leaves the bar: a UI it cannot serve presets for is logged and its preset
     side stays disabled. Message thread only.
 */
-class KXShellPlugInViewHeader : public juce::Component, public KXColorSource
+class KXShellPlugInViewHeader : public juce::Component, public KXColorSource, public IKXPresetTarget
 {
 public:
     static constexpr int kHeight = 80;
@@ -71,8 +72,13 @@ public:
     juce::String getCurrentPresetName();
     void refreshPresetDisplay();
     void stepPreset (int direction);
-    void selectPreset (const KXPresetLocation& location);
-    KXPresetLocation getCurrentPresetLocation() const;
+    void selectPreset (const KXPresetLocation& location) override;
+    KXPresetLocation getCurrentPresetLocation() const override;
+
+    /** The preset browser, pointing at the current preset's name. */
+    void showPresetBrowser();
+    std::unique_ptr<KXGenericPreset> capturePreset() override;
+    void applyPreset (const KXGenericPreset& state) override;
     void saveParameters();
     void saveParametersAs();
     void savePresetAs (const juce::String& name, uint32_t folderIndex);
@@ -126,7 +132,7 @@ public:
 
     //==============================================================================
     /** @name Parts, for the shell and tests */
-    KXGenericPresetManager* getPresetManager() const { return mPresetManager.get(); }
+    KXGenericPresetManager* getPresetManager() const override { return mPresetManager.get(); }
     KXImageWidget& getLogo() { return mLogo; }
     KXActionTextButton& getBypassButton() { return mBypassButton; }
     KXPopupCommandMenu& getCommandMenu() { return mCommandMenu; }

@@ -4,6 +4,7 @@
 
 #include "core/model/IKXPlugInUI.h"
 #include "core/model/snapshot/QRAPlugInSnapshot.h"
+#include "shell/panels/KXPresetSelector.h"
 #include "core/presets/KXGenericPreset.h"
 #include "core/presets/KXGenericPresetManager.h"
 #include "core/presets/library/KXPresetPaths.h"
@@ -73,6 +74,32 @@ void KXShellPlugInViewHeader::setUpCommandMenu()
 }
 
 //==============================================================================
+void KXShellPlugInViewHeader::showPresetBrowser()
+{
+    if (mUI == nullptr || ! mPresetReadout.isEnabled())
+        return;
+    keepBox (KXPresetSelector::showInCallOutBox (*this, getDialogArea(), nullptr));
+}
+
+std::unique_ptr<KXGenericPreset> KXShellPlugInViewHeader::capturePreset()
+{
+    auto state = std::make_unique<KXGenericPreset>();
+    if (mUI != nullptr)
+        mUI->getCurrentPreset (*state);
+    return state;
+}
+
+void KXShellPlugInViewHeader::applyPreset (const KXGenericPreset& state)
+{
+    if (mUI == nullptr)
+        return;
+    const auto location = getCurrentPresetLocation();
+    mUI->loadPreset (state, 0);
+    setCurrentPresetLocation (location);
+    refreshPresetDisplay();
+    refreshCompareState();
+}
+
 KXPresetLocation KXShellPlugInViewHeader::getCurrentPresetLocation() const
 {
     return mUI != nullptr ? mUI->getCurrentPresetLocation() : KXPresetLocation {};

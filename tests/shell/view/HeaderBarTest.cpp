@@ -7,11 +7,13 @@
 #include "core/model/QRAPlugInEnvironment.h"
 #include "core/presets/KXGenericPresetManager.h"
 #include "core/support/KXCodes.h"
+#include "core/support/KXPreferences.h"
 #include "dsp/product/SorvikSoundStudiosDIPlugInTypeGroup.h"
 #include "shell/panels/KXCallOutBox.h"
 #include "shell/panels/KXConfirmDialog.h"
 #include "shell/panels/KXStringRequestDialog.h"
 #include "shell/product/SorvikSoundStudiosDIUI.h"
+#include "shell/panels/KXPresetSelector.h"
 #include "shell/view/KXShellPlugInViewHeader.h"
 #include "shell/view/KXSnapshotBlendParameterProxy.h"
 #include "widgets/blend/KXBlenderPane.h"
@@ -655,4 +657,204 @@ TEST_F (HeaderBar, CompareSwitchesBetweenPresetAndEditsUntilAPresetIsChosen)
         header->toggleCompare();
         EXPECT_DOUBLE_EQ (plugIn->getParameterValue (drive), original);
     });
+}
+
+namespace
+{
+std::vector<std::string> namesOf (const std::vector<KXPresetSelector::Row>& rows)
+{
+    std::vector<std::string> names;
+    for (const auto& r : rows)
+        names.push_back (r.name.toStdString());
+    return names;
+}
+
+int rowNamed (KXPresetSelector& browser, const std::string& name)
+{
+    const auto names = namesOf (browser.getPresetRows());
+    const auto found = std::find (names.begin(), names.end(), name);
+    return found != names.end() ? (int) (found - names.begin()) : -1;
+}
+
+void typeFilter (KXPresetSelector& browser, const juce::String& text)
+{
+    browser.getFilterBox().setText (text, false);
+    browser.textEditorTextChanged (browser.getFilterBox());
+}
+} // namespace
+
+class PresetBrowser : public HeaderBar
+{
+protected:
+    void SetUp() override
+    {
+        HeaderBar::SetUp(); // makes the private home first
+        onMessageThread ([this] {
+            drive = plugIn->findParameterIndex (KXFourCC ("driv"));
+            const double original = plugIn->getParameterValue (drive);
+            // Presets of this plug-in, as its own state with another Drive.
+            auto write = [this] (const std::string& folder, const std::string& name, double value) {
+                plugIn->setParameterValue (drive, value, true);
+                KXGenericPreset preset;
+                ui->getCurrentPreset (preset);
+                preset.setName (name);
+                preset.setUniqueId (0);
+                writePreset (mUserRoot / folder / (name + ".kxpreset"), preset);
+            };
+            write ("Mine", "Alpha", 1.0);
+            write ("Mine", "bravo", 2.0);
+            write ("Mine", "Charlie", 3.0);
+            write ("Other", "Delta", 4.0);
+            plugIn->setParameterValue (drive, original, true);
+            attach();
+            if (auto* prefs = getApplicationPreferences())
+                prefs->setValue ("auto_apply_selected_preset", false);
+        });
+    }
+
+    /** An edit made in the editor and never saved. */
+    void editDrive (double v)
+    {
+        ui->setParameterFromUIById (KXFourCC ("driv"), v);
+        header->parameterChanged (drive, v);
+    }
+
+    int drive = -1;
+};
+
+TEST_F (PresetBrowser, FoldersCategoriesAndTheFilter)
+{
+    onMessageThread ([this] {
+        KXPresetSelector browser (*header, 0, 0);
+        EXPECT_EQ (browser.getBounds(), juce::Rectangle<int> (0, 0, 628, 400));
+        EXPECT_EQ (browser.getCategorySelector().getNumSegments(), 3);
+        // Folders are indented by their depth (the rows draw leading tabs as indent).
+        EXPECT_EQ (namesOf (browser.getFolderRows()), (std::vector<std::string> { "All", "\tFactory Presets", "\tUser Presets", "\t\tMine", "\t\tOther" }));
+        // Sorted without regard to case; no preset is current, so none is selected.
+        EXPECT_EQ (namesOf (browser.getPresetRows()), (std::vector<std::string> { "Alpha", "bravo", "Charlie", "Delta" }));
+        EXPECT_FALSE (browser.getApplyButton().isEnabled());
+
+        typeFilter (browser, "AR");
+        EXPECT_EQ (namesOf (browser.getPresetRows()), (std::vector<std::string> { "Charlie" }));
+        typeFilter (browser, "");
+        EXPECT_EQ (browser.getPresetRows().size(), 4u);
+
+        // A selection the filter hides is dropped and Apply goes off; without audition nothing loads.
+        const double before = plugIn->getParameterValue (drive);
+        browser.choosePresetRow (rowNamed (browser, "bravo"));
+        EXPECT_TRUE (browser.getApplyButton().isEnabled());
+        EXPECT_DOUBLE_EQ (plugIn->getParameterValue (drive), before);
+        typeFilter (browser, "delta");
+        EXPECT_EQ (namesOf (browser.getPresetRows()), (std::vector<std::string> { "Delta" }));
+        EXPECT_FALSE (browser.getApplyButton().isEnabled());
+        typeFilter (browser, "");
+        EXPECT_EQ (browser.getPresetList().getNumSelectedRows(), 0);
+
+        // One folder, then the factory category, which has none.
+        browser.chooseFolderRow (4);
+        EXPECT_EQ (namesOf (browser.getPresetRows()), (std::vector<std::string> { "Delta" }));
+        browser.chooseFolderRow (0);
+        EXPECT_EQ (browser.getPresetRows().size(), 4u);
+        browser.getCategorySelector().getSegment (1)->setToggleState (true, juce::sendNotification);
+        EXPECT_EQ (namesOf (browser.getFolderRows()), (std::vector<std::string> { "All", "\tFactory Presets" }));
+        EXPECT_TRUE (browser.getPresetRows().empty());
+        browser.getCategorySelector().getSegment (2)->setToggleState (true, juce::sendNotification);
+        EXPECT_EQ (namesOf (browser.getFolderRows()), (std::vector<std::string> { "All", "\tUser Presets", "\t\tMine", "\t\tOther" }));
+        EXPECT_EQ (browser.getPresetRows().size(), 4u);
+    });
+}
+
+TEST_F (PresetBrowser, CancelBringsBackTheOpeningStateWithItsUnsavedEdits)
+{
+    onMessageThread ([this] {
+        header->stepPreset (1); // "Alpha" is the current preset
+        ASSERT_EQ (header->getCurrentPresetName(), "Alpha");
+        editDrive (7.5);
+        ASSERT_TRUE (header->isModified());
+        const auto location = header->getCurrentPresetLocation();
+
+        for (int way = 0; way < 3; ++way) // Cancel, Escape, closed by a click outside
+        {
+            auto browser = std::make_unique<KXPresetSelector> (*header, 0, 0);
+            ASSERT_EQ (browser->getPresetList().getSelectedRow(), rowNamed (*browser, "Alpha")) << way;
+            browser->getAuditionToggle().setToggleState (true, juce::sendNotification);
+            // It opens on the current preset's folder; every folder, then a filter: the
+            // browser's own rebuilds load nothing.
+            EXPECT_EQ (namesOf (browser->getPresetRows()), (std::vector<std::string> { "Alpha", "bravo", "Charlie" }));
+            browser->chooseFolderRow (0);
+            typeFilter (*browser, "a");
+            EXPECT_DOUBLE_EQ (plugIn->getParameterValue (drive), 7.5);
+            for (const auto& [name, value] : { std::pair { "bravo", 2.0 }, std::pair { "Charlie", 3.0 }, std::pair { "Delta", 4.0 } })
+            {
+                browser->choosePresetRow (rowNamed (*browser, name));
+                EXPECT_DOUBLE_EQ (plugIn->getParameterValue (drive), value) << name;
+                EXPECT_EQ (header->getCurrentPresetName(), name);
+            }
+            if (way == 0)
+                browser->cancel();
+            else if (way == 1)
+                EXPECT_TRUE (browser->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey), browser.get()));
+            browser.reset();
+            EXPECT_DOUBLE_EQ (plugIn->getParameterValue (drive), 7.5) << way;
+            EXPECT_EQ (header->getCurrentPresetLocation(), location) << way;
+            EXPECT_TRUE (header->isModified()) << way;
+        }
+        // The toggle is kept in the preferences for every editor.
+        KXPresetSelector again (*header, 0, 0);
+        EXPECT_TRUE (again.getAuditionToggle().getToggleState());
+    });
+}
+
+TEST_F (PresetBrowser, BrowseApplyAndUndo)
+{
+    onMessageThread ([this] {
+        const double before = plugIn->getParameterValue (drive);
+        {
+            KXPresetSelector browser (*header, 0, 0);
+            browser.choosePresetRow (rowNamed (browser, "Charlie"));
+            EXPECT_DOUBLE_EQ (plugIn->getParameterValue (drive), before);
+            EXPECT_TRUE (browser.keyPressed (juce::KeyPress (juce::KeyPress::returnKey), &browser));
+        }
+        EXPECT_DOUBLE_EQ (plugIn->getParameterValue (drive), 3.0);
+        EXPECT_EQ (header->getCurrentPresetName(), "Charlie");
+        ASSERT_TRUE (plugIn->canUndo());
+        plugIn->undo();
+        EXPECT_DOUBLE_EQ (plugIn->getParameterValue (drive), before);
+
+        // Reopened, the browser shows the current preset selected.
+        header->stepPreset (1);
+        KXPresetSelector browser (*header, 0, 0);
+        EXPECT_EQ (browser.getPresetList().getSelectedRow(), rowNamed (browser, header->getCurrentPresetName().toStdString()));
+        EXPECT_TRUE (browser.getApplyButton().isEnabled());
+    });
+}
+
+TEST_F (PresetBrowser, AParentLimitsTheSize)
+{
+    std::unique_ptr<juce::Component> parent;
+    onMessageThread ([this, &parent] {
+        parent = std::make_unique<juce::Component>();
+        parent->setSize (300, 200);
+        auto* browser = KXPresetSelector::showInCallOutBox (*header, { 10, 10, 40, 20 }, parent.get());
+        ASSERT_NE (browser, nullptr);
+        EXPECT_EQ (browser->getWidth(), 252);
+        EXPECT_EQ (browser->getHeight(), 168);
+        browser->cancel();
+    });
+    EXPECT_TRUE (waitOnMessageThread ([&parent] { return parent->getNumChildComponents() == 0 || ! parent->getChildComponent (0)->isVisible(); }));
+    onMessageThread ([&parent] { parent.reset(); });
+}
+
+TEST_F (PresetBrowser, TheReadoutOpensItAndTheHeaderClosesIt)
+{
+    onMessageThread ([this] {
+        auto& readout = header->getPresetReadout();
+        readout.mouseDown (mouseAt (readout, { 5, 5 }));
+        auto* browser = findOpenDialog<KXPresetSelector>();
+        ASSERT_NE (browser, nullptr);
+        EXPECT_EQ (namesOf (browser->getPresetRows()).size(), 4u);
+        header.reset();
+    });
+    // The header's end dismisses the box; the browser then reaches no header.
+    EXPECT_TRUE (waitOnMessageThread ([] { return findOpenDialog<KXPresetSelector>() == nullptr; }));
 }
