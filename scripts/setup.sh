@@ -9,7 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   juce-modules-source fst-dev nlohmann-json3-dev libwebp-dev
   libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev
-  libxinerama-dev libxcursor-dev libxcomposite-dev libcurl4-openssl-dev
+  libxinerama-dev libxcursor-dev libxcomposite-dev libcurl4-openssl-dev libssl-dev ca-certificates
   libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev
   xvfb xauth fonts-dejavu-core
   zam-plugins dpf-plugins-vst

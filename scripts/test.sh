@@ -8,6 +8,9 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
+# The editors of plug-ins the host tests load must not ask the update service on the internet.
+export KX_NO_UPDATE_CHECK=1
+
 jobs=$(nproc)
 run_ctest() {
   local dir=$1; shift

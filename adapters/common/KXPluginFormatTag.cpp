@@ -1,5 +1,7 @@
 #include "adapters/common/KXPluginFormatTag.h"
 
+#include "shell/panels/KXPluginCheckForUpdateService.h"
+
 namespace KX
 {
 std::atomic<const char*> gPluginFormatTag { nullptr };
@@ -27,4 +29,15 @@ const char* getPluginPlatformName()
 {
     return gPluginPlatformName.load (std::memory_order_acquire);
 }
+
+namespace
+{
+// The editor's update check sends the tags; it sits below the adapters, so they hand it their
+// readers when the library is loaded (plain function pointers, set before anything runs).
+const bool updateCheckKnowsTheFormat = [] {
+    KXPluginCheckForUpdateService::setFormatTagSource (getPluginFormatTag);
+    KXPluginCheckForUpdateService::setPlatformNameSource (getPluginPlatformName);
+    return true;
+}();
+} // namespace
 } // namespace KX

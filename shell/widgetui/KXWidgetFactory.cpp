@@ -17,6 +17,8 @@
 #include "displays/transfer/KXTransferFunctionWidget.h"
 #include "displays/xover/KXXoverTransferFunctionWidget.h"
 
+#include "shell/panels/KXUpdateCheckWidget.h"
+
 #include "widgets/buttons/KXGraphicToggleButton.h"
 #include "widgets/buttons/KXHelpToggleButton.h"
 #include "widgets/buttons/KXListenToggleButton.h"
@@ -162,7 +164,7 @@ const Entry kWidgetMakers[] = {
 
     { 33, [] (const KXWidgetDescriptor&) -> Made { return { std::make_unique<KXHelpToggleButton>() }; } },
 
-    // { 34, KXUpdateCheckWidget (data) }
+    { 34, [] (const KXWidgetDescriptor& d) -> Made { return { std::make_unique<KXUpdateCheckWidget> (dataOf<char> (d)) }; } },
 
     { 35, [] (const KXWidgetDescriptor& d) -> Made { return { std::make_unique<KXImpulseDisplayWidget> (d.data) }; } },
 
