@@ -171,7 +171,8 @@ TEST (KXShellVSTThreads, HostThreadsSettingUpRaceNothingWithTheWatchdog)
     std::atomic<bool> stop { false };
 
     // The host changes the set-up on its thread while blocks arrive in bursts with gaps the
-    // watchdog takes for stalls.
+    // watchdog takes for stalls. Each gap outlasts the stall limit plus one timer period, so at
+    // least one watchdog tick inside it sees the stall however the two clocks fall.
     std::thread setUp ([&] {
         for (int i = 0; ! stop; ++i)
         {
@@ -185,7 +186,7 @@ TEST (KXShellVSTThreads, HostThreadsSettingUpRaceNothingWithTheWatchdog)
     while (std::chrono::steady_clock::now() < end)
     {
         effect->processReplacing (block.inputs, block.outputs, 64);
-        std::this_thread::sleep_for (std::chrono::milliseconds (120));
+        std::this_thread::sleep_for (std::chrono::milliseconds (250));
     }
     stop = true;
     setUp.join();
