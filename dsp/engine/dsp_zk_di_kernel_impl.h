@@ -251,96 +251,117 @@ namespace
     // step over many samples lets the independent lanes of the gain computation overlap.
     constexpr int kRun = 16 * T::kChunk;
 
-    /** The envelope and smoothers of one compressor stage over a run, sample by sample.
-        They depend only on the detector signal, so the gains can follow for all samples at once. */
+    /** Storage of one compressor stage's envelope and smoothers over a run; the gains follow
+        from it for many samples at once. */
     template <int N>
     struct EnvelopePass
     {
         alignas (32) float envelopes[N][kRun];
         alignas (32) float thresholds[N][kRun];
         alignas (32) float makeups[N][kRun];
-        float env[N], thr[N], mk[N], sm[N], smc[N];
-        float attack, release, threshold, makeup;
+    };
 
-        inline void begin (T::CompressorStage* const* stages, const T::CompressorSettings& p) noexcept
+    /**
+        The envelope and smoothers of up to four chains (stage and channel) side by side, one
+        lane each, sample by sample. Each chain is a short recursion whose every step waits for
+        the last; running up to four of them in one vector lets the processor overlap them, and
+        the attack/release choice is a select, never a branch. Each lane meets exactly the
+        operations the chain would meet on its own, in the same order.
+    */
+    struct EnvelopeLanes
+    {
+        static constexpr int kLaneCount = 4;
+
+        v4f e, th, m, a, b, up, down, target, gain;
+        const float* detector[kLaneCount];
+        float* envelopes[kLaneCount];
+        float* thresholds[kLaneCount];
+        float* makeups[kLaneCount];
+
+        /** Lane l takes the state and settings of a stage of one channel. */
+        inline void load (int l, const T::CompressorStage& stage, const T::CompressorSettings& p) noexcept
         {
-            attack = p.attack;
-            release = p.release;
-            threshold = p.threshold;
-            makeup = p.makeupGain;
-
-            for (int ch = 0; ch < N; ++ch)
-            {
-                env[ch] = stages[ch]->mEnvelope;
-                thr[ch] = stages[ch]->mThreshold;
-                mk[ch] = stages[ch]->mMakeup;
-                sm[ch] = stages[ch]->mSmoothing;
-                smc[ch] = stages[ch]->mSmoothingComplement;
-            }
+            e[l] = stage.mEnvelope;
+            th[l] = stage.mThreshold;
+            m[l] = stage.mMakeup;
+            a[l] = stage.mSmoothing;
+            b[l] = stage.mSmoothingComplement;
+            up[l] = p.attack;
+            down[l] = p.release;
+            target[l] = p.threshold;
+            gain[l] = p.makeupGain;
         }
 
-        /** Runs the recursions over count samples of the detector signal. */
-        inline void run (const float (*detector)[kRun], int count) noexcept
+        inline void save (int l, T::CompressorStage& stage) const noexcept
         {
-            float e[N], th[N], m[N], a[N], b[N];
+            stage.mEnvelope = e[l];
+            stage.mThreshold = th[l];
+            stage.mMakeup = m[l];
+        }
 
-            for (int ch = 0; ch < N; ++ch)
-            {
-                e[ch] = env[ch];
-                th[ch] = thr[ch];
-                m[ch] = mk[ch];
-                a[ch] = sm[ch];
-                b[ch] = smc[ch];
-            }
+        /** Points lane l at its detector signal and its three outputs. */
+        inline void point (int l, const float* d, float* envelope, float* threshold, float* makeup) noexcept
+        {
+            detector[l] = d;
+            envelopes[l] = envelope;
+            thresholds[l] = threshold;
+            makeups[l] = makeup;
+        }
 
-            const float up = attack, down = release, target = threshold, gain = makeup;
+        /** Runs every lane over count samples from where it points. */
+        inline void run (int count) noexcept
+        {
+            const v4f zero = { 0.0f, 0.0f, 0.0f, 0.0f };
+            const v4i magnitudeMask = { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
+            v4f env = e, thr = th, mk = m;
+            const v4f att = up, rel = down, toThreshold = a * target, toGain = a * gain, keep = b;
+
+            const float* d0 = detector[0];
+            const float* d1 = detector[1];
+            const float* d2 = detector[2];
+            const float* d3 = detector[3];
 
             for (int i = 0; i < count; ++i)
             {
-                for (int ch = 0; ch < N; ++ch)
+                const v4f input = { d0[i], d1[i], d2[i], d3[i] };
+                const v4f level = (v4f) ((v4i) input & magnitudeMask);
+                // Both candidates, then the choice: the comparison runs beside the products.
+                const v4f diff = level - env;
+                const v4f rising = env + att * diff;
+                const v4f falling = env + rel * diff;
+                env = diff > zero ? rising : falling;
+                thr = keep * thr + toThreshold;
+
+                for (int l = 0; l < kLaneCount; ++l)
                 {
-                    const float level = std::fabs (detector[ch][i]);
-                    // Both candidates, then the choice: the comparison runs beside the products.
-                    const float diff = level - e[ch];
-                    const float rising = e[ch] + up * diff;
-                    const float falling = e[ch] + down * diff;
-                    e[ch] = diff > 0.0f ? rising : falling;
-                    th[ch] = b[ch] * th[ch] + a[ch] * target;
-                    envelopes[ch][i] = e[ch];
-                    thresholds[ch][i] = th[ch];
-                    makeups[ch][i] = m[ch];
-                    m[ch] = b[ch] * m[ch] + a[ch] * gain;
+                    envelopes[l][i] = env[l];
+                    thresholds[l][i] = thr[l];
+                    makeups[l][i] = mk[l];
                 }
+
+                mk = keep * mk + toGain;
             }
 
-            for (int ch = 0; ch < N; ++ch)
-            {
-                env[ch] = e[ch];
-                thr[ch] = th[ch];
-                mk[ch] = m[ch];
-            }
-        }
-
-        inline void finish (T::CompressorStage* const* stages, int count) noexcept
-        {
-            const int padded = (count + kLanes - 1) & ~(kLanes - 1);
-
-            for (int ch = 0; ch < N; ++ch)
-            {
-                stages[ch]->mEnvelope = env[ch];
-                stages[ch]->mThreshold = thr[ch];
-                stages[ch]->mMakeup = mk[ch];
-
-                // Lanes past the run compute a harmless unity gain.
-                for (int i = count; i < padded; ++i)
-                {
-                    envelopes[ch][i] = 0.0f;
-                    thresholds[ch][i] = 1.0f;
-                    makeups[ch][i] = 0.0f;
-                }
-            }
+            e = env;
+            th = thr;
+            m = mk;
         }
     };
+
+    /** Lanes past the run compute a harmless unity gain. */
+    template <int N>
+    inline void padPass (EnvelopePass<N>& pass, int count) noexcept
+    {
+        const int padded = (count + kLanes - 1) & ~(kLanes - 1);
+
+        for (int ch = 0; ch < N; ++ch)
+            for (int i = count; i < padded; ++i)
+            {
+                pass.envelopes[ch][i] = 0.0f;
+                pass.thresholds[ch][i] = 1.0f;
+                pass.makeups[ch][i] = 0.0f;
+            }
+    }
 
     /** Gains of K groups of 8 samples from their envelopes and thresholds (K groups at once
         keep the long chains of the power function busy side by side). */
@@ -378,22 +399,23 @@ namespace
         }
     }
 
-    /** The gains of one stage for a whole run, applied to the audio. */
+    /** The gains of one stage over the samples from..to of a run (from a multiple of 8; the
+        envelope pass already holds them), applied to the audio. */
     template <int N>
     inline void applyGains (const EnvelopePass<N>& pass, T::CompressorStage* const* stages,
                             const T::CompressorSettings& p, const float (*audio)[kRun],
-                            float (*out)[kRun], int count) noexcept
+                            float (*out)[kRun], int from, int to, int count) noexcept
     {
         constexpr int kGroups = 4;
         constexpr int kSpan = kGroups * kLanes;
-        const int padded = (count + kLanes - 1) & ~(kLanes - 1);
+        const int padded = (to + kLanes - 1) & ~(kLanes - 1);
         const v8f ceiling = splat (p.ceiling);
         const v8f negativeCeiling = splat (-p.ceiling);
         alignas (32) float gains[kRun];
 
         for (int ch = 0; ch < N; ++ch)
         {
-            int i = 0;
+            int i = from;
 
             for (; i + kSpan <= padded; i += kSpan)
             {
@@ -410,14 +432,126 @@ namespace
                 store8 (gains + i, g[0]);
             }
 
-            for (i = 0; i < padded; i += kLanes)
+            for (i = from; i < padded; i += kLanes)
             {
                 v8f o = (load8 (pass.makeups[ch] + i) * load8 (audio[ch] + i)) * load8 (gains + i);
                 o = o < negativeCeiling ? negativeCeiling : (ceiling < o ? ceiling : o);
                 store8 (out[ch] + i, o);
             }
 
-            stages[ch]->mLastGain = gains[count - 1];
+            if (to == count)
+                stages[ch]->mLastGain = gains[count - 1];
+        }
+    }
+
+    /**
+        The compressor stages that run (one or two; the second keyed by the first's output) over
+        a run, in segments of kSegment samples. With two stages, the first stage's envelope of
+        one segment runs beside the second stage's envelope of the segment before, whose key
+        the first stage's gains have just produced; so the two recursions overlap. Every sample
+        still meets the same operations in the same order.
+    */
+    template <int N>
+    inline void runCompressor (int stageCount, T::CompressorStage* const* const* stages,
+                               const T::CompressorSettings* const* settings, EnvelopePass<N>* const* passes,
+                               const float (*const* detectors)[kRun], const float (*audio)[kRun],
+                               float (*const* outs)[kRun], int count) noexcept
+    {
+        constexpr int kSegment = 32;
+        static_assert (kRun % kSegment == 0 && kSegment % kLanes == 0);
+        static_assert (2 * N <= EnvelopeLanes::kLaneCount);
+
+        alignas (32) float scratch[3][kSegment];   // outputs of the lanes that sit out
+        EnvelopeLanes lanes;
+
+        for (int l = 0; l < EnvelopeLanes::kLaneCount; ++l)
+        {
+            // A lane without a chain runs on a copy of the first chain's state and input.
+            lanes.load (l, *stages[0][0], *settings[0]);
+            lanes.point (l, detectors[0][0], scratch[0], scratch[1], scratch[2]);
+        }
+
+        for (int j = 0; j < stageCount; ++j)
+            for (int ch = 0; ch < N; ++ch)
+                lanes.load (j * N + ch, *stages[j][ch], *settings[j]);
+
+        const int segments = (count + kSegment - 1) / kSegment;
+
+        // Step k runs stage 0 over segment k and stage 1 over segment k - 1.
+        for (int k = 0; k < segments + stageCount - 1; ++k)
+        {
+            int length[2] = { 0, 0 };
+
+            for (int j = 0; j < stageCount; ++j)
+            {
+                const int segment = k - j;
+                if (segment < 0 || segment >= segments)
+                    continue;
+
+                const int from = segment * kSegment;
+                length[j] = (count - from) < kSegment ? (count - from) : kSegment;
+
+                for (int ch = 0; ch < N; ++ch)
+                    lanes.point (j * N + ch, detectors[j][ch] + from, passes[j]->envelopes[ch] + from,
+                                 passes[j]->thresholds[ch] + from, passes[j]->makeups[ch] + from);
+            }
+
+            const int common = length[0] < length[1] ? length[0] : length[1];
+            const int longer = length[0] < length[1] ? length[1] : length[0];
+
+            if (common == longer)
+            {
+                lanes.run (common);
+            }
+            else
+            {
+                // Past the shorter stage's samples only the other stage runs: the idle lanes
+                // read its input, write to scratch memory and then take their state back.
+                const int idle = length[0] < length[1] ? 0 : 1;
+                const int busy = 1 - idle;
+
+                if (common > 0)
+                    lanes.run (common);
+
+                const v4f keptE = lanes.e, keptTh = lanes.th, keptM = lanes.m;
+
+                for (int ch = 0; ch < N; ++ch)
+                {
+                    const int l = busy * N + ch;
+                    lanes.point (l, lanes.detector[l] + common, lanes.envelopes[l] + common,
+                                 lanes.thresholds[l] + common, lanes.makeups[l] + common);
+                    lanes.point (idle * N + ch, lanes.detector[l], scratch[0], scratch[1], scratch[2]);
+                }
+
+                lanes.run (longer - common);
+
+                for (int ch = 0; ch < N; ++ch)
+                {
+                    const int l = idle * N + ch;
+                    lanes.e[l] = keptE[l];
+                    lanes.th[l] = keptTh[l];
+                    lanes.m[l] = keptM[l];
+                }
+            }
+
+            for (int j = 0; j < stageCount; ++j)
+            {
+                const int segment = k - j;
+                if (segment < 0 || segment >= segments)
+                    continue;
+
+                const int from = segment * kSegment;
+                const int to = from + length[j];
+
+                if (to == count)
+                {
+                    padPass<N> (*passes[j], count);
+                    for (int ch = 0; ch < N; ++ch)
+                        lanes.save (j * N + ch, *stages[j][ch]);
+                }
+
+                applyGains<N> (*passes[j], stages[j], *settings[j], audio, outs[j], from, to, count);
+            }
         }
     }
 
@@ -701,28 +835,40 @@ namespace
         // Compressor: stage 2 works on the compressor's input, keyed by stage 1's output.
         float (*key)[kRun] = y;
 
-        EnvelopePass<N> pass;
+        float (*compressed)[kRun] = y;
+        EnvelopePass<N> passes[2];
+        EnvelopePass<N>* passList[2];
+        T::CompressorStage* const* stageList[2];
+        const T::CompressorSettings* settingList[2];
+        const float (*detectors[2])[kRun];
+        float (*outs[2])[kRun];
+        int stageCount = 0;
 
         if (firstOn)
         {
-            pass.begin (first, c.stage1);
-            pass.run (y, count);
-            pass.finish (first, count);
-            applyGains<N> (pass, first, c.stage1, y, t, count);
+            stageList[stageCount] = first;
+            settingList[stageCount] = &c.stage1;
+            detectors[stageCount] = y;
+            outs[stageCount] = t;
+            ++stageCount;
             key = t;
         }
 
-        float (*compressed)[kRun] = y;
-
         if (secondOn)
         {
-            pass.begin (second, c.stage2);
-            pass.run (key, count);
-
-            pass.finish (second, count);
-            applyGains<N> (pass, second, c.stage2, y, w, count);
+            stageList[stageCount] = second;
+            settingList[stageCount] = &c.stage2;
+            detectors[stageCount] = key;
+            outs[stageCount] = w;
+            ++stageCount;
             compressed = w;
         }
+
+        for (int j = 0; j < stageCount; ++j)
+            passList[j] = &passes[j];
+
+        if (stageCount > 0)
+            runCompressor<N> (stageCount, stageList, settingList, passList, detectors, y, outs, count);
 
         for (int ch = 0; ch < N; ++ch)
         {
