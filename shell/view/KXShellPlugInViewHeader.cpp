@@ -10,6 +10,9 @@
 #include "core/presets/library/PortableDirectoryIterator.h"
 #include "core/support/KXCodes.h"
 #include "core/support/KXLog.h"
+#include "shell/panels/KXPluginCheckForUpdateService.h"
+#include "shell/panels/KXPluginLogoView.h"
+#include "shell/view/IKXPlugInUIHost.h"
 #include "shell/view/KXSnapshotBlendParameterProxy.h"
 #include "widgets/drawing/KXDrawingFunctions.h"
 #include "widgets/theme/KXTheme.h"
@@ -61,10 +64,73 @@ KXShellPlugInViewHeader::KXShellPlugInViewHeader()
     layoutControls();
     setOpaque (true);
     mLogo.setTooltip ("Click to show Plugin Preferences, About Box/Version Info/Links, and available Updates/Release Notes");
+    mLogo.setMouseDownHandler ([this] (const juce::MouseEvent&) { toggleLogoView(); });
+}
+
+//==============================================================================
+namespace
+{
+IKXPlugInUIHost* findUIHost (juce::Component& c)
+{
+    for (auto* p = c.getParentComponent(); p != nullptr; p = p->getParentComponent())
+        if (auto* host = dynamic_cast<IKXPlugInUIHost*> (p))
+            return host;
+    return nullptr;
+}
+} // namespace
+
+void KXShellPlugInViewHeader::toggleLogoView()
+{
+    if (mLogoView != nullptr)
+    {
+        closeLogoView();
+        return;
+    }
+    mLogoView = std::make_unique<KXPluginLogoView> (mUI);
+    if (auto* host = findUIHost (*this))
+        host->setContentInset (mLogoView->getPanelWidth());
+    mLogoView->setCloseHandler ([this] { closeLogoView(); });
+}
+
+void KXShellPlugInViewHeader::closeLogoView()
+{
+    auto view = std::move (mLogoView);
+    if (view == nullptr)
+        return;
+    view.reset();
+    if (auto* host = findUIHost (*this))
+        host->setContentInset (0);
+    if (auto* component = dynamic_cast<juce::Component*> (mUI))
+        component->sendLookAndFeelChange();
+}
+
+const KXProductInfo& KXShellPlugInViewHeader::getProductInfo()
+{
+    static KXProductInfo info;
+    if (auto* type = mUI != nullptr ? mUI->getPlugInType() : nullptr)
+    {
+        const auto text = [] (const std::string& s) { return juce::String::fromUTF8 (s.c_str()); };
+        info.product = text (type->getProductName());
+        info.productCode = text (type->getProductCode());
+        info.productGroup = text (type->getProductGroup());
+        info.productSubgroup = text (type->getProductSubgroup());
+        info.version = text (type->getVersionString());
+        info.build = (uint32_t) type->getBuildNumber();
+    }
+    return info;
+}
+
+void KXShellPlugInViewHeader::updateCheckFinished (KXPluginCheckForUpdateService& service)
+{
+    if (service.isUpdateAvailable())
+        mLogo.setCornerDotColour (juce::Colour (0xffff0000));
 }
 
 KXShellPlugInViewHeader::~KXShellPlugInViewHeader()
 {
+    KXPluginCheckForUpdateService::clearClient (this);
+    // Not closeLogoView: the view that holds this bar may be half destroyed already.
+    mLogoView.reset();
     closeBlendPane();
     // Only the boxes this bar opened: other editors of the process keep theirs.
     for (auto& content : mBoxContents)
@@ -181,6 +247,7 @@ void KXShellPlugInViewHeader::setPlugInUI (IKXPlugInUI* ui, void* context, int c
     closeBlendPane();
     forgetComparison();
     mUI = nullptr;
+    closeLogoView();
     mUI = ui;
     mContext = context;
     mContextIndex = contextIndex;
@@ -194,6 +261,7 @@ void KXShellPlugInViewHeader::setPlugInUI (IKXPlugInUI* ui, void* context, int c
 
     if (ui != nullptr)
     {
+        KXPluginCheckForUpdateService::getInstance (this);
         mBypassButton.setToggleState (ui->isBypassed(), juce::dontSendNotification);
         attachPresetLibrary();
         mDisplayModeButton.setTooltip (juce::String::fromUTF8 (ui->getDisplayModeTooltip().c_str()));

@@ -2,6 +2,7 @@
 
 #include "core/presets/library/KXPresetLocation.h"
 #include "shell/panels/IKXPresetTarget.h"
+#include "shell/panels/IKXPluginCheckForUpdateServiceClient.h"
 #include "shell/view/KXActionTextButton.h"
 #include "shell/view/KXPopupCommandMenu.h"
 #include "widgets/buttons/KXGearButton.h"
@@ -24,6 +25,7 @@ class IQRAPlugIn;
 class KXGenericPreset;
 class KXGenericPresetFilter;
 class KXGenericPresetManager;
+class KXPluginLogoView;
 class KXSnapshotBlendParameterProxy;
 
 /**
@@ -36,7 +38,8 @@ class KXSnapshotBlendParameterProxy;
     on. No exception leaves the bar: a UI it cannot serve presets for is logged and its preset
     side stays disabled. Message thread only.
 */
-class KXShellPlugInViewHeader : public juce::Component, public KXColorSource, public IKXPresetTarget
+class KXShellPlugInViewHeader : public juce::Component, public KXColorSource, public IKXPresetTarget,
+                                public IKXPluginCheckForUpdateServiceClient
 {
 public:
     static constexpr int kHeight = 80;
@@ -151,6 +154,20 @@ public:
     KXPaneSelectorButton& getDisplayModeButton() { return mDisplayModeButton; }
     KXGearButton& getGearButton() { return mGearButton; }
 
+    //==============================================================================
+    /** @name Logo panel and update check */
+    /** Opens the logo panel over the UI, or closes the open one. */
+    void toggleLogoView();
+    void closeLogoView();
+    KXPluginLogoView* getLogoView() const { return mLogoView.get(); }
+
+    /** The product the update check names: one record for every bar of the process, refilled
+        from the attached UI's plug-in type. */
+    const KXProductInfo& getProductInfo() override;
+
+    /** Marks the logo with a red dot when an update is available. */
+    void updateCheckFinished (KXPluginCheckForUpdateService& service) override;
+
     /** Where the preset dialogs point: the readout on screen. */
     juce::Rectangle<int> getDialogArea() const;
 
@@ -198,6 +215,8 @@ private:
     std::unique_ptr<KXGenericPreset> mComparedPreset; // the edited settings while Compare shows the preset
     KXSnapshotBlendParameterProxy* mBlendProxy = nullptr;
     juce::Component::SafePointer<juce::Component> mBlendPane;
+
+    std::unique_ptr<KXPluginLogoView> mLogoView;
 
     /** The call-out boxes this bar opened (their contents, which die with them). */
     std::vector<juce::Component::SafePointer<juce::Component>> mBoxContents;

@@ -34,6 +34,7 @@ public:
     void setImage (const char* resourceName, bool tint);
     void setImage (const juce::Image& image, bool tint);
     void setCornerDotColour (juce::Colour colour);
+    juce::Colour getCornerDotColour() const { return mCornerDotColour; }
     void setMouseDownHandler (std::function<void (const juce::MouseEvent&)> handler) { mMouseDownHandler = std::move (handler); }
     void setPlacement (juce::RectanglePlacement placement) { mPlacement = placement; }
 
