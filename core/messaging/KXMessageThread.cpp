@@ -2,15 +2,31 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace juce
 {
-// JUCE's Linux queue pump; declared by JUCE's own sources only.
+// JUCE's Linux queue pump and descriptor registry; declared by JUCE's own sources only.
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+
+struct LinuxEventLoopInternal
+{
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        virtual void fdCallbacksChanged() = 0;
+    };
+    static void registerLinuxEventLoopListener (Listener&);
+    static void deregisterLinuxEventLoopListener (Listener&);
+    static void invokeEventLoopCallbackForFd (int);
+    static std::vector<int> getRegisteredFds();
+};
 } // namespace juce
 
 namespace KX
@@ -41,6 +57,17 @@ struct State
     Phase phase = Phase::stopped;
     std::thread thread;
     std::atomic<bool> stopRequested { false };
+
+    // The host-driven loop: a host thread asked to drive (handOverRequested), our thread stood
+    // aside (parked), the host thread is JUCE's message thread (hostOwns), and how deep it is
+    // in dispatching (our thread never takes JUCE back while it is inside).
+    std::atomic<bool> handOverRequested { false };
+    bool parked = false;
+    bool hostOwns = false;
+    bool handBackPending = false;
+    int hostUsers = 0;
+    int hostDepth = 0;
+    std::thread::id hostThread;
 
     ~State()
     {
@@ -75,7 +102,24 @@ void threadBody()
     for (;;)
     {
         lock.unlock();
-        while (! s.stopRequested.load() && mm->runDispatchLoopUntil (kStopCheckIntervalMs)) {}
+        while (! s.stopRequested.load() && ! s.handOverRequested.load() && mm->runDispatchLoopUntil (kStopCheckIntervalMs)) {}
+        lock.lock();
+
+        if (s.handOverRequested.load() && ! s.stopRequested.load())
+        {
+            // Stand aside until the host lets go (or the library stops), and never while the
+            // host thread is inside a dispatch.
+            s.parked = true;
+            s.changed.notify_all();
+            s.changed.wait (lock, [&] { return ! s.handOverRequested.load() || s.stopRequested.load(); });
+            s.changed.wait (lock, [&] { return s.hostDepth == 0; });
+            s.hostOwns = false;
+            s.parked = false;
+            mm->setCurrentThreadAsMessageThread();
+            s.changed.notify_all();
+            continue;
+        }
+        lock.unlock();
 
         // Deliver whatever still waits (timers, late posts) so that deferred deletions run.
         while (juce::dispatchNextMessageOnSystemQueue (true)) {}
@@ -155,6 +199,122 @@ void KXMessageThread::release()
     s.changed.wait (lock, [&] { return s.phase == Phase::stopped || (s.users > 0 && ! s.stopRequested.load()); });
     if (s.phase == Phase::stopped)
         joinFinished (s, lock);
+}
+
+namespace
+{
+// The host thread becomes JUCE's message thread once ours stands aside.
+bool takeOverIfParked (State& s)
+{
+    if (s.hostOwns)
+        return true;
+    if (! s.parked || ! s.handOverRequested.load() || s.stopRequested.load())
+        return false;
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm == nullptr)
+        return false;
+    s.hostOwns = true;
+    mm->setCurrentThreadAsMessageThread();
+    return true;
+}
+
+constexpr int kHandBackWaitMs = 5000;
+
+void handBack (State& s, std::unique_lock<std::mutex>& lock)
+{
+    const bool owned = s.hostOwns;
+    s.handOverRequested = false;
+    s.hostThread = {};
+    s.handBackPending = false;
+    s.changed.notify_all();
+    // Our thread is parked, not busy: it takes JUCE back at once. Until then this thread would
+    // still pass for the message thread.
+    if (owned)
+        s.changed.wait_for (lock, std::chrono::milliseconds (kHandBackWaitMs), [&] { return ! s.hostOwns; });
+}
+} // namespace
+
+bool KXMessageThread::beginHostDriving (int waitMs)
+{
+    auto& s = state();
+    std::unique_lock<std::mutex> lock (s.mutex);
+    const auto me = std::this_thread::get_id();
+    if (s.phase != Phase::running || s.thread.get_id() == me)
+        return false;
+    if (s.hostUsers > 0 && s.hostThread != me)
+        return false;
+    ++s.hostUsers;
+    s.hostThread = me;
+    if (s.hostOwns)
+        return true;
+    s.handBackPending = false;
+    s.handOverRequested = true;
+    s.changed.wait_for (lock, std::chrono::milliseconds (std::max (0, waitMs)),
+                        [&] { return s.parked || s.stopRequested.load(); });
+    return takeOverIfParked (s);
+}
+
+void KXMessageThread::endHostDriving()
+{
+    auto& s = state();
+    std::unique_lock<std::mutex> lock (s.mutex);
+    if (s.hostUsers == 0 || s.hostThread != std::this_thread::get_id())
+        return;
+    if (--s.hostUsers > 0)
+        return;
+    if (s.hostDepth > 0)
+    {
+        s.handBackPending = true;
+        return;
+    }
+    handBack (s, lock);
+}
+
+bool KXMessageThread::pump (const std::function<void()>& dispatch)
+{
+    auto& s = state();
+    std::unique_lock<std::mutex> lock (s.mutex);
+    if (s.hostUsers == 0 || s.hostThread != std::this_thread::get_id() || ! takeOverIfParked (s))
+        return false;
+    ++s.hostDepth;
+    lock.unlock();
+    try
+    {
+        dispatch();
+    }
+    catch (...)
+    {
+    }
+    lock.lock();
+    if (--s.hostDepth == 0)
+    {
+        s.changed.notify_all();
+        if (s.handBackPending && s.hostUsers == 0)
+            handBack (s, lock);
+    }
+    return true;
+}
+
+bool KXMessageThread::isHostDriven()
+{
+    auto& s = state();
+    std::lock_guard<std::mutex> lock (s.mutex);
+    return s.hostOwns;
+}
+
+void KXMessageThread::dispatchPendingMessages (int maxRounds)
+{
+    for (int i = 0; i < maxRounds && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
+}
+
+void KXMessageThread::dispatchDescriptor (int fd)
+{
+    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
+}
+
+std::vector<int> KXMessageThread::getDescriptors()
+{
+    return juce::LinuxEventLoopInternal::getRegisteredFds();
 }
 
 bool KXMessageThread::isRunning()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <vector>
+
 namespace KX
 {
 /** The library's own JUCE message thread.
@@ -29,6 +32,49 @@ public:
 
     /** Number of current users. */
     static int getUseCount();
+
+    //==============================================================================
+    /** @name Host-driven loop
+
+        While a host's UI thread drives JUCE (a VST3 view attached to a frame that offers the
+        host's run loop, an open VST2 editor that the host idles), that thread is JUCE's message
+        thread and ours stands aside: it finishes the callback it is in, stops dispatching and
+        waits. Exactly one thread dispatches at any time, and JUCE's idea of the message thread
+        moves with the dispatching.
+
+        Nothing here waits without a limit for our thread: a host that calls while our thread is
+        busy (even busy waiting for that host) gets its answer in bounded time, and the take-over
+        then completes at the host's next pump, once our thread stood aside. */
+
+    /** The calling thread (a host's UI thread) asks to drive JUCE; counted. Waits up to waitMs
+        for our thread to stand aside. True when the caller is JUCE's message thread on return;
+        false while the take-over is pending (pump completes it), when another thread drives,
+        or when no loop runs. Call endHostDriving once for every call, whatever it answered. */
+    static bool beginHostDriving (int waitMs);
+
+    /** Drops one use of the calling host thread; the last hands JUCE back to our thread (after
+        the outermost pump, when called inside one) and returns once ours has it. */
+    static void endHostDriving();
+
+    /** The host's UI thread calls in to dispatch (a descriptor became readable, the host's
+        idle call): completes a pending take-over and runs dispatch as JUCE's message thread.
+        False (dispatch not run) when the caller is not the driving thread or our thread has
+        not stood aside yet. */
+    static bool pump (const std::function<void()>& dispatch);
+
+    /** Whether a host thread drives JUCE at the moment. */
+    static bool isHostDriven();
+
+    /** For pump's dispatch: runs what is pending on JUCE's descriptors (posted messages, timers,
+        X events) without waiting, at most maxRounds rounds (a callback that posts again cannot
+        hold the host). Message thread only. */
+    static void dispatchPendingMessages (int maxRounds = 64);
+
+    /** For pump's dispatch: the callback of one of JUCE's descriptors. Message thread only. */
+    static void dispatchDescriptor (int fd);
+
+    /** The descriptors JUCE watches (its message queue, the X connection once open). */
+    static std::vector<int> getDescriptors();
 
     /** Holds one use for its lifetime. */
     struct ScopedUse

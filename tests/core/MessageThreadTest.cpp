@@ -91,3 +91,96 @@ TEST (MessageThreadThreads, UsersComingAndGoingOnManyThreadsLeaveOneLoopThatStop
     EXPECT_EQ (KX::KXMessageThread::getUseCount(), 0);
     EXPECT_FALSE (KX::KXMessageThread::isRunning());
 }
+
+//==============================================================================
+// A host's UI thread drives JUCE while an editor is open, and hands it back.
+#include "support/HostUIThread.h"
+
+namespace
+{
+std::thread::id messageThreadOfAPost()
+{
+    std::thread::id ranOn;
+    EXPECT_TRUE (KXTest::runOnMessageThread ([&] { ranOn = std::this_thread::get_id(); }));
+    return ranOn;
+}
+} // namespace
+
+TEST (MessageThreadThreads, AHostThreadTakesOverAndHandsBack)
+{
+    const auto ours = messageThreadOfAPost();
+    KXTest::HostUIThread host;
+    bool tookOver = false, isMessageThread = false;
+    ASSERT_TRUE (host.call ([&] {
+        tookOver = KX::KXMessageThread::beginHostDriving (2000);
+        isMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+    }));
+    EXPECT_TRUE (tookOver);
+    EXPECT_TRUE (isMessageThread);
+    EXPECT_TRUE (KX::KXMessageThread::isHostDriven());
+
+    // Posts (timers, deletions, parameter notices) now run on the host's thread.
+    EXPECT_EQ (messageThreadOfAPost(), host.getId());
+
+    // A second use from the same thread counts; another thread cannot drive meanwhile.
+    ASSERT_TRUE (host.call ([] { EXPECT_TRUE (KX::KXMessageThread::beginHostDriving (0)); }));
+    EXPECT_FALSE (KX::KXMessageThread::beginHostDriving (0));
+    KX::KXMessageThread::endHostDriving(); // not the driving thread: nothing
+    ASSERT_TRUE (host.call ([] { KX::KXMessageThread::endHostDriving(); }));
+    EXPECT_TRUE (KX::KXMessageThread::isHostDriven());
+
+    ASSERT_TRUE (host.call ([&] {
+        KX::KXMessageThread::endHostDriving();
+        isMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+    }));
+    EXPECT_FALSE (isMessageThread);
+    EXPECT_FALSE (KX::KXMessageThread::isHostDriven());
+    EXPECT_EQ (messageThreadOfAPost(), ours);
+}
+
+// The host calls in while our thread is busy waiting for that very host: the call must come
+// back in bounded time, and the take-over completes at a later pump.
+TEST (MessageThreadThreads, AHostCallingWhileOurThreadWaitsForItDoesNotDeadlock)
+{
+    const auto ours = messageThreadOfAPost();
+    KXTest::HostUIThread host;
+    std::promise<void> hostReturned;
+    auto returned = hostReturned.get_future().share();
+    juce::MessageManager::callAsync ([returned] { returned.wait(); });
+
+    bool tookOver = true;
+    ASSERT_TRUE (host.call ([&] { tookOver = KX::KXMessageThread::beginHostDriving (50); }, std::chrono::seconds (5)));
+    EXPECT_FALSE (tookOver);
+    hostReturned.set_value();
+
+    // Posts keep running: first on ours or, once it stood aside, on the host's thread.
+    EXPECT_TRUE (KXTest::runOnMessageThread ([] {}));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    while (! KX::KXMessageThread::isHostDriven() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    EXPECT_TRUE (KX::KXMessageThread::isHostDriven());
+    EXPECT_EQ (messageThreadOfAPost(), host.getId());
+
+    ASSERT_TRUE (host.call ([] { KX::KXMessageThread::endHostDriving(); }));
+    EXPECT_EQ (messageThreadOfAPost(), ours);
+}
+
+// The host ends its session from inside a dispatch (its editor closes in a callback): JUCE
+// goes back only after the outermost dispatch returned.
+TEST (MessageThreadThreads, EndingInsideADispatchHandsBackAfterIt)
+{
+    const auto ours = messageThreadOfAPost();
+    KXTest::HostUIThread host;
+    ASSERT_TRUE (host.call ([] { ASSERT_TRUE (KX::KXMessageThread::beginHostDriving (2000)); }));
+    bool stillMessageThreadInside = false;
+    std::promise<void> ran;
+    juce::MessageManager::callAsync ([&] {
+        KX::KXMessageThread::endHostDriving();
+        stillMessageThreadInside = juce::MessageManager::getInstance()->isThisTheMessageThread();
+        ran.set_value();
+    });
+    ASSERT_EQ (ran.get_future().wait_for (std::chrono::seconds (5)), std::future_status::ready);
+    EXPECT_TRUE (stillMessageThreadInside);
+    EXPECT_EQ (messageThreadOfAPost(), ours);
+    EXPECT_FALSE (KX::KXMessageThread::isHostDriven());
+}
