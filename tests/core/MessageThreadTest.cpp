@@ -181,6 +181,10 @@ TEST (MessageThreadThreads, EndingInsideADispatchHandsBackAfterIt)
     });
     ASSERT_EQ (ran.get_future().wait_for (std::chrono::seconds (5)), std::future_status::ready);
     EXPECT_TRUE (stillMessageThreadInside);
-    EXPECT_EQ (messageThreadOfAPost(), ours);
+    // The pump that ran the call may dispatch a little more before it returns and lets go.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    while (KX::KXMessageThread::isHostDriven() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
     EXPECT_FALSE (KX::KXMessageThread::isHostDriven());
+    EXPECT_EQ (messageThreadOfAPost(), ours);
 }
