@@ -12,7 +12,7 @@
 #include "core/model/QRAAudioBlock.h"
 #include "core/presets/KXGenericPreset.h"
 #include "core/support/KXChannelLayouts.h"
-#include "shell/view/KXSharedTooltipWindow.h"
+#include "shell/editors/vst3/KXVST3Editor.h"
 
 #include "base/source/updatehandler.h"
 #include "pluginterfaces/base/ustring.h"
@@ -127,9 +127,6 @@ KXShellVST3::~KXShellVST3()
     WatchdogTimer::dispose (std::move (mWatchdog));
     gVST3Environment.withdrawTransportCallbacks (this);
 
-    if (mHoldsTooltipWindow)
-        releaseSharedTooltipWindow();
-
     if (mPlugIn != nullptr)
         mPlugIn->setParameterController (nullptr);
     delete mParameterController;
@@ -184,12 +181,6 @@ tresult PLUGIN_API KXShellVST3::initialize (FUnknown* context)
 tresult PLUGIN_API KXShellVST3::terminate()
 {
     WatchdogTimer::dispose (std::move (mWatchdog));
-
-    if (mHoldsTooltipWindow)
-    {
-        releaseSharedTooltipWindow();
-        mHoldsTooltipWindow = false;
-    }
 
     std::unique_ptr<KX::KXRunLoopCalls> hostCalls;
     {
@@ -593,19 +584,13 @@ tresult PLUGIN_API KXShellVST3::setChannelContextInfos (IAttributeList* list)
     return kResultTrue;
 }
 
-IPlugView* PLUGIN_API KXShellVST3::createView (FIDString)
+IPlugView* PLUGIN_API KXShellVST3::createView (FIDString name)
 {
-    // No editor exists yet. The first one made calls holdTooltipWindow(), so that an effect that
-    // never shows an editor never creates the window.
-    return nullptr;
-}
-
-void KXShellVST3::holdTooltipWindow()
-{
-    if (mHoldsTooltipWindow)
-        return;
-    acquireSharedTooltipWindow();
-    mHoldsTooltipWindow = true;
+    if (name == nullptr || std::strcmp (name, Vst::ViewType::kEditor) != 0)
+        return nullptr;
+    // Each editor holds its own use of the shared tooltip window, so an effect that never shows
+    // an editor never creates the window.
+    return new KXVST3Editor (this);
 }
 
 //==============================================================================

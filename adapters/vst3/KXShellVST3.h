@@ -104,8 +104,8 @@ public:
     ParamValue PLUGIN_API getParamNormalized (ParamID id) override;
     tresult PLUGIN_API setParamNormalized (ParamID id, ParamValue normalized) override;
 
-    /** No editor yet: null for every name. The first editor made will hold the shared tooltip
-        window; an effect without one never creates it. */
+    /** A new editor view (KXVST3Editor) for the name "editor"; null for any other name and for
+        null. The caller gets the creation reference. */
     Steinberg::IPlugView* PLUGIN_API createView (Steinberg::FIDString name) override;
 
     //==============================================================================
@@ -173,6 +173,9 @@ public:
     uint32_t getChannelColor() const { return mChannelColor; }
     uint32_t getChannelIndex() const { return mChannelIndex; }
 
+    /** The sample rate of the processing set-up (0 before one). */
+    double getSampleRate() const { return mSampleRate.load(); }
+
     /** The latest host tempo (120 until a process context brings one). */
     double getTempo() const { return mTempo->load (std::memory_order_relaxed); }
 
@@ -216,7 +219,6 @@ private:
     int32_t chooseTypeIndex (int32_t inputChannels) const;
     void runResetSequence();
     static void deliverPendingRestart (const KXPostedWorkGuard<KXShellVST3>::Handle& adapter);
-    void holdTooltipWindow();
 
     /** Tells the host (restartComponent, latency flag) when the instance's latency differs
         from the last one reported this way. */
@@ -242,7 +244,6 @@ private:
     std::recursive_mutex mInstanceLock;
     bool mHasSideInput = false;
     bool mWantsSamplePosition = false;
-    bool mHoldsTooltipWindow = false;
 
     // Set by initialize, cleared by terminate: posted restarts reach the host only in between.
     std::mutex mHandlerLock;

@@ -796,7 +796,7 @@ TEST (Vst3EffectLifetime, TerminateAndReleaseWithoutProcessing)
     EXPECT_EQ (effect->getTailSamples(), 0u);
     AudioFixture audio (2, 16);
     EXPECT_EQ (effect->process (audio.data), kResultOk);
-    EXPECT_EQ (effect->createView ("editor"), nullptr);
+    EXPECT_EQ (effect->createView ("other"), nullptr);
     EXPECT_EQ (effect->initialize (nullptr), kResultOk);
     EXPECT_EQ (effect->terminate(), kResultOk);
 }
@@ -811,7 +811,7 @@ TEST (Vst3SharedTooltipWindowThreads, AnEffectWithoutAnEditorMakesNoWindow)
         effect->setActive (true);
         AudioFixture audio (2, 64);
         EXPECT_EQ (effect->process (audio.data), kResultOk);
-        EXPECT_EQ (effect->createView ("editor"), nullptr);
+        EXPECT_EQ (effect->createView ("other"), nullptr);
         EXPECT_EQ (getSharedTooltipWindowUseCount(), before);
 
         bool exists = true;

@@ -1,0 +1,452 @@
+#include "shell/editors/vst3/KXVST3Editor.h"
+
+#include "adapters/vst3/KXShellVST3.h"
+#include "core/messaging/KXPortableMessage.h"
+#include "core/messaging/KXPortableMessageDispatcher.h"
+#include "core/model/IKXPlugInUI.h"
+#include "core/model/IQRAPlugIn.h"
+#include "shell/editors/KXEmbeddedWindow.h"
+#include "shell/editors/vst3/KXVST3RunLoopDriver.h"
+#include "shell/view/KXSharedTooltipWindow.h"
+#include "shell/view/KXShell_ViewComponent.h"
+#include "widgets/base/KXWidget.h"
+
+#include "pluginterfaces/vst/ivstcontextmenu.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+using namespace Steinberg;
+
+namespace
+{
+std::atomic<int> gLiveEditors { 0 };
+
+bool isMessageThread()
+{
+    return KXPortableMessageDispatcher::isMessageThread();
+}
+
+// Hosts that place their window only after attaching and need one more layout pass then.
+bool hostNeedsDelayedRelayout()
+{
+    const juce::PluginHostType host;
+    return host.isWavelab() || host.isDaVinciResolve() || host.isDigitalPerformer();
+}
+} // namespace
+
+int getNumLiveVST3Editors()
+{
+    return gLiveEditors.load();
+}
+
+//==============================================================================
+class KXVST3Editor::ContentWrapperComponent : public juce::Component
+{
+public:
+    explicit ContentWrapperComponent (KXVST3Editor& owner) : mOwner (owner)
+    {
+        mView.reset (createShellViewComponent (&owner));
+        setOpaque (true);
+        setBroughtToFrontOnMouseClick (true);
+        setVisible (true);
+        addAndMakeVisible (mView.get());
+        setBounds (mView->getBounds());
+        // The view's host calls (parameter changes, control search) find it through the editor.
+        owner.setViewComponent (mView.get());
+    }
+
+    ~ContentWrapperComponent() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        mOwner.setViewComponent (nullptr);
+        mView.reset();
+    }
+
+    KXShell_ViewComponent* getView() const { return mView.get(); }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xFF000000)); }
+
+    void childBoundsChanged (juce::Component*) override { mOwner.resizeHostWindow(); }
+
+private:
+    KXVST3Editor& mOwner;
+    std::unique_ptr<KXShell_ViewComponent> mView;
+};
+
+//==============================================================================
+KXVST3Editor::KXVST3Editor (KXShellVST3* adapter)
+    : EditorView (adapter, nullptr), mAdapter (adapter)
+{
+    mAdapter->addRef();
+    acquireSharedTooltipWindow();
+    ++gLiveEditors;
+}
+
+KXVST3Editor::~KXVST3Editor()
+{
+    // A host that releases the view without removing it first.
+    stopTimer();
+    if (mContentWrapper != nullptr)
+        mContentWrapper->removeFromDesktop();
+    if (mRunLoop != nullptr)
+    {
+        KX::KXVST3RunLoopDriver::viewRemoved (mRunLoop);
+        mRunLoop = nullptr;
+    }
+    releaseSharedTooltipWindow();
+    mContentWrapper.reset();
+    mAdapter->release();
+    --gLiveEditors;
+}
+
+uint32 PLUGIN_API KXVST3Editor::release()
+{
+    if (FUnknownPrivate::atomicAdd (refCount, -1) != 0)
+        return static_cast<uint32> (refCount);
+
+    refCount = -1000;
+    if (! isMessageThread())
+    {
+        // Components and timers belong to the message thread: the deletion goes there.
+        auto* self = this;
+        if (KXPortableMessageDispatcher::getInstance().postAsync (makePortableLambdaMessage ([self] { delete self; })) != nullptr)
+            return 0;
+    }
+    delete this;
+    return 0;
+}
+
+//==============================================================================
+void KXVST3Editor::runOnMessageThread (std::function<void (KXVST3Editor&)> fn)
+{
+    if (isMessageThread())
+    {
+        fn (*this);
+        return;
+    }
+    IPtr<KXVST3Editor> self (this);
+    KXPortableMessageDispatcher::getInstance().postAsync (makePortableLambdaMessage ([self, fn = std::move (fn)] { fn (*self); }));
+}
+
+bool KXVST3Editor::runOnMessageThreadAndWait (std::function<void (KXVST3Editor&)> fn)
+{
+    if (isMessageThread())
+    {
+        fn (*this);
+        return true;
+    }
+
+    struct Call
+    {
+        std::mutex lock;
+        std::condition_variable done;
+        bool ran = false;
+        bool abandoned = false;
+    };
+    auto call = std::make_shared<Call>();
+    IPtr<KXVST3Editor> self (this);
+    auto* message = makePortableLambdaMessage ([self, call, fn = std::move (fn)] {
+        {
+            std::lock_guard<std::mutex> guard (call->lock);
+            if (call->abandoned)
+                return;
+        }
+        fn (*self);
+        std::lock_guard<std::mutex> guard (call->lock);
+        call->ran = true;
+        call->done.notify_all();
+    });
+    if (KXPortableMessageDispatcher::getInstance().postAsync (message) == nullptr)
+        return false;
+
+    std::unique_lock<std::mutex> lock (call->lock);
+    if (call->done.wait_for (lock, std::chrono::milliseconds (kHostCallWaitMs), [&] { return call->ran; }))
+        return true;
+    call->abandoned = true;
+    return false;
+}
+
+void KXVST3Editor::ensureContent()
+{
+    if (mContentWrapper == nullptr)
+    {
+        mContentWrapper = std::make_unique<ContentWrapperComponent> (*this);
+        resizeHostWindow();
+    }
+}
+
+juce::Component* KXVST3Editor::getContentWrapper() const
+{
+    return mContentWrapper.get();
+}
+
+//==============================================================================
+tresult PLUGIN_API KXVST3Editor::isPlatformTypeSupported (FIDString type)
+{
+    return type != nullptr && std::strcmp (type, kPlatformType) == 0 ? kResultOk : kResultFalse;
+}
+
+tresult PLUGIN_API KXVST3Editor::attached (void* parent, FIDString type)
+{
+    if (parent == nullptr || isPlatformTypeSupported (type) != kResultOk)
+        return kResultFalse;
+
+    if (mRunLoop == nullptr && plugFrame != nullptr)
+    {
+        Linux::IRunLoop* loop = nullptr;
+        if (plugFrame->queryInterface (Linux::IRunLoop::iid, reinterpret_cast<void**> (&loop)) == kResultOk && loop != nullptr)
+        {
+            mRunLoop = owned (loop);
+            KX::KXVST3RunLoopDriver::viewAttached (loop);
+        }
+    }
+
+    systemWindow = parent;
+    runOnMessageThread ([parent] (KXVST3Editor& editor) { editor.embed (parent); });
+    attachedToParent();
+    return kResultOk;
+}
+
+void KXVST3Editor::embed (void* parent)
+{
+    ensureContent();
+    mContentWrapper->setTopLeftPosition (0, 0);
+    mContentWrapper->addToDesktop (0, parent);
+    mContentWrapper->setVisible (true);
+    if (auto* peer = mContentWrapper->getPeer())
+        mEmbeddedWindow = reinterpret_cast<uintptr_t> (peer->getNativeHandle());
+    if (hostNeedsDelayedRelayout())
+        startTimer (kRelayoutDelayMs);
+}
+
+void KXVST3Editor::takeOffDesktop()
+{
+    // The host may destroy its window as soon as removed returns: the content must be out of
+    // it by then.
+    const bool done = runOnMessageThreadAndWait ([] (KXVST3Editor& editor) {
+        editor.stopTimer();
+        if (editor.mContentWrapper != nullptr)
+            editor.mContentWrapper->removeFromDesktop();
+        editor.mEmbeddedWindow = 0;
+    });
+    if (! done)
+        KXEmbeddedWindow::rescue (mEmbeddedWindow.exchange (0));
+}
+
+tresult PLUGIN_API KXVST3Editor::removed()
+{
+    takeOffDesktop();
+    const tresult result = CPluginView::removed();
+    if (mRunLoop != nullptr)
+    {
+        KX::KXVST3RunLoopDriver::viewRemoved (mRunLoop);
+        mRunLoop = nullptr;
+    }
+    return result;
+}
+
+tresult PLUGIN_API KXVST3Editor::getSize (ViewRect* size)
+{
+    if (size == nullptr)
+        return kResultFalse;
+
+    if (isMessageThread())
+    {
+        ensureContent();
+        if (auto* peer = mContentWrapper->getPeer())
+            peer->updateBounds();
+    }
+    else if (mContentWidth.load() == 0
+             && ! runOnMessageThreadAndWait ([] (KXVST3Editor& editor) { editor.ensureContent(); }))
+    {
+        return kResultFalse;
+    }
+
+    *size = ViewRect (0, 0, mContentWidth.load(), mContentHeight.load());
+    return kResultOk;
+}
+
+tresult PLUGIN_API KXVST3Editor::onSize (ViewRect* newSize)
+{
+    if (newSize == nullptr)
+        return kResultFalse;
+    rect = *newSize;
+    const ViewRect copy = *newSize;
+    runOnMessageThread ([copy] (KXVST3Editor& editor) { editor.applySize (copy); });
+    return kResultOk;
+}
+
+void KXVST3Editor::applySize (const ViewRect& newRect)
+{
+    if (mContentWrapper == nullptr)
+        return;
+    // Hosts that round or pad the asked size by a pixel or two get the size asked for.
+    const int dw = mRequestedRect.getWidth() - newRect.getWidth();
+    const int dh = mRequestedRect.getHeight() - newRect.getHeight();
+    const bool nearRequest = std::abs (dw) < 3 && std::abs (dh) < 3;
+    const int width = nearRequest ? mRequestedRect.getWidth() : newRect.getWidth();
+    const int height = nearRequest ? mRequestedRect.getHeight() : newRect.getHeight();
+    mContentWrapper->setBounds (newRect.left, newRect.top, width, height);
+    if (auto* peer = mContentWrapper->getPeer())
+        peer->updateBounds();
+}
+
+void KXVST3Editor::timerCallback()
+{
+    stopTimer();
+    ViewRect r;
+    if (getSize (&r) == kResultOk)
+        onSize (&r);
+}
+
+void KXVST3Editor::resizeHostWindow()
+{
+    auto* view = mContentWrapper != nullptr ? mContentWrapper->getView() : nullptr;
+    if (view == nullptr)
+        return;
+    const int w = view->getWidth();
+    const int h = view->getHeight();
+    mContentWrapper->setSize (w, h);
+    mContentWidth = w;
+    mContentHeight = h;
+    if (plugFrame != nullptr)
+    {
+        setViewContainerSize (h, w);
+        if (juce::PluginHostType().isWavelab())
+            mContentWrapper->setBounds (0, 0, w, h);
+    }
+}
+
+//==============================================================================
+tresult PLUGIN_API KXVST3Editor::findParameter (int32 xPos, int32 yPos, Vst::ParamID& resultTag)
+{
+    auto* view = getViewComponent();
+    if (view == nullptr || ! isMessageThread())
+        return kResultFalse;
+    auto* widget = dynamic_cast<KXWidget*> (view->getComponentAt (xPos, yPos));
+    if (widget == nullptr)
+        return kResultFalse;
+    const int bound = widget->getParameterIndex (0);
+    if (bound == -1)
+        return kResultFalse;
+    // Widgets are bound by four-character id; the host's tag is the parameter's index.
+    const uint32_t index = resolveParameterIndex (getPlugIn(), static_cast<uint32_t> (bound));
+    if (index == 0xFFFFFFFF)
+        return kResultFalse;
+    resultTag = index;
+    return kResultOk;
+}
+
+//==============================================================================
+void KXVST3Editor::updateLatency()
+{
+    if (mAdapter->getComponentHandler() == nullptr)
+        return;
+    auto* plugIn = getPlugIn();
+    const uint32_t latency = plugIn != nullptr ? plugIn->getLatencySamples() : 0;
+    if (latency == mLastLatency)
+        return;
+    mLastLatency = latency;
+    mAdapter->requestRestart (KXShellVST3::kLatencyChangedFlag);
+}
+
+IQRAPlugIn* KXVST3Editor::getPlugIn()
+{
+    return mAdapter->getPlugIn();
+}
+
+bool KXVST3Editor::setViewContainerSize (int height, int width)
+{
+    if (plugFrame == nullptr)
+        return true;
+    mRequestedRect = ViewRect (0, 0, width, height);
+    ViewRect asked = mRequestedRect;
+    plugFrame->resizeView (this, &asked);
+    return true;
+}
+
+void KXVST3Editor::setTooltipsEnabled (bool enabled)
+{
+    if (auto* window = getSharedTooltipWindow())
+        window->setMillisecondsBeforeTipAppears (enabled ? kSharedTooltipDelayOnMs : kSharedTooltipDelayOffMs);
+}
+
+double KXVST3Editor::getSampleRate()
+{
+    return mAdapter->getSampleRate();
+}
+
+double KXVST3Editor::getTempo()
+{
+    return mAdapter->getTempo();
+}
+
+int KXVST3Editor::getNumInputChannels()
+{
+    Vst::BusInfo info {};
+    return mAdapter->getBusInfo (Vst::kAudio, Vst::kInput, 0, info) == kResultOk ? info.channelCount : 0;
+}
+
+int KXVST3Editor::getNumOutputChannels()
+{
+    Vst::BusInfo info {};
+    return mAdapter->getBusInfo (Vst::kAudio, Vst::kOutput, 0, info) == kResultOk ? info.channelCount : 0;
+}
+
+bool KXVST3Editor::handleParameterMouseDown (uint32_t parameterId, const juce::MouseEvent& event)
+{
+    if (! event.mods.isRightButtonDown())
+        return false;
+    auto* handler = mAdapter->getComponentHandler();
+    if (handler == nullptr)
+        return false;
+    FUnknownPtr<Vst::IComponentHandler3> handler3 (handler);
+    if (! handler3)
+        return false;
+    const Vst::ParamID index = resolveParameterIndex (getPlugIn(), parameterId);
+    IPtr<Vst::IContextMenu> menu = owned (handler3->createContextMenu (this, &index));
+    if (menu == nullptr)
+        return false;
+    const auto position = event.getEventRelativeTo (event.eventComponent->getTopLevelComponent()).getPosition();
+    menu->popup (position.x, position.y);
+    return true;
+}
+
+void KXVST3Editor::performParameterEdit (uint32_t parameterId, double value)
+{
+    mAdapter->performParameterEdit (parameterId, value);
+}
+
+void KXVST3Editor::parameterChangedByHost (int parameterId, double value)
+{
+    auto* view = getViewComponent();
+    auto* plugIn = getPlugIn();
+    if (view == nullptr || plugIn == nullptr)
+        return;
+    if (auto* ui = view->getHolder().getPlugInUI())
+        ui->parameterChanged (plugIn->findParameterIndex (static_cast<uint32_t> (parameterId)), value);
+}
+
+double KXVST3Editor::refreshParameter (uint32_t parameterId)
+{
+    auto* plugIn = getPlugIn();
+    const uint32_t index = resolveParameterIndex (plugIn, parameterId);
+    if (index == 0xFFFFFFFF)
+        return 0.0;
+    return plugIn->parameterValueToNormalized ((int32_t) index, plugIn->getParameterValue ((int32_t) index));
+}
+
+void KXVST3Editor::beginEdit (uint32_t parameterId)
+{
+    mAdapter->beginEditMapped ((int32_t) resolveParameterIndex (getPlugIn(), parameterId));
+}
+
+void KXVST3Editor::endEdit (uint32_t parameterId)
+{
+    mAdapter->endEdit (parameterId);
+}

@@ -1,0 +1,185 @@
+#pragma once
+
+#include "tests/adapters/unit/vst3/Vst3HostFakes.h"
+
+#include "pluginterfaces/gui/iplugview.h"
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <future>
+
+namespace KXVst3Test
+{
+/** A host window frame with the host's UI thread: runs the calls it is given there, calls the
+    registered descriptor handlers there when their descriptors are readable (the host's Linux
+    run loop, offered when withRunLoop), records resizeView, and owns an X11 window to embed
+    into. */
+class FakeEditorHost : public FObject, public IPlugFrame, public Linux::IRunLoop
+{
+public:
+    explicit FakeEditorHost (bool withRunLoop) : mWithRunLoop (withRunLoop), mThread ([this] { serve(); })
+    {
+        call ([this] {
+            mDisplay = XOpenDisplay (nullptr);
+            if (mDisplay != nullptr)
+            {
+                mWindow = XCreateSimpleWindow (mDisplay, DefaultRootWindow (mDisplay), 0, 0, 800, 600, 0, 0, 0);
+                XMapWindow (mDisplay, mWindow);
+                XSync (mDisplay, False);
+            }
+        });
+    }
+
+    ~FakeEditorHost() override
+    {
+        call ([this] {
+            if (mDisplay != nullptr)
+            {
+                XDestroyWindow (mDisplay, mWindow);
+                XCloseDisplay (mDisplay);
+            }
+        });
+        mStop = true;
+        mThread.join();
+    }
+
+    /** Runs fn on the UI thread; false when it did not return in time. */
+    bool call (std::function<void()> fn, std::chrono::milliseconds limit = std::chrono::seconds (10))
+    {
+        auto done = std::make_shared<std::promise<void>>();
+        auto finished = done->get_future();
+        {
+            std::lock_guard<std::mutex> lock (mLock);
+            mCalls.push_back ([fn = std::move (fn), done] { fn(); done->set_value(); });
+        }
+        return finished.wait_for (limit) == std::future_status::ready;
+    }
+
+    void* parentWindow() const { return reinterpret_cast<void*> (mWindow); }
+
+    /** Number of X child windows of the host's window. */
+    int childWindowCount()
+    {
+        int count = 0;
+        call ([&] {
+            ::Window root = 0, parent = 0, *children = nullptr;
+            unsigned int n = 0;
+            if (XQueryTree (mDisplay, mWindow, &root, &parent, &children, &n) != 0)
+                count = static_cast<int> (n);
+            if (children != nullptr)
+                XFree (children);
+        });
+        return count;
+    }
+
+    std::thread::id uiThread() const { return mThread.get_id(); }
+
+    std::vector<std::pair<int, int>> resizes()
+    {
+        std::lock_guard<std::mutex> lock (mLock);
+        return mResizes;
+    }
+
+    size_t handlerCount()
+    {
+        std::lock_guard<std::mutex> lock (mLock);
+        return mHandlers.size();
+    }
+
+    //==============================================================================
+    tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* newSize) override
+    {
+        if (view == nullptr || newSize == nullptr)
+            return kInvalidArgument;
+        {
+            std::lock_guard<std::mutex> lock (mLock);
+            mResizes.emplace_back (newSize->getWidth(), newSize->getHeight());
+        }
+        view->onSize (newSize);
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+    {
+        if (handler == nullptr)
+            return kInvalidArgument;
+        std::lock_guard<std::mutex> lock (mLock);
+        mHandlers.emplace_back (fd, IPtr<Linux::IEventHandler> (handler));
+        return kResultOk;
+    }
+    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
+    {
+        std::lock_guard<std::mutex> lock (mLock);
+        std::erase_if (mHandlers, [handler] (const auto& entry) { return entry.second == handler; });
+        return kResultOk;
+    }
+    tresult PLUGIN_API registerTimer (Linux::ITimerHandler*, Linux::TimerInterval) override { return kNotImplemented; }
+    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler*) override { return kNotImplemented; }
+
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        QUERY_INTERFACE (iid, obj, IPlugFrame::iid, IPlugFrame)
+        if (mWithRunLoop)
+            QUERY_INTERFACE (iid, obj, Linux::IRunLoop::iid, Linux::IRunLoop)
+        return FObject::queryInterface (iid, obj);
+    }
+    REFCOUNT_METHODS (FObject)
+
+private:
+    void serve()
+    {
+        while (! mStop)
+        {
+            std::deque<std::function<void()>> calls;
+            std::vector<std::pair<Linux::FileDescriptor, IPtr<Linux::IEventHandler>>> handlers;
+            {
+                std::lock_guard<std::mutex> lock (mLock);
+                calls.swap (mCalls);
+                handlers = mHandlers;
+            }
+            for (auto& fn : calls)
+                fn();
+
+            std::vector<pollfd> fds;
+            for (const auto& entry : handlers)
+                fds.push_back ({ entry.first, POLLIN, 0 });
+            if (fds.empty())
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+                continue;
+            }
+            if (::poll (fds.data(), fds.size(), 2) <= 0)
+                continue;
+            for (size_t i = 0; i < fds.size(); ++i)
+                if ((fds[i].revents & POLLIN) != 0)
+                    handlers[i].second->onFDIsSet (fds[i].fd);
+        }
+    }
+
+    const bool mWithRunLoop;
+    std::mutex mLock;
+    std::deque<std::function<void()>> mCalls;
+    std::vector<std::pair<Linux::FileDescriptor, IPtr<Linux::IEventHandler>>> mHandlers;
+    std::vector<std::pair<int, int>> mResizes;
+    std::atomic<bool> mStop { false };
+    Display* mDisplay = nullptr;
+    ::Window mWindow = 0;
+    std::thread mThread;
+};
+
+/** Polls condition until it holds or the time runs out. */
+inline bool eventually (const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds (5))
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+    return true;
+}
+} // namespace KXVst3Test

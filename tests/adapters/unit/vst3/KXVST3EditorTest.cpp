@@ -1,0 +1,266 @@
+#include "core/messaging/KXMessageThread.h"
+#include "core/model/IQRAPlugIn.h"
+#include "shell/editors/vst3/KXVST3Editor.h"
+#include "shell/editors/vst3/KXVST3RunLoopDriver.h"
+#include "shell/view/KXShell_ViewComponent.h"
+#include "support/GuiTestHelpers.h"
+#include "tests/adapters/unit/vst3/KXVST3EditorFakes.h"
+
+#include <gtest/gtest.h>
+
+using namespace KXVst3Test;
+
+namespace
+{
+const bool displayReady = KXTest::prepareDisplay();
+
+constexpr uint32_t kDrive = 0x64726976; // 'driv'
+
+/** One effect with a component handler and a host window; the editor view made on the host's
+    UI thread. */
+struct EditorFixture
+{
+    explicit EditorFixture (bool withRunLoop) : host (owned (new FakeEditorHost (withRunLoop)))
+    {
+        effect->setComponentHandler (handler);
+        effect.setup (44100.0, 64);
+    }
+
+    ~EditorFixture()
+    {
+        if (view != nullptr)
+            host->call ([this] { view = nullptr; });
+        effect->setComponentHandler (nullptr);
+    }
+
+    KXVST3Editor* editor() const { return static_cast<KXVST3Editor*> (view.get()); }
+
+    void open()
+    {
+        ASSERT_TRUE (host->call ([this] {
+            view = owned (effect->createView ("editor"));
+            ASSERT_NE (view, nullptr);
+            view->setFrame (host);
+            ViewRect size;
+            sizeResult = view->getSize (&size);
+            firstSize = size;
+            attachResult = view->attached (host->parentWindow(), "X11EmbedWindowID");
+            messageThreadAfterAttach = KXPortableMessageDispatcher::isMessageThread();
+        }));
+    }
+
+    void close()
+    {
+        ASSERT_TRUE (host->call ([this] {
+            view->removed();
+            view->setFrame (nullptr);
+            view = nullptr;
+        }));
+    }
+
+    EffectHolder effect;
+    IPtr<RecordingHandler> handler = owned (new RecordingHandler());
+    IPtr<FakeEditorHost> host;
+    IPtr<IPlugView> view;
+    tresult sizeResult = kResultFalse;
+    tresult attachResult = kResultFalse;
+    ViewRect firstSize;
+    bool messageThreadAfterAttach = false;
+};
+} // namespace
+
+TEST (Vst3Editor, OffersItsViewForTheEditorNameAndEmbedsInX11Windows)
+{
+    EffectHolder effect;
+    EXPECT_EQ (effect->createView (nullptr), nullptr);
+    EXPECT_EQ (effect->createView ("other"), nullptr);
+    auto view = owned (effect->createView ("editor"));
+    ASSERT_NE (view, nullptr);
+    EXPECT_EQ (view->isPlatformTypeSupported ("X11EmbedWindowID"), kResultOk);
+    for (const char* other : { "HWND", "x11embedwindowid", "X11EmbedWindowIDs", "NSView", "" })
+        EXPECT_EQ (view->isPlatformTypeSupported (other), kResultFalse) << other;
+    EXPECT_EQ (view->isPlatformTypeSupported (nullptr), kResultFalse);
+    EXPECT_EQ (view->attached (nullptr, "X11EmbedWindowID"), kResultFalse);
+    EXPECT_EQ (view->attached (reinterpret_cast<void*> (1), "HWND"), kResultFalse);
+    EXPECT_EQ (view->canResize(), kResultFalse);
+    EXPECT_EQ (view->getSize (nullptr), kResultFalse);
+
+    {
+        FUnknownPtr<IPlugViewContentScaleSupport> scale (view);
+        ASSERT_TRUE (scale);
+        EXPECT_EQ (scale->setContentScaleFactor (2.0f), kResultFalse);
+        FUnknownPtr<IParameterFinder> finder (view);
+        EXPECT_TRUE (finder);
+    }
+    view = nullptr;
+    EXPECT_TRUE (eventually ([] { return getNumLiveVST3Editors() == 0; }));
+}
+
+TEST (Vst3Editor, ARunLoopHostDrivesTheEditorWhileAttachedAndGetsItsSize)
+{
+    ASSERT_TRUE (displayReady);
+    {
+        EditorFixture f (true);
+        f.open();
+        EXPECT_EQ (f.sizeResult, kResultOk);
+        EXPECT_EQ (f.attachResult, kResultOk);
+        EXPECT_TRUE (f.messageThreadAfterAttach);
+        EXPECT_TRUE (KX::KXMessageThread::isHostDriven());
+        EXPECT_GT (f.host->handlerCount(), 0u);
+
+        // The content is a child window of the host's window, of the size the host was told.
+        EXPECT_TRUE (eventually ([&] { return f.host->childWindowCount() == 1; }));
+        ASSERT_FALSE (f.host->resizes().empty());
+        const auto asked = f.host->resizes().back();
+        EXPECT_EQ (asked.first, f.firstSize.getWidth());
+        EXPECT_EQ (asked.second, f.firstSize.getHeight());
+        int viewHeight = 0;
+        f.host->call ([&] { viewHeight = f.editor()->getViewComponent()->getHeight(); });
+        EXPECT_EQ (f.firstSize.getHeight(), viewHeight);
+
+        f.close();
+        EXPECT_FALSE (KX::KXMessageThread::isHostDriven());
+        EXPECT_EQ (f.host->handlerCount(), 0u);
+    }
+    EXPECT_TRUE (eventually ([] { return getNumLiveVST3Editors() == 0; }));
+}
+
+TEST (Vst3Editor, AHostWithoutARunLoopKeepsOurMessageThread)
+{
+    ASSERT_TRUE (displayReady);
+    {
+        EditorFixture f (false);
+        f.open();
+        EXPECT_EQ (f.sizeResult, kResultOk);
+        EXPECT_EQ (f.attachResult, kResultOk);
+        EXPECT_FALSE (f.messageThreadAfterAttach);
+        EXPECT_FALSE (KX::KXMessageThread::isHostDriven());
+        EXPECT_TRUE (eventually ([&] { return f.host->childWindowCount() == 1; }));
+        f.close();
+    }
+    EXPECT_TRUE (eventually ([] { return getNumLiveVST3Editors() == 0; }));
+}
+
+// The host attaches while our message thread is busy waiting for that host: attached must
+// come back, and the editor appears once our thread is free.
+TEST (Vst3EditorThreads, AttachingWhileOurThreadWaitsForTheHostDoesNotDeadlock)
+{
+    ASSERT_TRUE (displayReady);
+    {
+        EditorFixture f (true);
+        std::promise<void> attachedReturned;
+        auto returned = attachedReturned.get_future().share();
+        juce::MessageManager::callAsync ([returned] { returned.wait(); });
+        f.open();
+        attachedReturned.set_value();
+        EXPECT_EQ (f.attachResult, kResultOk);
+        EXPECT_TRUE (eventually ([&] { return f.host->childWindowCount() == 1; }));
+        EXPECT_TRUE (eventually ([] { return KX::KXMessageThread::isHostDriven(); }));
+        f.close();
+        EXPECT_FALSE (KX::KXMessageThread::isHostDriven());
+    }
+    EXPECT_TRUE (eventually ([] { return getNumLiveVST3Editors() == 0; }));
+}
+
+TEST (Vst3Editor, EditsFromTheViewReachTheHostAsOneGesture)
+{
+    ASSERT_TRUE (displayReady);
+    EditorFixture f (true);
+    f.open();
+    IQRAPlugIn* plugIn = f.effect->getPlugIn();
+    const int32 index = plugIn->findParameterIndex (kDrive);
+    ASSERT_GE (index, 0);
+    double refreshed = -1.0;
+    ASSERT_TRUE (f.host->call ([&] {
+        auto* controller = f.editor()->getViewComponent()->getParameterController();
+        controller->touchParameter (kDrive);
+        controller->notifyParameterChanged (kDrive, 6.0, nullptr);
+        controller->releaseParameter (kDrive);
+        refreshed = controller->getParameterValue (kDrive);
+    }));
+    const auto edits = f.handler->edits();
+    ASSERT_EQ (edits.size(), 3u);
+    EXPECT_EQ (edits[0].kind, 'b');
+    EXPECT_EQ (edits[1].kind, 'p');
+    EXPECT_EQ (edits[2].kind, 'e');
+    for (const auto& e : edits)
+        EXPECT_EQ (e.id, static_cast<ParamID> (index));
+    EXPECT_DOUBLE_EQ (edits[1].value, plugIn->parameterValueToNormalized (index, 6.0));
+    EXPECT_DOUBLE_EQ (refreshed, edits[1].value);
+    EXPECT_DOUBLE_EQ (plugIn->getParameterValue (index), 6.0);
+    f.close();
+}
+
+TEST (Vst3Editor, AHostThatPadsTheAskedSizeGetsTheAskedSize)
+{
+    ASSERT_TRUE (displayReady);
+    EditorFixture f (true);
+    f.open();
+    juce::Rectangle<int> padded, other;
+    ASSERT_TRUE (f.host->call ([&] {
+        auto* editor = f.editor();
+        editor->setViewContainerSize (400, 700); // the fake host answers with the same size
+        ViewRect r (0, 0, 701, 401);
+        editor->onSize (&r);
+        padded = editor->getContentWrapper()->getBounds();
+        ViewRect r2 (0, 0, 703, 400);
+        editor->onSize (&r2);
+        other = editor->getContentWrapper()->getBounds();
+    }));
+    EXPECT_EQ (padded, juce::Rectangle<int> (0, 0, 700, 400));
+    EXPECT_EQ (other, juce::Rectangle<int> (0, 0, 703, 400));
+    f.close();
+}
+
+TEST (Vst3Editor, ALatencyChangeRestartsTheComponentOnce)
+{
+    EditorFixture f (true);
+    auto view = owned (f.effect->createView ("editor"));
+    auto* editor = static_cast<KXVST3Editor*> (view.get());
+    IQRAPlugIn* plugIn = f.effect->getPlugIn();
+    const int32 os = plugIn->findParameterIndex (0x734F5365); // 'sOSe'
+    ASSERT_GE (os, 0);
+    plugIn->setParameterValue (os, 1.0, false);
+    ASSERT_GT (plugIn->getLatencySamples(), 0u);
+    const size_t before = f.handler->restarts().size();
+    editor->updateLatency();
+    editor->updateLatency();
+    EXPECT_TRUE (eventually ([&] { return f.handler->restarts().size() == before + 1; }));
+    EXPECT_EQ (f.handler->restarts().back() & KXShellVST3::kLatencyChangedFlag, KXShellVST3::kLatencyChangedFlag);
+    view = nullptr;
+}
+
+// What plug-in validators do: open and close the editor many times while audio runs, with two
+// instances at once.
+TEST (Vst3EditorThreads, OpenAndClose50TimesWhileProcessingWithTwoInstances)
+{
+    ASSERT_TRUE (displayReady);
+    {
+        EditorFixture a (true), b (true);
+        std::atomic<bool> stop { false };
+        std::thread audio ([&] {
+            AudioFixture blockA (2, 64), blockB (2, 64);
+            while (! stop)
+            {
+                a.effect->process (blockA.data);
+                b.effect->process (blockB.data);
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
+        });
+        a.effect->setActive (true);
+        b.effect->setActive (true);
+        for (int round = 0; round < 50; ++round)
+        {
+            a.open();
+            b.open();
+            ASSERT_EQ (a.attachResult, kResultOk);
+            ASSERT_EQ (b.attachResult, kResultOk);
+            b.close();
+            a.close();
+        }
+        stop = true;
+        audio.join();
+        EXPECT_FALSE (KX::KXMessageThread::isHostDriven());
+    }
+    EXPECT_TRUE (eventually ([] { return getNumLiveVST3Editors() == 0; }));
+}
