@@ -105,6 +105,9 @@ TEST (Vst3Editor, ARunLoopHostDrivesTheEditorWhileAttachedAndGetsItsSize)
         EXPECT_EQ (f.sizeResult, kResultOk);
         EXPECT_EQ (f.attachResult, kResultOk);
         EXPECT_TRUE (f.messageThreadAfterAttach);
+        // The product panel at 100 % under the 80-pixel header strip.
+        EXPECT_EQ (f.firstSize.getWidth(), 618);
+        EXPECT_EQ (f.firstSize.getHeight(), 414);
         EXPECT_TRUE (KX::KXMessageThread::isHostDriven());
         EXPECT_GT (f.host->handlerCount(), 0u);
 
