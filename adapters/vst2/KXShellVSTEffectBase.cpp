@@ -7,6 +7,7 @@
 #include "adapters/vst2/KXVST2Globals.h"
 #include "adapters/vst2/KXVST2Text.h"
 #include "core/messaging/KXMessageThread.h"
+#include "shell/editors/vst2/KXShellVSTEffectEditor.h"
 #include "core/messaging/KXPortableMessageDispatcher.h"
 #include "core/model/IQRAPlugIn.h"
 #include "core/model/IQRAPlugInTypeGroup.h"
@@ -91,8 +92,12 @@ KXShellVSTEffectBase::~KXShellVSTEffectBase()
 {
     stopWatchdog();
 
-    // No editor exists yet; anything attached would be the platform's to delete.
+    // The editor shows the instance: it goes first, while the instance and the message thread
+    // are still there.
+    auto* editor = mShellEditor;
     setEditor (nullptr);
+    mShellEditor = nullptr;
+    delete editor;
 
     if (mPlugIn != nullptr)
         mPlugIn->setParameterController (nullptr);
@@ -129,7 +134,11 @@ void KXShellVSTEffectBase::finishSetup()
 {
     instantiatePlugIn();
     setNumParams (static_cast<VstInt32> (mNumParameters));
-    // The editor subsystem has no VST2 editor yet: the effect announces none.
+    if (mShellEditor == nullptr)
+    {
+        mShellEditor = new KXShellVSTEffectEditor (this);
+        setEditor (mShellEditor);
+    }
 
     {
         const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
@@ -639,8 +648,17 @@ VstInt32 KXShellVSTEffectBase::readChunk (void* data, VstInt32 byteSize, bool is
     return 1;
 }
 
-void KXShellVSTEffectBase::notifyEditorParameterChanged (uint32_t) {}
-void KXShellVSTEffectBase::reloadEditorPlugInUI() {}
+void KXShellVSTEffectBase::notifyEditorParameterChanged (uint32_t parameterId)
+{
+    if (mShellEditor != nullptr)
+        mShellEditor->notifyParameterChanged (mapParameterIndex (parameterId));
+}
+
+void KXShellVSTEffectBase::reloadEditorPlugInUI()
+{
+    if (mShellEditor != nullptr)
+        mShellEditor->reloadPlugInUI();
+}
 
 //==============================================================================
 bool KXShellVSTEffectBase::setSpeakerArrangement (VstSpeakerArrangement* input, VstSpeakerArrangement* output)

@@ -15,6 +15,7 @@
 
 class IQRAPlugIn;
 class KXShellVSTInstanceParameterController;
+class KXShellVSTEffectEditor;
 
 /**
     The VST2 effect of the plug-in: holds one plug-in instance, its processing host and its
@@ -245,12 +246,14 @@ protected:
     /** The high-resolution tick count the watchdog measures with. */
     virtual int64_t getCurrentTicks();
 
-    /** Tells the editor that a parameter was restored from a chunk; there is no editor yet, so
-        nobody is told. */
+    /** Tells the editor that a parameter was restored from a chunk. */
     void notifyEditorParameterChanged (uint32_t parameterId);
 
-    /** Tells the editor that the instance was replaced; nobody is told without an editor. */
+    /** Tells the editor that the instance was replaced. */
     void reloadEditorPlugInUI();
+
+    /** The editor made by finishSetup, deleted first thing by the destructor. */
+    KXShellVSTEffectEditor* mShellEditor = nullptr;
 
     KXShellPlugInProcessingHost mProcessingHost;
     IQRAPlugIn* mPlugIn = nullptr;

@@ -27,3 +27,5 @@ bool AEffEditor::isOpen() const
 {
     return mSystemWindow != nullptr;
 }
+
+void AEffEditor::idle() {}

@@ -9,7 +9,7 @@ class AudioEffect;
 
     An effect that has an editor attaches it with AudioEffect::setEditor; the effect's dispatcher
     then routes the host's editor requests here: effEditGetRect to getRect, effEditOpen to open
-    (with the host's parent window) and effEditClose to close. Derived editors override those
+    (with the host's parent window), effEditClose to close and effEditIdle to idle. Derived editors override those
     and call the base versions, which keep track of the parent window.
 
     All calls arrive on the host's GUI thread.
@@ -35,6 +35,10 @@ public:
 
     /** True between open and close. */
     virtual bool isOpen() const;
+
+    /** effEditIdle: the host's periodic call on its GUI thread while the editor is open; the
+        base does nothing. */
+    virtual void idle();
 
     /** The effect this editor belongs to. */
     AudioEffect* getEffect() const noexcept { return mEffect; }

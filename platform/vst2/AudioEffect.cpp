@@ -172,6 +172,11 @@ VstIntPtr AudioEffect::dispatcher (VstInt32 opcode, VstInt32 index, VstIntPtr va
             mEditor->close();
             return 1;
 
+        case effEditIdle:
+            if (mEditor != nullptr)
+                mEditor->idle();
+            return 0;
+
         case effGetChunk:
             if (ptr == nullptr)
                 return 0;

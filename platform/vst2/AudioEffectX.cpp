@@ -88,6 +88,11 @@ VstTimeInfo* AudioEffectX::getTimeInfo (VstInt32 filter)
     return reinterpret_cast<VstTimeInfo*> (callHost (audioMasterGetTime, 0, filter, nullptr, 0.0f));
 }
 
+bool AudioEffectX::sizeWindow (VstInt32 width, VstInt32 height)
+{
+    return callHost (audioMasterSizeWindow, width, height, nullptr, 0.0f) != 0;
+}
+
 VstInt32 AudioEffectX::canHostDo (const char* text)
 {
     if (text == nullptr)

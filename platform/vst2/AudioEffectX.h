@@ -38,6 +38,10 @@ public:
         common to every host's layout. */
     virtual VstTimeInfo* getTimeInfo (VstInt32 filter);
 
+    /** Asks the host to make the editor window width x height (audioMasterSizeWindow); true
+        when the host did. */
+    virtual bool sizeWindow (VstInt32 width, VstInt32 height);
+
     /** Asks the host whether it can do something (audioMasterCanDo): 1 yes, -1 no, 0 unknown. */
     virtual VstInt32 canHostDo (const char* text);
 

@@ -18,4 +18,9 @@ namespace KXEmbeddedWindow
 /** Unmaps window and parents it to the root window; false when no display can be opened or
     the window is 0. Any X error (a window already gone) is ignored. */
 bool rescue (uint64_t window);
+
+/** Grows (or shrinks) a host's window by (dw, dh) pixels, keeping its top-left corner in its
+    parent's coordinates; for a host that refuses to resize its editor window itself. False when
+    no display can be opened, the window is 0 or it does not exist. */
+bool resizeBy (uint64_t window, int dw, int dh);
 } // namespace KXEmbeddedWindow

@@ -44,6 +44,14 @@ public:
         return future.wait_for (timeout) == std::future_status::ready;
     }
 
+    /** What the host does between calls instead of pumping JUCE itself (a VST2 host's
+        effEditIdle, say); set before the first call. */
+    void setIdle (std::function<void()> idle)
+    {
+        std::lock_guard<std::mutex> lock (mLock);
+        mIdle = std::move (idle);
+    }
+
     /** Stops or resumes the pumping (a host busy elsewhere). */
     void setPumping (bool on) { mPumping = on; }
 
@@ -66,8 +74,11 @@ private:
                 fn();
                 lock.lock();
             }
+            auto idle = mIdle;
             lock.unlock();
-            if (mPumping && KX::KXMessageThread::pump ([] { KX::KXMessageThread::dispatchPendingMessages(); }))
+            if (idle)
+                idle();
+            else if (mPumping && KX::KXMessageThread::pump ([] { KX::KXMessageThread::dispatchPendingMessages(); }))
                 ++mPumps;
             lock.lock();
             mWake.wait_for (lock, std::chrono::milliseconds (2), [this] { return mQuit || ! mCalls.empty(); });
@@ -77,6 +88,7 @@ private:
     std::mutex mLock;
     std::condition_variable mWake;
     std::deque<std::function<void()>> mCalls;
+    std::function<void()> mIdle;
     bool mQuit = false;
     std::atomic<bool> mPumping { true };
     std::atomic<int> mPumps { 0 };

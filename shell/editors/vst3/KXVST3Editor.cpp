@@ -5,6 +5,7 @@
 #include "core/messaging/KXPortableMessageDispatcher.h"
 #include "core/model/IKXPlugInUI.h"
 #include "core/model/IQRAPlugIn.h"
+#include "shell/editors/KXEditorThreadCalls.h"
 #include "shell/editors/KXEmbeddedWindow.h"
 #include "shell/editors/vst3/KXVST3RunLoopDriver.h"
 #include "shell/view/KXSharedTooltipWindow.h"
@@ -15,10 +16,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 using namespace Steinberg;
 
@@ -28,7 +27,7 @@ std::atomic<int> gLiveEditors { 0 };
 
 bool isMessageThread()
 {
-    return KXPortableMessageDispatcher::isMessageThread();
+    return KXEditorThreadCalls::isMessageThread();
 }
 
 // Hosts that place their window only after attaching and need one more layout pass then.
@@ -124,51 +123,14 @@ uint32 PLUGIN_API KXVST3Editor::release()
 //==============================================================================
 void KXVST3Editor::runOnMessageThread (std::function<void (KXVST3Editor&)> fn)
 {
-    if (isMessageThread())
-    {
-        fn (*this);
-        return;
-    }
     IPtr<KXVST3Editor> self (this);
-    KXPortableMessageDispatcher::getInstance().postAsync (makePortableLambdaMessage ([self, fn = std::move (fn)] { fn (*self); }));
+    KXEditorThreadCalls::run ([self, fn = std::move (fn)] { fn (*self); });
 }
 
 bool KXVST3Editor::runOnMessageThreadAndWait (std::function<void (KXVST3Editor&)> fn)
 {
-    if (isMessageThread())
-    {
-        fn (*this);
-        return true;
-    }
-
-    struct Call
-    {
-        std::mutex lock;
-        std::condition_variable done;
-        bool ran = false;
-        bool abandoned = false;
-    };
-    auto call = std::make_shared<Call>();
     IPtr<KXVST3Editor> self (this);
-    auto* message = makePortableLambdaMessage ([self, call, fn = std::move (fn)] {
-        {
-            std::lock_guard<std::mutex> guard (call->lock);
-            if (call->abandoned)
-                return;
-        }
-        fn (*self);
-        std::lock_guard<std::mutex> guard (call->lock);
-        call->ran = true;
-        call->done.notify_all();
-    });
-    if (KXPortableMessageDispatcher::getInstance().postAsync (message) == nullptr)
-        return false;
-
-    std::unique_lock<std::mutex> lock (call->lock);
-    if (call->done.wait_for (lock, std::chrono::milliseconds (kHostCallWaitMs), [&] { return call->ran; }))
-        return true;
-    call->abandoned = true;
-    return false;
+    return KXEditorThreadCalls::runAndWait ([self, fn = std::move (fn)] { fn (*self); }, kHostCallWaitMs);
 }
 
 void KXVST3Editor::ensureContent()

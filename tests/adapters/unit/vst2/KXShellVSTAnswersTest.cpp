@@ -240,7 +240,7 @@ TEST_F (KXShellVSTAnswers, ProgramNameAndProductTexts)
     EXPECT_EQ (dispatch (*effect, effGetPlugCategory), kPlugCategEffect);
     EXPECT_NE (effect->getAeffect()->flags & effFlagsProgramChunks, 0);
     EXPECT_NE (effect->getAeffect()->flags & effFlagsCanReplacing, 0);
-    EXPECT_EQ (effect->getAeffect()->flags & effFlagsHasEditor, 0);
+    EXPECT_NE (effect->getAeffect()->flags & effFlagsHasEditor, 0);
 }
 
 TEST_F (KXShellVSTAnswers, TextsNeverPassTheHostsBuffer)

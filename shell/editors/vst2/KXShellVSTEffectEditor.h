@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/vst2/AEffEditor.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class KXShell_VST_GUI;
+class KXShell_ViewComponent;
+class KXShellVSTEffectBase;
+
+/**
+    The VST2 build's editor: the host opens it in an X11 window of its own (effEditOpen), asks
+    its size (effEditGetRect), idles it (effEditIdle) and closes it (effEditClose).
+
+    While open, the host's GUI thread drives JUCE: open makes it JUCE's message thread
+    (KX::KXMessageThread::beginHostDriving) and every idle dispatches what is pending there;
+    close hands JUCE back to our own thread. When the content changes size the editor asks the
+    host for a new window size (audioMasterSizeWindow) and, when the host refuses, resizes the
+    host's window itself by the change.
+
+    Host calls never wait for a busy message thread without a limit.
+*/
+class KXShellVSTEffectEditor : public AEffEditor
+{
+public:
+    /** Longest a host call waits for the message thread. */
+    static constexpr int kHostCallWaitMs = 2000;
+
+    /** How long open waits for our thread to stand aside. */
+    static constexpr int kTakeOverWaitMs = 1000;
+
+    explicit KXShellVSTEffectEditor (KXShellVSTEffectBase* effect);
+    ~KXShellVSTEffectEditor() override;
+
+    bool getRect (ERect** rect) override;
+    bool open (void* parentWindow) override;
+    void close() override;
+    void idle() override;
+
+    /** The effect replaced its instance: the view builds a UI for the new one. */
+    void reloadPlugInUI();
+
+    /** A parameter was restored from a chunk (the view's notice hook, which does nothing). */
+    void notifyParameterChanged (int index);
+
+    /** Asks the host for a window of the content's new size; resizes the host's window by the
+        change when the host refuses. */
+    void resizeHostWindow (int width, int height);
+
+    KXShell_ViewComponent* getViewComponent() const { return mView.get(); }
+    KXShell_VST_GUI* getGUI() const { return mGUI.get(); }
+    const ERect& getLastRect() const { return mRect; }
+    bool isBoundsPending() const { return mBoundsPending; }
+
+private:
+    void ensureView();
+    void embed (void* parent);
+    bool takeOffDesktop();
+
+    KXShellVSTEffectBase* mEffect;
+    std::unique_ptr<KXShell_VST_GUI> mGUI;
+    std::unique_ptr<KXShell_ViewComponent> mView;
+    ERect mRect {};
+    bool mBoundsPending = false;
+    bool mDriving = false;
+    int mLastWidth = 0;
+    int mLastHeight = 0;
+    std::atomic<uint64_t> mEmbeddedWindow { 0 };
+    std::shared_ptr<KXShellVSTEffectEditor*> mSelf = std::make_shared<KXShellVSTEffectEditor*> (this);
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "shell/view/KXShell_GUI.h"
+
+#include <atomic>
+
+class KXShellVSTEffectBase;
+class KXShellVSTEffectEditor;
+
+/**
+    The editor object of the VST2 build: the shared editor code reaches the VST2 host only
+    through it. Holds one use of the shared tooltip window while it lives.
+
+    detach() cuts it off from the effect (an effect going away while its editor could not be
+    deleted on the message thread in time): every operation then answers as without a plug-in.
+    Message thread, except detach.
+*/
+class KXShell_VST_GUI : public KXShell_GUI
+{
+public:
+    KXShell_VST_GUI (KXShellVSTEffectEditor* editor, KXShellVSTEffectBase* effect);
+    ~KXShell_VST_GUI() override;
+
+    void detach() { mEffect = nullptr; }
+
+    void updateLatency() override;
+    IQRAPlugIn* getPlugIn() override;
+    bool setViewContainerSize (int height, int width) override;
+    void setTooltipsEnabled (bool enabled) override;
+    double getSampleRate() override;
+    double getTempo() override;
+    int getNumInputChannels() override;
+    int getNumOutputChannels() override;
+    bool handleParameterMouseDown (uint32_t, const juce::MouseEvent&) override { return false; }
+    void performParameterEdit (uint32_t parameterId, double value) override;
+    void parameterChangedByHost (int parameterId, double value) override;
+    double refreshParameter (uint32_t) override { return 0.0; }
+    void beginEdit (uint32_t parameterId) override;
+    void endEdit (uint32_t parameterId) override;
+
+private:
+    KXShellVSTEffectEditor* mEditor;
+    std::atomic<KXShellVSTEffectBase*> mEffect;
+};

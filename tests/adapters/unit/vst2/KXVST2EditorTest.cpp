@@ -1,0 +1,218 @@
+#include "core/messaging/KXMessageThread.h"
+#include "core/model/IQRAPlugIn.h"
+#include "shell/editors/vst2/KXShellVSTEffectEditor.h"
+#include "shell/editors/vst2/KXShell_VST_GUI.h"
+#include "shell/view/KXShell_ViewComponent.h"
+#include "support/GuiTestHelpers.h"
+#include "support/HostUIThread.h"
+#include "support/HostWindow.h"
+#include "tests/adapters/unit/vst2/KXVST2FakeHost.h"
+
+#include <gtest/gtest.h>
+
+using namespace KXTest;
+
+namespace
+{
+const bool displayReady = prepareDisplay();
+constexpr uint32_t kDrive = 0x64726976; // 'driv'
+
+bool eventually (const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds (5))
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+    return true;
+}
+
+VstIntPtr dispatch (KXShellVST& effect, int opcode, void* ptr = nullptr)
+{
+    return effect.getAeffect()->dispatcher (effect.getAeffect(), opcode, 0, 0, ptr, 0.0f);
+}
+
+/** An effect, its editor and a host GUI thread that idles the editor and owns the window. */
+struct Vst2Editor
+{
+    Vst2Editor()
+    {
+        ui.call ([this] { window = std::make_unique<HostWindow>(); });
+        ui.setIdle ([this] {
+            if (effect != nullptr)
+                dispatch (*effect, effEditIdle);
+        });
+    }
+
+    ~Vst2Editor()
+    {
+        ui.call ([this] {
+            effect.reset();
+            window.reset();
+        });
+    }
+
+    KXShellVSTEffectEditor& editor() const { return *static_cast<KXShellVSTEffectEditor*> (effect->getEditor()); }
+
+    void open()
+    {
+        ASSERT_TRUE (ui.call ([this] {
+            ERect* rect = nullptr;
+            rectResult = dispatch (*effect, effEditGetRect, &rect);
+            if (rect != nullptr)
+                size = { rect->right - rect->left, rect->bottom - rect->top };
+            openResult = dispatch (*effect, effEditOpen, window->handle());
+            messageThreadAfterOpen = KXPortableMessageDispatcher::isMessageThread();
+        }));
+    }
+
+    void close()
+    {
+        ASSERT_TRUE (ui.call ([this] { dispatch (*effect, effEditClose); }));
+    }
+
+    FakeHost host;
+    HostUIThread ui;
+    std::unique_ptr<HostWindow> window;
+    std::unique_ptr<KXShellVST> effect = makeEffect (host);
+    VstIntPtr rectResult = 0, openResult = 0;
+    std::pair<int, int> size;
+    bool messageThreadAfterOpen = false;
+};
+} // namespace
+
+TEST (Vst2Editor, TheEffectHasAnEditorOfTheProductPanelSize)
+{
+    ASSERT_TRUE (displayReady);
+    Vst2Editor e;
+    EXPECT_NE (e.effect->getAeffect()->flags & effFlagsHasEditor, 0);
+    e.open();
+    EXPECT_EQ (e.rectResult, 1);
+    EXPECT_EQ (e.size, std::make_pair (618, 414));
+    EXPECT_EQ (e.openResult, 1);
+    EXPECT_TRUE (e.messageThreadAfterOpen);
+    EXPECT_TRUE (eventually ([&] {
+        int children = 0;
+        e.ui.call ([&] { children = e.window->childCount(); });
+        return children == 1;
+    }));
+
+    // Close then open again: the same view comes back at (0, 0).
+    KXShell_ViewComponent* view = nullptr;
+    e.ui.call ([&] { view = e.editor().getViewComponent(); });
+    e.close();
+    EXPECT_FALSE (KX::KXMessageThread::isHostDriven());
+    e.open();
+    KXShell_ViewComponent* again = nullptr;
+    juce::Point<int> position;
+    e.ui.call ([&] {
+        again = e.editor().getViewComponent();
+        position = again->getPosition();
+    });
+    EXPECT_EQ (again, view);
+    EXPECT_EQ (position, juce::Point<int> (0, 0));
+    e.close();
+}
+
+TEST (Vst2Editor, AHostThatRefusesToResizeGetsItsWindowResizedByTheChange)
+{
+    ASSERT_TRUE (displayReady);
+    Vst2Editor e;
+    e.open();
+    int before = 0, beforeHeight = 0, after = 0, afterHeight = 0;
+    e.ui.call ([&] {
+        e.window->getSize (before, beforeHeight);
+        e.editor().getGUI()->setViewContainerSize (414 + 50, 618 + 100);
+        e.window->getSize (after, afterHeight);
+    });
+    EXPECT_EQ (after - before, 100);
+    EXPECT_EQ (afterHeight - beforeHeight, 50);
+    const auto sizes = e.host.callsOf (audioMasterSizeWindow);
+    ASSERT_FALSE (sizes.empty());
+    EXPECT_EQ (sizes.back().index, 718);
+    EXPECT_EQ (sizes.back().value, 464);
+    EXPECT_TRUE (e.editor().isBoundsPending());
+    EXPECT_TRUE (eventually ([&] { return ! e.editor().isBoundsPending(); }));
+    e.close();
+}
+
+TEST (Vst2Editor, EditsReachTheHostAndAnUnknownIdIsNotSent)
+{
+    ASSERT_TRUE (displayReady);
+    Vst2Editor e;
+    e.open();
+    const int32_t index = e.effect->getPlugIn()->findParameterIndex (kDrive);
+    e.host.clear();
+    e.ui.call ([&] {
+        auto* controller = e.editor().getViewComponent()->getParameterController();
+        controller->touchParameter (kDrive);
+        controller->notifyParameterChanged (kDrive, 6.0, nullptr);
+        controller->releaseParameter (kDrive);
+        controller->notifyParameterChanged (0x6E6F6E65, 1.0, nullptr); // 'none'
+    });
+    const auto begins = e.host.callsOf (audioMasterBeginEdit);
+    const auto automates = e.host.callsOf (audioMasterAutomate);
+    const auto ends = e.host.callsOf (audioMasterEndEdit);
+    ASSERT_EQ (begins.size(), 1u);
+    ASSERT_EQ (automates.size(), 1u);
+    ASSERT_EQ (ends.size(), 1u);
+    EXPECT_EQ (begins[0].index, index);
+    EXPECT_EQ (automates[0].index, index);
+    EXPECT_FLOAT_EQ (automates[0].opt, (float) e.effect->getPlugIn()->parameterValueToNormalized (index, 6.0));
+    e.close();
+}
+
+TEST (Vst2Editor, TempoAndLatencyAnswers)
+{
+    FakeHost host;
+    auto effect = makeEffect (host);
+    auto* gui = static_cast<KXShellVSTEffectEditor*> (effect->getEditor())->getGUI();
+    EXPECT_EQ (gui->getTempo(), 120.0); // no time information from this host
+    host.giveTimeInfo (98.0, 0.0);
+    EXPECT_EQ (gui->getTempo(), 98.0);
+    EXPECT_EQ (gui->getNumInputChannels(), effect->getNumInputs());
+    EXPECT_EQ (gui->refreshParameter (kDrive), 0.0);
+
+    host.clear();
+    gui->updateLatency(); // the host already has this delay
+    EXPECT_TRUE (host.callsOf (KXVST2::audioMasterIOChanged).empty());
+}
+
+// What plug-in validators do: open and close many times while audio runs, two instances.
+TEST (Vst2EditorThreads, OpenAndClose50TimesWhileProcessingWithTwoInstances)
+{
+    ASSERT_TRUE (displayReady);
+    Vst2Editor a;
+    std::unique_ptr<KXShellVST> second = makeEffect (a.host);
+    std::atomic<bool> stop { false };
+    std::thread audio ([&] {
+        std::vector<float> in (64, 0.1f), out (64);
+        float* ins[2] = { in.data(), in.data() };
+        float* outs[2] = { out.data(), out.data() };
+        while (! stop)
+        {
+            a.effect->processReplacing (ins, outs, 64);
+            second->processReplacing (ins, outs, 64);
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+    });
+    for (int round = 0; round < 50; ++round)
+    {
+        a.open();
+        ASSERT_EQ (a.openResult, 1);
+        ASSERT_TRUE (a.ui.call ([&] {
+            ERect* rect = nullptr;
+            dispatch (*second, effEditGetRect, &rect);
+            dispatch (*second, effEditOpen, a.window->handle());
+            dispatch (*second, effEditIdle);
+            dispatch (*second, effEditClose);
+        }));
+        a.close();
+    }
+    stop = true;
+    audio.join();
+    a.ui.call ([&] { second.reset(); });
+    EXPECT_FALSE (KX::KXMessageThread::isHostDriven());
+}
