@@ -9,6 +9,7 @@
 #include "core/model/IQRAPlugInTypeGroup.h"
 #include "core/parameters/KXParameterSetAuxEntry.h"
 #include "dsp/product/SorvikSoundStudiosDI.h"
+#include "shell/editors/aax/KXShell_AAX_GUI.h"
 #include "dsp/product/SorvikSoundStudiosDIPlugInTypeGroup.h"
 #include "platform/aax/AAX_ACF.h"
 #include "platform/aax/AAX_ICollection.h"
@@ -137,7 +138,7 @@ void* createDirectData()
 
 void* createEffectGUI()
 {
-    return nullptr;
+    return KXShell_AAX_GUI::Create();
 }
 
 //==============================================================================

@@ -1,0 +1,275 @@
+#include "shell/editors/aax/KXShell_AAX_GUI.h"
+
+#include "adapters/aax/KXShell_EffectParameters.h"
+#include "core/model/IKXPlugInUI.h"
+#include "core/model/IQRAPlugIn.h"
+#include "platform/aax/AAX_IController.h"
+#include "platform/aax/AAX_IEffectParameters.h"
+#include "platform/aax/AAX_ITransport.h"
+#include "platform/aax/AAX_IViewContainer.h"
+#include "shell/editors/KXEditorThreadCalls.h"
+#include "shell/editors/KXEmbeddedWindow.h"
+#include "shell/view/KXSharedTooltipWindow.h"
+#include "shell/view/KXShell_ViewComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+KXShell_AAX_GUI::KXShell_AAX_GUI()
+{
+    acquireSharedTooltipWindow();
+}
+
+KXShell_AAX_GUI::~KXShell_AAX_GUI()
+{
+    releaseSharedTooltipWindow();
+    // The owned view dies on the message thread, off the host's window.
+    if (getViewComponent() != nullptr)
+        KXEditorThreadCalls::runAndWait ([this] {
+            if (auto* view = getViewComponent())
+                view->removeFromDesktop();
+            setViewComponent (nullptr);
+        }, kHostCallWaitMs);
+}
+
+void* KXShell_AAX_GUI::Create()
+{
+    return static_cast<AAX_IEffectGUI*> (new KXShell_AAX_GUI());
+}
+
+KXShell_EffectParameters* KXShell_AAX_GUI::getShellParameters() const
+{
+    return dynamic_cast<KXShell_EffectParameters*> (GetEffectParameters());
+}
+
+KXShell_AAX_GUI::IdText KXShell_AAX_GUI::toIdText (uint32_t code)
+{
+    return { { (char) (code >> 24), (char) (code >> 16), (char) (code >> 8), (char) code, 0 } };
+}
+
+uint32_t KXShell_AAX_GUI::getAAXModifiers (const juce::MouseEvent& event)
+{
+    return event.mods.isRightButtonDown() ? AAX_eModifiers_SecondaryButton : 0u;
+}
+
+//==============================================================================
+void KXShell_AAX_GUI::CreateViewContents()
+{
+    KXEditorThreadCalls::runAndWait ([this] { createViewComponent(); }, kHostCallWaitMs);
+}
+
+void KXShell_AAX_GUI::CreateViewContainer()
+{
+    if (GetViewContainerType() != AAX_eViewContainer_Type_HWND)
+        return;
+    void* handle = GetViewContainerPtr();
+    if (handle == nullptr)
+        return;
+    KXEditorThreadCalls::runAndWait ([this, handle] {
+        auto* view = getViewComponent();
+        if (view == nullptr)
+            return;
+        view->setTopLeftPosition (0, 0);
+        view->addToDesktop (0, handle);
+        view->setVisible (true);
+        if (auto* peer = view->getPeer())
+            mEmbeddedWindow = reinterpret_cast<uintptr_t> (peer->getNativeHandle());
+        view->grabKeyboardFocus();
+    }, kHostCallWaitMs);
+}
+
+void KXShell_AAX_GUI::DeleteViewContainer()
+{
+    const bool done = KXEditorThreadCalls::runAndWait ([this] {
+        if (auto* view = getViewComponent())
+            view->removeFromDesktop();
+        mEmbeddedWindow = 0;
+    }, kHostCallWaitMs);
+    if (! done)
+        KXEmbeddedWindow::rescue (std::exchange (mEmbeddedWindow, 0));
+}
+
+AAX_Result KXShell_AAX_GUI::GetViewSize (AAX_Point* size) const
+{
+    auto* view = getViewComponent();
+    if (view == nullptr || size == nullptr)
+        return AAX_ERROR_NULL_OBJECT;
+    int width = 0, height = 0;
+    KXEditorThreadCalls::runAndWait ([&] {
+        width = view->getWidth();
+        height = view->getHeight();
+    }, kHostCallWaitMs);
+    size->horz = static_cast<float> (width);
+    size->vert = static_cast<float> (height);
+    return AAX_SUCCESS;
+}
+
+AAX_Result KXShell_AAX_GUI::NotificationReceived (AAX_CTypeID type, const void* data, uint32_t size)
+{
+    // Outside input: only a block that holds both floats, each finite, is read.
+    if (type == kWindowSizeNotification && getViewComponent() != nullptr && data != nullptr && size >= 2 * sizeof (float))
+    {
+        float vert = 0.0f, horz = 0.0f;
+        std::memcpy (&vert, data, sizeof (float));
+        std::memcpy (&horz, static_cast<const char*> (data) + sizeof (float), sizeof (float));
+        if (std::isfinite (vert) && std::isfinite (horz) && std::fabs (vert) < 1.0e6f && std::fabs (horz) < 1.0e6f)
+            KXEditorThreadCalls::runAndWait ([this, vert, horz] {
+                if (auto* view = getViewComponent())
+                    view->setAvailableSize (static_cast<int> (horz), static_cast<int> (vert));
+            }, kHostCallWaitMs);
+    }
+    std::printf ("KXShell_AAX_GUI::Notification(%d, %p, %d)\n", static_cast<int32_t> (type), data, static_cast<int> (size));
+    return AAX_SUCCESS;
+}
+
+AAX_Result KXShell_AAX_GUI::TimerWakeup()
+{
+    if (KXEditorThreadCalls::isMessageThread())
+        if (auto* view = getViewComponent())
+            view->timerWakeupHook();
+    return AAX_SUCCESS;
+}
+
+AAX_Result KXShell_AAX_GUI::ParameterUpdated (AAX_CParamID id)
+{
+    if (id == nullptr || std::strlen (id) < 4)
+        return AAX_SUCCESS;
+    const uint32_t code = (uint32_t (uint8_t (id[0])) << 24) | (uint32_t (uint8_t (id[1])) << 16)
+                          | (uint32_t (uint8_t (id[2])) << 8) | uint32_t (uint8_t (id[3]));
+    KXEditorThreadCalls::run ([this, code] {
+        auto* view = getViewComponent();
+        auto* plugIn = getPlugIn();
+        if (view == nullptr || plugIn == nullptr)
+            return;
+        auto* ui = view->getHolder().getPlugInUI();
+        if (ui == nullptr)
+            return;
+        const int32_t index = plugIn->findParameterIndex (code);
+        ui->parameterChanged (index, plugIn->getParameterValue (index));
+    });
+    return AAX_SUCCESS;
+}
+
+AAX_Result KXShell_AAX_GUI::SetControlHighlightInfo (AAX_CParamID id, bool highlighted, int32_t colour)
+{
+    if (getViewComponent() == nullptr || id == nullptr)
+        return AAX_SUCCESS;
+    int result = 0;
+    const std::string text (id);
+    KXEditorThreadCalls::runAndWait ([&] {
+        if (auto* view = getViewComponent())
+            result = view->setControlHighlight (text.c_str(), highlighted, colour);
+    }, kHostCallWaitMs);
+    return result;
+}
+
+//==============================================================================
+void KXShell_AAX_GUI::coefficientsChanged()
+{
+    if (auto* parameters = getShellParameters())
+        parameters->refreshCoefficients();
+}
+
+IQRAPlugIn* KXShell_AAX_GUI::getPlugIn()
+{
+    if (auto* parameters = getShellParameters())
+        return parameters->getPlugIn();
+    auto* other = GetEffectParameters();
+    if (other == nullptr)
+        return nullptr;
+    IQRAPlugIn* plugIn = nullptr;
+    uint32_t written = 0;
+    if (other->GetCustomData (kPlugInDataBlock, sizeof (plugIn), &plugIn, &written) != AAX_SUCCESS || written != sizeof (plugIn))
+        return nullptr;
+    return plugIn;
+}
+
+bool KXShell_AAX_GUI::setViewContainerSize (int height, int width)
+{
+    auto* container = GetViewContainer();
+    if (container == nullptr)
+        return false;
+    AAX_Point size;
+    size.vert = static_cast<float> (height);
+    size.horz = static_cast<float> (width);
+    const AAX_Result result = container->SetViewSize (size);
+    std::printf ("KXShell_AAX_GUI::setViewContainerSize result = %d\n", static_cast<int> (result));
+    return result == AAX_SUCCESS;
+}
+
+void KXShell_AAX_GUI::setTooltipsEnabled (bool enabled)
+{
+    if (auto* window = getSharedTooltipWindow())
+        window->setMillisecondsBeforeTipAppears (enabled ? kSharedTooltipDelayOnMs : kSharedTooltipDelayOffMs);
+}
+
+double KXShell_AAX_GUI::getSampleRate()
+{
+    float rate = 0.0f;
+    if (auto* controller = GetController())
+        controller->GetSampleRate (&rate);
+    return rate == 0.0f ? 44100.0 : static_cast<double> (rate);
+}
+
+double KXShell_AAX_GUI::getTempo()
+{
+    double tempo = 120.0;
+    if (auto* transport = GetTransport())
+        transport->GetCurrentTempo (&tempo);
+    return tempo;
+}
+
+int KXShell_AAX_GUI::getNumInputChannels()
+{
+    AAX_EStemFormat format {};
+    if (auto* controller = GetController(); controller == nullptr || controller->GetInputStemFormat (&format) != AAX_SUCCESS)
+        return 0;
+    return static_cast<int> (static_cast<uint32_t> (format) & 0xFFFF);
+}
+
+int KXShell_AAX_GUI::getNumOutputChannels()
+{
+    AAX_EStemFormat format {};
+    if (auto* controller = GetController(); controller == nullptr || controller->GetOutputStemFormat (&format) != AAX_SUCCESS)
+        return 0;
+    return static_cast<int> (static_cast<uint32_t> (format) & 0xFFFF);
+}
+
+bool KXShell_AAX_GUI::handleParameterMouseDown (uint32_t parameterId, const juce::MouseEvent& event)
+{
+    auto* container = GetViewContainer();
+    if (container == nullptr)
+        return false;
+    uint32_t modifiers = 0;
+    container->GetModifiers (&modifiers);
+    modifiers |= getAAXModifiers (event);
+    return container->HandleParameterMouseDown (toIdText (parameterId).text, modifiers) == AAX_SUCCESS;
+}
+
+void KXShell_AAX_GUI::performParameterEdit (uint32_t parameterId, double value)
+{
+    if (auto* parameters = getShellParameters())
+        parameters->setParameterFromGUI (parameterId, value);
+}
+
+double KXShell_AAX_GUI::refreshParameter (uint32_t parameterId)
+{
+    auto* plugIn = getPlugIn();
+    return plugIn != nullptr ? plugIn->getParameterValue (plugIn->findParameterIndex (parameterId)) : 0.0;
+}
+
+void KXShell_AAX_GUI::beginEdit (uint32_t parameterId)
+{
+    if (auto* parameters = GetEffectParameters())
+        parameters->TouchParameter (toIdText (parameterId).text);
+}
+
+void KXShell_AAX_GUI::endEdit (uint32_t parameterId)
+{
+    if (auto* parameters = GetEffectParameters())
+        parameters->ReleaseParameter (toIdText (parameterId).text);
+}

@@ -1,0 +1,137 @@
+#include "shell/editors/aax/KXShell_AAX_GUI.h"
+#include "shell/view/KXShell_ViewComponent.h"
+#include "support/GuiTestHelpers.h"
+#include "support/HostWindow.h"
+#include "tests/adapters/unit/aax/KXShellEffectFixture.h"
+#include "tests/platform/aax/harness/AAXHarnessViewContainer.h"
+
+#include <algorithm>
+#include <limits>
+#include <thread>
+
+using namespace KXTest;
+using KXShellAAXEditor = KXShellEffectFixture;
+
+namespace
+{
+const bool displayReady = prepareDisplay();
+constexpr uint32_t kDrive = 0x64726976; // 'driv'
+
+bool contains (const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find (lines.begin(), lines.end(), line) != lines.end();
+}
+
+bool eventually (const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+    return true;
+}
+
+struct GuiDeleter
+{
+    void operator() (AAX_IEffectGUI* gui) const
+    {
+        gui->Uninitialize();
+        delete gui;
+    }
+};
+using GuiPtr = std::unique_ptr<AAX_IEffectGUI, GuiDeleter>;
+} // namespace
+
+TEST_F (KXShellAAXEditor, TheEditorShowsInTheHostsWindowAndTalksThroughTheAAXInterfaces)
+{
+    ASSERT_TRUE (displayReady);
+    auto inserted = insert();
+    ASSERT_EQ (initResult, AAX_SUCCESS);
+    GuiPtr gui (static_cast<AAX_IEffectGUI*> (KXShell_AAX_GUI::Create()));
+    auto* shell = dynamic_cast<KXShell_AAX_GUI*> (gui.get());
+    ASSERT_NE (shell, nullptr);
+
+    AAX_Point size;
+    EXPECT_EQ (gui->GetViewSize (&size), AAX_ERROR_NULL_OBJECT);
+    ASSERT_EQ (gui->Initialize (&inserted->controller, inserted->effect.get(), &inserted->transport), AAX_SUCCESS);
+    ASSERT_EQ (gui->GetViewSize (&size), AAX_SUCCESS);
+    EXPECT_EQ (size.horz, 618.0f);
+    EXPECT_EQ (size.vert, 414.0f);
+    EXPECT_EQ (shell->getPlugIn(), inserted->plugIn());
+    EXPECT_EQ (shell->getNumInputChannels(), 2);
+
+    // A window-handle container: the view becomes a child window of the host's window.
+    HostWindow window;
+    AAXHarnessViewContainer container (AAX_eViewContainer_Type_HWND, window.handle());
+    ASSERT_EQ (gui->SetViewContainer (&container), AAX_SUCCESS);
+    EXPECT_TRUE (eventually ([&] { return window.childCount() == 1; }));
+
+    // A parameter set from the GUI: touch, the host's set request, release.
+    shell->beginEdit (kDrive);
+    shell->performParameterEdit (kDrive, 6.0);
+    shell->endEdit (kDrive);
+    const auto calls = inserted->automation.calls();
+    EXPECT_TRUE (contains (calls, "touch driv"));
+    EXPECT_TRUE (contains (calls, "release driv"));
+    EXPECT_DOUBLE_EQ (inserted->plain ("driv"), 6.0);
+    EXPECT_DOUBLE_EQ (shell->refreshParameter (kDrive), 6.0);
+
+    // Resizing asks the host's container, height first in the record's vertical field.
+    EXPECT_TRUE (shell->setViewContainerSize (464, 718));
+    EXPECT_EQ (container.calls().back(), "size 464x718");
+    container.setSizeResult (AAX_ERROR_NULL_OBJECT);
+    EXPECT_FALSE (shell->setViewContainerSize (500, 700));
+
+    ASSERT_EQ (gui->SetViewContainer (nullptr), AAX_SUCCESS);
+    EXPECT_TRUE (eventually ([&] { return window.childCount() == 0; }));
+    EXPECT_FALSE (shell->setViewContainerSize (464, 718));
+}
+
+TEST_F (KXShellAAXEditor, TheWindowSizeNotificationIsReadOnlyWhenWhole)
+{
+    auto inserted = insert();
+    GuiPtr gui (static_cast<AAX_IEffectGUI*> (KXShell_AAX_GUI::Create()));
+    auto* shell = dynamic_cast<KXShell_AAX_GUI*> (gui.get());
+    ASSERT_EQ (gui->Initialize (&inserted->controller, inserted->effect.get(), &inserted->transport), AAX_SUCCESS);
+    auto available = [&] {
+        int w = 0, h = 0;
+        EXPECT_TRUE (runOnMessageThread ([&] { shell->getViewComponent()->getAvailableSize (w, h); }));
+        return std::make_pair (w, h);
+    };
+    const float sizes[2] = { 600.9f, 800.5f }; // vertical, then horizontal
+    EXPECT_EQ (gui->NotificationReceived (KXShell_AAX_GUI::kWindowSizeNotification, sizes, 8), AAX_SUCCESS);
+    EXPECT_EQ (available(), std::make_pair (800, 600 - 105 - 80));
+
+    const float larger[2] = { 900.0f, 1000.0f };
+    EXPECT_EQ (gui->NotificationReceived (KXShell_AAX_GUI::kWindowSizeNotification, larger, 4), AAX_SUCCESS);
+    EXPECT_EQ (gui->NotificationReceived (KXShell_AAX_GUI::kWindowSizeNotification, nullptr, 8), AAX_SUCCESS);
+    const float broken[2] = { std::numeric_limits<float>::quiet_NaN(), 1000.0f };
+    EXPECT_EQ (gui->NotificationReceived (KXShell_AAX_GUI::kWindowSizeNotification, broken, 8), AAX_SUCCESS);
+    EXPECT_EQ (available(), std::make_pair (800, 600 - 105 - 80));
+    EXPECT_EQ (gui->NotificationReceived (0x41586970, sizes, 8), AAX_SUCCESS); // another kind: only printed
+}
+
+TEST_F (KXShellAAXEditor, EditorAnswersWithoutAViewOrAContainer)
+{
+    auto inserted = insert (AAX_eStemFormat_Mono);
+    GuiPtr gui (static_cast<AAX_IEffectGUI*> (KXShell_AAX_GUI::Create()));
+    auto* shell = dynamic_cast<KXShell_AAX_GUI*> (gui.get());
+    ASSERT_EQ (gui->Initialize (&inserted->controller, inserted->effect.get(), &inserted->transport), AAX_SUCCESS);
+    EXPECT_EQ (shell->getNumOutputChannels(), 1);
+    inserted->controller.setSampleRate (0.0f);
+    EXPECT_EQ (shell->getSampleRate(), 44100.0);
+    inserted->controller.setSampleRate (96000.0f);
+    EXPECT_EQ (shell->getSampleRate(), 96000.0);
+    EXPECT_EQ (KXShell_AAX_GUI::toIdText (kDrive).text, std::string ("driv"));
+
+    // A container of another kind shows nothing and keeps the editor intact.
+    AAXHarnessViewContainer other (AAX_eViewContainer_Type_NSView, reinterpret_cast<void*> (1));
+    EXPECT_EQ (gui->SetViewContainer (&other), AAX_SUCCESS);
+    bool onDesktop = true;
+    EXPECT_TRUE (runOnMessageThread ([&] { onDesktop = shell->getViewComponent()->isOnDesktop(); }));
+    EXPECT_FALSE (onDesktop);
+    EXPECT_EQ (gui->SetViewContainer (nullptr), AAX_SUCCESS);
+}
