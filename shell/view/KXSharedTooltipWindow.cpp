@@ -2,6 +2,7 @@
 
 #include "core/messaging/KXPortableMessage.h"
 #include "core/messaging/KXPortableMessageDispatcher.h"
+#include "shell/editors/KXTooltipWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,7 +15,7 @@ struct SharedTooltipState
 {
     std::mutex lock;
     int useCount = 0;
-    std::unique_ptr<juce::TooltipWindow> window; // touched on the message thread only
+    std::unique_ptr<KXTooltipWindow> window; // touched on the message thread only
 };
 
 // Never destroyed: a window still alive at exit (its deletion could no longer be posted)
@@ -30,11 +31,11 @@ SharedTooltipState& state()
 void syncWindowWithUseCount()
 {
     auto& s = state();
-    std::unique_ptr<juce::TooltipWindow> doomed;
+    std::unique_ptr<KXTooltipWindow> doomed;
     {
         std::lock_guard<std::mutex> guard (s.lock);
         if (s.useCount > 0 && s.window == nullptr)
-            s.window = std::make_unique<juce::TooltipWindow> (nullptr, kSharedTooltipDelayOffMs);
+            s.window = std::make_unique<KXTooltipWindow> (kSharedTooltipDelayOffMs);
         else if (s.useCount == 0 && s.window != nullptr)
             doomed = std::move (s.window);
     }
@@ -76,8 +77,14 @@ int getSharedTooltipWindowUseCount()
     return state().useCount;
 }
 
-juce::TooltipWindow* getSharedTooltipWindow()
+KXTooltipWindow* getSharedTooltipWindow()
 {
     std::lock_guard<std::mutex> guard (state().lock);
     return state().window.get();
+}
+
+void setSharedTooltipsEnabled (bool enabled)
+{
+    if (auto* window = getSharedTooltipWindow())
+        window->setDelay (enabled ? kSharedTooltipDelayOnMs : kSharedTooltipDelayOffMs);
 }

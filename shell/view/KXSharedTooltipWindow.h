@@ -1,13 +1,10 @@
 #pragma once
 
-namespace juce
-{
-class TooltipWindow;
-}
+class KXTooltipWindow;
 
 /**
-    One tooltip window per process, shared by every VST3 adapter and every editor, with a use
-    count.
+    One tooltip window per process (the editors' help behaviour, KXTooltipWindow), shared by
+    the editors of every format, with a use count.
 
     acquireSharedTooltipWindow counts one more user and makes sure the window exists;
     releaseSharedTooltipWindow counts one user less and deletes the window when the last one
@@ -23,7 +20,11 @@ void releaseSharedTooltipWindow();
 int getSharedTooltipWindowUseCount();
 
 /** The window, or null when none exists at the moment. Message thread only. */
-juce::TooltipWindow* getSharedTooltipWindow();
+KXTooltipWindow* getSharedTooltipWindow();
+
+/** Help on (tips at once) or off (none, unless the help key is held); nothing while no window
+    exists. Message thread only. */
+void setSharedTooltipsEnabled (bool enabled);
 
 /** Delays of the window: tooltips on (0 ms) and off (100000 ms). */
 constexpr int kSharedTooltipDelayOnMs = 0;

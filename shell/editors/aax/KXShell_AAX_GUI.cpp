@@ -203,8 +203,7 @@ bool KXShell_AAX_GUI::setViewContainerSize (int height, int width)
 
 void KXShell_AAX_GUI::setTooltipsEnabled (bool enabled)
 {
-    if (auto* window = getSharedTooltipWindow())
-        window->setMillisecondsBeforeTipAppears (enabled ? kSharedTooltipDelayOnMs : kSharedTooltipDelayOffMs);
+    setSharedTooltipsEnabled (enabled);
 }
 
 double KXShell_AAX_GUI::getSampleRate()

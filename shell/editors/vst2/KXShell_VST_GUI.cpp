@@ -42,8 +42,7 @@ bool KXShell_VST_GUI::setViewContainerSize (int height, int width)
 
 void KXShell_VST_GUI::setTooltipsEnabled (bool enabled)
 {
-    if (auto* window = getSharedTooltipWindow())
-        window->setMillisecondsBeforeTipAppears (enabled ? kSharedTooltipDelayOnMs : kSharedTooltipDelayOffMs);
+    setSharedTooltipsEnabled (enabled);
 }
 
 double KXShell_VST_GUI::getSampleRate()

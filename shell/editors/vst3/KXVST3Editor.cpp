@@ -334,8 +334,7 @@ bool KXVST3Editor::setViewContainerSize (int height, int width)
 
 void KXVST3Editor::setTooltipsEnabled (bool enabled)
 {
-    if (auto* window = getSharedTooltipWindow())
-        window->setMillisecondsBeforeTipAppears (enabled ? kSharedTooltipDelayOnMs : kSharedTooltipDelayOffMs);
+    setSharedTooltipsEnabled (enabled);
 }
 
 double KXVST3Editor::getSampleRate()
