@@ -9,6 +9,7 @@
 #include "core/model/IQRAPlugInTypeGroup.h"
 #include "core/model/QRATransportInfo.h"
 #include "core/support/KXCodes.h"
+#include "shell/editors/KXTooltipWindow.h"
 #include "shell/view/KXSharedTooltipWindow.h"
 #include "support/KXRealtimeChecker.h"
 #include "support/MessageThreadHelpers.h"
