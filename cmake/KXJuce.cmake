@@ -43,6 +43,10 @@ function(kx_add_juce_library name)
     target_compile_definitions(${name} PUBLIC JUCE_PLUGINHOST_VST3=0 JUCE_PLUGINHOST_VST=0)
   endif()
   target_compile_options(${name} PRIVATE -w)
+  # A plug-in's JUCE installs no X error handler (that is the host's), so any X error on our
+  # connection ends the host's process. Shared-memory images fail now and then with BadAccess
+  # (X_ShmAttach); plain images cannot. Only JUCE's own sources look at the switch.
+  target_compile_definitions(${name} PRIVATE JUCE_USE_XSHM=0)
   target_link_libraries(${name} PUBLIC png jpeg FLAC vorbis vorbisenc vorbisfile ogg curl
     freetype fontconfig asound X11 Xext dl pthread rt)
   find_package(Freetype REQUIRED)

@@ -40,15 +40,17 @@ struct Vst2Editor
     Vst2Editor()
     {
         ui.call ([this] { window = std::make_unique<HostWindow>(); });
+        idled = effect.get();
         ui.setIdle ([this] {
-            if (effect != nullptr)
-                dispatch (*effect, effEditIdle);
+            if (auto* target = idled.load())
+                dispatch (*target, effEditIdle);
         });
     }
 
     ~Vst2Editor()
     {
         ui.call ([this] {
+            idled = nullptr;
             effect.reset();
             window.reset();
         });
@@ -77,6 +79,7 @@ struct Vst2Editor
     HostUIThread ui;
     std::unique_ptr<HostWindow> window;
     std::unique_ptr<KXShellVST> effect = makeEffect (host);
+    std::atomic<KXShellVST*> idled { nullptr }; // what the host's idle reaches, on its thread
     VstIntPtr rectResult = 0, openResult = 0;
     std::pair<int, int> size;
     bool messageThreadAfterOpen = false;
@@ -122,19 +125,25 @@ TEST (Vst2Editor, AHostThatRefusesToResizeGetsItsWindowResizedByTheChange)
     Vst2Editor e;
     e.open();
     int before = 0, beforeHeight = 0, after = 0, afterHeight = 0;
+    bool pendingAfterResize = false;
     e.ui.call ([&] {
         e.window->getSize (before, beforeHeight);
         e.editor().getGUI()->setViewContainerSize (414 + 50, 618 + 100);
+        pendingAfterResize = e.editor().isBoundsPending();
         e.window->getSize (after, afterHeight);
     });
+    EXPECT_TRUE (pendingAfterResize);
     EXPECT_EQ (after - before, 100);
     EXPECT_EQ (afterHeight - beforeHeight, 50);
     const auto sizes = e.host.callsOf (audioMasterSizeWindow);
     ASSERT_FALSE (sizes.empty());
     EXPECT_EQ (sizes.back().index, 718);
     EXPECT_EQ (sizes.back().value, 464);
-    EXPECT_TRUE (e.editor().isBoundsPending());
-    EXPECT_TRUE (eventually ([&] { return ! e.editor().isBoundsPending(); }));
+    EXPECT_TRUE (eventually ([&] {
+        bool pending = true;
+        e.ui.call ([&] { pending = e.editor().isBoundsPending(); });
+        return ! pending;
+    }));
     e.close();
 }
 

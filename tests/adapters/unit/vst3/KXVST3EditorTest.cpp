@@ -267,3 +267,34 @@ TEST (Vst3EditorThreads, OpenAndClose50TimesWhileProcessingWithTwoInstances)
     }
     EXPECT_TRUE (eventually ([] { return getNumLiveVST3Editors() == 0; }));
 }
+
+// The zoom choice: the panel at 150 % asks the host for its new size (header strip included)
+// and keeps the choice in the user's preferences, which the tests keep in the build tree.
+#include "core/model/IKXPlugInUI.h"
+#include "core/support/KXPreferences.h"
+
+TEST (Vst3Editor, A150PercentZoomAsksTheHostForItsSizeAndIsStored)
+{
+    ASSERT_TRUE (displayReady);
+    EditorFixture f (true);
+    f.open();
+    juce::String stored;
+    juce::File file;
+    ASSERT_TRUE (f.host->call ([&] {
+        auto* ui = f.editor()->getViewComponent()->getPlugInUI();
+        ASSERT_NE (ui, nullptr);
+        ui->setMagnification (150);
+        file = getGlobalPreferences()->getFile();
+        stored = file.loadFileAsString();
+    }));
+    ASSERT_FALSE (f.host->resizes().empty());
+    EXPECT_EQ (f.host->resizes().back(), std::make_pair (927, 581));
+    EXPECT_TRUE (stored.contains ("WQKL_SML")) << stored;
+    EXPECT_EQ (getGlobalPreferences()->getIntValue ("WQKL_SML"), 150);
+    if (const char* home = std::getenv ("XDG_CONFIG_HOME"))
+        EXPECT_TRUE (file.isAChildOf (juce::File (home))) << file.getFullPathName();
+
+    ASSERT_TRUE (f.host->call ([&] { f.editor()->getViewComponent()->getPlugInUI()->setMagnification (100); }));
+    EXPECT_EQ (f.host->resizes().back(), std::make_pair (618, 414));
+    f.close();
+}
