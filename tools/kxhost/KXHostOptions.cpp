@@ -18,7 +18,7 @@ const char* KXHostOptions::getUsage()
     return "usage: kxhost <plug-in.vst3|plug-in.so> [--param name=value|name=@normalised]... [--in file.wav | --signal "
            "sine[:hz[:dBFS]]|noise[:dBFS]|impulse]\n"
            "              [--seconds s] [--rate hz] [--channels n] [--block n] [--out file.wav] [--info]\n"
-           "              [--load-state file] [--save-state file]\n";
+           "              [--load-state file] [--save-state file] [--editor-shot file.png]\n";
 }
 
 std::optional<KXHostOptions> KXHostOptions::parse (const std::vector<std::string>& args, std::string& error)
@@ -86,6 +86,11 @@ std::optional<KXHostOptions> KXHostOptions::parse (const std::vector<std::string
         else if (arg == "--save-state")
         {
             if (! takeValue (options.mSaveStateFile))
+                return std::nullopt;
+        }
+        else if (arg == "--editor-shot")
+        {
+            if (! takeValue (options.mEditorShotFile))
                 return std::nullopt;
         }
         else if (arg == "--seconds")

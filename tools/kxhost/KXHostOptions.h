@@ -9,14 +9,16 @@
 
     kxhost <plug-in> [--param name=value]... [--in file.wav | --signal kind[:args]] [--seconds s]
            [--rate hz] [--channels n] [--block n] [--out file.wav] [--info]
-           [--load-state file] [--save-state file]
+           [--load-state file] [--save-state file] [--editor-shot file.png]
 
     The plug-in is a .vst3 bundle or a VST 2 .so. A parameter is named by its name or its host id;
     its value is text in the plug-in's own format ("6", "6 dB"), or "@" and a normalised value
     from 0 to 1 ("@0.75") for plug-ins that cannot read their own texts. Signals: sine[:hz[:dBFS]],
     noise[:dBFS], impulse. --info lists the plug-in and renders nothing. --load-state restores the
     plug-in's state (as the host saved it: a VST 3 state or a VST 2 bank) before the parameters are
-    set; --save-state writes it once everything else is done.
+    set; --save-state writes it once everything else is done. --editor-shot opens the plug-in's
+    editor in a window of the current X display, lets it paint and saves a picture of the window
+    as PNG.
 */
 struct KXHostOptions
 {
@@ -27,6 +29,7 @@ struct KXHostOptions
     std::string mOutputFile;
     std::string mLoadStateFile;
     std::string mSaveStateFile;
+    std::string mEditorShotFile;
     double mSeconds = 1.0;
     double mSampleRate = 48000.0;
     int mChannels = 0; ///< 0: the plug-in's main input width

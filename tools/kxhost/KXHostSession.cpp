@@ -5,6 +5,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -70,10 +73,87 @@ int KXHostSession::run()
     }
 
     describe();
+    if (! mOptions.mEditorShotFile.empty())
+        if (const int result = editorShot(); result != kOk)
+            return result;
     const int result = mOptions.mInfoOnly ? kOk : render (numChannels);
     if (result != kOk)
         return result;
     return saveState();
+}
+
+namespace
+{
+/** A top-level window of the current display holding the plug-in's editor. */
+struct EditorWindow : juce::Component
+{
+    explicit EditorWindow (juce::AudioProcessorEditor* e) : editor (e)
+    {
+        addAndMakeVisible (editor.get());
+        setSize (editor->getWidth(), editor->getHeight());
+        addToDesktop (0);
+        setVisible (true);
+    }
+    ~EditorWindow() override { editor.reset(); }
+    void childBoundsChanged (juce::Component*) override { setSize (editor->getWidth(), editor->getHeight()); }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+/** The window's pixels as the X server shows them, the plug-in's own child windows included. */
+juce::Image grabWindow (::Window window, int width, int height)
+{
+    juce::Image image;
+    Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return image;
+    XSync (display, False);
+    if (XImage* x = XGetImage (display, window, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap))
+    {
+        image = juce::Image (juce::Image::RGB, width, height, false);
+        juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < height; ++y)
+            for (int x0 = 0; x0 < width; ++x0)
+            {
+                const unsigned long p = XGetPixel (x, x0, y);
+                pixels.setPixelColour (x0, y, juce::Colour ((juce::uint8) ((p >> 16) & 0xFF), (juce::uint8) ((p >> 8) & 0xFF), (juce::uint8) (p & 0xFF)));
+            }
+        XDestroyImage (x);
+    }
+    XCloseDisplay (display);
+    return image;
+}
+} // namespace
+
+int KXHostSession::editorShot()
+{
+    auto* editor = mPlugin->createEditorIfNeeded();
+    if (editor == nullptr)
+    {
+        mErr << "kxhost: the plug-in has no editor\n";
+        return kRunFailed;
+    }
+    EditorWindow window (editor);
+    // Let the plug-in's window map, take its size and paint.
+    for (int i = 0; i < 60; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    mOut << "editor: " << window.getWidth() << " x " << window.getHeight() << "\n";
+
+    auto* peer = window.getPeer();
+    const auto image = peer != nullptr ? grabWindow ((::Window) (juce::pointer_sized_uint) peer->getNativeHandle(), window.getWidth(), window.getHeight())
+                                       : juce::Image();
+    const juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (mOptions.mEditorShotFile)));
+    file.getParentDirectory().createDirectory();
+    juce::PNGImageFormat png;
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    if (! image.isValid() || ! out.openedOk() || ! png.writeImageToStream (image, out))
+    {
+        mErr << "kxhost: cannot write the editor's picture to " << mOptions.mEditorShotFile << "\n";
+        return kRunFailed;
+    }
+    mOut << "shot: " << file.getFullPathName() << " (" << image.getWidth() << " x " << image.getHeight() << ")\n";
+    return kOk;
 }
 
 int KXHostSession::loadState()

@@ -34,6 +34,7 @@ private:
     int applyParameters();
     int loadState();
     int saveState();
+    int editorShot();
     int configureChannels (int& numChannels);
     int render (int numChannels);
 
