@@ -584,6 +584,21 @@ tresult PLUGIN_API KXShellVST3::setChannelContextInfos (IAttributeList* list)
     return kResultTrue;
 }
 
+uint32 PLUGIN_API KXShellVST3::addRef()
+{
+    return static_cast<uint32> (FUnknownPrivate::atomicAdd (refCount, 1));
+}
+
+uint32 PLUGIN_API KXShellVST3::release()
+{
+    const int32 left = FUnknownPrivate::atomicAdd (refCount, -1);
+    if (left != 0)
+        return static_cast<uint32> (left);
+    refCount = -1000;
+    delete this;
+    return 0;
+}
+
 IPlugView* PLUGIN_API KXShellVST3::createView (FIDString name)
 {
     if (name == nullptr || std::strcmp (name, Vst::ViewType::kEditor) != 0)

@@ -206,7 +206,12 @@ public:
     DEFINE_INTERFACES
         DEF_INTERFACE (Steinberg::Vst::ChannelContext::IInfoListener)
     END_DEFINE_INTERFACES (SingleComponentEffect)
-    REFCOUNT_METHODS (SingleComponentEffect)
+
+    /** The SDK's counting, except that each answers the count its own atomic step produced: the
+        SDK's release reads the count again without synchronisation, and the last reference may
+        go on the message thread (an editor deleted there) while a host thread counts. */
+    Steinberg::uint32 PLUGIN_API addRef() override;
+    Steinberg::uint32 PLUGIN_API release() override;
 
 private:
     using WatchdogTimer = KXGuardedTimer<KXShellVST3>;

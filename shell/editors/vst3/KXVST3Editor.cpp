@@ -105,8 +105,10 @@ KXVST3Editor::~KXVST3Editor()
 
 uint32 PLUGIN_API KXVST3Editor::release()
 {
-    if (FUnknownPrivate::atomicAdd (refCount, -1) != 0)
-        return static_cast<uint32> (refCount);
+    // The count the atomic step produced, not a second (unsynchronised) read of it.
+    const int32 left = FUnknownPrivate::atomicAdd (refCount, -1);
+    if (left != 0)
+        return static_cast<uint32> (left);
 
     refCount = -1000;
     if (! isMessageThread())
