@@ -99,26 +99,32 @@ void KXPluginCheckForUpdateService::setClient (IKXPluginCheckForUpdateServiceCli
         startThread();
 }
 
-void KXPluginCheckForUpdateService::run()
+std::optional<KXUpdateCheckAnswer> KXPluginCheckForUpdateService::ask (const KXUpdateCheckConfig& config, const juce::String& endpoint,
+                                                                       const KXFormFields& fields, const std::function<bool()>& shouldStop,
+                                                                       bool printAnswer)
 {
     KXCurlFormPostTransport curl;
-    auto transport = mConfig.transport;
-    IKXFormPostTransport& road = transport != nullptr ? *transport : static_cast<IKXFormPostTransport&> (curl);
-    const auto result = road.post (mEndpoint.toStdString(), mFields, mConfig.options, [this] { return threadShouldExit(); });
+    IKXFormPostTransport& road = config.transport != nullptr ? *config.transport : static_cast<IKXFormPostTransport&> (curl);
+    const auto result = road.post (endpoint.toStdString(), fields, config.options, shouldStop);
     if (! result.succeeded())
     {
         if (result.failure != KXFormPostResult::Failure::kCancelled)
             logMessage (1, "Error: the update check failed: %s", result.error.c_str());
-        return;
+        return std::nullopt;
     }
-    std::printf ("%s\n", printableUpdateText (result.body).c_str());
-
-    const auto answer = parseUpdateCheckAnswer (result.body);
+    if (printAnswer)
+        std::printf ("%s\n", printableUpdateText (result.body).c_str());
+    auto answer = parseUpdateCheckAnswer (result.body);
     if (! answer)
-    {
         logMessage (1, "Error: the update check's answer is not a JSON object");
+    return answer;
+}
+
+void KXPluginCheckForUpdateService::run()
+{
+    const auto answer = ask (mConfig, mEndpoint, mFields, [this] { return threadShouldExit(); }, true);
+    if (! answer)
         return;
-    }
 
     // The answer travels by value; the service it is for may be gone when it arrives.
     auto alive = mAlive;

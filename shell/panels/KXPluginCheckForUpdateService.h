@@ -7,7 +7,9 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 
 /** The update service's address. */
 inline constexpr const char* kUpdateServiceEndpoint = "https://updates.kxshell.invalid/kxshell/versioncheck";
@@ -101,6 +103,13 @@ public:
     /** Where the older widget's platform name ("aax", "vst") comes from: the adapters install it. */
     static void setPlatformNameSource (TextSource source);
     static juce::String getPlatformName();
+
+    /** One request through config's transport (libcurl when it names none): the checked
+        answer, or nothing when the request failed, was stopped or did not answer a JSON object
+        (logged, except a stop). printAnswer: the answer's text goes to standard output. */
+    static std::optional<KXUpdateCheckAnswer> ask (const KXUpdateCheckConfig& config, const juce::String& endpoint,
+                                                   const KXFormFields& fields, const std::function<bool()>& shouldStop,
+                                                   bool printAnswer);
 
     /** The override file's place. */
     static juce::File getOverrideFile();

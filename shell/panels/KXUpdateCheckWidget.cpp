@@ -2,10 +2,8 @@
 
 #include "core/messaging/KXPortableMessage.h"
 #include "core/messaging/KXPortableMessageDispatcher.h"
-#include "core/support/KXLog.h"
 #include "core/support/KXOpenLink.h"
 #include "core/support/KXVersion.h"
-#include "shell/panels/KXCurlFormPostTransport.h"
 
 KXUpdateCheckThread::KXUpdateCheckThread (KXUpdateCheckWidget& widget, KXFormFields fields, KXUpdateCheckConfig config)
     : juce::Thread ("KX Update Check"), mWidget (&widget), mFields (std::move (fields)), mConfig (std::move (config))
@@ -21,16 +19,7 @@ KXUpdateCheckThread::~KXUpdateCheckThread()
 
 void KXUpdateCheckThread::run()
 {
-    KXCurlFormPostTransport curl;
-    IKXFormPostTransport& road = mConfig.transport != nullptr ? *mConfig.transport : static_cast<IKXFormPostTransport&> (curl);
-    const auto result = road.post (mConfig.endpoint.toStdString(), mFields, mConfig.options, [this] { return threadShouldExit(); });
-    if (! result.succeeded())
-    {
-        if (result.failure != KXFormPostResult::Failure::kCancelled)
-            logMessage (1, "Error: the update check failed: %s", result.error.c_str());
-        return;
-    }
-    const auto answer = parseUpdateCheckAnswer (result.body);
+    const auto answer = KXPluginCheckForUpdateService::ask (mConfig, mConfig.endpoint, mFields, [this] { return threadShouldExit(); }, false);
     if (! answer || threadShouldExit())
         return;
     auto message = [widget = mWidget, a = *answer] {

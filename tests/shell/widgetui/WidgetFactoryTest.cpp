@@ -13,6 +13,7 @@
 #include "shell/widgetui/KXWidgetFactory.h"
 #include "support/GuiTestHelpers.h"
 #include "widgets/buttons/KXGraphicToggleButton.h"
+#include "shell/panels/KXUpdateCheckWidget.h"
 #include "widgets/colour/KXColorSwatchWidget.h"
 #include "widgets/buttons/KXHelpToggleButton.h"
 #include "widgets/buttons/KXListenToggleButton.h"
@@ -109,6 +110,7 @@ TEST (WidgetFactory, EachRegisteredCodeMakesItsWidgetClass)
             { 29, isA<KX3PaneButton_SML> },
             { 30, isA<KX2PaneButton> },
             { 33, isA<KXHelpToggleButton> },
+            { 34, isA<KXUpdateCheckWidget> }, // makes no request: test runs switch the update check off
             { 38, isA<KXTextToggleButton> },
             { 39, isA<KXToggleButton> },
             { 48, isExactly<KXPopupMenuWidget> },
