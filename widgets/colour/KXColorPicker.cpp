@@ -7,12 +7,21 @@ namespace
 KXColorPicker* sharedPicker = nullptr;
 KXColorPicker::BoxLauncher boxLauncher = nullptr;
 
+/** Owns a plain box for the modal manager, which deletes it when the box's modal state ends,
+    also when the box's parent died first (the manager itself then deletes no component). */
+struct PlainBoxCallback : juce::ModalComponentManager::Callback
+{
+    std::unique_ptr<juce::CallOutBox> box;
+    void modalStateFinished (int) override {}
+};
+
 juce::CallOutBox* launchPlainBox (juce::Component& content, juce::Rectangle<int> area, juce::Component* parent)
 {
-    auto* box = new juce::CallOutBox (content, area, parent);
+    auto* callback = new PlainBoxCallback();
+    callback->box = std::make_unique<juce::CallOutBox> (content, area, parent);
+    auto* box = callback->box.get();
     box->setAlwaysOnTop (true);
-    // Deleted by the modal manager when dismissed; the content is not the box's.
-    box->enterModalState (true, nullptr, true);
+    box->enterModalState (true, callback, false);
     return box;
 }
 } // namespace
