@@ -348,6 +348,34 @@ namespace
         }
     };
 
+    /** The envelope and smoothers of one chain alone: with a single chain to run, a branch
+        the processor predicts beats the select of the lanes. */
+    inline void runEnvelope (const float* detector, float* envelopes, float* thresholds, float* makeups,
+                             T::CompressorStage& stage, const T::CompressorSettings& p, int count) noexcept
+    {
+        float e = stage.mEnvelope, th = stage.mThreshold, m = stage.mMakeup;
+        const float a = stage.mSmoothing, b = stage.mSmoothingComplement;
+        const float up = p.attack, down = p.release, target = p.threshold, gain = p.makeupGain;
+
+        for (int i = 0; i < count; ++i)
+        {
+            const float level = std::fabs (detector[i]);
+            const float diff = level - e;
+            const float rising = e + up * diff;
+            const float falling = e + down * diff;
+            e = diff > 0.0f ? rising : falling;
+            th = b * th + a * target;
+            envelopes[i] = e;
+            thresholds[i] = th;
+            makeups[i] = m;
+            m = b * m + a * gain;
+        }
+
+        stage.mEnvelope = e;
+        stage.mThreshold = th;
+        stage.mMakeup = m;
+    }
+
     /** Lanes past the run compute a harmless unity gain. */
     template <int N>
     inline void padPass (EnvelopePass<N>& pass, int count) noexcept
@@ -460,6 +488,20 @@ namespace
         constexpr int kSegment = 32;
         static_assert (kRun % kSegment == 0 && kSegment % kLanes == 0);
         static_assert (2 * N <= EnvelopeLanes::kLaneCount);
+
+        if (N == 1 && count <= kSegment)
+        {
+            // One segment of one channel: the stages cannot overlap, so each runs alone.
+            for (int j = 0; j < stageCount; ++j)
+            {
+                runEnvelope (detectors[j][0], passes[j]->envelopes[0], passes[j]->thresholds[0],
+                             passes[j]->makeups[0], *stages[j][0], *settings[j], count);
+                padPass<N> (*passes[j], count);
+                applyGains<N> (*passes[j], stages[j], *settings[j], audio, outs[j], 0, count, count);
+            }
+
+            return;
+        }
 
         alignas (32) float scratch[3][kSegment];   // outputs of the lanes that sit out
         EnvelopeLanes lanes;
