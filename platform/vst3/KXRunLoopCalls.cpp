@@ -1,5 +1,7 @@
 #include "platform/vst3/KXRunLoopCalls.h"
 
+#include "platform/vst3/KXCountedEventHandler.h"
+
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -16,7 +18,7 @@ namespace KX
 /* The handler the host holds. It owns the descriptor and the queue, so that a host that keeps a
    reference past unregistering (and even calls it once more) finds an empty queue, not freed
    memory. */
-class KXRunLoopCalls::Handler : public Linux::IEventHandler
+class KXRunLoopCalls::Handler : public KXCountedEventHandler
 {
 public:
     Handler() : mDescriptor (::eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
@@ -69,27 +71,8 @@ public:
             call();
     }
 
-    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
-    {
-        QUERY_INTERFACE (iid, obj, FUnknown::iid, Linux::IEventHandler)
-        QUERY_INTERFACE (iid, obj, Linux::IEventHandler::iid, Linux::IEventHandler)
-        *obj = nullptr;
-        return kNoInterface;
-    }
-
-    uint32 PLUGIN_API addRef() override { return ++mReferences; }
-
-    uint32 PLUGIN_API release() override
-    {
-        const uint32 left = --mReferences;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
 private:
     const int mDescriptor;
-    std::atomic<uint32> mReferences { 1 };
     std::mutex mLock;
     bool mClosed = false;
     std::vector<std::function<void()>> mQueue;

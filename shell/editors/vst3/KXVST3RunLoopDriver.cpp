@@ -1,6 +1,7 @@
 #include "shell/editors/vst3/KXVST3RunLoopDriver.h"
 
 #include "core/messaging/KXMessageThread.h"
+#include "platform/vst3/KXCountedEventHandler.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,32 +15,11 @@ namespace KX
 {
 namespace
 {
-/* The one handler the host calls for every JUCE descriptor. Hosts may keep a reference past
-   unregistering, so it is counted and lives as long as anyone holds it. */
-class DescriptorHandler final : public Linux::IEventHandler
+// The one handler the host calls for every JUCE descriptor.
+class DescriptorHandler final : public KXCountedEventHandler
 {
 public:
-    virtual ~DescriptorHandler() = default;
     void PLUGIN_API onFDIsSet (Linux::FileDescriptor fd) override;
-
-    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
-    {
-        QUERY_INTERFACE (iid, obj, FUnknown::iid, Linux::IEventHandler)
-        QUERY_INTERFACE (iid, obj, Linux::IEventHandler::iid, Linux::IEventHandler)
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return ++mReferences; }
-    uint32 PLUGIN_API release() override
-    {
-        const uint32 left = --mReferences;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-private:
-    std::atomic<uint32> mReferences { 1 };
 };
 
 struct DriverState

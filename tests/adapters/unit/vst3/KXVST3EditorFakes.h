@@ -83,11 +83,7 @@ public:
         return mResizes;
     }
 
-    size_t handlerCount()
-    {
-        std::lock_guard<std::mutex> lock (mLock);
-        return mHandlers.size();
-    }
+    size_t handlerCount() { return mHandlers.count(); }
 
     //==============================================================================
     tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* newSize) override
@@ -104,18 +100,9 @@ public:
 
     tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
     {
-        if (handler == nullptr)
-            return kInvalidArgument;
-        std::lock_guard<std::mutex> lock (mLock);
-        mHandlers.emplace_back (fd, IPtr<Linux::IEventHandler> (handler));
-        return kResultOk;
+        return mHandlers.add (handler, fd);
     }
-    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
-    {
-        std::lock_guard<std::mutex> lock (mLock);
-        std::erase_if (mHandlers, [handler] (const auto& entry) { return entry.second == handler; });
-        return kResultOk;
-    }
+    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override { return mHandlers.remove (handler); }
     tresult PLUGIN_API registerTimer (Linux::ITimerHandler*, Linux::TimerInterval) override { return kNotImplemented; }
     tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler*) override { return kNotImplemented; }
 
@@ -134,35 +121,20 @@ private:
         while (! mStop)
         {
             std::deque<std::function<void()>> calls;
-            std::vector<std::pair<Linux::FileDescriptor, IPtr<Linux::IEventHandler>>> handlers;
             {
                 std::lock_guard<std::mutex> lock (mLock);
                 calls.swap (mCalls);
-                handlers = mHandlers;
             }
             for (auto& fn : calls)
                 fn();
-
-            std::vector<pollfd> fds;
-            for (const auto& entry : handlers)
-                fds.push_back ({ entry.first, POLLIN, 0 });
-            if (fds.empty())
-            {
-                std::this_thread::sleep_for (std::chrono::milliseconds (2));
-                continue;
-            }
-            if (::poll (fds.data(), fds.size(), 2) <= 0)
-                continue;
-            for (size_t i = 0; i < fds.size(); ++i)
-                if ((fds[i].revents & POLLIN) != 0)
-                    handlers[i].second->onFDIsSet (fds[i].fd);
+            mHandlers.serveOnce (2);
         }
     }
 
     const bool mWithRunLoop;
     std::mutex mLock;
     std::deque<std::function<void()>> mCalls;
-    std::vector<std::pair<Linux::FileDescriptor, IPtr<Linux::IEventHandler>>> mHandlers;
+    RunLoopHandlers mHandlers;
     std::vector<std::pair<int, int>> mResizes;
     std::atomic<bool> mStop { false };
     Display* mDisplay = nullptr;

@@ -388,6 +388,61 @@ struct AudioFixture
 };
 
 //==============================================================================
+/** The handlers a fake host's run loop holds: registered per descriptor, each entry counted. */
+class RunLoopHandlers
+{
+public:
+    using Entry = std::pair<Linux::FileDescriptor, IPtr<Linux::IEventHandler>>;
+
+    tresult add (Linux::IEventHandler* handler, Linux::FileDescriptor fd)
+    {
+        if (handler == nullptr)
+            return kInvalidArgument;
+        std::lock_guard<std::mutex> lock (mLock);
+        mEntries.emplace_back (fd, IPtr<Linux::IEventHandler> (handler));
+        return kResultOk;
+    }
+
+    tresult remove (Linux::IEventHandler* handler)
+    {
+        std::lock_guard<std::mutex> lock (mLock);
+        std::erase_if (mEntries, [handler] (const auto& entry) { return entry.second == handler; });
+        return kResultOk;
+    }
+
+    std::vector<Entry> snapshot()
+    {
+        std::lock_guard<std::mutex> lock (mLock);
+        return mEntries;
+    }
+
+    size_t count()
+    {
+        std::lock_guard<std::mutex> lock (mLock);
+        return mEntries.size();
+    }
+
+    /** Polls the descriptors up to timeoutMs (waits that long when there are none) and calls the
+        handler of each readable one. */
+    void serveOnce (int timeoutMs)
+    {
+        const auto handlers = snapshot();
+        std::vector<pollfd> fds;
+        for (const auto& entry : handlers)
+            fds.push_back ({ entry.first, POLLIN, 0 });
+        if (::poll (fds.data(), fds.size(), timeoutMs) <= 0)
+            return;
+        for (size_t i = 0; i < fds.size(); ++i)
+            if ((fds[i].revents & POLLIN) != 0)
+                handlers[i].second->onFDIsSet (fds[i].fd);
+    }
+
+private:
+    std::mutex mLock;
+    std::vector<Entry> mEntries;
+};
+
+//==============================================================================
 /** A host context that offers the host's Linux run loop, served by a UI thread of its own: each
     registered handler is called there when its descriptor is readable. Call stop() before the
     last release. */
@@ -407,26 +462,13 @@ public:
 
     std::thread::id uiThread() const { return mThread.get_id(); }
 
-    size_t handlerCount()
-    {
-        std::lock_guard<std::mutex> lock (mLock);
-        return mHandlers.size();
-    }
+    size_t handlerCount() { return mHandlers.count(); }
 
     tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
     {
-        if (handler == nullptr)
-            return kInvalidArgument;
-        std::lock_guard<std::mutex> lock (mLock);
-        mHandlers.emplace_back (fd, IPtr<Linux::IEventHandler> (handler));
-        return kResultOk;
+        return mHandlers.add (handler, fd);
     }
-    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
-    {
-        std::lock_guard<std::mutex> lock (mLock);
-        std::erase_if (mHandlers, [handler] (const auto& entry) { return entry.second == handler; });
-        return kResultOk;
-    }
+    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override { return mHandlers.remove (handler); }
     tresult PLUGIN_API registerTimer (Linux::ITimerHandler*, Linux::TimerInterval) override { return kNotImplemented; }
     tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler*) override { return kNotImplemented; }
 
@@ -440,25 +482,10 @@ private:
     void serve()
     {
         while (! mStop)
-        {
-            std::vector<std::pair<Linux::FileDescriptor, IPtr<Linux::IEventHandler>>> handlers;
-            {
-                std::lock_guard<std::mutex> lock (mLock);
-                handlers = mHandlers;
-            }
-            std::vector<pollfd> fds;
-            for (const auto& entry : handlers)
-                fds.push_back ({ entry.first, POLLIN, 0 });
-            if (::poll (fds.data(), fds.size(), 5) <= 0)
-                continue;
-            for (size_t i = 0; i < fds.size(); ++i)
-                if ((fds[i].revents & POLLIN) != 0)
-                    handlers[i].second->onFDIsSet (fds[i].fd);
-        }
+            mHandlers.serveOnce (5);
     }
 
-    std::mutex mLock;
-    std::vector<std::pair<Linux::FileDescriptor, IPtr<Linux::IEventHandler>>> mHandlers;
+    RunLoopHandlers mHandlers;
     std::atomic<bool> mStop { false };
     std::thread mThread;
 };
