@@ -298,3 +298,82 @@ TEST (Vst3Editor, A150PercentZoomAsksTheHostForItsSizeAndIsStored)
     EXPECT_EQ (f.host->resizes().back(), std::make_pair (618, 414));
     f.close();
 }
+
+//==============================================================================
+// A right click on a control asks a host that offers IComponentHandler3 for its parameter menu.
+#include "pluginterfaces/vst/ivstcontextmenu.h"
+
+namespace
+{
+class RecordingMenu : public FObject, public IContextMenu
+{
+public:
+    int32 PLUGIN_API getItemCount() override { return 0; }
+    tresult PLUGIN_API getItem (int32, Item&, IContextMenuTarget**) override { return kResultFalse; }
+    tresult PLUGIN_API addItem (const Item&, IContextMenuTarget*) override { return kResultOk; }
+    tresult PLUGIN_API removeItem (const Item&, IContextMenuTarget*) override { return kResultOk; }
+    tresult PLUGIN_API popup (UCoord x, UCoord y) override
+    {
+        popups.emplace_back (x, y);
+        return kResultOk;
+    }
+    OBJ_METHODS (RecordingMenu, FObject)
+    DEFINE_INTERFACES
+        DEF_INTERFACE (IContextMenu)
+    END_DEFINE_INTERFACES (FObject)
+    REFCOUNT_METHODS (FObject)
+
+    std::vector<std::pair<int, int>> popups;
+};
+
+class MenuHandler : public RecordingHandler, public IComponentHandler3
+{
+public:
+    IContextMenu* PLUGIN_API createContextMenu (IPlugView* view, const ParamID* id) override
+    {
+        asked.push_back ({ view, id != nullptr ? *id : 0xFFFFFFFFu });
+        menu->addRef();
+        return menu;
+    }
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        QUERY_INTERFACE (iid, obj, IComponentHandler3::iid, IComponentHandler3)
+        return RecordingHandler::queryInterface (iid, obj);
+    }
+    uint32 PLUGIN_API addRef() override { return RecordingHandler::addRef(); }
+    uint32 PLUGIN_API release() override { return RecordingHandler::release(); }
+
+    IPtr<RecordingMenu> menu = owned (new RecordingMenu());
+    std::vector<std::pair<IPlugView*, ParamID>> asked;
+};
+
+juce::MouseEvent clickOn (juce::Component& c, juce::ModifierKeys::Flags button, juce::Point<float> at)
+{
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys (button), 0.0f, 0.0f, 0.0f,
+                             0.0f, 0.0f, &c, &c, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false);
+}
+} // namespace
+
+TEST (Vst3Editor, ARightClickOpensTheHostsParameterMenu)
+{
+    ASSERT_TRUE (displayReady);
+    EditorFixture f (true);
+    auto handler = owned (new MenuHandler());
+    f.effect->setComponentHandler (handler);
+    f.open();
+    bool left = true, right = false;
+    ASSERT_TRUE (f.host->call ([&] {
+        auto& view = *f.editor()->getViewComponent();
+        left = f.editor()->handleParameterMouseDown (kDrive, clickOn (view, juce::ModifierKeys::leftButtonModifier, { 30.0f, 120.0f }));
+        right = f.editor()->handleParameterMouseDown (kDrive, clickOn (view, juce::ModifierKeys::rightButtonModifier, { 30.0f, 120.0f }));
+    }));
+    EXPECT_FALSE (left);
+    EXPECT_TRUE (right);
+    ASSERT_EQ (handler->asked.size(), 1u);
+    EXPECT_EQ (handler->asked[0].first, f.view.get());
+    EXPECT_EQ (handler->asked[0].second, (ParamID) f.effect->getPlugIn()->findParameterIndex (kDrive));
+    ASSERT_EQ (handler->menu->popups.size(), 1u);
+    EXPECT_EQ (handler->menu->popups[0], std::make_pair (30, 120));
+    f.close();
+    f.effect->setComponentHandler (nullptr);
+}
