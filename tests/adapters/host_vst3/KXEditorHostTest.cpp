@@ -163,6 +163,33 @@ TEST_P (KXEditorHost, OpensAtThePanelSizeAndADragOnDriveIsOneGesture)
     pumpFor (50);
 }
 
+TEST_P (KXEditorHost, AClickOnTheHeadersBypassReachesTheHost)
+{
+    ASSERT_TRUE (displayReady);
+    std::unique_ptr<juce::AudioPluginFormat> format (GetParam().make());
+    auto plugin = load (*format, GetParam().file);
+    ASSERT_NE (plugin, nullptr);
+    // VST2 shortens "Master Bypass" to its eight-character limit.
+    juce::AudioProcessorParameter* bypass = nullptr;
+    for (auto* p : plugin->getParameters())
+        if (p->getName (64).containsIgnoreCase ("byp"))
+            bypass = p;
+    ASSERT_NE (bypass, nullptr);
+    ASSERT_LT (bypass->getValue(), 0.5f);
+
+    auto window = std::make_unique<HostWindow> (plugin->createEditorIfNeeded());
+    ASSERT_NE (window->editor, nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return window->editor->getHeight() == 414; }));
+    pumpFor (500);
+
+    // The header's Bypass button sits at the right end of its top row.
+    dragWithXTest (window->editor->getScreenPosition() + juce::Point<int> (580, 19), 0);
+    EXPECT_TRUE (pumpUntil ([&] { return bypass->getValue() > 0.5f; })) << bypass->getValue();
+
+    window.reset();
+    pumpFor (50);
+}
+
 TEST_P (KXEditorHost, OpenAndClose50TimesWhileTwoInstancesProcess)
 {
     ASSERT_TRUE (displayReady);
