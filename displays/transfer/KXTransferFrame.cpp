@@ -2,6 +2,7 @@
 
 #include "displays/common/KXPlotLabels.h"
 #include "widgets/base/KXWidget.h"
+#include "widgets/drawing/KXGraphicsDrawingTarget.h"
 
 #include <cmath>
 
@@ -132,6 +133,16 @@ void drawAnalyserLogo (juce::Graphics& g, const juce::Rectangle<int>& area, bool
         return;
     g.setColour (analyzerOn ? juce::Colours::white : juce::Colours::white.withAlpha ((juce::uint8) 0x80));
     g.drawImage (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0, image.getWidth(), image.getHeight());
+}
+
+void drawTransferFrame (juce::Graphics& g, KXPlotFrame& frame, juce::Colour labelColour, bool fillUnderStroke)
+{
+    KXGraphicsDrawingTarget target (g);
+    target.setFillUnderStroke (fillUnderStroke);
+    frame.setLabelColour (toDrawColour (labelColour));
+    frame.setDrawingTarget (&target);
+    frame.draw();
+    frame.setDrawingTarget (nullptr);
 }
 
 void sendInGesture (KXWidget& widget, int slot, double value)

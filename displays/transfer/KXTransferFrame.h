@@ -77,6 +77,10 @@ inline double traceFlags (bool instantaneous, bool average, bool left, bool righ
 void drawAnalyserLogo (juce::Graphics& g, const juce::Rectangle<int>& area, bool analyzerOn, const juce::Image& plain,
                        const juce::Image& glow);
 
+/** Draws the frame's grid and labels through a drawing target on g, with the labels in
+    labelColour; fillUnderStroke fills the area below each stroked trace. */
+void drawTransferFrame (juce::Graphics& g, KXPlotFrame& frame, juce::Colour labelColour, bool fillUnderStroke);
+
 /** Resource names of the two logo pictures. */
 constexpr const char* kAnalyserLogoPlain = "OberluxLogoNoGlow.png";
 constexpr const char* kAnalyserLogoGlow = "OberluxLogoGlow.png";

@@ -60,14 +60,7 @@ void KXTransferFunctionWidget::paintBackground (juce::Graphics& g)
 {
     g.setFont (getLabelFont());
     drawSunkenPanel (g, mOuter, true, mBackgroundColour);
-    {
-        KXGraphicsDrawingTarget target (g);
-        target.setFillUnderStroke (mFillUnderCurves);
-        mFrame.setLabelColour (toDrawColour (getContrastColourMedium()));
-        mFrame.setDrawingTarget (&target);
-        mFrame.draw();
-        mFrame.setDrawingTarget (nullptr);
-    }
+    drawTransferFrame (g, mFrame, getContrastColourMedium(), mFillUnderCurves);
     g.setColour (getContrastColourMedium());
     g.drawText (getName(), mPlot.getX(), 0, mPlot.getWidth(), mPlot.getY(), juce::Justification::centred, false);
     drawAnalyserLogo (g, mLogo, mAnalyzerOn, mLogoPlain, mLogoGlow);

@@ -236,13 +236,7 @@ void KXXoverTransferFunctionWidget::paintBackground (juce::Graphics& g)
 {
     g.setFont (labelFont());
     drawSunkenPanel (g, mOuter, true, juce::Colours::black);
-    {
-        KXGraphicsDrawingTarget target (g);
-        mFrame.setLabelColour (toDrawColour (getContrastColourMedium()));
-        mFrame.setDrawingTarget (&target);
-        mFrame.draw();
-        mFrame.setDrawingTarget (nullptr);
-    }
+    drawTransferFrame (g, mFrame, getContrastColourMedium(), false);
     g.setColour (getTextColour());
     g.drawText (getName(), mPlot.getX(), 0, mPlot.getWidth(), mPlot.getY(), juce::Justification::centred, false);
     drawAnalyserLogo (g, mLogo, mAnalyzerOn, mLogoPlain, mLogoGlow);
