@@ -144,9 +144,14 @@ TEST (MessageThreadThreads, AHostCallingWhileOurThreadWaitsForItDoesNotDeadlock)
 {
     const auto ours = messageThreadOfAPost();
     KXTest::HostUIThread host;
-    std::promise<void> hostReturned;
+    std::promise<void> hostReturned, busy;
     auto returned = hostReturned.get_future().share();
-    juce::MessageManager::callAsync ([returned] { returned.wait(); });
+    juce::MessageManager::callAsync ([returned, &busy] {
+        busy.set_value();
+        returned.wait();
+    });
+    // Our thread must really be inside that call before the host comes in.
+    busy.get_future().wait();
 
     bool tookOver = true;
     ASSERT_TRUE (host.call ([&] { tookOver = KX::KXMessageThread::beginHostDriving (50); }, std::chrono::seconds (5)));
