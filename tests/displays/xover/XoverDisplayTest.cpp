@@ -142,16 +142,31 @@ TEST (XoverDisplay, TheSumWeighsEachBandByItsLevelAndUnboundBandsCountFully)
     });
 }
 
-TEST (XoverDisplay, AMarkerDragIsOneGesture)
+namespace
 {
-    onMessageThread ([] {
-        RecordingController controller;
-        KXXoverTransferFunctionWidget w (3, kColours);
+/** A three-band display with its four crossover slots bound to a recording controller. */
+struct BoundXover
+{
+    BoundXover()
+    {
         w.setSize (500, 200);
         for (int slot = 0; slot < 4; ++slot)
             w.bindParameter (slot, (int) kIds[slot]);
         w.setParameterController (&controller);
         controller.log.clear();
+    }
+
+    RecordingController controller;
+    KXXoverTransferFunctionWidget w { 3, kColours };
+};
+} // namespace
+
+TEST (XoverDisplay, AMarkerDragIsOneGesture)
+{
+    onMessageThread ([] {
+        BoundXover bound;
+        auto& controller = bound.controller;
+        auto& w = bound.w;
         std::vector<double> sent;
         w.valueListeners.push_back ([&] (KXWidget*) { sent.push_back (w.getCurrentValue (0)); });
 
@@ -181,13 +196,9 @@ TEST (XoverDisplay, AMarkerDragIsOneGesture)
 TEST (XoverDisplay, MenuChoicesAndTheLogo)
 {
     onMessageThread ([] {
-        RecordingController controller;
-        KXXoverTransferFunctionWidget w (3, kColours);
-        w.setSize (500, 200);
-        for (int slot = 0; slot < 4; ++slot)
-            w.bindParameter (slot, (int) kIds[slot]);
-        w.setParameterController (&controller);
-        controller.log.clear();
+        BoundXover bound;
+        auto& controller = bound.controller;
+        auto& w = bound.w;
 
         ScriptedMenus menus;
         menus.answers = { 2, 6, 7, 0 };
