@@ -51,3 +51,26 @@ function(kx_add_test_suite name)
   add_test(NAME ${name}_threads COMMAND ${name} --gtest_color=no --gtest_filter=*Threads*)
   set_tests_properties(${name}_threads PROPERTIES TIMEOUT 900 LABELS threads)
 endfunction()
+
+# Where a deliverable's bundle keeps its Contents folder (its resources below it): a bundle folder
+# named after the library and its extension, or a plain folder beside a bare library.
+function(kx_bundle_contents_dir var name extension)
+  set(${var} ${CMAKE_BINARY_DIR}/bundles/${name}${extension}/Contents PARENT_SCOPE)
+endfunction()
+
+# kx_artwork: kxartwork draws the plug-in's pictures into each of the given resource folders. One
+# picture per folder stands for the whole set, so a folder whose pictures were wiped is drawn
+# again.
+function(kx_add_artwork_target)
+  set(outputs)
+  foreach(folder IN LISTS ARGN)
+    list(APPEND outputs ${folder}/SorvikTop.webp)
+  endforeach()
+  add_custom_command(OUTPUT ${outputs}
+    # The tool runs inside the build: a sanitizer build must not fail it over what JUCE keeps.
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:kxartwork> ${ARGN}
+    DEPENDS kxartwork
+    COMMENT "Drawing the plug-in artwork"
+    VERBATIM)
+  add_custom_target(kx_artwork ALL DEPENDS ${outputs})
+endfunction()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs the whole test suite: the release build (unit, GUI and host tests under a virtual X
-# display), the unit tests again built with AddressSanitizer, LeakSanitizer and
-# UndefinedBehaviorSanitizer (with clang, which also gives the fuzz targets, each run for a few
-# seconds), and the threading tests built with ThreadSanitizer.
+# Runs the whole test suite under a virtual X display: the release build's checks (the plug-ins
+# in real hosts and the engine's kernels as they ship), the unit tests built with
+# AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer (with clang, which also gives the
+# fuzz targets, each run for a few seconds), and the threading tests built with ThreadSanitizer.
+# Each build compiles only what it runs, so a cold run stays short on a small machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,8 +18,8 @@ run_ctest() {
   xvfb-run -a ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" "$@"
 }
 
-bash scripts/build.sh release
-run_ctest build
+bash scripts/build.sh release kx_release_checks
+run_ctest build -L 'host|release'
 
 bash scripts/build.sh asan
 # Leaks fail the run; scripts/lsan.supp lists only what third-party code keeps, each entry with

@@ -120,6 +120,10 @@ int main (int argc, char** argv)
     for (auto& worker : workers)
         worker.join();
 
+    // Text leaves JUCE's font caches behind, which its debug builds report as leaks at exit; no
+    // JUCE initialiser runs in this tool to release them.
+    juce::DeletedAtShutdown::deleteAll();
+
     int failures = 0;
     for (const auto& error : errors)
         if (error.isNotEmpty())
