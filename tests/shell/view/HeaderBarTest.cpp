@@ -228,7 +228,9 @@ TEST_F (HeaderBar, CommandMenuTextsAndStates)
         EXPECT_FALSE (enabled (0)); // nothing to save: the settings are the defaults
         for (int i : { 3, 4, 7, 14 })
             EXPECT_FALSE (enabled (i)) << i;
-        EXPECT_FALSE (enabled (10)); // an empty clipboard
+        // Paste needs something on the clipboard, which is the whole process's: empty unless an
+        // earlier test (or an earlier repetition of this one) copied.
+        EXPECT_EQ (enabled (10), KXShellPlugInViewHeader::getClipboardPreset() != nullptr);
 
         header->copyParameters();
         EXPECT_TRUE (enabled (10));
