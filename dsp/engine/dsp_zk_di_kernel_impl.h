@@ -83,75 +83,63 @@ namespace
 
     //==============================================================================
     /**
-        powf (x, y) on 8 lanes, to a relative error within about 1.2e-7 (1 + |y ln x|): under
-        1e-6 for the compressor's ratios (|y ln x| stays below 5 for level ratios up to 100).
+        powf (x, y) on 8 lanes as 2^(y log2 x), to a relative error within about
+        1e-7 (1 + |y log2 x|): the compressor's output needs no more, so both polynomials stay
+        short and nothing divides.
 
-        x = 2^e m with m in [sqrt(1/2), sqrt(2)); ln m comes from the atanh series, ln 2 is
-        split so that e ln 2 loses nothing, and e^(y ln x) = 2^n e^r with |r| <= ln 2 / 2 is
-        a short polynomial. Lanes whose x is not a positive normal finite number, whose result
-        would leave the normal range (|y ln x| > 86), or any y that is not finite, take the
-        library's powf.
+        x = 2^e (1 + u) with 1 + u in [sqrt(1/2), sqrt(2)); log2 (1 + u) = u P(u) with P of
+        degree 7 (within 1.1e-7); then y log2 x = n + f with |f| <= 1/2, and 2^f is a
+        polynomial of degree 5 (within 8e-8). Lanes whose x is not a positive normal finite number, whose
+        result would leave the normal range (|y log2 x| > 125), or any y that is not finite,
+        take the library's powf.
     */
     template <int K>
     inline void powLanes (const v8f (&x)[K], float y, v8f (&result)[K]) noexcept
     {
         constexpr float kMinNormal = 1.17549435e-38f;
         constexpr float kMaxFloat = 3.4028235e38f;
-        constexpr float kLn2Hi = 0.693359375f;          // 9 significant bits: e kLn2Hi is exact
-        constexpr float kLn2Lo = -2.12194440e-4f;
-        constexpr float kLog2e = 1.44269504f;
         constexpr float kRound = 12582912.0f;           // 1.5 * 2^23: adding it rounds to an integer
 
-        // K independent groups, each step over all of them, so their long dependency chains
-        // overlap.
-        v8f m[K], ef[K], s[K], lnx[K], t[K], r[K];
-        v8i ni[K], fine[K];
+        // K independent groups, each step over all of them, so their dependency chains overlap.
+        v8f u[K], ef[K], t[K];
+        v8i fine[K];
 
         for (int k = 0; k < K; ++k)
         {
+            // The mantissa with the exponent of sqrt(1/2)..sqrt(2): adding 0x004afb0d carries
+            // into the exponent exactly when the mantissa reaches sqrt(2).
             const v8i bits = (v8i) x[k];
-            v8i e = ((bits >> 23) & 0xff) - 127;
-            m[k] = (v8f) ((bits & 0x7fffff) | 0x3f800000);
-            const v8i big = m[k] > splat (1.41421356f);
-            m[k] = big ? m[k] * splat (0.5f) : m[k];
-            ef[k] = __builtin_convertvector (e - big, v8f);
+            const v8i shifted = bits + 0x004afb0d;
+            const v8i e = ((shifted >> 23) & 0xff) - 127;
+            u[k] = (v8f) ((shifted & 0x007fffff) + 0x3f3504f3) - splat (1.0f);
+            ef[k] = __builtin_convertvector (e, v8f);
         }
-
-        // ln m = 2 s (1 + z/3 + z^2/5 + z^3/7 + z^4/9), s = (m - 1) / (m + 1), z = s^2 <= 0.0295.
-        for (int k = 0; k < K; ++k)
-            s[k] = (m[k] - splat (1.0f)) / (m[k] + splat (1.0f));
 
         for (int k = 0; k < K; ++k)
         {
-            const v8f z = s[k] * s[k];
-            const v8f z2 = z * z;
-            const v8f series = (splat (1.0f) + z * splat (1.0f / 3.0f))
-                             + z2 * ((splat (1.0f / 5.0f) + z * splat (1.0f / 7.0f)) + z2 * splat (1.0f / 9.0f));
-            lnx[k] = ef[k] * splat (kLn2Hi) + (ef[k] * splat (kLn2Lo) + (s[k] + s[k]) * series);
-            t[k] = lnx[k] * splat (y);
+            const v8f u1 = u[k];
+            const v8f u2 = u1 * u1;
+            const v8f u4 = u2 * u2;
+            const v8f low = (splat (1.442694922e+00f) + u1 * splat (-7.213524876e-01f))
+                          + u2 * (splat (4.809311585e-01f) + u1 * splat (-3.602634478e-01f));
+            const v8f high = (splat (2.868689838e-01f) + u1 * splat (-2.483231073e-01f))
+                           + u2 * (splat (2.357088583e-01f) + u1 * splat (-1.497313089e-01f));
+            t[k] = (ef[k] + u1 * (low + u4 * high)) * splat (y);
         }
 
-        // t = n ln 2 + r.
         for (int k = 0; k < K; ++k)
         {
-            const v8f shifted = t[k] * splat (kLog2e) + splat (kRound);
-            const v8f n = shifted - splat (kRound);
-            ni[k] = (v8i) shifted - (v8i) splat (kRound);
-            r[k] = (t[k] - n * splat (kLn2Hi)) - n * splat (kLn2Lo);
-        }
-
-        // e^r to degree 7 (truncation below 6e-9 for |r| <= ln 2 / 2).
-        for (int k = 0; k < K; ++k)
-        {
-            const v8f r2 = r[k] * r[k];
-            const v8f r4 = r2 * r2;
-            const v8f low = (splat (1.0f) + r[k]) + r2 * (splat (1.0f / 2.0f) + r[k] * splat (1.0f / 6.0f));
-            const v8f high = (splat (1.0f / 24.0f) + r[k] * splat (1.0f / 120.0f))
-                           + r2 * (splat (1.0f / 720.0f) + r[k] * splat (1.0f / 5040.0f));
-            result[k] = (low + r4 * high) * (v8f) ((ni[k] + 127) << 23);
+            const v8f shifted = t[k] + splat (kRound);
+            const v8f f = t[k] - (shifted - splat (kRound));
+            const v8i n = (v8i) shifted - (v8i) splat (kRound);
+            const v8f f2 = f * f;
+            const v8f p = (splat (1.000000075e+00f) + f * splat (6.931472254e-01f))
+                        + f2 * ((splat (2.402210737e-01f) + f * splat (5.550297314e-02f))
+                                + f2 * (splat (9.676036362e-03f) + f * splat (1.341000012e-03f)));
+            result[k] = p * (v8f) ((n + 127) << 23);
 
             const v8f magnitude = (v8f) ((v8i) t[k] & 0x7fffffff);
-            fine[k] = (x[k] >= splat (kMinNormal)) & (x[k] <= splat (kMaxFloat)) & (magnitude <= splat (86.0f));
+            fine[k] = (x[k] >= splat (kMinNormal)) & (x[k] <= splat (kMaxFloat)) & (magnitude <= splat (125.0f));
         }
 
         v8i allFine = fine[0];
