@@ -194,42 +194,61 @@ namespace
     }
 
     /**
-        The peak meter over a run, chunk by chunk: the decay once per chunk, then the largest
-        square. One sample at a time, the peak only ever moves to a larger square, and never to a
-        NaN square, so the chunk's largest valid square gives the same peak in any order; the
-        hold follows the peak, which only rises within a chunk.
+        M peak meters (M <= 4) over a run, chunk by chunk, one lane each: the decay once per
+        chunk, then the largest square. One sample at a time, the peak only ever moves to a
+        larger square, and never to a NaN square, so the chunk's largest valid square gives the
+        same peak in any order; the hold follows the peak, which only rises within a chunk. The
+        meters' short recursions run side by side.
     */
-    inline void updateMeter (T::PeakMeter& meter, const float* samples, int count) noexcept
+    template <int M>
+    inline void updateMeters (T::PeakMeter* const (&meters)[M], const float* const (&samples)[M], int count) noexcept
     {
+        static_assert (M >= 1 && M <= 4);
         const v8i lane = { 0, 1, 2, 3, 4, 5, 6, 7 };
-        float peak = meter.mPeak;
-        float hold = meter.mHold;
+        v4f peak = {}, hold = {}, decay = {};
+
+        for (int j = 0; j < M; ++j)
+        {
+            peak[j] = meters[j]->mPeak;
+            hold[j] = meters[j]->mHold;
+            decay[j] = meters[j]->mBlockDecay;
+        }
 
         for (int start = 0; start < count; start += T::kChunk)
         {
             const int m = (count - start) < T::kChunk ? (count - start) : T::kChunk;
+            v4f top = {};
 
-            if (m != meter.mBlockLength)
+            for (int j = 0; j < M; ++j)
             {
-                meter.mBlockLength = m;
-                meter.mBlockDecay = std::pow (meter.mDecay, (float) (m / 8));
+                T::PeakMeter& meter = *meters[j];
+
+                if (m != meter.mBlockLength)
+                {
+                    meter.mBlockLength = m;
+                    meter.mBlockDecay = std::pow (meter.mDecay, (float) (m / 8));
+                    decay[j] = meter.mBlockDecay;
+                }
+
+                const v8f x = load8 (samples[j] + start);
+                const v8f square = x * x;
+                v8f v = ((square == square) & (lane < m)) ? square : splat (0.0f);
+                v = maxLanes (v, __builtin_shufflevector (v, v, 4, 5, 6, 7, 0, 1, 2, 3));
+                v = maxLanes (v, __builtin_shufflevector (v, v, 2, 3, 0, 1, 6, 7, 4, 5));
+                v = maxLanes (v, __builtin_shufflevector (v, v, 1, 0, 3, 2, 5, 4, 7, 6));
+                top[j] = v[0];
             }
 
-            const v8f x = load8 (samples + start);
-            const v8f square = x * x;
-            v8f v = ((square == square) & (lane < m)) ? square : splat (0.0f);
-            v = maxLanes (v, __builtin_shufflevector (v, v, 4, 5, 6, 7, 0, 1, 2, 3));
-            v = maxLanes (v, __builtin_shufflevector (v, v, 2, 3, 0, 1, 6, 7, 4, 5));
-            v = maxLanes (v, __builtin_shufflevector (v, v, 1, 0, 3, 2, 5, 4, 7, 6));
-            const float top = v[0];
-
-            peak = meter.mBlockDecay * peak;
+            peak = decay * peak;
             peak = peak < top ? top : peak;
             hold = hold < peak ? peak : hold;
         }
 
-        meter.mPeak = peak;
-        meter.mHold = hold;
+        for (int j = 0; j < M; ++j)
+        {
+            meters[j]->mPeak = peak[j];
+            meters[j]->mHold = hold[j];
+        }
     }
 
     //==============================================================================
@@ -900,11 +919,18 @@ namespace
         if (stageCount > 0)
             runCompressor<N> (stageCount, stageList, settingList, passList, detectors, y, outs, count);
 
+        T::PeakMeter* meters[2 * N];
+        const float* metered[2 * N];
+
         for (int ch = 0; ch < N; ++ch)
         {
-            updateMeter (first[ch]->mMeter, key[ch], count);
-            updateMeter (second[ch]->mMeter, compressed[ch], count);
+            meters[2 * ch] = &first[ch]->mMeter;
+            metered[2 * ch] = key[ch];
+            meters[2 * ch + 1] = &second[ch]->mMeter;
+            metered[2 * ch + 1] = compressed[ch];
         }
+
+        updateMeters<2 * N> (meters, metered, count);
 
         // Bypass cross-fade, one step per chunk.
         float mix = s.mBypassMix;
