@@ -255,17 +255,23 @@ namespace
     // The chain runs over up to kRun samples at a time. Its steps only feed forward, so each
     // step can cover the whole run before the next one starts; the per-chunk rules (the drive
     // snap, the cross-fade step, the meter decay) are still applied chunk by chunk. Running a
-    // step over many samples lets the independent lanes of the gain computation overlap.
-    constexpr int kRun = 16 * T::kChunk;
+    // step over many samples lets the independent lanes of the gain computation overlap, and
+    // the compressor's second stage, a segment behind the first, catches up once per run: at
+    // factor 1 a 512-frame host block is one run. (The run's buffers take about 28 kB of stack.)
+    constexpr int kRun = 64 * T::kChunk;
 
-    /** Storage of one compressor stage's envelope and smoothers over a run; the gains follow
-        from it for many samples at once. */
+    /** The compressor runs its stages over segments of this many samples. */
+    constexpr int kSegment = 32;
+    static_assert (kRun % kSegment == 0 && kSegment % kLanes == 0);
+
+    /** Storage of one compressor stage's envelope and smoothers over one segment; the gains
+        follow from it for many samples at once. */
     template <int N>
     struct EnvelopePass
     {
-        alignas (32) float envelopes[N][kRun];
-        alignas (32) float thresholds[N][kRun];
-        alignas (32) float makeups[N][kRun];
+        alignas (32) float envelopes[N][kSegment];
+        alignas (32) float thresholds[N][kSegment];
+        alignas (32) float makeups[N][kSegment];
     };
 
     /**
@@ -383,14 +389,15 @@ namespace
         stage.mMakeup = m;
     }
 
-    /** Lanes past the run compute a harmless unity gain. */
+    /** Lanes past the run compute a harmless unity gain (the pass holds the segment that
+        starts at sample `from`). */
     template <int N>
-    inline void padPass (EnvelopePass<N>& pass, int count) noexcept
+    inline void padPass (EnvelopePass<N>& pass, int from, int count) noexcept
     {
         const int padded = (count + kLanes - 1) & ~(kLanes - 1);
 
         for (int ch = 0; ch < N; ++ch)
-            for (int i = count; i < padded; ++i)
+            for (int i = count - from; i < padded - from; ++i)
             {
                 pass.envelopes[ch][i] = 0.0f;
                 pass.thresholds[ch][i] = 1.0f;
@@ -435,7 +442,7 @@ namespace
     }
 
     /** The gains of one stage over the samples from..to of a run (from a multiple of 8; the
-        envelope pass already holds them), applied to the audio. */
+        envelope pass holds them from its start), applied to the audio. */
     template <int N>
     inline void applyGains (const EnvelopePass<N>& pass, T::CompressorStage* const* stages,
                             const T::CompressorSettings& p, const float (*audio)[kRun],
@@ -446,13 +453,14 @@ namespace
         const int padded = (to + kLanes - 1) & ~(kLanes - 1);
         const v8f ceiling = splat (p.ceiling);
         const v8f negativeCeiling = splat (-p.ceiling);
-        alignas (32) float gains[kRun];
+        const int span = padded - from;
+        alignas (32) float gains[kSegment];
 
         for (int ch = 0; ch < N; ++ch)
         {
-            int i = from;
+            int i = 0;
 
-            for (; i + kSpan <= padded; i += kSpan)
+            for (; i + kSpan <= span; i += kSpan)
             {
                 v8f g[kGroups];
                 stageGains<kGroups> (pass.envelopes[ch] + i, pass.thresholds[ch] + i, p, g);
@@ -460,22 +468,22 @@ namespace
                     store8 (gains + i + k * kLanes, g[k]);
             }
 
-            for (; i < padded; i += kLanes)
+            for (; i < span; i += kLanes)
             {
                 v8f g[1];
                 stageGains<1> (pass.envelopes[ch] + i, pass.thresholds[ch] + i, p, g);
                 store8 (gains + i, g[0]);
             }
 
-            for (i = from; i < padded; i += kLanes)
+            for (i = 0; i < span; i += kLanes)
             {
-                v8f o = (load8 (pass.makeups[ch] + i) * load8 (audio[ch] + i)) * load8 (gains + i);
+                v8f o = (load8 (pass.makeups[ch] + i) * load8 (audio[ch] + from + i)) * load8 (gains + i);
                 o = o < negativeCeiling ? negativeCeiling : (ceiling < o ? ceiling : o);
-                store8 (out[ch] + i, o);
+                store8 (out[ch] + from + i, o);
             }
 
             if (to == count)
-                stages[ch]->mLastGain = gains[count - 1];
+                stages[ch]->mLastGain = gains[count - 1 - from];
         }
     }
 
@@ -492,8 +500,6 @@ namespace
                                const float (*const* detectors)[kRun], const float (*audio)[kRun],
                                float (*const* outs)[kRun], int count) noexcept
     {
-        constexpr int kSegment = 32;
-        static_assert (kRun % kSegment == 0 && kSegment % kLanes == 0);
         static_assert (2 * N <= EnvelopeLanes::kLaneCount);
 
         if (N == 1 && count <= kSegment)
@@ -503,7 +509,7 @@ namespace
             {
                 runEnvelope (detectors[j][0], passes[j]->envelopes[0], passes[j]->thresholds[0],
                              passes[j]->makeups[0], *stages[j][0], *settings[j], count);
-                padPass<N> (*passes[j], count);
+                padPass<N> (*passes[j], 0, count);
                 applyGains<N> (*passes[j], stages[j], *settings[j], audio, outs[j], 0, count, count);
             }
 
@@ -541,8 +547,8 @@ namespace
                 length[j] = (count - from) < kSegment ? (count - from) : kSegment;
 
                 for (int ch = 0; ch < N; ++ch)
-                    lanes.point (j * N + ch, detectors[j][ch] + from, passes[j]->envelopes[ch] + from,
-                                 passes[j]->thresholds[ch] + from, passes[j]->makeups[ch] + from);
+                    lanes.point (j * N + ch, detectors[j][ch] + from, passes[j]->envelopes[ch],
+                                 passes[j]->thresholds[ch], passes[j]->makeups[ch]);
             }
 
             const int common = length[0] < length[1] ? length[0] : length[1];
@@ -594,7 +600,7 @@ namespace
 
                 if (to == count)
                 {
-                    padPass<N> (*passes[j], count);
+                    padPass<N> (*passes[j], from, count);
                     for (int ch = 0; ch < N; ++ch)
                         lanes.save (j * N + ch, *stages[j][ch]);
                 }
@@ -764,10 +770,12 @@ namespace
         alignas (32) float dry[N][kRun];
         alignas (32) float x[N][kRun];
         alignas (32) float y[N][kRun];
-        alignas (32) float t[N][kRun];
-        alignas (32) float w[N][kRun];
         alignas (32) float preOut[N][kRun];
         alignas (32) float postOut[N][kRun];
+        // The filter outputs are spent once the compressor's input is formed: the stages'
+        // outputs take their place.
+        float (*const t)[kRun] = preOut;
+        float (*const w)[kRun] = postOut;
         alignas (32) float gains[kRun];
         alignas (32) float inverses[kRun];
         float mixes[kRun / T::kChunk];
