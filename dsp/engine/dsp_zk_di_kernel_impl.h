@@ -321,8 +321,10 @@ namespace
             makeups[l] = makeup;
         }
 
-        /** Runs every lane over count samples from where it points. */
-        inline void run (int count) noexcept
+        /** Runs every lane over count samples from where it points; side (offset + i) runs
+            beside step i (independent work that fills the recursion's idle cycles). */
+        template <typename Side>
+        inline void run (int count, Side& side, int offset) noexcept
         {
             const v4f zero = { 0.0f, 0.0f, 0.0f, 0.0f };
             const v4i magnitudeMask = { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
@@ -344,6 +346,7 @@ namespace
                 const v4f falling = env + rel * diff;
                 env = diff > zero ? rising : falling;
                 thr = keep * thr + toThreshold;
+                side (offset + i);
 
                 for (int l = 0; l < kLaneCount; ++l)
                 {
@@ -491,14 +494,16 @@ namespace
         The compressor stages that run (one or two; the second keyed by the first's output) over
         a run, in segments of kSegment samples. With two stages, the first stage's envelope of
         one segment runs beside the second stage's envelope of the segment before, whose key
-        the first stage's gains have just produced; so the two recursions overlap. Every sample
-        still meets the same operations in the same order.
+        the first stage's gains have just produced; so the two recursions overlap. `side` is
+        independent work run beside the envelopes: side.begin (k + 1), side (i) beside step i of
+        step k, side.end() after it. Every sample still meets the same operations in the same
+        order.
     */
-    template <int N>
+    template <int N, typename Side>
     inline void runCompressor (int stageCount, T::CompressorStage* const* const* stages,
                                const T::CompressorSettings* const* settings, EnvelopePass<N>* const* passes,
                                const float (*const* detectors)[kRun], const float (*audio)[kRun],
-                               float (*const* outs)[kRun], int count) noexcept
+                               float (*const* outs)[kRun], int count, Side& side) noexcept
     {
         static_assert (2 * N <= EnvelopeLanes::kLaneCount);
 
@@ -554,9 +559,11 @@ namespace
             const int common = length[0] < length[1] ? length[0] : length[1];
             const int longer = length[0] < length[1] ? length[1] : length[0];
 
+            side.begin (k + 1);
+
             if (common == longer)
             {
-                lanes.run (common);
+                lanes.run (common, side, 0);
             }
             else
             {
@@ -566,7 +573,7 @@ namespace
                 const int busy = 1 - idle;
 
                 if (common > 0)
-                    lanes.run (common);
+                    lanes.run (common, side, 0);
 
                 const v4f keptE = lanes.e, keptTh = lanes.th, keptM = lanes.m;
 
@@ -578,7 +585,7 @@ namespace
                     lanes.point (idle * N + ch, lanes.detector[l], scratch[0], scratch[1], scratch[2]);
                 }
 
-                lanes.run (longer - common);
+                lanes.run (longer - common, side, common);
 
                 for (int ch = 0; ch < N; ++ch)
                 {
@@ -588,6 +595,8 @@ namespace
                     lanes.m[l] = keptM[l];
                 }
             }
+
+            side.end();
 
             for (int j = 0; j < stageCount; ++j)
             {
@@ -760,6 +769,115 @@ namespace
         section.finish (p1, p2);
     }
 
+    /** No work beside the compressor's envelopes. */
+    struct NoSideWork
+    {
+        void begin (int) noexcept {}
+        void operator() (int) noexcept {}
+        void end() noexcept {}
+    };
+
+    /**
+        The output filter segment by segment, as work beside the compressor's envelopes: while
+        they run over one segment, this filters the next one (its short recursion fits in their
+        idle cycles), then captures it and forms that segment of the compressor's input. Every
+        sample meets the operations of runPostFilter and of the chain's input step.
+    */
+    template <int N>
+    struct PostFilterSide
+    {
+        using L = ChannelLanes<N>;
+        SectionLanes<N> section;
+        typename L::Type p1, p2;
+        float (*a)[kRun];             ///< shaped harmonics in, filtered harmonics out
+        const float (*x)[kRun];       ///< the driven signal
+        const float* inverses;
+        float (*y)[kRun];             ///< the compressor's input
+        T::CaptureRing* rings[N];     ///< null without capture
+        int count = 0, from = 0, length = 0;
+
+        inline void prepare (T::EngineState<N>& s, const T::PostFilterBlock& f, float (*harmonics)[kRun],
+                             const float (*driven)[kRun], const float* inverse, float (*input)[kRun], int n) noexcept
+        {
+            T::SectionHistory* h[N];
+
+            for (int ch = 0; ch < N; ++ch)
+            {
+                h[ch] = &s.mChannels[ch].mPostFilter.mSection;
+                rings[ch] = f.capture != 0 ? &s.mChannels[ch].mPostFilter.mCapture : nullptr;
+            }
+
+            section.begin (f.section, h);
+            p1 = section.s1;
+            p2 = section.s2;
+            a = harmonics;
+            x = driven;
+            inverses = inverse;
+            y = input;
+            count = n;
+        }
+
+        /** Segment `segment` comes next (none past the run). */
+        inline void begin (int segment) noexcept
+        {
+            from = segment * kSegment;
+            length = (count - from) < kSegment ? (count - from) : kSegment;
+            length = length < 0 ? 0 : length;
+        }
+
+        /** The whole run, already filtered, comes next. */
+        inline void whole() noexcept
+        {
+            from = 0;
+            length = count;
+        }
+
+        /** Sample i of the segment through the filter. */
+        inline void operator() (int i) noexcept
+        {
+            if (i >= length)
+                return;
+
+            float v[N];
+            for (int ch = 0; ch < N; ++ch)
+                v[ch] = a[ch][from + i];
+
+            L::toFloats (section.run (L::fromFloats (v), p1, p2), v);
+
+            for (int ch = 0; ch < N; ++ch)
+                a[ch][from + i] = v[ch];
+        }
+
+        /** The segment's capture and compressor input (and the run's padding after its last). */
+        inline void end() noexcept
+        {
+            if (length <= 0)
+                return;
+
+            const int to = from + length;
+            const int padded = (to + kLanes - 1) & ~(kLanes - 1);
+
+            for (int ch = 0; ch < N; ++ch)
+            {
+                if (rings[ch] != nullptr)
+                    writeCapture (*rings[ch], a[ch] + from, length);
+
+                for (int i = from; i < padded; i += kLanes)
+                    store8 (y[ch] + i, (load8 (x[ch] + i) + splat (T::kHarmonicMix) * load8 (a[ch] + i))
+                                           * load8 (inverses + i));
+
+                if (to == count)
+                    for (int i = count; i < padded; ++i)
+                        y[ch][i] = 0.0f;
+            }
+        }
+
+        inline void finish() noexcept
+        {
+            section.finish (p1, p2);
+        }
+    };
+
     //==============================================================================
     /** The chain over count (1..kRun) samples per channel, in chunks of 8 from the start:
         d is the dry signal, o receives the result; o may be d. */
@@ -872,22 +990,30 @@ namespace
             for (int i = 0; i < padded; i += kLanes)
                 store8 (postOut[ch] + i, shapeLanes (load8 (preOut[ch] + i)));
 
-        if (c.postFilter.bypassed == 0 && c.postFilter.enabled != 0)
-            runPostFilter<N> (s, c.postFilter, postOut, count);
+        // The output filter, its capture and the compressor's input: the filtered harmonic
+        // signal is added to the driven one, then the drive is divided out. With the compressor
+        // on, only the first segment is made here; each further one is made beside the
+        // compressor's envelopes of the segment before.
+        const bool postOn = c.postFilter.bypassed == 0 && c.postFilter.enabled != 0;
+        const bool postBeside = postOn && (firstOn || secondOn) && ! (N == 1 && count <= kSegment);
+        PostFilterSide<N> post;
+        post.prepare (s, c.postFilter, postOut, x, inverses, y, count);
 
-        if (c.postFilter.capture != 0)
-            for (int ch = 0; ch < N; ++ch)
-                writeCapture (s.mChannels[ch].mPostFilter.mCapture, postOut[ch], count);
+        if (postBeside)
+        {
+            post.begin (0);
+            for (int i = 0; i < kSegment; ++i)
+                post (i);
+            post.end();
+        }
+        else
+        {
+            if (postOn)
+                runPostFilter<N> (s, c.postFilter, postOut, count);
 
-        // The filtered harmonic signal is added to the driven one, then the drive is divided out.
-        for (int ch = 0; ch < N; ++ch)
-            for (int i = 0; i < padded; i += kLanes)
-                store8 (y[ch] + i, (load8 (x[ch] + i) + splat (T::kHarmonicMix) * load8 (postOut[ch] + i))
-                                       * load8 (inverses + i));
-
-        for (int ch = 0; ch < N; ++ch)
-            for (int i = count; i < padded; ++i)
-                y[ch][i] = 0.0f;
+            post.whole();
+            post.end();
+        }
 
         // Compressor: stage 2 works on the compressor's input, keyed by stage 1's output.
         float (*key)[kRun] = y;
@@ -924,8 +1050,16 @@ namespace
         for (int j = 0; j < stageCount; ++j)
             passList[j] = &passes[j];
 
-        if (stageCount > 0)
-            runCompressor<N> (stageCount, stageList, settingList, passList, detectors, y, outs, count);
+        if (postBeside)
+        {
+            runCompressor<N> (stageCount, stageList, settingList, passList, detectors, y, outs, count, post);
+            post.finish();
+        }
+        else if (stageCount > 0)
+        {
+            NoSideWork none;
+            runCompressor<N> (stageCount, stageList, settingList, passList, detectors, y, outs, count, none);
+        }
 
         T::PeakMeter* meters[2 * N];
         const float* metered[2 * N];
