@@ -1,9 +1,38 @@
 # Helpers shared by the subsystem folders.
 
+# In a unity build (the sanitizer builds) the given sources that include a header matching the
+# pattern, directly or through a header of the folder, compile on their own instead of in a batch.
+# Used for X11's headers, whose macros (KeyPress, None, Bool, Status...) break the JUCE code of
+# every later file in a batch.
+function(kx_keep_apart_sources_including folder pattern)
+  if(NOT CMAKE_UNITY_BUILD)
+    return()
+  endif()
+  set(patterns "${pattern}")
+  file(GLOB_RECURSE headers ${folder}/*.h)
+  foreach(header IN LISTS headers)
+    file(STRINGS ${header} hits REGEX "^#include [<\"](${pattern})")
+    if(hits)
+      get_filename_component(header_name ${header} NAME)
+      list(APPEND patterns ".*/${header_name}")
+    endif()
+  endforeach()
+  foreach(src IN LISTS ARGN)
+    foreach(p IN LISTS patterns)
+      file(STRINGS ${src} hits REGEX "^#include [<\"](${p})")
+      if(hits)
+        set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        break()
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 # A subsystem library: every .cpp below its folder (tests and benchmarks live elsewhere).
 function(kx_add_subsystem name)
   cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  kx_keep_apart_sources_including(${CMAKE_CURRENT_SOURCE_DIR} "X11/" ${srcs})
   add_library(${name} STATIC ${srcs})
   if(NOT srcs)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
@@ -41,6 +70,7 @@ function(kx_add_test_suite name)
     endif()
     set(srcs ${kept})
   endif()
+  kx_keep_apart_sources_including(${PROJECT_SOURCE_DIR}/tests "X11/" ${srcs})
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)

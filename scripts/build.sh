@@ -10,10 +10,14 @@ targets=()
 [ $# -eq 0 ] || targets=(--target "$@")
 case "$config" in
   release) dir=build;      args=(-DCMAKE_BUILD_TYPE=Release) ;;
-  # clang, so that the same build also gives the libFuzzer targets (scripts/fuzz.sh).
+  # clang, so that the same build also gives the libFuzzer targets (scripts/fuzz.sh). The sanitizer
+  # builds compile in unity batches: most of a test file's time goes into parsing the same headers,
+  # and a batch parses them once (cmake/KXTargets.cmake keeps apart what cannot share a batch).
   asan)    dir=build-asan; args=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug
-                                 -DKX_SANITIZE=address,undefined -DKX_FUZZ=ON -DKX_BUILD_PLUGINS=OFF -DKX_BUILD_BENCH=OFF) ;;
-  tsan)    dir=build-tsan; args=(-DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=thread -DKX_BUILD_PLUGINS=OFF -DKX_BUILD_BENCH=OFF) ;;
+                                 -DKX_SANITIZE=address,undefined -DKX_FUZZ=ON -DKX_BUILD_PLUGINS=OFF -DKX_BUILD_BENCH=OFF
+                                 -DCMAKE_UNITY_BUILD=ON) ;;
+  tsan)    dir=build-tsan; args=(-DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=thread -DKX_BUILD_PLUGINS=OFF -DKX_BUILD_BENCH=OFF
+                                 -DCMAKE_UNITY_BUILD=ON) ;;
   *) echo "unknown configuration: $config" >&2; exit 2 ;;
 esac
 

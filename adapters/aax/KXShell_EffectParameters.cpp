@@ -13,6 +13,7 @@
 #include "core/model/QRAPacket.h"
 #include "core/model/QRAPlugIn.h"
 #include "core/parameters/IKXParameterValues.h"
+#include "core/parameters/KXParameterSet.h"
 #include "core/presets/KXGenericPreset.h"
 #include "core/presets/KXGenericPresetStream.h"
 #include "core/presets/MemoryStream.h"
@@ -41,7 +42,7 @@ constexpr AAX_CTypeID kDynamicsCurve = 0x41586479u;  // 'AXdy'
 constexpr AAX_CTypeID kEqCurve = 0x41586571u;        // 'AXeq'
 constexpr AAX_CTypeID kAllStateChunk = 0x416C6C20u;  // 'All '
 
-constexpr uint32_t kBypassCode = KXFourCC ("mbyp");
+using KX::kBypassParameterId;
 
 // AAX texts have no fixed room (the host names a length per call); names are compared over as
 // many bytes as a VST3 host gives a text.
@@ -297,7 +298,7 @@ AAX_Result KXShell_EffectParameters::GetNumberOfParameters (int32_t* count) cons
 
 AAX_Result KXShell_EffectParameters::GetMasterBypassParameter (AAX_IString* id) const
 {
-    setText (id, idOf (kBypassCode).c_str());
+    setText (id, idOf (kBypassParameterId).c_str());
     return AAX_SUCCESS;
 }
 

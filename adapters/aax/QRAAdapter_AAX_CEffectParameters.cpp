@@ -2,6 +2,7 @@
 
 #include "adapters/aax/VNQ_AAX_ExpTaperDelegate.h"
 #include "adapters/aax/VNQ_AAX_ScaledNumberDisplayDelegate.h"
+#include "core/parameters/KXParameterSet.h"
 #include "core/presets/KXGenericPreset.h"
 #include "core/presets/KXGenericPresetStream.h"
 #include "core/presets/MemoryStream.h"
@@ -27,7 +28,7 @@
 
 namespace
 {
-constexpr uint32_t kBypassCode = KXFourCC ("mbyp");
+using KX::kBypassParameterId;
 
 /** A whole number a parameter object can take: truncated, limited to the i32 range; NaN
     gives 0. */
@@ -215,7 +216,7 @@ AAX_Result QRAAdapter_AAX_CEffectParameters::EffectInit()
 //==============================================================================
 void QRAAdapter_AAX_CEffectParameters::setParameterValueByCode (uint32_t code, double value)
 {
-    if (code == kBypassCode)
+    if (code == kBypassParameterId)
     {
         setBypass (value != 0.0);
         return;
@@ -234,7 +235,7 @@ void QRAAdapter_AAX_CEffectParameters::setParameterValueByCode (uint32_t code, d
 
 double QRAAdapter_AAX_CEffectParameters::getParameterValueByCode (uint32_t code)
 {
-    if (code == kBypassCode)
+    if (code == kBypassParameterId)
         return getBypass() ? 1.0 : 0.0;
 
     const auto* row = findDescriptor (code);

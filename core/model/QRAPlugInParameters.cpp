@@ -4,6 +4,7 @@
 #include "core/model/IQRAPlugInEnvironment.h"
 #include "core/model/IQRAPlugInType.h"
 #include "core/parameters/IKXParameterValues.h"
+#include "core/parameters/KXParameterSet.h"
 #include "core/parameters/QRAParameterChangeList.h"
 #include "core/support/KXCodes.h"
 #include "core/support/KXLog.h"
@@ -14,7 +15,7 @@
 
 namespace
 {
-constexpr uint32_t kBypassParameterId = KXFourCC ("mbyp");
+using KX::kBypassParameterId;
 
 } // namespace
 

@@ -12,8 +12,6 @@ namespace KX
 {
 namespace
 {
-constexpr uint32_t kBlendParameterId = KXFourCC ("abBl");
-constexpr uint32_t kOversamplingParameterId = KXFourCC ("sOSe");
 constexpr uint32_t kBlendUnitType = 25;
 constexpr uint32_t kOversamplingUnitType = 1;
 constexpr int32_t kStringCopyMode = 3;

@@ -2,6 +2,7 @@
 
 #include "core/parameters/IKXParameterSet.h"
 #include "core/parameters/KXParameterNameGroup.h"
+#include "core/support/KXCodes.h"
 
 #include <set>
 #include <unordered_map>
@@ -10,6 +11,12 @@
 
 namespace KX
 {
+/** The master bypass parameter's id (every product has one). */
+inline constexpr uint32_t kBypassParameterId = KXFourCC ("mbyp");
+/** The ids of the rows every parameter set adds after the product's: "AB Blend" and "OS Ratio". */
+inline constexpr uint32_t kBlendParameterId = KXFourCC ("abBl");
+inline constexpr uint32_t kOversamplingParameterId = KXFourCC ("sOSe");
+
 /**
     The parameter set of a plug-in type, built from a product's static tables.
 

@@ -1,5 +1,6 @@
 #include "core/parameters/KXParameterValues.h"
 
+#include "core/parameters/KXParameterSet.h"
 #include "core/parameters/KXParameterValuesCoefficientFlusher.h"
 #include "core/parameters/KXScopedAccumulation.h"
 #include "core/support/KXCodes.h"
@@ -15,9 +16,6 @@ namespace
 {
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-constexpr uint32_t kBlendParameterId = KXFourCC ("abBl");
-constexpr uint32_t kOversamplingParameterId = KXFourCC ("sOSe");
-constexpr uint32_t kBypassParameterId = KXFourCC ("mbyp");
 constexpr int32_t kInitialSnapshotCount = 2;
 
 int32_t toSignedIndex (uint32_t index)

@@ -374,6 +374,9 @@ public:
     static constexpr double kMaxSampleRate = 768000.0;
 
 protected:
+    /** The key of the parameter nicknames in the instance state. */
+    static constexpr const char* kNicknamesKey = "mParameterNicknames";
+
     /** The link managers, told of every linked store in order. None is made in this product. */
     std::vector<std::unique_ptr<LinkManager>> mLinkManagers;
 

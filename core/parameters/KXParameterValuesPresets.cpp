@@ -1,5 +1,6 @@
 #include "core/parameters/KXParameterValues.h"
 
+#include "core/parameters/KXParameterSet.h"
 #include "core/parameters/KXScopedAccumulation.h"
 #include "core/presets/KXGenericPreset.h"
 #include "core/presets/KXGenericPresetManager.h"
@@ -13,8 +14,6 @@ namespace
 {
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-constexpr uint32_t kBypassParameterId = KXFourCC ("mbyp");
-constexpr uint32_t kBlendParameterId = KXFourCC ("abBl");
 } // namespace
 
 void KXParameterValues::getCurrentPreset (KXGenericPreset& preset, bool withSnapshots)

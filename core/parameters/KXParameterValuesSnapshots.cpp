@@ -250,7 +250,6 @@ struct SnapshotDeleter
 using SnapshotPtr = std::unique_ptr<QRAPlugInSnapshot, SnapshotDeleter>;
 
 constexpr double kComparisonTolerance = 0.0001;
-constexpr const char* kNicknamesKey = "mParameterNicknames";
 
 bool valuesAgree (double a, double b)
 {

@@ -27,7 +27,6 @@ constexpr const char* kSnapshotPopulatedKey = "mSnapshotPopulated";
 constexpr const char* kActiveSnapshotKey = "mActiveSnapshot";
 constexpr const char* kBlendXKey = "mBlendX";
 constexpr const char* kBlendYKey = "mBlendY";
-constexpr const char* kNicknamesKey = "mParameterNicknames";
 constexpr const char* kVariationDataKey = "variation_data";
 constexpr const char* kInstanceGroupKey = "instance_group_data";
 

@@ -45,6 +45,9 @@ class KXGenericPreset;
 class KXGenericPresetManager : public IParamServer
 {
 public:
+    /** The file name suffix of every preset in the library. */
+    static constexpr const char* kPresetSuffix = ".kxpreset";
+
     /** Which files are listed (may be null: every file is). */
     using Filter = IKXPresetFilter;
 

@@ -1,4 +1,5 @@
 #include "dsp/filters/KXBandTransforms.h"
+#include "dsp/filters/KXFilterMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +8,7 @@
 
 namespace
 {
-const double kPi = std::acos (-1.0);
+using KXFilterMath::kPi;
 
 void transformRow (KXFilterMatrix& m, uint32_t row, double c, double& factor)
 {

@@ -1,4 +1,5 @@
 #include "dsp/filters/KXEllipticFunctions.h"
+#include "dsp/filters/KXFilterMath.h"
 
 #include <cmath>
 #include <limits>
@@ -7,7 +8,7 @@
 
 namespace
 {
-const double kPi = std::acos (-1.0);
+using KXFilterMath::kPi;
 
 constexpr int kAgmLength = 1000;
 

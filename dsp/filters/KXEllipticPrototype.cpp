@@ -1,4 +1,5 @@
 #include "dsp/filters/KXEllipticPrototype.h"
+#include "dsp/filters/KXFilterMath.h"
 
 #include "dsp/filters/KXEllipticFunctions.h"
 
@@ -6,8 +7,8 @@
 
 namespace
 {
-const double kPi = std::acos (-1.0);
-constexpr double kTiny = 1.65436e-24;
+using KXFilterMath::kPi;
+using KXFilterMath::kTiny;
 
 /** Far above any order a band's sections can use; bounds the order the prototype chooses itself. */
 constexpr uint32_t kMaxOrder = 1024;

@@ -1,4 +1,5 @@
 #include "dsp/filters/KXEqBand.h"
+#include "dsp/filters/KXFilterMath.h"
 
 #include "dsp/filters/KXFIRKernels.h"
 
@@ -8,7 +9,7 @@
 
 namespace
 {
-const double kPi = std::acos (-1.0);
+using KXFilterMath::kPi;
 const double kSqrt2 = std::sqrt (2.0);
 
 void setResult (KXEqBand& band, double b0, double b1, double b2, double a1, double a2)

@@ -1,11 +1,12 @@
 #include "dsp/filters/KXEqResponse.h"
+#include "dsp/filters/KXFilterMath.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-const double kPi = std::acos (-1.0);
+using KXFilterMath::kPi;
 
 using Complex = std::complex<double>;
 

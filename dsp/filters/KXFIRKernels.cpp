@@ -1,11 +1,12 @@
 #include "dsp/filters/KXFIRKernels.h"
+#include "dsp/filters/KXFilterMath.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-const double kPi = std::acos (-1.0);
+using KXFilterMath::kPi;
 
 double lowPassTap (int32_t k, int32_t h, double exponent, double cutoff)
 {

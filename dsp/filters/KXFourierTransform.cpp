@@ -1,11 +1,12 @@
 #include "dsp/filters/KXFourierTransform.h"
+#include "dsp/filters/KXFilterMath.h"
 
 #include <cmath>
 #include <utility>
 
 namespace
 {
-const double kPi = std::acos (-1.0);
+using KXFilterMath::kPi;
 
 /** 1-based view of a buffer, without forming a pointer before its start. */
 struct OneBased

@@ -1,4 +1,5 @@
 #include "dsp/filters/KXMultiSectionDesigns.h"
+#include "dsp/filters/KXFilterMath.h"
 
 #include "dsp/filters/KXBandTransforms.h"
 #include "dsp/filters/KXEllipticPrototype.h"
@@ -12,7 +13,7 @@
 
 namespace
 {
-const double kPi = std::acos (-1.0);
+using KXFilterMath::kPi;
 
 constexpr uint32_t kBandstopType = 7;
 
@@ -125,10 +126,7 @@ int32_t writeSections (KXFilterBand& band, const Prototype& p, bool mirrored)
     return kFilterDesigned;
 }
 
-double normalisedFrequency (const KXFilterBand& band)
-{
-    return double (band.mFrequency) / band.mSampleRate;
-}
+using KXFilterMath::normalisedFrequency;
 
 /** The all-pass coefficient moving a quarter of the sample rate to the band's frequency, and the
     band-edge angle of its width frequency / Q. */

@@ -1,11 +1,12 @@
 #include "dsp/filters/KXSectionForms.h"
+#include "dsp/filters/KXFilterMath.h"
 
 #include <cmath>
 #include <cstdio>
 
 namespace
 {
-constexpr double kTiny = 1.65436e-24;
+using KXFilterMath::kTiny;
 }
 
 void balanceRealization (KXSectionRealization& r)

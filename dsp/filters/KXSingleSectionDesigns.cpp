@@ -1,4 +1,5 @@
 #include "dsp/filters/KXSingleSectionDesigns.h"
+#include "dsp/filters/KXFilterMath.h"
 
 #include "dsp/filters/KXEqBand.h"
 #include "dsp/filters/KXSectionForms.h"
@@ -8,8 +9,8 @@
 
 namespace
 {
-const double kPi = std::acos (-1.0);
-constexpr double kTiny = 1.65436e-24;
+using KXFilterMath::kPi;
+using KXFilterMath::kTiny;
 constexpr double kRoot2 = 1.41421356237;
 
 void setCoefficients (KXFilterSection& s, double b0, double b1, double b2, double a1, double a2)
@@ -44,10 +45,7 @@ double edgeGain (double gainDb, double linear)
     return linear > 1.0 ? linear / kRoot2 : linear * kRoot2;
 }
 
-double normalisedFrequency (const KXFilterBand& band)
-{
-    return double (band.mFrequency) / band.mSampleRate;
-}
+using KXFilterMath::normalisedFrequency;
 
 /** Runs a one-section design on an enabled band with a first section, else handles the
     disabled and empty cases; the section is realised with the complex-pole form. */

@@ -1,4 +1,5 @@
 #include "dsp/filters/VNQDComplexFourierSink.h"
+#include "dsp/filters/KXFilterMath.h"
 
 #include "dsp/filters/KXFourierTransform.h"
 
@@ -7,7 +8,7 @@
 
 namespace
 {
-const double kPi = std::acos (-1.0);
+using KXFilterMath::kPi;
 
 constexpr uint32_t kMaxSize = 1u << 30;
 

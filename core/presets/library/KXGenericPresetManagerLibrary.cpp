@@ -20,7 +20,6 @@ namespace
 {
 const char* const kFactoryRootName = "Factory Presets";
 const char* const kUserRootName = "User Presets";
-const char* const kPresetSuffix = ".kxpreset";
 
 /** Display-name order: bytes as signed values with 'A'..'Z' taken as 'a'..'z'; the first
     difference decides, a prefix comes first. */

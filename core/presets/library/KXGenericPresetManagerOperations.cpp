@@ -11,7 +11,6 @@ namespace
 {
 constexpr uint32_t kNumCategories = 3;
 constexpr uint32_t kUserRootFolderIndex = 0x20000;
-const char* const kPresetSuffix = ".kxpreset";
 const char* const kFactoryCopySuffix = " copy";
 
 uint32_t categoryOf (uint32_t folderIndex)

@@ -10,7 +10,7 @@
 namespace
 {
 /** Writes each handler call as one line of text. */
-class RecordingHandler : public KXMIDIMessageHandler
+class MidiRecordingHandler : public KXMIDIMessageHandler
 {
 public:
     std::vector<std::string> calls;
@@ -106,7 +106,7 @@ struct StatusCase
 
 std::vector<std::string> parse (const StatusCase& c)
 {
-    RecordingHandler handler;
+    MidiRecordingHandler handler;
     KXMIDIParser parser (&handler);
     parser.setPassRawControllers (c.raw);
     parser.parseBytes (c.bytes.data(), c.bytes.size());
@@ -222,7 +222,7 @@ TEST (MidiParser, TracksControllerStatePerChannel)
 
     for (const auto& sequence : sequences)
     {
-        RecordingHandler handler;
+        MidiRecordingHandler handler;
         KXMIDIParser parser (&handler);
         parser.setTrackControllerState (true);
         for (const auto& bytes : sequence.messages)
@@ -231,7 +231,7 @@ TEST (MidiParser, TracksControllerStatePerChannel)
     }
 
     // Raw delivery wins: tracked controllers are delivered raw and decode nothing.
-    RecordingHandler handler;
+    MidiRecordingHandler handler;
     KXMIDIParser parser (&handler);
     parser.setTrackControllerState (true);
     parser.setPassRawControllers (true);
@@ -272,7 +272,7 @@ TEST_F (MidiDeviceManagerTest, PortMenuNamesListDevicesAfterRefresh)
 TEST_F (MidiDeviceManagerTest, ReceiverAddedWithoutDevicesIsConnectedByRefresh)
 {
     KXMidiDeviceManager manager (std::make_unique<KXTest::FakeMidiBackend> (shared));
-    RecordingHandler handler;
+    MidiRecordingHandler handler;
     KXMIDIParser parser (&handler);
     handler.parser = &parser;
 
@@ -331,7 +331,7 @@ TEST_F (MidiDeviceManagerTest, HotPlugKeepsReceiversOnTheirDevices)
     KXMidiDeviceManager manager (std::make_unique<KXTest::FakeMidiBackend> (shared));
     manager.refreshDevices();
 
-    RecordingHandler handler;
+    MidiRecordingHandler handler;
     KXMIDIParser parser (&handler);
     handler.parser = &parser;
     manager.addReceiver (&parser);
@@ -367,7 +367,7 @@ TEST_F (MidiDeviceManagerTest, ParserDestructorLeavesTheManager)
     KXMidiDeviceManager manager (std::make_unique<KXTest::FakeMidiBackend> (shared));
     manager.refreshDevices();
     {
-        RecordingHandler handler;
+        MidiRecordingHandler handler;
         KXMIDIParser parser (&handler);
         manager.addReceiver (&parser);
     }

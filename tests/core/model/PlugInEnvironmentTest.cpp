@@ -24,10 +24,10 @@ using KXTest::FakePlugInBase;
 namespace
 {
 /** Writes every call it receives as text ("<name>:<event>"), in arrival order. */
-class RecordingHandler : public QRAParameterHandler
+class EnvironmentRecordingHandler : public QRAParameterHandler
 {
 public:
-    RecordingHandler (IQRAPlugIn* plugIn, std::string name, std::vector<std::string>& log)
+    EnvironmentRecordingHandler (IQRAPlugIn* plugIn, std::string name, std::vector<std::string>& log)
         : QRAParameterHandler (plugIn), mName (std::move (name)), mLog (log)
     {
     }
@@ -71,7 +71,7 @@ TEST (PlugInEnvironment, EventsReachTheInstancesHandlersInRegistrationOrder)
     QRAPlugInEnvironment environment;
     FakePlugInBase a, b;
     Log log;
-    RecordingHandler a1 (&a, "a1", log), a2 (&a, "a2", log), b1 (&b, "b1", log);
+    EnvironmentRecordingHandler a1 (&a, "a1", log), a2 (&a, "a2", log), b1 (&b, "b1", log);
 
     environment.addParameterHandler (&a1);
     environment.addParameterHandler (&b1);
@@ -96,7 +96,7 @@ TEST (PlugInEnvironment, EventsReachTheInstancesHandlersInRegistrationOrder)
     log.clear();
     environment.removeParameterHandler (&a1);
     environment.removeParameterHandler (&a1); // no longer there: nothing happens
-    RecordingHandler stranger (&a, "stranger", log);
+    EnvironmentRecordingHandler stranger (&a, "stranger", log);
     environment.removeParameterHandler (&stranger); // never added: nothing happens
 
     environment.parameterTouched (&a, 1);
@@ -109,7 +109,7 @@ TEST (PlugInEnvironment, GoingAwayLeavesTheRegistryAndTellsTheHandlers)
     QRAPlugInEnvironment environment;
     FakePlugInBase a, b;
     Log log;
-    RecordingHandler a1 (&a, "a1", log), b1 (&b, "b1", log);
+    EnvironmentRecordingHandler a1 (&a, "a1", log), b1 (&b, "b1", log);
     environment.addParameterHandler (&a1);
     environment.addParameterHandler (&b1);
 
@@ -148,10 +148,10 @@ TEST (PlugInEnvironment, HandlersMayRemoveThemselvesOrOthersDuringAWalk)
         QRAPlugInEnvironment environment;
         FakePlugInBase plugIn;
         Log log;
-        auto first = std::make_unique<RecordingHandler> (&plugIn, "first", log);
-        auto* self = new RecordingHandler (&plugIn, "self", log);
-        auto next = std::make_unique<RecordingHandler> (&plugIn, "next", log);
-        auto last = std::make_unique<RecordingHandler> (&plugIn, "last", log);
+        auto first = std::make_unique<EnvironmentRecordingHandler> (&plugIn, "first", log);
+        auto* self = new EnvironmentRecordingHandler (&plugIn, "self", log);
+        auto next = std::make_unique<EnvironmentRecordingHandler> (&plugIn, "next", log);
+        auto last = std::make_unique<EnvironmentRecordingHandler> (&plugIn, "last", log);
 
         // "self" removes and deletes itself, and removes "next", which is therefore not called.
         std::function<void()> leave = [&environment, self, &next] {
@@ -323,7 +323,7 @@ TEST (PlugInEnvironmentThreads, SampleRateChangesArriveOnTheMessageThreadWhileTh
     QRAPlugInEnvironment environment;
     FakePlugInBase plugIn;
     Log log;
-    RecordingHandler handler (&plugIn, "h", log);
+    EnvironmentRecordingHandler handler (&plugIn, "h", log);
     environment.addParameterHandler (&handler);
     environment.registerPlugIn (&plugIn);
 
@@ -365,7 +365,7 @@ TEST (PlugInEnvironmentThreads, SampleRateChangesArriveOnTheMessageThreadWhileTh
 
     // Never registered: nobody.
     FakePlugInBase unregistered;
-    RecordingHandler stray (&unregistered, "stray", log);
+    EnvironmentRecordingHandler stray (&unregistered, "stray", log);
     environment.addParameterHandler (&stray);
     environment.sampleRateChanged (&unregistered, 22050.0);
     ASSERT_TRUE (KXTest::flushMessageThread());
@@ -382,7 +382,7 @@ TEST (PlugInEnvironmentThreads, ASampleRateChangeOutlivingItsEnvironmentReachesN
 {
     FakePlugInBase plugIn;
     Log log;
-    RecordingHandler handler (&plugIn, "h", log);
+    EnvironmentRecordingHandler handler (&plugIn, "h", log);
     {
         KXTest::MessageThreadBlocker blocker;
         auto environment = std::make_unique<QRAPlugInEnvironment>();

@@ -14,8 +14,8 @@ using namespace KXTest;
 
 namespace
 {
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using KXTest::kInf;
+using KXTest::kNaN;
 
 std::string format (KX::KXParameterSet& set, int32_t index, double value, const char* prefill = "<unset>")
 {

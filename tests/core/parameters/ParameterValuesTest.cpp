@@ -22,8 +22,8 @@ using namespace KXTest;
 
 namespace
 {
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using KXTest::kInf;
+using KXTest::kNaN;
 
 /** Counts the flushes it hears and where they ran. */
 class RecordingListener : public KX::KXParameterValuesCoefficientFlusher

@@ -8,8 +8,13 @@
 #include "core/parameters/KXParameterSet.h"
 #include "core/support/KXCodes.h"
 
+#include <limits>
+
 namespace KXTest
 {
+inline constexpr double kInf = std::numeric_limits<double>::infinity();
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
 inline constexpr uint32_t kBypassId = KXFourCC ("mbyp");
 inline constexpr uint32_t kGainId = KXFourCC ("gain");
 inline constexpr uint32_t kFreqId = KXFourCC ("freq");

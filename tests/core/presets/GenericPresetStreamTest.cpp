@@ -21,9 +21,9 @@ using KXTest::StreamBytes;
 
 namespace
 {
-constexpr uint32_t kDrive = KXFourCC ("driv");
-constexpr uint32_t kBypass = KXFourCC ("mbyp");
-constexpr uint32_t kThreshold = KXFourCC ("thrs");
+constexpr uint32_t kDriveCode = KXFourCC ("driv");
+constexpr uint32_t kBypassCode = KXFourCC ("mbyp");
+constexpr uint32_t kThresholdCode = KXFourCC ("thrs");
 
 std::vector<uint8_t> writeToMemory (const KXGenericPreset& preset)
 {
@@ -47,7 +47,7 @@ KXGenericPreset makeFilledRecord()
     preset.setIdentity1 (8);
     preset.setIdentity2 (7);
     preset.setIdentity3 (6);
-    preset.setValue (kDrive, 1.5);
+    preset.setValue (kDriveCode, 1.5);
     preset.setUniqueId (0x8000000000000042ull);
     preset.setExtraState ({ { "keep", true } });
     return preset;
@@ -103,14 +103,14 @@ TEST (GenericPreset, NewRecordAndValues)
     EXPECT_EQ (preset.getUniqueId(), 0u);
     EXPECT_TRUE (preset.getExtraState().is_null());
 
-    preset.setValue (kThreshold, 2.0);
-    preset.setValue (kDrive, 1.0);
-    preset.setValue (kDrive, 3.0);
+    preset.setValue (kThresholdCode, 2.0);
+    preset.setValue (kDriveCode, 1.0);
+    preset.setValue (kDriveCode, 3.0);
     EXPECT_EQ (preset.mStoredValueCount, 2u);
-    EXPECT_DOUBLE_EQ (preset.getValue (kDrive), 3.0);
-    EXPECT_FALSE (preset.hasValue (kBypass));
-    EXPECT_THROW (preset.getValue (kBypass), std::out_of_range);
-    EXPECT_EQ (preset.begin()->first, kDrive); // ascending ids
+    EXPECT_DOUBLE_EQ (preset.getValue (kDriveCode), 3.0);
+    EXPECT_FALSE (preset.hasValue (kBypassCode));
+    EXPECT_THROW (preset.getValue (kBypassCode), std::out_of_range);
+    EXPECT_EQ (preset.begin()->first, kDriveCode); // ascending ids
 
     KXGenericPreset copy;
     copy = preset;
@@ -157,9 +157,9 @@ TEST (PresetStream, FullImageIsExact)
     preset.setIdentity1 (KXFourCC ("Tfam"));
     preset.setIdentity2 (KXFourCC ("Tplg"));
     preset.setIdentity3 (KXGenericPreset::kIdentityMark);
-    preset.setValue (kThreshold, 3.5);
-    preset.setValue (kDrive, -6.25);
-    preset.setValue (kBypass, 1.0);
+    preset.setValue (kThresholdCode, 3.5);
+    preset.setValue (kDriveCode, -6.25);
+    preset.setValue (kBypassCode, 1.0);
     preset.setUniqueId (0x8000000000000123ull);
     preset.setExtraState ({ { "a", 1 } });
 
@@ -203,25 +203,25 @@ TEST (PresetStream, ReadsEveryVersion)
     const nlohmann::json keptState = filled.getExtraState();
 
     const Case cases[] = {
-        { "version 0: pairs only", StreamBytes().header (0).u32 (1).u32 (kDrive).f64 (2.0).get(), keptId, keptState },
-        { "version 1: unique id", StreamBytes().header (1).u32 (1).u32 (kDrive).f64 (2.0).u64 (0x8000000000000007ull).get(), 0x8000000000000007ull, keptState },
-        { "version 2: MessagePack", StreamBytes().header (2).u32 (1).u32 (kDrive).f64 (2.0).trailer (packed, "pgsm", 5).get(), 5, { { "k", 2 } } },
-        { "version 3 reads like 2", StreamBytes().header (3).u32 (1).u32 (kDrive).f64 (2.0).trailer (packed, "pgsm", 6).get(), 6, { { "k", 2 } } },
-        { "JSON text block", StreamBytes().header (2).u32 (1).u32 (kDrive).f64 (2.0).trailer ({ jsonText.begin(), jsonText.end() }, "nosj", 8).get(), 8, { { "k", { 1, 2 } } } },
-        { "unknown tag", StreamBytes().header (2).u32 (1).u32 (kDrive).f64 (2.0).trailer (packed, "xxxx", 9).get(), 9, keptState },
+        { "version 0: pairs only", StreamBytes().header (0).u32 (1).u32 (kDriveCode).f64 (2.0).get(), keptId, keptState },
+        { "version 1: unique id", StreamBytes().header (1).u32 (1).u32 (kDriveCode).f64 (2.0).u64 (0x8000000000000007ull).get(), 0x8000000000000007ull, keptState },
+        { "version 2: MessagePack", StreamBytes().header (2).u32 (1).u32 (kDriveCode).f64 (2.0).trailer (packed, "pgsm", 5).get(), 5, { { "k", 2 } } },
+        { "version 3 reads like 2", StreamBytes().header (3).u32 (1).u32 (kDriveCode).f64 (2.0).trailer (packed, "pgsm", 6).get(), 6, { { "k", 2 } } },
+        { "JSON text block", StreamBytes().header (2).u32 (1).u32 (kDriveCode).f64 (2.0).trailer ({ jsonText.begin(), jsonText.end() }, "nosj", 8).get(), 8, { { "k", { 1, 2 } } } },
+        { "unknown tag", StreamBytes().header (2).u32 (1).u32 (kDriveCode).f64 (2.0).trailer (packed, "xxxx", 9).get(), 9, keptState },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         KXGenericPreset preset = filled;
-        preset.setValue (kThreshold, 3.0);
+        preset.setValue (kThresholdCode, 3.0);
         ASSERT_TRUE (readFromMemory (preset, c.bytes));
 
         EXPECT_EQ (preset.mName, "Name");
         EXPECT_EQ (std::vector<uint32_t> (preset.mIdentity, preset.mIdentity + 4), (std::vector<uint32_t> { 1, 2, 3, 4 }));
         // Pairs go into the record's map: an id it held takes the value read, the others stay.
-        EXPECT_EQ (preset.mValues, (KXGenericPreset::ValueMap { { kDrive, 2.0 }, { kThreshold, 3.0 } }));
+        EXPECT_EQ (preset.mValues, (KXGenericPreset::ValueMap { { kDriveCode, 2.0 }, { kThresholdCode, 3.0 } }));
         EXPECT_EQ (preset.mStoredValueCount, 2u);
         EXPECT_EQ (preset.getUniqueId(), c.uniqueId);
         EXPECT_EQ (preset.getExtraState(), c.extraState);
@@ -229,7 +229,7 @@ TEST (PresetStream, ReadsEveryVersion)
         // A fresh record reads the stream alone.
         KXGenericPreset fresh;
         ASSERT_TRUE (readFromMemory (fresh, c.bytes));
-        EXPECT_EQ (fresh.mValues, (KXGenericPreset::ValueMap { { kDrive, 2.0 } }));
+        EXPECT_EQ (fresh.mValues, (KXGenericPreset::ValueMap { { kDriveCode, 2.0 } }));
         EXPECT_EQ (fresh.getUniqueId(), c.uniqueId == keptId ? 0u : c.uniqueId);
         EXPECT_EQ (fresh.getExtraState(), c.extraState == keptState ? nlohmann::json() : c.extraState);
     }
@@ -237,11 +237,11 @@ TEST (PresetStream, ReadsEveryVersion)
 
 TEST (PresetStream, RepeatedIdsKeepTheLastValue)
 {
-    const auto bytes = StreamBytes().header (2).u32 (3).u32 (kThreshold).f64 (1.0).u32 (kDrive).f64 (2.0).u32 (kThreshold).f64 (3.0).trailer ({ 0xC0 }, "pgsm", 0).get();
+    const auto bytes = StreamBytes().header (2).u32 (3).u32 (kThresholdCode).f64 (1.0).u32 (kDriveCode).f64 (2.0).u32 (kThresholdCode).f64 (3.0).trailer ({ 0xC0 }, "pgsm", 0).get();
 
     KXGenericPreset preset;
     ASSERT_TRUE (readFromMemory (preset, bytes));
-    EXPECT_EQ (preset.mValues, (KXGenericPreset::ValueMap { { kDrive, 2.0 }, { kThreshold, 3.0 } }));
+    EXPECT_EQ (preset.mValues, (KXGenericPreset::ValueMap { { kDriveCode, 2.0 }, { kThresholdCode, 3.0 } }));
     EXPECT_EQ (preset.mStoredValueCount, 2u);
 
     const auto rewritten = writeToMemory (preset);
@@ -261,7 +261,7 @@ TEST (PresetStream, NameIsCutAtAZeroByte)
 
 TEST (PresetStream, HeaderReadStopsAtTheFirstPair)
 {
-    const auto bytes = StreamBytes().header (2, "Abc").u32 (2).u32 (kDrive).f64 (2.0).u32 (kBypass).f64 (1.0).trailer ({ 0xC0 }, "pgsm", 11).get();
+    const auto bytes = StreamBytes().header (2, "Abc").u32 (2).u32 (kDriveCode).f64 (2.0).u32 (kBypassCode).f64 (1.0).trailer ({ 0xC0 }, "pgsm", 11).get();
     MemoryStream stream (bytes.data(), static_cast<uint32_t> (bytes.size()));
 
     KXGenericPreset preset = makeFilledRecord();
@@ -276,13 +276,13 @@ TEST (PresetStream, HeaderReadStopsAtTheFirstPair)
 TEST (PresetStream, ReadsFromTheCurrentPosition)
 {
     // A frame in front of the preset stream; the stream runs to the end.
-    auto bytes = StreamBytes().u32 (0).u32 (99).header (1).u32 (1).u32 (kDrive).f64 (4.0).u64 (3).get();
+    auto bytes = StreamBytes().u32 (0).u32 (99).header (1).u32 (1).u32 (kDriveCode).f64 (4.0).u64 (3).get();
     MemoryStream stream (bytes.data(), static_cast<uint32_t> (bytes.size()));
     stream.setPosition (8);
 
     KXGenericPreset preset;
     ASSERT_TRUE (readGenericPreset (preset, stream));
-    EXPECT_DOUBLE_EQ (preset.getValue (kDrive), 4.0);
+    EXPECT_DOUBLE_EQ (preset.getValue (kDriveCode), 4.0);
     EXPECT_EQ (preset.getUniqueId(), 3u);
 }
 
@@ -296,7 +296,7 @@ TEST (PresetStream, DamagedStreamsAreRefusedAndChangeNothing)
         std::vector<uint8_t> bytes;
     };
 
-    auto truncated = StreamBytes().header (2).u32 (1).u32 (kDrive).f64 (2.0).trailer (nullBlock, "pgsm", 0).get();
+    auto truncated = StreamBytes().header (2).u32 (1).u32 (kDriveCode).f64 (2.0).trailer (nullBlock, "pgsm", 0).get();
     truncated.resize (20);
 
     const Case cases[] = {
@@ -305,13 +305,13 @@ TEST (PresetStream, DamagedStreamsAreRefusedAndChangeNothing)
         { "cut inside the header", truncated },
         { "name length past the end", StreamBytes().text ("pbxk").u32 (2).u32 (1).u32 (2).u32 (3).u32 (4).u32 (0xFFFFFFFFu).u32 (0).trailer (nullBlock, "pgsm", 0).get() },
         { "name length one too long", StreamBytes().text ("pbxk").u32 (0).u32 (1).u32 (2).u32 (3).u32 (4).u32 (5).text ("Name").u32 (0).get() },
-        { "value count past the end", StreamBytes().header (2).u32 (0xFFFFFFFFu).u32 (kDrive).f64 (2.0).trailer (nullBlock, "pgsm", 0).get() },
-        { "value count one too many", StreamBytes().header (2).u32 (2).u32 (kDrive).f64 (2.0).trailer (nullBlock, "pgsm", 0).get() },
-        { "version 0 count too many", StreamBytes().header (0).u32 (2).u32 (kDrive).f64 (2.0).get() },
-        { "version 1 without room for the id", StreamBytes().header (1).u32 (1).u32 (kDrive).f64 (2.0).u32 (0).get() },
-        { "block length past the end", StreamBytes().header (2).u32 (1).u32 (kDrive).f64 (2.0).bytes (nullBlock).text ("pgsm").u32 (0xFFFFFFF0u).u64 (0).get() },
-        { "block overlapping the pairs", StreamBytes().header (2).u32 (1).u32 (kDrive).f64 (2.0).bytes (nullBlock).text ("pgsm").u32 (2).u64 (0).get() },
-        { "version 2 without a trailer", StreamBytes().header (2).u32 (1).u32 (kDrive).f64 (2.0).get() },
+        { "value count past the end", StreamBytes().header (2).u32 (0xFFFFFFFFu).u32 (kDriveCode).f64 (2.0).trailer (nullBlock, "pgsm", 0).get() },
+        { "value count one too many", StreamBytes().header (2).u32 (2).u32 (kDriveCode).f64 (2.0).trailer (nullBlock, "pgsm", 0).get() },
+        { "version 0 count too many", StreamBytes().header (0).u32 (2).u32 (kDriveCode).f64 (2.0).get() },
+        { "version 1 without room for the id", StreamBytes().header (1).u32 (1).u32 (kDriveCode).f64 (2.0).u32 (0).get() },
+        { "block length past the end", StreamBytes().header (2).u32 (1).u32 (kDriveCode).f64 (2.0).bytes (nullBlock).text ("pgsm").u32 (0xFFFFFFF0u).u64 (0).get() },
+        { "block overlapping the pairs", StreamBytes().header (2).u32 (1).u32 (kDriveCode).f64 (2.0).bytes (nullBlock).text ("pgsm").u32 (2).u64 (0).get() },
+        { "version 2 without a trailer", StreamBytes().header (2).u32 (1).u32 (kDriveCode).f64 (2.0).get() },
     };
 
     for (const auto& c : cases)
@@ -362,12 +362,12 @@ TEST_F (PresetStreamLog, UndecodableExtraStateIsLoggedAndSkipped)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto bytes = StreamBytes().header (2).u32 (1).u32 (kDrive).f64 (2.0).trailer (c.block, c.tag, 4).get();
+        const auto bytes = StreamBytes().header (2).u32 (1).u32 (kDriveCode).f64 (2.0).trailer (c.block, c.tag, 4).get();
         KXGenericPreset preset = makeFilledRecord();
 
         ASSERT_TRUE (readFromMemory (preset, bytes));
         EXPECT_EQ (preset.getExtraState(), makeFilledRecord().getExtraState()) << "the previous extra state stays";
-        EXPECT_DOUBLE_EQ (preset.getValue (kDrive), 2.0);
+        EXPECT_DOUBLE_EQ (preset.getValue (kDriveCode), 2.0);
         EXPECT_EQ (preset.getUniqueId(), 4u);
     }
 
@@ -452,7 +452,7 @@ TEST (PresetsEqual, ComparesWithTolerance)
         return preset;
     };
 
-    const std::set<uint32_t> skipBypass { kBypass };
+    const std::set<uint32_t> skipBypass { kBypassCode };
     const double nan = std::numeric_limits<double>::quiet_NaN();
 
     struct Case
@@ -465,15 +465,15 @@ TEST (PresetsEqual, ComparesWithTolerance)
     };
 
     const Case cases[] = {
-        { "relative tolerance", record (1, { { kDrive, 1000.0 } }), record (1, { { kDrive, 1000.009 } }), nullptr, {}, true },
-        { "absolute tolerance", record (1, { { kDrive, 0.25 } }), record (1, { { kDrive, 0.25002 } }), nullptr, {}, false },
-        { "within absolute tolerance", record (1, { { kDrive, 0.25 } }), record (1, { { kDrive, 0.250009 } }), nullptr, {}, true },
-        { "format versions differ", record (1, { { kDrive, 1.0 } }), record (2, { { kDrive, 1.0 } }), nullptr, {}, false },
-        { "skipped id", record (1, { { kBypass, 0.0 } }), record (1, { { kBypass, 1.0 } }), &skipBypass, {}, true },
-        { "id missing in b", record (1, { { kDrive, 1.0 } }), record (1, {}), nullptr, {}, true },
-        { "id only in b", record (1, {}), record (1, { { kDrive, 1.0 } }), nullptr, {}, true },
-        { "NaN", record (1, { { kDrive, nan } }), record (1, { { kDrive, nan } }), nullptr, {}, false },
-        { "transform applied to both", record (1, { { kDrive, 1.0 } }), record (1, { { kDrive, 3.0 } }), nullptr,
+        { "relative tolerance", record (1, { { kDriveCode, 1000.0 } }), record (1, { { kDriveCode, 1000.009 } }), nullptr, {}, true },
+        { "absolute tolerance", record (1, { { kDriveCode, 0.25 } }), record (1, { { kDriveCode, 0.25002 } }), nullptr, {}, false },
+        { "within absolute tolerance", record (1, { { kDriveCode, 0.25 } }), record (1, { { kDriveCode, 0.250009 } }), nullptr, {}, true },
+        { "format versions differ", record (1, { { kDriveCode, 1.0 } }), record (2, { { kDriveCode, 1.0 } }), nullptr, {}, false },
+        { "skipped id", record (1, { { kBypassCode, 0.0 } }), record (1, { { kBypassCode, 1.0 } }), &skipBypass, {}, true },
+        { "id missing in b", record (1, { { kDriveCode, 1.0 } }), record (1, {}), nullptr, {}, true },
+        { "id only in b", record (1, {}), record (1, { { kDriveCode, 1.0 } }), nullptr, {}, true },
+        { "NaN", record (1, { { kDriveCode, nan } }), record (1, { { kDriveCode, nan } }), nullptr, {}, false },
+        { "transform applied to both", record (1, { { kDriveCode, 1.0 } }), record (1, { { kDriveCode, 3.0 } }), nullptr,
           [] (uint32_t, double v) { return v > 2.0 ? 1.0 : v; }, true },
     };
 

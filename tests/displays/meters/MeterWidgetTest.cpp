@@ -11,7 +11,7 @@ using namespace KXTest;
 
 namespace
 {
-constexpr int kThresholdId = 0x74687273; // 'thrs'
+constexpr int kMeterThresholdId = 0x74687273; // 'thrs'
 constexpr int kRangeId = 0x72616e67;     // 'rang'
 
 /** A horizontal meter with its threshold slot bound, so it carries a thumb. */
@@ -22,7 +22,7 @@ struct ThumbMeter
 
     ThumbMeter()
     {
-        meter.bindParameter (0, kThresholdId);
+        meter.bindParameter (0, kMeterThresholdId);
         meter.setParameterController (&controller);
         meter.setWidgetBounds (40, 50, 200, 93);
         controller.log.clear();

@@ -23,7 +23,7 @@ KXXoverFilter filterOf (uint32_t kind, double lowEdge, double highEdge)
     return filter;
 }
 
-const int32_t kColours[] = { 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255 };
+const int32_t kBandColours[] = { 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255 };
 constexpr uint32_t kIds[] = { 0x78303031, 0x78303032, 0x78666c67, 0x78726e67 }; // 'x001' 'x002' 'xflg' 'xrng'
 } // namespace
 
@@ -64,7 +64,7 @@ TEST (XoverFilter, LinkwitzRileyBandsAreHalfGainAtTheirSplitAndSumToAnAllPass)
 TEST (XoverDisplay, ThreeBandsStartAtFiveHundredAndFourThousandHertz)
 {
     onMessageThread ([] {
-        KXXoverTransferFunctionWidget w (3, kColours);
+        KXXoverTransferFunctionWidget w (3, kBandColours);
         EXPECT_EQ (w.getNumParameters(), 4);
         const double edges[][2] = { { 0.0, 500.0 }, { 500.0, 4000.0 }, { 4000.0, 22050.0 } };
         for (int i = 0; i < 3; ++i)
@@ -113,7 +113,7 @@ TEST (XoverDisplay, ThreeBandsStartAtFiveHundredAndFourThousandHertz)
 TEST (XoverDisplay, TheSumWeighsEachBandByItsLevelAndUnboundBandsCountFully)
 {
     onMessageThread ([] {
-        KXXoverTransferFunctionWidget w (3, kColours);
+        KXXoverTransferFunctionWidget w (3, kBandColours);
         w.setSize (500, 200);
         auto low = recordOf (0.5f);
         w.setMeterSource (0, &low);
@@ -131,7 +131,7 @@ TEST (XoverDisplay, TheSumWeighsEachBandByItsLevelAndUnboundBandsCountFully)
         EXPECT_NEAR (w.getBandColumn (1)[(size_t) x], filterMagnitude (f, w.getFilter (1)), 0.02);
 
         // One band: no curve is computed and the sum is the band's level.
-        KXXoverTransferFunctionWidget one (1, kColours);
+        KXXoverTransferFunctionWidget one (1, kBandColours);
         one.setSize (300, 120);
         auto level = recordOf (0.25f);
         one.setMeterSource (0, &level);
@@ -157,7 +157,7 @@ struct BoundXover
     }
 
     RecordingController controller;
-    KXXoverTransferFunctionWidget w { 3, kColours };
+    KXXoverTransferFunctionWidget w { 3, kBandColours };
 };
 } // namespace
 

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace
 {
-    constexpr double kPi = 3.14159265358979323846;
-
     dsp_zk_di_types::CompressorSettings makeStage (double comp, float sampleRate, uint8_t stageIndex)
     {
         dsp_zk_di_types::CompressorSettings s;
@@ -57,7 +56,7 @@ dsp_zk_di_types::Section designEngineTestSection (int kind, double frequency, do
     {
         const double g = gain;
         const double sh = (7.0 * g - 1.0) / (6.0 * (g + 1.0));
-        const double x = 2.0 * kPi * frequency / fs;
+        const double x = 2.0 * std::numbers::pi * frequency / fs;
         const double r = std::sqrt (std::pow (2.0, width));
         const double e = std::sin (x) * (r - 1.0 / r) / 2.0;
         const double q = (1.0 - e) / 2.0 / (1.0 + e);
@@ -71,7 +70,7 @@ dsp_zk_di_types::Section designEngineTestSection (int kind, double frequency, do
     }
     else
     {
-        const double k = 1.0 / std::tan (kPi * frequency / fs);
+        const double k = 1.0 / std::tan (std::numbers::pi * frequency / fs);
         const double n = 1.0 / (1.0 + std::sqrt (2.0) * k + k * k);
         s.a1 = (2.0 - 2.0 * k * k) * n;
         s.a2 = (1.0 - std::sqrt (2.0) * k + k * k) * n;

@@ -1,5 +1,6 @@
 #include "dsp/filters/KXEqBand.h"
 #include "dsp/filters/KXEqResponse.h"
+#include "tests/dsp/filters/FilterTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 
 namespace
 {
-const double kPi = std::acos (-1.0);
+using filtertest::kPi;
 
 KXEqBand makeBand (uint32_t kind, double frequency, double gain, double width, float fs = 48000.0f)
 {

@@ -1,5 +1,6 @@
 #include "dsp/filters/KXFourierTransform.h"
 #include "dsp/filters/VNQDComplexFourierSink.h"
+#include "tests/dsp/filters/FilterTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 
 namespace
 {
-const double kPi = std::acos (-1.0);
+using filtertest::kPi;
 
 /** Naive DFT with the library's forward sign convention, e^(+j 2 pi n k / N). */
 std::vector<std::complex<double>> naiveDFT (const std::vector<std::complex<double>>& x, int sign)

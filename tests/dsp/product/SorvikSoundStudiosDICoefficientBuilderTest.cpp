@@ -2,6 +2,7 @@
 #include "dsp/filters/KXEqBand.h"
 #include "dsp/product/SorvikSoundStudiosDICoefficientBuilder.h"
 #include "tests/dsp/engine/EngineTestCoefficients.h"
+#include "tests/dsp/product/ProductTestMath.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <complex>
 #include <cstring>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 using namespace KX;
@@ -17,7 +19,6 @@ using Section = dsp_zk_di_types::Section;
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
 
 Coefficients build (double drive, double comp, bool bypassed = false, double rate = 44100.0, uint32_t exponent = 0)
 {
@@ -28,7 +29,7 @@ Coefficients build (double drive, double comp, bool bypassed = false, double rat
     return buildCoefficients (s, rate, exponent);
 }
 
-double dbToGain (double db) { return std::pow (10.0, db / 20.0); }
+using producttest::gainOfDb;
 
 //==============================================================================
 // Reference designs written from the textbook forms, in f64, not through the band library.
@@ -37,7 +38,7 @@ double dbToGain (double db) { return std::pow (10.0, db / 20.0); }
 Section referencePeaking (double f, double g, double widthOctaves, double fs)
 {
     const double shape = (7.0 * g - 1.0) / (6.0 * (g + 1.0));
-    const double w = 2.0 * kPi * f / fs;
+    const double w = 2.0 * std::numbers::pi * f / fs;
     const double r = std::sqrt (std::pow (2.0, widthOctaves));
     const double e = std::sin (w) * (r - 1.0 / r) / 2.0;
     const double q = (1.0 - e) / 2.0 / (1.0 + e);
@@ -56,7 +57,7 @@ Section referencePeaking (double f, double g, double widthOctaves, double fs)
 /** Second-order Butterworth by the bilinear transform, in the cookbook's Q form (Q = 1/sqrt 2). */
 Section referenceButterworth (bool highPass, double f, double fs)
 {
-    const double w0 = 2.0 * kPi * f / fs;
+    const double w0 = 2.0 * std::numbers::pi * f / fs;
     const double cosW = std::cos (w0);
     const double alpha = std::sin (w0) / (2.0 * (1.0 / std::sqrt (2.0)));
     const double a0 = 1.0 + alpha;
@@ -72,7 +73,7 @@ Section referenceButterworth (bool highPass, double f, double fs)
 
 double magnitude (const Section& s, double f, double fs)
 {
-    const std::complex<double> z1 = std::polar (1.0, -2.0 * kPi * f / fs);
+    const std::complex<double> z1 = std::polar (1.0, -2.0 * std::numbers::pi * f / fs);
     const auto z2 = z1 * z1;
     return std::abs ((s.b0 + s.b1 * z1 + s.b2 * z2) / (1.0 + s.a1 * z1 + s.a2 * z2));
 }
@@ -136,12 +137,12 @@ TEST (SorvikSoundStudiosDICoefficientBuilder, CompressorFlagsThresholdsAndMakeup
 
     const Case cases[] = {
         { 0.0, false, 1.0, 0.0, 10.0f },
-        { 0.01, true, dbToGain (-0.01), 4.7 * std::pow (0.0005, 2.1), 100000.0f },
-        { 10.0, true, dbToGain (-10.0), 4.7 * std::pow (0.5, 2.1), 100000.0f },
+        { 0.01, true, gainOfDb (-0.01), 4.7 * std::pow (0.0005, 2.1), 100000.0f },
+        { 10.0, true, gainOfDb (-10.0), 4.7 * std::pow (0.5, 2.1), 100000.0f },
         { 20.0, true, 0.1, 4.7, 100000.0f },
-        { 24.0, true, dbToGain (-24.0), 4.7 * std::pow (1.2, 2.1), 100000.0f },
-        { 24.2, true, dbToGain (-24.2), 7.0, 100000.0f },   // past 24.18 the make-up is capped
-        { 30.0, true, dbToGain (-30.0), 7.0, 100000.0f },
+        { 24.0, true, gainOfDb (-24.0), 4.7 * std::pow (1.2, 2.1), 100000.0f },
+        { 24.2, true, gainOfDb (-24.2), 7.0, 100000.0f },   // past 24.18 the make-up is capped
+        { 30.0, true, gainOfDb (-30.0), 7.0, 100000.0f },
         { 40.0, true, 0.01, 7.0, 100000.0f },
     };
 
@@ -162,7 +163,7 @@ TEST (SorvikSoundStudiosDICoefficientBuilder, CompressorFlagsThresholdsAndMakeup
             EXPECT_FLOAT_EQ (s.ceiling, c.ceiling);
             EXPECT_FLOAT_EQ (s.threshold, (float) c.thresholdGain);
             EXPECT_FLOAT_EQ (s.inverseThreshold, (float) (1.0 / c.thresholdGain));
-            EXPECT_FLOAT_EQ (s.makeupGain, (float) dbToGain (c.makeupDb));
+            EXPECT_FLOAT_EQ (s.makeupGain, (float) gainOfDb (c.makeupDb));
             EXPECT_FLOAT_EQ (s.ratio, 4.1f);
             EXPECT_FLOAT_EQ (s.inverseRatio, (float) (1.0 / 4.1));
             EXPECT_FLOAT_EQ (s.slopeExponent, (float) (1.0 / 4.1 - 1.0));
@@ -329,8 +330,8 @@ TEST (SorvikSoundStudiosDICoefficientBuilder, DrivesTheEngineLikeTheHandFilledRe
 
     std::vector<float> input (kFrames);
     for (int i = 0; i < kFrames; ++i)
-        input[(size_t) i] = (float) (0.6 * std::sin (2.0 * kPi * 110.0 * i / 48000.0)
-                                     + 0.3 * std::sin (2.0 * kPi * 2500.0 * i / 48000.0));
+        input[(size_t) i] = (float) (0.6 * std::sin (2.0 * std::numbers::pi * 110.0 * i / 48000.0)
+                                     + 0.3 * std::sin (2.0 * std::numbers::pi * 2500.0 * i / 48000.0));
 
     for (const auto& c : cases)
     {

@@ -2,6 +2,7 @@
 #include "dsp/product/SorvikSoundStudiosDIParameterSet.h"
 #include "dsp/product/SorvikSoundStudiosDIParameterValues.h"
 #include "dsp/product/SorvikSoundStudiosDIParameters.h"
+#include "support/ProductParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,15 @@ using namespace KX;
 
 namespace
 {
+using KXTest::Product::kMonoCode;
 constexpr uint32_t kFamily = KXFourCC ("KXQ ");
-constexpr uint32_t kMono = KXFourCC ("ZKD1");
 
 /** A set built the way the plug-in type builds it. */
 std::unique_ptr<SorvikSoundStudiosDIParameterSet> makeSet()
 {
     auto set = std::make_unique<SorvikSoundStudiosDIParameterSet>();
     set->setPluginFamilyCode (kFamily);
-    set->setPluginCode (kMono);
+    set->setPluginCode (kMonoCode);
     return set;
 }
 

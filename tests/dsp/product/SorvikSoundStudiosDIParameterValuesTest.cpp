@@ -3,6 +3,7 @@
 #include "dsp/product/SorvikSoundStudiosDIParameterSet.h"
 #include "dsp/product/SorvikSoundStudiosDIParameterValues.h"
 #include "dsp/product/SorvikSoundStudiosDIParameters.h"
+#include "tests/dsp/product/ProductTestMath.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ std::vector<float> curve (SorvikSoundStudiosDIParameterValues& values, int32_t k
     return outputs;
 }
 
-double dbToGain (double db) { return std::pow (10.0, db / 20.0); }
+using producttest::gainOfDb;
 } // namespace
 
 //==============================================================================
@@ -205,12 +206,12 @@ TEST (SorvikSoundStudiosDIParameterValues, CurveMapsLevelsThroughTheSecondStage)
     // Independent evaluation of the stage: g = 2r - r^2 above threshold, at least the floor.
     auto expectedDb = [] (double inDb)
     {
-        const double x = dbToGain (inDb), t = 0.01, m = dbToGain (7.0);
+        const double x = gainOfDb (inDb), t = 0.01, m = gainOfDb (7.0);
         double g = 1.0;
         if (x >= t)
         {
             const double r = std::pow (x / t, 1.0 / 4.1 - 1.0);
-            g = std::max (2.0 * r - r * r, dbToGain (-7.0));
+            g = std::max (2.0 * r - r * r, gainOfDb (-7.0));
         }
         return 20.0 * std::log10 (g * x * m);
     };

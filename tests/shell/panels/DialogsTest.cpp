@@ -1,6 +1,7 @@
 #include "shell/panels/KXCallOutBox.h"
 #include "shell/panels/KXConfirmDialog.h"
 #include "shell/panels/KXStringRequestDialog.h"
+#include "support/DisplayPreparation.h"
 #include "support/GuiTestHelpers.h"
 #include "widgets/theme/KXTheme.h"
 
@@ -13,7 +14,7 @@ using namespace KXTest;
 
 namespace
 {
-const bool displayPrepared = KXTest::prepareDisplay();
+using KXTest::displayPrepared;
 
 using namespace std::chrono_literals;
 

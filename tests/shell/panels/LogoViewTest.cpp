@@ -4,6 +4,7 @@
 #include "shell/panels/KXPluginLogoView_About.h"
 #include "shell/panels/KXPluginLogoView_Links.h"
 #include "shell/panels/KXPluginLogoView_Prefs.h"
+#include "support/DisplayPreparation.h"
 #include "support/GuiTestHelpers.h"
 #include "tests/shell/view/ViewTestSupport.h"
 #include "tests/widgets/controls/ControlTestSupport.h"
@@ -20,7 +21,7 @@ using namespace KXTest;
 
 namespace
 {
-const bool displayPrepared = KXTest::prepareDisplay();
+using KXTest::displayPrepared;
 
 /** A panel with a preference list; records what it is told, with the entry's value then. */
 class PrefsUI : public FixedSizeUI
@@ -66,14 +67,14 @@ private:
     int mW, mH;
 };
 
-struct View
+struct LogoRig
 {
     std::vector<std::string> pluginLog;
     AboutPlugIn plugIn;
     RecordingGUI gui { &plugIn };
     std::unique_ptr<KXShell_ViewComponent> view;
 
-    View (int width, int height, bool prefs = false) : plugIn (pluginLog, width, height, prefs) { view.reset (createShellViewComponent (&gui)); }
+    LogoRig (int width, int height, bool prefs = false) : plugIn (pluginLog, width, height, prefs) { view.reset (createShellViewComponent (&gui)); }
 
     KXShellPlugInViewHeader& header() { return view->getHeader(); }
     void clickLogo() { header().getLogo().mouseDown (mouseAt (header().getLogo(), { 2, 2 })); }
@@ -115,7 +116,7 @@ std::vector<std::string> labelTexts (juce::Component& c)
 TEST (LogoView, OpensOverTheUIFromTheLogoAndClosesByButtonOrSecondClick)
 {
     onMessageThread ([] {
-        View v (600, 300);
+        LogoRig v (600, 300);
         v.clickLogo();
         auto* logoView = v.header().getLogoView();
         ASSERT_NE (logoView, nullptr);
@@ -140,7 +141,7 @@ TEST (LogoView, OpensOverTheUIFromTheLogoAndClosesByButtonOrSecondClick)
         EXPECT_EQ (v.view->getHolder().getX(), 0);
 
         // A narrow UI gets a panel as wide as itself.
-        View narrow (300, 200);
+        LogoRig narrow (300, 200);
         narrow.clickLogo();
         ASSERT_NE (narrow.header().getLogoView(), nullptr);
         EXPECT_EQ (narrow.header().getLogoView()->getWidth(), 300);
@@ -152,7 +153,7 @@ TEST (LogoView, AboutShowsNameVersionLinksAndRevealsTheBundle)
     onMessageThread ([] {
         std::vector<std::vector<std::string>> launched;
         KXPluginLogoView::setLauncher ([&] (const std::vector<std::string>& args) { launched.push_back (args); return true; });
-        View v (600, 400);
+        LogoRig v (600, 400);
         v.clickLogo();
         auto* about = dynamic_cast<KXPluginLogoView_About*> (v.header().getLogoView()->getContent());
         ASSERT_NE (about, nullptr);
@@ -197,8 +198,8 @@ TEST (LogoView, UpdateCheckAddsItsTabsAndMarksTheLogo)
         R"({"updateAvailable": true, "updateVersion": "4.1", "updateURL": "https://a.example/get?v=4.1", "updateReleaseNotesURL": "https://a.example/notes",
             "currentReleaseNotesURL": "https://a.example/cur", "tipsAndTricksURL": "https://a.example/tips", "thanksURL": "https://a.example/thanks"})");
     onMessageThread ([&] { KXPluginCheckForUpdateService::setConfig (c); });
-    std::unique_ptr<View> v;
-    onMessageThread ([&] { v = std::make_unique<View> (600, 300); });
+    std::unique_ptr<LogoRig> v;
+    onMessageThread ([&] { v = std::make_unique<LogoRig> (600, 300); });
     ASSERT_TRUE (waitOnMessageThread ([&] { return KXPluginCheckForUpdateService::getExisting()->wasAnswerDelivered(); }, std::chrono::seconds (10)));
     onMessageThread ([&] {
         EXPECT_EQ (v->header().getLogo().getCornerDotColour(), juce::Colour (0xffff0000));
@@ -230,7 +231,7 @@ TEST (LogoView, UpdateCheckAddsItsTabsAndMarksTheLogo)
 TEST (LogoView, PreferencesTabEditsTheUIsListBeforeTellingIt)
 {
     onMessageThread ([] {
-        View v (600, 300, true);
+        LogoRig v (600, 300, true);
         auto* ui = dynamic_cast<PrefsUI*> (v.plugIn.last);
         ASSERT_NE (ui, nullptr);
         v.clickLogo();

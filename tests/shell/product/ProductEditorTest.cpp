@@ -55,16 +55,6 @@ const bool homeIsTemporary = [] {
 constexpr uint32_t kComp = KXFourCC ("thrs");
 
 /** A controller that hands every value to the instance, as a host adapter does. */
-struct ApplyingController : RecordingController
-{
-    IQRAPlugIn* plugIn = nullptr;
-    void notifyParameterChanged (uint32_t id, double v, KXWidget* source) override
-    {
-        RecordingController::notifyParameterChanged (id, v, source);
-        plugIn->setParameterValue (plugIn->findParameterIndex (id), v, true);
-    }
-};
-
 /** Stores a magnification for the next panel and takes it out again. */
 struct StoredMagnification
 {

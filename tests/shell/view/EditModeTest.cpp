@@ -3,6 +3,7 @@
 #include "shell/view/KXDumpableLayout.h"
 #include "shell/view/KXEditContainer.h"
 #include "shell/widgetui/KXPlugInGenericUI.h"
+#include "support/DisplayPreparation.h"
 #include "support/GuiTestHelpers.h"
 #include "tests/core/model/FakePlugIn.h"
 #include "tests/widgets/controls/ControlTestSupport.h"
@@ -18,7 +19,7 @@ using namespace KXTest;
 
 namespace
 {
-const bool displayPrepared = KXTest::prepareDisplay();
+using KXTest::displayPrepared;
 
 using R = juce::Rectangle<int>;
 using Mods = juce::ModifierKeys;

@@ -16,6 +16,7 @@
 #include "shell/panels/KXPresetSelector.h"
 #include "shell/view/KXShellPlugInViewHeader.h"
 #include "shell/view/KXSnapshotBlendParameterProxy.h"
+#include "support/DisplayPreparation.h"
 #include "widgets/blend/KXBlenderPane.h"
 #include "support/GuiTestHelpers.h"
 #include "tests/core/presets/library/PresetLibraryFixture.h"
@@ -27,21 +28,11 @@ using namespace KXTest;
 
 namespace
 {
-const bool displayPrepared = KXTest::prepareDisplay();
+using KXTest::displayPrepared;
 
 using Rect = juce::Rectangle<int>;
 
 /** A controller that hands every value to the instance, as a host adapter does. */
-struct ApplyingController : RecordingController
-{
-    IQRAPlugIn* plugIn = nullptr;
-    void notifyParameterChanged (uint32_t id, double v, KXWidget* source) override
-    {
-        RecordingController::notifyParameterChanged (id, v, source);
-        plugIn->setParameterValue (plugIn->findParameterIndex (id), v, true);
-    }
-};
-
 /** The open dialog of a type inside a call-out box on the desktop; null when none is open. */
 template <typename Dialog>
 Dialog* findOpenDialog()

@@ -14,7 +14,7 @@ using namespace KXTest;
 namespace
 {
 /** An instance, its environment and a UI made for it, with a recording controller. */
-struct Editor
+struct UIEditor
 {
     RecordingController controller;
     EditorPlugIn plugIn { controller.log };
@@ -22,7 +22,7 @@ struct Editor
     std::unique_ptr<TestPlugInUI> ui = std::make_unique<TestPlugInUI> (&plugIn, &environment);
     SlotWidget drive;
 
-    Editor()
+    UIEditor()
     {
         ui->addAndMakeVisible (drive);
         drive.bindParameter (0, (int) kDrive);
@@ -35,7 +35,7 @@ struct Editor
 TEST (PlugInUI, AKnobDragReachesTheHostOnTheRightParameter)
 {
     onMessageThread ([] {
-        Editor e;
+        UIEditor e;
         e.drive.beginParameterGesture (0);
         e.drive.setParameterValueAt (0, 0.5, true);
         e.drive.endParameterGesture (0);
@@ -50,7 +50,7 @@ TEST (PlugInUI, AKnobDragReachesTheHostOnTheRightParameter)
 TEST (PlugInUI, SetParameterFromUITellsTheControllerAndTheInstance)
 {
     onMessageThread ([] {
-        Editor e;
+        UIEditor e;
         e.ui->performParameterChange (2, 0.25);
         const std::vector<std::string> expected { "touch driv", "plugin begin 2", "value driv 0.25",
                                                   "plugin set 2 0.25 ui", "release driv", "plugin end 2" };
@@ -70,7 +70,7 @@ TEST (PlugInUI, SetParameterFromUITellsTheControllerAndTheInstance)
 TEST (PlugInUI, ChangesOnTheMessageThreadArriveAtOnce)
 {
     onMessageThread ([] {
-        Editor e;
+        UIEditor e;
         RecordingHost host;
         e.ui->setUIHost (&host);
         e.environment.parameterChanged (&e.plugIn, 3, 0.5, false);
@@ -88,8 +88,8 @@ TEST (PlugInUI, ChangesOnTheMessageThreadArriveAtOnce)
 
 TEST (PlugInUIThreads, ChangesFromThreeThreadsCoalesceIntoOneBatch)
 {
-    Editor* e = nullptr;
-    onMessageThread ([&] { e = new Editor(); });
+    UIEditor* e = nullptr;
+    onMessageThread ([&] { e = new UIEditor(); });
     {
         // While the message thread is held, three threads report in turn: parameter 3 twice,
         // then parameter 1.
@@ -111,8 +111,8 @@ TEST (PlugInUIThreads, ChangesFromThreeThreadsCoalesceIntoOneBatch)
 
 TEST (PlugInUIThreads, ConcurrentProducersEndWithTheirLastValues)
 {
-    Editor* e = nullptr;
-    onMessageThread ([&] { e = new Editor(); });
+    UIEditor* e = nullptr;
+    onMessageThread ([&] { e = new UIEditor(); });
     constexpr int kSteps = 2000;
     std::vector<std::thread> producers;
     for (uint32_t t = 0; t < 3; ++t)
@@ -156,8 +156,8 @@ TEST (PlugInUIThreads, TheUIMayReportBackWhileABatchIsDelivered)
 {
     // The batch is delivered after the handler's lock is released: a producer that reports
     // while the UI handles the batch does not wait for it.
-    Editor* e = nullptr;
-    onMessageThread ([&] { e = new Editor(); });
+    UIEditor* e = nullptr;
+    onMessageThread ([&] { e = new UIEditor(); });
     std::atomic<bool> reported { false };
     bool once = true;
     e->ui->onBatch = [&] {
@@ -179,7 +179,7 @@ TEST (PlugInUIThreads, TheUIMayReportBackWhileABatchIsDelivered)
 TEST (PlugInUI, HostChangesMoveWidgetsWithoutSendingThemBack)
 {
     onMessageThread ([] {
-        Editor e;
+        UIEditor e;
         // A panel sets its bound widgets from the plug-in's value with notify off.
         e.ui->onHook = [&] (int index, double value) {
             if (e.ui->getParameterID (index) == (uint32_t) e.drive.getParameterIndex (0))
@@ -197,7 +197,7 @@ TEST (PlugInUI, HostChangesMoveWidgetsWithoutSendingThemBack)
 TEST (PlugInUI, ForwardingAndNeutralAnswers)
 {
     onMessageThread ([] {
-        Editor e;
+        UIEditor e;
         EXPECT_EQ (e.ui->getParameterValueTexts (1), (std::vector<std::string> { "0", "1" }));
         EXPECT_EQ (e.ui->getParameterValueTexts (3), (std::vector<std::string> { "0", "1", "2", "3", "4", "5" }));
         EXPECT_EQ (e.ui->getParameterID (2), kDrive);
@@ -232,7 +232,7 @@ TEST (PlugInUI, ForwardingAndNeutralAnswers)
 TEST (PlugInUI, HostLinks)
 {
     onMessageThread ([] {
-        Editor e;
+        UIEditor e;
         RecordingHost host;
         e.ui->setUIHost (&host);
         e.ui->setHelpEnabled (true);
@@ -271,7 +271,7 @@ TEST (PlugInUI, ReleaseWithoutHostDeletes)
 TEST (PlugInUI, AttachingToAHostDropsCachedWidgetLooks)
 {
     onMessageThread ([] {
-        Editor e;
+        UIEditor e;
         e.ui->setSize (100, 100);
         e.drive.setBounds (0, 0, 10, 10);
         auto image = juce::Image (juce::Image::ARGB, 1, 1, true);
@@ -288,7 +288,7 @@ TEST (PlugInUI, AttachingToAHostDropsCachedWidgetLooks)
 TEST (PlugInUI, PaintsItsColourOrItsScaledBackground)
 {
     onMessageThread ([] {
-        Editor e;
+        UIEditor e;
         e.ui->setSize (40, 20);
         e.ui->setOwnColour (juce::Colours::green);
         auto image = juce::Image (juce::Image::ARGB, 40, 20, true);
@@ -313,7 +313,7 @@ TEST (PlugInUI, PaintsItsColourOrItsScaledBackground)
 TEST (PlugInUI, EnclosingPlugInUI)
 {
     onMessageThread ([] {
-        Editor e;
+        UIEditor e;
         EXPECT_EQ (findEnclosingPlugInUI (&e.drive), e.ui.get());
         juce::Component top, child;
         top.addChildComponent (child);

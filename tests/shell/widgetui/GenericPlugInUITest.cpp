@@ -7,6 +7,7 @@
 #include "dsp/product/SorvikSoundStudiosDIPlugInTypeGroup.h"
 #include "shell/widgetui/KXLogParameterTextTransformer.h"
 #include "shell/widgetui/KXPlugInGenericUI.h"
+#include "support/DisplayPreparation.h"
 #include "support/GuiTestHelpers.h"
 #include "tests/core/model/FakePlugIn.h"
 #include "tests/widgets/controls/ControlTestSupport.h"
@@ -25,7 +26,7 @@ using namespace KXTest;
 
 namespace
 {
-const bool displayPrepared = KXTest::prepareDisplay();
+using KXTest::displayPrepared;
 
 /** A mono instance of the product and the generic editor the environment makes for it. */
 struct ProductGenericUI

@@ -5,6 +5,7 @@
 #include "core/presets/KXGenericPreset.h"
 #include "core/presets/StdFileStream.h"
 #include "core/presets/library/KXPresetPaths.h"
+#include "support/DisplayPreparation.h"
 #include "support/GuiTestHelpers.h"
 #include "tests/widgets/controls/ControlTestSupport.h"
 #include "widgets/header/KXHeaderBarCompareButton.h"
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-const bool displayPrepared = KXTest::prepareDisplay();
+using KXTest::displayPrepared;
 
 constexpr uint32_t kGain = 0x6761696E; // 'gain'
 

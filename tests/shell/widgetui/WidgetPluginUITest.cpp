@@ -19,19 +19,19 @@ using namespace KXTest;
 
 namespace
 {
-constexpr uint32_t kGain = KXFourCC ("gain");
+constexpr uint32_t kGainId = KXFourCC ("gain");
 constexpr uint32_t kThrs = KXFourCC ("thrs");
 constexpr uint32_t kMode = KXFourCC ("mode");
 constexpr uint32_t kUnused = KXWidgetDescriptor::kUnusedId;
 
-const KXKnobStripStyle kStyle { -1, 3, 255, 255, 255, 255, 0.1f, 0.1f, 1, 0, 0x7F };
+const KXKnobStripStyle kKnobStyle { -1, 3, 255, 255, 255, 255, 0.1f, 0.1f, 1, 0, 0x7F };
 const uint32_t kDriveOnly[] = { kDrive };
-const uint32_t kGainAndMode[] = { kGain, kMode };
+const uint32_t kGainAndMode[] = { kGainId, kMode };
 const uint32_t kUnknown[] = { KXFourCC ("nope") };
 
 const KXWidgetDescriptor kWidgets[] = {
     { KXFourCC ("bvl1"), 12, "FaderEdge", nullptr, 0, nullptr, 0, nullptr, 0 },
-    { kDrive, 32, "Drive", &kStyle, 1, kDriveOnly, 0, nullptr, 0 },
+    { kDrive, 32, "Drive", &kKnobStyle, 1, kDriveOnly, 0, nullptr, 0 },
     { KXFourCC ("pair"), 50, "Pair", nullptr, 2, kGainAndMode, 0, nullptr, 0 },
     { KXFourCC ("labl"), 6, nullptr, nullptr, 0, nullptr, 0, nullptr, 1 },
     { KXFourCC ("lost"), 6, "Lost", nullptr, 1, kUnknown, 0, nullptr, 0 },
@@ -207,7 +207,7 @@ TEST (WidgetPluginUI, ParameterChangesSkipTouchedSlotsAndFinishOncePerBatch)
 {
     onMessageThread ([] {
         Panel p;
-        static const uint32_t ids[] = { kGain, kThrs };
+        static const uint32_t ids[] = { kGainId, kThrs };
         const KXWidgetDescriptor d { KXFourCC ("cnt "), 6, "Counter", nullptr, 2, ids, 0, nullptr, 0 };
         auto* w = static_cast<CountingWidget*> (p.ui->installWidget (std::make_unique<CountingWidget>(), d, 0, 0, 10, 10, nullptr));
         ASSERT_NE (w, nullptr);

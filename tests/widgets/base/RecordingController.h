@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/IKXParameterController.h"
+#include "core/model/IQRAPlugIn.h"
 #include "core/support/KXCodes.h"
 
 #include <juce_core/juce_core.h>
@@ -51,5 +52,17 @@ public:
     void restoreFactoryDefault() override {}
     KXGenericPresetManager::ValueTransform getPresetComparator() override { return {}; }
     void reservedControllerHook() override {}
+};
+
+/** Records like RecordingController and also sets each changed value on the plug-in, as the
+    editor's real controller would. */
+struct ApplyingController : RecordingController
+{
+    IQRAPlugIn* plugIn = nullptr;
+    void notifyParameterChanged (uint32_t id, double v, KXWidget* source) override
+    {
+        RecordingController::notifyParameterChanged (id, v, source);
+        plugIn->setParameterValue (plugIn->findParameterIndex (id), v, true);
+    }
 };
 } // namespace KXTest

@@ -1,3 +1,4 @@
+#include "support/DisplayPreparation.h"
 #include "support/GuiTestHelpers.h"
 #include "widgets/base/KXPopupTextWidget.h"
 #include "widgets/base/KXTabContainer.h"
@@ -9,7 +10,7 @@
 
 namespace
 {
-const bool displayPrepared = KXTest::prepareDisplay();
+using KXTest::displayPrepared;
 
 /** A widget with text fields that records the texts it is given. */
 class TextWidget : public KXWidget

@@ -1,3 +1,4 @@
+#include "support/DisplayPreparation.h"
 #include "support/GuiTestHelpers.h"
 #include "tests/widgets/controls/ControlTestSupport.h"
 #include "widgets/blend/KXBlenderPane.h"
@@ -11,7 +12,7 @@ using namespace KXTest;
 
 namespace
 {
-const bool displayPrepared = KXTest::prepareDisplay();
+using KXTest::displayPrepared;
 
 /** What the pane did to the blend, and whether the proxy is gone. */
 struct ProxyRecord

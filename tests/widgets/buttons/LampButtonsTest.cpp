@@ -1,4 +1,5 @@
 #include "support/GuiTestHelpers.h"
+#include "tests/widgets/base/SentValues.h"
 #include "tests/widgets/menus/MenuTestSupport.h"
 #include "widgets/base/KXWidgetNotificationTarget.h"
 #include "widgets/buttons/KXGearButton.h"
@@ -14,13 +15,6 @@ using namespace KXTest;
 namespace
 {
 /** Records what an unbound widget sends (slot and value); deleted by deleteNotificationTargets. */
-struct SentValues : KXWidgetNotificationTarget
-{
-    std::vector<std::pair<int, double>>* sent;
-    explicit SentValues (std::vector<std::pair<int, double>>* s) : sent (s) {}
-    void widgetValueChanged (KXWidget*, int slot, double value) override { sent->emplace_back (slot, value); }
-};
-
 struct ColourParent : juce::Component, KXColorSource
 {
     juce::Colour colour;

@@ -1,3 +1,4 @@
+#include "support/ComponentPictures.h"
 #include "support/GuiTestHelpers.h"
 #include "tests/widgets/controls/ControlTestSupport.h"
 #include "widgets/buttons/KXGraphicToggleButton.h"
@@ -10,14 +11,6 @@ using namespace KXTest;
 
 namespace
 {
-juce::Image paintOf (juce::Component& c)
-{
-    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (image);
-    c.paintEntireComponent (g, false);
-    return image;
-}
-
 struct Radio
 {
     RecordingController controller;

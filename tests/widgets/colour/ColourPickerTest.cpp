@@ -1,4 +1,5 @@
 #include "core/support/KXPreferences.h"
+#include "support/DisplayPreparation.h"
 #include "support/GuiTestHelpers.h"
 #include "tests/widgets/controls/ControlTestSupport.h"
 #include "widgets/colour/KXColorPicker.h"
@@ -11,7 +12,7 @@ using namespace KXTest;
 
 namespace
 {
-const bool displayPrepared = KXTest::prepareDisplay();
+using KXTest::displayPrepared;
 
 /** A parent that is a colour source, as the editor's panels are; the picker points from it. */
 struct ColouredParent : juce::Component, KXColorSource

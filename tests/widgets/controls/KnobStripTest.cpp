@@ -1,5 +1,6 @@
 #include "core/model/QRAAuxEntryState.h"
 #include "core/model/type/KXResourcePaths.h"
+#include "support/DisplayPreparation.h"
 #include "support/GuiTestHelpers.h"
 #include "tests/widgets/controls/ControlTestSupport.h"
 #include "widgets/controls/KXKnobStripWidget.h"
@@ -12,7 +13,7 @@ using namespace KXTest;
 
 namespace
 {
-const bool displayPrepared = KXTest::prepareDisplay();
+using KXTest::displayPrepared;
 
 // The product's Drive and Comp knobs: text-only, white arc, label below.
 const KXKnobStripStyle driveStyle { -1, 3, 255, 255, 255, 255, 0.1f, 0.1f, 1, 0, 0x7f };
@@ -26,7 +27,7 @@ public:
 };
 
 /** A dark panel that gives the knob its colours. */
-class Panel : public juce::Component, public KXColorSource
+class StripPanel : public juce::Component, public KXColorSource
 {
 public:
     juce::Colour getColour() const override { return juce::Colour (0xff202020); }
@@ -52,7 +53,7 @@ bool isBlack (juce::Colour c) { return c.getBrightness() < 0.2f && c.getAlpha() 
 
 struct Knob
 {
-    Panel panel;
+    StripPanel panel;
     TestKnob knob;
     explicit Knob (const KXKnobStripStyle* style) : knob (style)
     {

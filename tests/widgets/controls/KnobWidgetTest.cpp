@@ -1,3 +1,4 @@
+#include "support/DisplayPreparation.h"
 #include "support/GuiTestHelpers.h"
 #include "tests/widgets/controls/ControlTestSupport.h"
 #include "widgets/controls/KXKnobWidget.h"
@@ -12,7 +13,7 @@ using namespace KXTest;
 
 namespace
 {
-const bool displayPrepared = KXTest::prepareDisplay();
+using KXTest::displayPrepared;
 
 juce::Image decode (const char* name)
 {

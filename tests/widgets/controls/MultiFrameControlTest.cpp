@@ -1,4 +1,5 @@
 #include "core/model/type/KXResourcePaths.h"
+#include "support/DisplayPreparation.h"
 #include "support/GuiTestHelpers.h"
 #include "tests/widgets/controls/ControlTestSupport.h"
 #include "widgets/controls/KXMultiFrameControl.h"
@@ -9,7 +10,7 @@ using namespace KXTest;
 
 namespace
 {
-const bool displayPrepared = KXTest::prepareDisplay();
+using KXTest::displayPrepared;
 
 constexpr int kDimId = 0x64696d20; // 'dim '
 
@@ -61,13 +62,13 @@ KXMultiFrameStyle gridStyle (int frames)
 /** A 100 x 50 artwork, anchored at (50, 25) with a 40 x 20 click area. */
 const KXMultiFrameStyle kWide { 0, 100, 50, 1, 50, 25, 40, 20, 3, { "f0.png", "f1.png", "f2.png" }, {} };
 
-struct Control
+struct FrameControlRig
 {
     RecordingController controller;
     juce::Component editor;
     KXMultiFrameControl widget;
 
-    explicit Control (const KXMultiFrameStyle* style) : widget (style)
+    explicit FrameControlRig (const KXMultiFrameStyle* style) : widget (style)
     {
         editor.setSize (400, 400);
         editor.addAndMakeVisible (widget);
@@ -210,7 +211,7 @@ TEST (MultiFrameControl, TwoFramesMakeASwitchThatFlipsOncePerPress)
     onMessageThread ([] {
         auto style = kWide;
         style.frameCount = 2;
-        Control c (&style);
+        FrameControlRig c (&style);
         c.press();
         EXPECT_EQ (c.widget.getFrameIndex(), 1);
         c.dragBy (40);
@@ -231,7 +232,7 @@ TEST (MultiFrameControl, TwoFramesMakeASwitchThatFlipsOncePerPress)
 TEST (MultiFrameControl, DragStepsAndShiftGivesWholeNumbers)
 {
     onMessageThread ([] {
-        Control c (&kWide);
+        FrameControlRig c (&kWide);
         c.widget.setParameterMax (10.0, 0);
         c.press();
         c.dragBy (30); // 0.12 of the range
@@ -247,7 +248,7 @@ TEST (MultiFrameControl, WheelMovesOneFramePerNotchAtWholeResolution)
 {
     onMessageThread ([] {
         ScopedWheelPolicy policy (1);
-        Control c (&kWide);
+        FrameControlRig c (&kWide);
         c.widget.setDisplayResolution (1.0, 0);
         c.widget.setParameterMax (2.0, 0);
         const juce::MouseWheelDetails up { 0.0f, 1.0f, false, false, false };
@@ -270,7 +271,7 @@ TEST (MultiFrameControl, WheelMovesOneFramePerNotchAtWholeResolution)
 TEST (MultiFrameControl, SecondSlotDimsAndDoubleClickTogglesIt)
 {
     onMessageThread ([] {
-        Control c (&kWide);
+        FrameControlRig c (&kWide);
         c.widget.mouseDoubleClick (mouseAt (c.widget, { 50, 25 }));
         EXPECT_TRUE (c.controller.log.empty()); // no slot 1: nothing, not even a reset
 

@@ -1,3 +1,4 @@
+#include "support/DisplayPreparation.h"
 #include "support/GuiTestHelpers.h"
 #include "widgets/decor/KXDotMatrixFontDrawerWidget.h"
 
@@ -9,7 +10,7 @@ using namespace KXTest;
 
 namespace
 {
-const bool displayPrepared = KXTest::prepareDisplay();
+using KXTest::displayPrepared;
 
 using Widget = KXDotMatrixFontDrawerWidget;
 

@@ -1,5 +1,8 @@
 #include "core/model/type/KXResourcePaths.h"
+#include "support/ComponentPictures.h"
+#include "support/DisplayPreparation.h"
 #include "support/GuiTestHelpers.h"
+#include "tests/widgets/base/SentValues.h"
 #include "tests/widgets/controls/ControlTestSupport.h"
 #include "widgets/base/KXWidgetNotificationTarget.h"
 #include "widgets/faders/KXFaderWidget.h"
@@ -15,17 +18,10 @@ using namespace KXTest;
 
 namespace
 {
-const bool displayPrepared = KXTest::prepareDisplay();
+using KXTest::displayPrepared;
 
 /** Records what an unbound widget sends (slot and value); deleted by deleteNotificationTargets. */
-struct SentValues : KXWidgetNotificationTarget
-{
-    std::vector<std::pair<int, double>>* sent;
-    explicit SentValues (std::vector<std::pair<int, double>>* s) : sent (s) {}
-    void widgetValueChanged (KXWidget*, int slot, double value) override { sent->emplace_back (slot, value); }
-};
-
-struct Panel : juce::Component, KXColorSource
+struct FaderPanel : juce::Component, KXColorSource
 {
     juce::Colour getColour() const override { return juce::Colour (0xff303030); }
 };
@@ -34,7 +30,7 @@ struct Panel : juce::Component, KXColorSource
 template <typename Fader>
 struct Rig
 {
-    Panel panel;
+    FaderPanel panel;
     std::vector<std::pair<int, double>> sent;
     std::vector<std::string> gestures; // before the fader: its end closes a gesture still open
     Fader fader;
@@ -65,14 +61,6 @@ struct Rig
 
     juce::Point<int> down;
 };
-
-juce::Image paintOf (juce::Component& c)
-{
-    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (image);
-    c.paintEntireComponent (g, false);
-    return image;
-}
 
 std::vector<int> tickValues (const std::vector<KXFaderWidget::Tick>& ticks, bool labelledOnly)
 {

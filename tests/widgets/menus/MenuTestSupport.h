@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/menu/KXNativePopupMenu.h"
+#include "support/ComponentPictures.h"
 #include "tests/widgets/controls/ControlTestSupport.h"
 
 #include <string>
@@ -54,14 +55,6 @@ inline juce::MouseEvent heldMouseAt (juce::Component& c, juce::Point<int> pos, i
     const auto down = juce::Time (1'000'000);
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos.toFloat(), mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
                              down + juce::RelativeTime::milliseconds (heldMs), pos.toFloat(), down, 1, false);
-}
-
-inline juce::Image paintOf (juce::Component& c)
-{
-    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (image);
-    c.paintEntireComponent (g, false);
-    return image;
 }
 
 /** Number of pixels for which pred holds. */

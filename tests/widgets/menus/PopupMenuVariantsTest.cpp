@@ -17,10 +17,10 @@ namespace
 using Log = std::vector<std::string>;
 
 /** A parent that gives its children a base colour. */
-struct ColourParent : juce::Component, KXColorSource
+struct SizedColourParent : juce::Component, KXColorSource
 {
     juce::Colour colour;
-    explicit ColourParent (juce::Colour c) : colour (c) { setSize (200, 100); }
+    explicit SizedColourParent (juce::Colour c) : colour (c) { setSize (200, 100); }
     juce::Colour getColour() const override { return colour; }
 };
 
@@ -43,7 +43,7 @@ TEST (FlatPopupMenu, NameInlineEveryClickOpensTheMenuHoverShowsTheArrow)
 {
     onMessageThread ([] {
         RecordingController controller; // outlives the widget, which leaves it when it dies
-        ColourParent parent (juce::Colours::white);
+        SizedColourParent parent (juce::Colours::white);
         KXFlatPopupMenuWidget flat ("O/S: ");
         parent.addAndMakeVisible (flat);
         flat.setNameInline (true);
@@ -135,7 +135,7 @@ TEST (PaneButtons, LitAreasByState)
 {
     onMessageThread ([] {
         RecordingController controller;
-        ColourParent parent (juce::Colours::white); // black panes
+        SizedColourParent parent (juce::Colours::white); // black panes
         KX2PaneButton two;
         KX3PaneButton three;
         KX3PaneButton_SML sml;
@@ -271,7 +271,7 @@ TEST (FlatMenuGrid, ClicksDragsAndKeys)
 TEST (PaneSelector, RecordPainterAndCells)
 {
     onMessageThread ([] {
-        ColourParent parent (juce::Colours::black); // white cells
+        SizedColourParent parent (juce::Colours::black); // white cells
         KXPaneSelectorButton selector;
         parent.addAndMakeVisible (selector);
         selector.setBounds (0, 0, 60, 20);

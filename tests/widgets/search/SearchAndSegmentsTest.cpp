@@ -1,3 +1,4 @@
+#include "support/DisplayPreparation.h"
 #include "support/GuiTestHelpers.h"
 #include "tests/widgets/controls/ControlTestSupport.h"
 #include "widgets/search/KXSearchTextEditor.h"
@@ -9,7 +10,7 @@ using namespace KXTest;
 
 namespace
 {
-const bool displayPrepared = KXTest::prepareDisplay();
+using KXTest::displayPrepared;
 
 /** Counts the text changes a listener of the field sees. */
 struct ChangeCounter : juce::TextEditor::Listener

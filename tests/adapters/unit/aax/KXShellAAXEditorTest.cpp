@@ -2,6 +2,7 @@
 #include "shell/view/KXShell_ViewComponent.h"
 #include "support/GuiTestHelpers.h"
 #include "support/HostWindow.h"
+#include "support/ProductParameters.h"
 #include "tests/adapters/unit/aax/KXShellEffectFixture.h"
 #include "tests/platform/aax/harness/AAXHarnessViewContainer.h"
 
@@ -15,7 +16,7 @@ using KXShellAAXEditor = KXShellEffectFixture;
 namespace
 {
 const bool displayReady = prepareDisplay();
-constexpr uint32_t kDrive = 0x64726976; // 'driv'
+using KXTest::Product::kDriveId;
 
 bool contains (const std::vector<std::string>& lines, const std::string& line)
 {
@@ -70,14 +71,14 @@ TEST_F (KXShellAAXEditor, TheEditorShowsInTheHostsWindowAndTalksThroughTheAAXInt
     EXPECT_TRUE (eventually ([&] { return window.childCount() == 1; }));
 
     // A parameter set from the GUI: touch, the host's set request, release.
-    shell->beginEdit (kDrive);
-    shell->performParameterEdit (kDrive, 6.0);
-    shell->endEdit (kDrive);
+    shell->beginEdit (kDriveId);
+    shell->performParameterEdit (kDriveId, 6.0);
+    shell->endEdit (kDriveId);
     const auto calls = inserted->automation.calls();
     EXPECT_TRUE (contains (calls, "touch driv"));
     EXPECT_TRUE (contains (calls, "release driv"));
     EXPECT_DOUBLE_EQ (inserted->plain ("driv"), 6.0);
-    EXPECT_DOUBLE_EQ (shell->refreshParameter (kDrive), 6.0);
+    EXPECT_DOUBLE_EQ (shell->refreshParameter (kDriveId), 6.0);
 
     // Resizing asks the host's container, height first in the record's vertical field.
     EXPECT_TRUE (shell->setViewContainerSize (464, 718));
@@ -125,7 +126,7 @@ TEST_F (KXShellAAXEditor, EditorAnswersWithoutAViewOrAContainer)
     EXPECT_EQ (shell->getSampleRate(), 44100.0);
     inserted->controller.setSampleRate (96000.0f);
     EXPECT_EQ (shell->getSampleRate(), 96000.0);
-    EXPECT_EQ (KXShell_AAX_GUI::toIdText (kDrive).text, std::string ("driv"));
+    EXPECT_EQ (KXShell_AAX_GUI::toIdText (kDriveId).text, std::string ("driv"));
 
     // A container of another kind shows nothing and keeps the editor intact.
     AAXHarnessViewContainer other (AAX_eViewContainer_Type_NSView, reinterpret_cast<void*> (1));

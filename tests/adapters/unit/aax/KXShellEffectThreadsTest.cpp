@@ -11,7 +11,7 @@ namespace
 using namespace KXTest;
 using namespace std::chrono_literals;
 
-constexpr AAX_CFieldIndex kPort = KXShell_EffectParameters::kCoefficientField;
+constexpr AAX_CFieldIndex kCoefficientPort = KXShell_EffectParameters::kCoefficientField;
 
 /** A controller whose next packet post, once armed, stops until the test lets it go. */
 class GatedController : public AAXHarnessController
@@ -82,7 +82,7 @@ protected:
     /** An effect on a stereo track with the given host objects, initialised. */
     std::unique_ptr<KXShell_EffectParameters> make (AAXHarnessController& controller, AAXHarnessAutomation& automation)
     {
-        controller.declarePort (kPort, 256);
+        controller.declarePort (kCoefficientPort, 256);
         auto effect = std::make_unique<KXShell_EffectParameters> (environment, group.get());
         automation.setEffect (effect.get());
         EXPECT_EQ (AAX_SUCCESS, effect->Initialize (&controller, &automation, &transport));
@@ -96,7 +96,7 @@ protected:
         inserted->effect->SetParameterNormalizedValue ("driv", drive);
         inserted->effect->SetParameterNormalizedValue ("thrs", comp);
         inserted->effect->GenerateCoefficients();
-        return inserted->controller.latestPacket (kPort);
+        return inserted->controller.latestPacket (kCoefficientPort);
     }
 
     /** The plain value the effect's instance holds for the parameter code. */
@@ -135,10 +135,10 @@ TEST_F (KXShellEffectThreads, ChangeLandingDuringAGenerationIsPostedByTheNextOne
 
     // The generation in progress took the flag before it built its block; the change keeps it.
     EXPECT_TRUE (effect->isDirty());
-    const int posted = controller.packetCount (kPort);
+    const int posted = controller.packetCount (kCoefficientPort);
     ASSERT_EQ (AAX_SUCCESS, effect->GenerateCoefficients());
-    EXPECT_EQ (posted + 1, controller.packetCount (kPort));
-    EXPECT_EQ (expected, controller.latestPacket (kPort));
+    EXPECT_EQ (posted + 1, controller.packetCount (kCoefficientPort));
+    EXPECT_EQ (expected, controller.latestPacket (kCoefficientPort));
 
     effect->Uninitialize();
 }
@@ -210,7 +210,7 @@ TEST_F (KXShellEffectThreads, ConcurrentDeliveriesAndGenerationsEndOnTheLastValu
     // Whatever the interleaving, the last change is either posted or still pending.
     effect->GenerateCoefficients();
     EXPECT_FALSE (effect->isDirty());
-    EXPECT_EQ (expected, controller.latestPacket (kPort));
+    EXPECT_EQ (expected, controller.latestPacket (kCoefficientPort));
 
     effect->Uninitialize();
 }

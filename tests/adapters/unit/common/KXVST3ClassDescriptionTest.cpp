@@ -1,6 +1,7 @@
 #include "adapters/common/KXPluginFormatTag.h"
 #include "adapters/common/KXVST3ClassDescription.h"
 #include "core/support/KXCodes.h"
+#include "support/ProductParameters.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -12,7 +13,7 @@ using namespace KX;
 
 namespace
 {
-constexpr uint32_t kStereoCode = KXFourCC ("ZKD2");
+using KXTest::Product::kStereoCode;
 constexpr const char* kProductUid = "8C3E5A1F0B7D4E62A9F1D3C5B7E90426";
 // "VST", 'ZKD2', then the first nine bytes of "wq tarvel di" and of "wqtarveldi".
 constexpr const char* kOldIdWithBlank = "5653545A4B443277712074617276656C";

@@ -6,6 +6,7 @@
 #include "adapters/vst2/KXVST2Text.h"
 #include "core/model/IQRAPlugIn.h"
 #include "core/support/KXCodes.h"
+#include "support/ProductParameters.h"
 #include "tests/adapters/unit/vst2/KXVST2FakeHost.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +18,10 @@ using namespace KXTest;
 
 namespace
 {
-constexpr int32_t kBypass = 0;
-constexpr int32_t kDrive = 1;
-constexpr int32_t kComp = 2;
-constexpr int32_t kOversampling = 4;
+using KXTest::Product::kBypassIndex;
+using KXTest::Product::kCompIndex;
+using KXTest::Product::kDriveIndex;
+using KXTest::Product::kOversamplingIndex;
 
 struct KXShellVSTAnswers : ::testing::Test
 {
@@ -85,12 +86,12 @@ TEST_F (KXShellVSTAnswers, VendorSpecificTable)
     const struct { int32_t selector; VstIntPtr value; bool withBuffer; float opt; VstIntPtr answer; const char* text; } rows[] = {
         { stCA, KXFourCC ("FUID"), false, 0.0f, 0, nullptr },          // no buffer: the base's answer
         { stCA, KXFourCC ("FUIE"), true, 0.0f, 0, "untouched" },        // another value: the base's
-        { 7, kDrive, true, 0.75f, 0xBEEF, "12.00" },                   // display of a normalised value
-        { 7, kOversampling, true, 0.5f, 0xBEEF, "4x" },
-        { 7, kDrive, false, 0.75f, 0, nullptr },
-        { 8, kOversampling, true, 0.0f, 0xBEEF, "untouched" },          // stepped
-        { 8, kDrive, true, 0.0f, 0, "untouched" },                      // continuous
-        { 27, kOversampling, true, 0.0f, 0xBEEF, "0.50000" },           // "4x" parsed, %f in 8 bytes
+        { 7, kDriveIndex, true, 0.75f, 0xBEEF, "12.00" },                   // display of a normalised value
+        { 7, kOversamplingIndex, true, 0.5f, 0xBEEF, "4x" },
+        { 7, kDriveIndex, false, 0.75f, 0, nullptr },
+        { 8, kOversamplingIndex, true, 0.0f, 0xBEEF, "untouched" },          // stepped
+        { 8, kDriveIndex, true, 0.0f, 0, "untouched" },                      // continuous
+        { 27, kOversamplingIndex, true, 0.0f, 0xBEEF, "0.50000" },           // "4x" parsed, %f in 8 bytes
         { 12345, 0, true, 0.0f, 0, "untouched" },
     };
     for (const auto& row : rows)
@@ -108,7 +109,7 @@ TEST_F (KXShellVSTAnswers, VendorSpecificTable)
 TEST_F (KXShellVSTAnswers, VendorParseOfAnUnknownNameWritesZero)
 {
     char text[64] = "32x";
-    EXPECT_EQ (dispatch (*effect, effVendorSpecific, 27, kOversampling, text), 0xBEEF);
+    EXPECT_EQ (dispatch (*effect, effVendorSpecific, 27, kOversamplingIndex, text), 0xBEEF);
     EXPECT_STREQ (text, "0.00000");
 }
 
@@ -141,13 +142,13 @@ TEST (KXVST2ParameterNames, ShortenedToSevenCharacters)
 TEST_F (KXShellVSTAnswers, ParameterNamesLabelsAndDisplays)
 {
     dispatch (*effect, effSetProgram, 0, 0); // no effect, just a host habit
-    effect->setParameter (kOversampling, 0.5f); // "4x"
+    effect->setParameter (kOversamplingIndex, 0.5f); // "4x"
 
     const struct { int32_t index; const char* name; const char* label; const char* display; } rows[] = {
-        { kBypass, "MstrByp", "", "0.00" },
-        { kDrive, "Drive", "dB", "0.00" },
-        { kComp, "Comp", "dB", "0.00" },
-        { kOversampling, "OSRatio", "", "4x" },
+        { kBypassIndex, "MstrByp", "", "0.00" },
+        { kDriveIndex, "Drive", "dB", "0.00" },
+        { kCompIndex, "Comp", "dB", "0.00" },
+        { kOversamplingIndex, "OSRatio", "", "4x" },
     };
     for (const auto& row : rows)
     {
@@ -160,18 +161,18 @@ TEST_F (KXShellVSTAnswers, ParameterNamesLabelsAndDisplays)
         EXPECT_EQ (display (row.index), row.display);
     }
 
-    effect->setParameter (kDrive, 0.0f);
-    EXPECT_EQ (display (kDrive), "-24.00");
+    effect->setParameter (kDriveIndex, 0.0f);
+    EXPECT_EQ (display (kDriveIndex), "-24.00");
 }
 
 TEST_F (KXShellVSTAnswers, DisplayOfAValueOutsideTheNamesIsOutOfRangeCut)
 {
     char text[64];
     std::memset (text, 'Z', sizeof (text));
-    effect->formatParameterDisplay (kOversampling, 2.0f, text); // plain 8: past max 4
+    effect->formatParameterDisplay (kOversamplingIndex, 2.0f, text); // plain 8: past max 4
     EXPECT_STREQ (text, "<out-of");
     std::memset (text, 'Z', sizeof (text));
-    effect->formatParameterDisplay (kOversampling, -1.0f, text);
+    effect->formatParameterDisplay (kOversamplingIndex, -1.0f, text);
     EXPECT_STREQ (text, "<out-of");
     EXPECT_EQ (text[8], 'Z');
 }
@@ -204,23 +205,23 @@ TEST_F (KXShellVSTAnswers, EveryNameOfAListParsesTheLastOneIncluded)
     {
         char text[16];
         std::strcpy (text, row.text);
-        effect->setParameter (kOversampling, row.normalized == 0.0f ? 0.5f : 0.0f);
-        EXPECT_EQ (dispatch (*effect, effString2Parameter, kOversampling, 0, text), 1);
-        EXPECT_FLOAT_EQ (effect->getParameter (kOversampling), row.normalized) << row.text;
+        effect->setParameter (kOversamplingIndex, row.normalized == 0.0f ? 0.5f : 0.0f);
+        EXPECT_EQ (dispatch (*effect, effString2Parameter, kOversamplingIndex, 0, text), 1);
+        EXPECT_FLOAT_EQ (effect->getParameter (kOversamplingIndex), row.normalized) << row.text;
     }
 
     // An unknown name changes nothing, and the host still hears true.
     char unknown[] = "32x";
-    EXPECT_EQ (dispatch (*effect, effString2Parameter, kOversampling, 0, unknown), 1);
-    EXPECT_FLOAT_EQ (effect->getParameter (kOversampling), 1.0f);
+    EXPECT_EQ (dispatch (*effect, effString2Parameter, kOversamplingIndex, 0, unknown), 1);
+    EXPECT_FLOAT_EQ (effect->getParameter (kOversamplingIndex), 1.0f);
 
     // Without names the text is a number.
     char number[] = "12";
-    EXPECT_EQ (dispatch (*effect, effString2Parameter, kDrive, 0, number), 1);
-    EXPECT_FLOAT_EQ (effect->getParameter (kDrive), 0.75f);
+    EXPECT_EQ (dispatch (*effect, effString2Parameter, kDriveIndex, 0, number), 1);
+    EXPECT_FLOAT_EQ (effect->getParameter (kDriveIndex), 0.75f);
     char notFinite[] = "inf";
-    dispatch (*effect, effString2Parameter, kDrive, 0, notFinite);
-    EXPECT_FLOAT_EQ (effect->getParameter (kDrive), 0.75f);
+    dispatch (*effect, effString2Parameter, kDriveIndex, 0, notFinite);
+    EXPECT_FLOAT_EQ (effect->getParameter (kDriveIndex), 0.75f);
 }
 
 TEST_F (KXShellVSTAnswers, ProgramNameAndProductTexts)
@@ -246,13 +247,13 @@ TEST_F (KXShellVSTAnswers, ProgramNameAndProductTexts)
 TEST_F (KXShellVSTAnswers, TextsNeverPassTheHostsBuffer)
 {
     const struct { int32_t opcode; int32_t index; size_t limit; } rows[] = {
-        { effGetParamName, kBypass, 8 },  { effGetParamName, kOversampling, 8 }, { effGetParamName, 99, 8 },
-        { effGetParamLabel, kDrive, 8 },  { effGetParamLabel, 99, 8 },
-        { effGetParamDisplay, kDrive, 8 }, { effGetParamDisplay, kOversampling, 8 }, { effGetParamDisplay, 99, 8 },
+        { effGetParamName, kBypassIndex, 8 },  { effGetParamName, kOversamplingIndex, 8 }, { effGetParamName, 99, 8 },
+        { effGetParamLabel, kDriveIndex, 8 },  { effGetParamLabel, 99, 8 },
+        { effGetParamDisplay, kDriveIndex, 8 }, { effGetParamDisplay, kOversamplingIndex, 8 }, { effGetParamDisplay, 99, 8 },
         { effGetProgramName, 0, 24 },     { effGetEffectName, 0, 32 },
         { effGetVendorString, 0, 64 },    { effGetProductString, 0, 64 },
     };
-    effect->setParameter (kDrive, 0.01f);
+    effect->setParameter (kDriveIndex, 0.01f);
     for (const auto& row : rows)
     {
         SCOPED_TRACE (::testing::Message() << "opcode " << row.opcode << " index " << row.index);
@@ -265,7 +266,7 @@ TEST_F (KXShellVSTAnswers, TextsNeverPassTheHostsBuffer)
     }
 
     KXVST2::VstParameterProperties properties;
-    EXPECT_EQ (dispatch (*effect, KXVST2::effGetParameterProperties, kDrive, 0, &properties), 1);
+    EXPECT_EQ (dispatch (*effect, KXVST2::effGetParameterProperties, kDriveIndex, 0, &properties), 1);
     EXPECT_STREQ (properties.label, "Drive");
     EXPECT_EQ (properties.flags, KXVST2::kVstParameterCanRamp);
 }

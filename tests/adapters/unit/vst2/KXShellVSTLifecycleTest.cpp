@@ -11,6 +11,7 @@
 #include "core/model/QRATransportInfo.h"
 #include "core/support/KXCodes.h"
 #include "support/MessageThreadHelpers.h"
+#include "support/ProductParameters.h"
 #include "tests/adapters/unit/common/RefusedPresetStreams.h"
 #include "tests/adapters/unit/vst2/KXVST2FakeHost.h"
 
@@ -25,11 +26,11 @@ using namespace KXTest;
 
 namespace
 {
-constexpr int32_t kDrive = 1;
-constexpr int32_t kComp = 2;
-constexpr int32_t kOversampling = 4;
+using KXTest::Product::kCompIndex;
+using KXTest::Product::kDriveIndex;
+using KXTest::Product::kOversamplingIndex;
 constexpr uint32_t kMonoCode = KXFourCC ("ZKD1");
-constexpr uint32_t kStereoCode = KXFourCC ("ZKD2");
+using KXTest::Product::kStereoCode;
 
 uint32_t typeCodeOf (IQRAPlugIn* plugIn)
 {
@@ -162,9 +163,9 @@ TEST (KXShellVSTInstances, MonoResumeRecreatesTheInstanceWithItsValues)
     FakeHost host;
     auto effect = makeEffect (host);
     dispatch (*effect, effOpen);
-    effect->setParameter (kDrive, 0.75f);
-    effect->setParameter (kComp, 0.5f);
-    effect->setParameter (kOversampling, 0.25f);
+    effect->setParameter (kDriveIndex, 0.75f);
+    effect->setParameter (kCompIndex, 0.5f);
+    effect->setParameter (kOversamplingIndex, 0.25f);
     IQRAPlugIn* stereo = effect->getPlugIn();
     ASSERT_EQ (typeCodeOf (stereo), kStereoCode);
 
@@ -176,9 +177,9 @@ TEST (KXShellVSTInstances, MonoResumeRecreatesTheInstanceWithItsValues)
     ASSERT_NE (mono, stereo);
     EXPECT_EQ (typeCodeOf (mono), kMonoCode);
     EXPECT_EQ (effect->getTypeIndex(), 0);
-    EXPECT_FLOAT_EQ (effect->getParameter (kDrive), 0.75f);
-    EXPECT_FLOAT_EQ (effect->getParameter (kComp), 0.5f);
-    EXPECT_FLOAT_EQ (effect->getParameter (kOversampling), 0.25f);
+    EXPECT_FLOAT_EQ (effect->getParameter (kDriveIndex), 0.75f);
+    EXPECT_FLOAT_EQ (effect->getParameter (kCompIndex), 0.5f);
+    EXPECT_FLOAT_EQ (effect->getParameter (kOversamplingIndex), 0.25f);
     EXPECT_NE (mono->getParameterController(), nullptr);
 
     // The old instance is deleted on the message thread and has left its type's list then.
@@ -218,9 +219,9 @@ TEST (KXShellVSTChunks, RoundTripIntoAFreshEffect)
 {
     FakeHost host;
     auto source = makeEffect (host);
-    source->setParameter (kDrive, 0.625f);
-    source->setParameter (kComp, 0.25f);
-    source->setParameter (kOversampling, 0.5f);
+    source->setParameter (kDriveIndex, 0.625f);
+    source->setParameter (kCompIndex, 0.25f);
+    source->setParameter (kOversamplingIndex, 0.5f);
 
     const auto chunk = chunkOf (*source);
     ASSERT_FALSE (chunk.empty());
@@ -231,7 +232,7 @@ TEST (KXShellVSTChunks, RoundTripIntoAFreshEffect)
     {
         auto target = makeEffect (host);
         EXPECT_EQ (setChunk (*target, chunk, isPreset), 1);
-        for (const int32_t index : { kDrive, kComp, kOversampling })
+        for (const int32_t index : { kDriveIndex, kCompIndex, kOversamplingIndex })
             EXPECT_FLOAT_EQ (target->getParameter (index), source->getParameter (index)) << index;
     }
 
@@ -239,14 +240,14 @@ TEST (KXShellVSTChunks, RoundTripIntoAFreshEffect)
     auto swapped = KX::swapVST2Chunk (chunk.data(), chunk.size());
     auto twin = makeEffect (host);
     EXPECT_EQ (setChunk (*twin, swapped), 1);
-    EXPECT_FLOAT_EQ (twin->getParameter (kDrive), 0.625f);
+    EXPECT_FLOAT_EQ (twin->getParameter (kDriveIndex), 0.625f);
 }
 
 TEST (KXShellVSTChunks, BadBlocksAreRefusedAndChangeNothing)
 {
     FakeHost host;
     auto source = makeEffect (host);
-    source->setParameter (kDrive, 1.0f);
+    source->setParameter (kDriveIndex, 1.0f);
     const auto chunk = chunkOf (*source);
     ASSERT_GT (chunk.size(), 100u);
 
@@ -256,12 +257,12 @@ TEST (KXShellVSTChunks, BadBlocksAreRefusedAndChangeNothing)
     const std::vector<uint8_t> cutInTrailer (chunk.begin(), chunk.end() - 24);
 
     auto target = makeEffect (host);
-    target->setParameter (kDrive, 0.25f);
+    target->setParameter (kDriveIndex, 0.25f);
     const std::vector<uint8_t>* bads[] = { &badMarker, &cutInHeader, &cutInTrailer };
     for (const auto* bad : bads)
     {
         EXPECT_EQ (setChunk (*target, *bad), 0);
-        EXPECT_FLOAT_EQ (target->getParameter (kDrive), 0.25f);
+        EXPECT_FLOAT_EQ (target->getParameter (kDriveIndex), 0.25f);
     }
 }
 
@@ -270,24 +271,24 @@ TEST (KXShellVSTChunks, ChunksTheInstanceRefusesFallBackToTheirRecordsOrAnswerZe
     FakeHost host;
     auto target = makeEffect (host);
     IQRAPlugIn& plugIn = *target->getPlugIn();
-    const uint32_t driveId = plugIn.getParameterId (kDrive);
+    const uint32_t driveId = plugIn.getParameterId (kDriveIndex);
 
-    for (const auto& [what, stream] : refusedPresetStreams (plugIn, driveId, plugIn.normalizedToParameterValue (kDrive, 0.125)))
+    for (const auto& [what, stream] : refusedPresetStreams (plugIn, driveId, plugIn.normalizedToParameterValue (kDriveIndex, 0.125)))
     {
         SCOPED_TRACE (what);
         std::vector<uint8_t> chunk;
 
         // The records stand in for a trailer the instance refuses.
-        target->setParameter (kDrive, 0.25f);
+        target->setParameter (kDriveIndex, 0.25f);
         KX::writeVST2Chunk (chunk, KXFourCC ("KXQ "), kStereoCode, { { driveId, 0.75 } }, stream.data(), uint32_t (stream.size()));
         EXPECT_EQ (setChunk (*target, chunk), 1);
-        EXPECT_FLOAT_EQ (target->getParameter (kDrive), 0.75f);
+        EXPECT_FLOAT_EQ (target->getParameter (kDriveIndex), 0.75f);
 
         // With no records to stand in, the block is refused, not answered as taken.
-        target->setParameter (kDrive, 0.25f);
+        target->setParameter (kDriveIndex, 0.25f);
         KX::writeVST2Chunk (chunk, KXFourCC ("KXQ "), kStereoCode, {}, stream.data(), uint32_t (stream.size()));
         EXPECT_EQ (setChunk (*target, chunk), 0);
-        EXPECT_FLOAT_EQ (target->getParameter (kDrive), 0.25f);
+        EXPECT_FLOAT_EQ (target->getParameter (kDriveIndex), 0.25f);
     }
 }
 
@@ -418,13 +419,13 @@ TEST (KXShellVSTController, GesturesAndChangesReachTheHostByIndex)
     const auto calls = host.calls();
     ASSERT_EQ (calls.size(), 3u);
     EXPECT_EQ (calls[0].opcode, audioMasterBeginEdit);
-    EXPECT_EQ (calls[0].index, kDrive);
+    EXPECT_EQ (calls[0].index, kDriveIndex);
     EXPECT_EQ (calls[1].opcode, audioMasterAutomate);
-    EXPECT_EQ (calls[1].index, kDrive);
+    EXPECT_EQ (calls[1].index, kDriveIndex);
     EXPECT_FLOAT_EQ (calls[1].opt, 0.625f);
     EXPECT_EQ (calls[2].opcode, audioMasterEndEdit);
-    EXPECT_EQ (calls[2].index, kDrive);
-    EXPECT_DOUBLE_EQ (effect->getPlugIn()->getParameterValue (kDrive), 6.0);
+    EXPECT_EQ (calls[2].index, kDriveIndex);
+    EXPECT_DOUBLE_EQ (effect->getPlugIn()->getParameterValue (kDriveIndex), 6.0);
 
     controller->adjustEditDepth (true);
     EXPECT_TRUE (controller->isEditing());
@@ -440,11 +441,11 @@ TEST (KXShellVSTController, LatencyReachesTheRecordAndTheHost)
     host.clear();
 
     // Automation that switches oversampling on is announced promptly, from the message thread...
-    effect->setParameter (kOversampling, 0.25f);
+    effect->setParameter (kOversamplingIndex, 0.25f);
     ASSERT_TRUE (waitUntil ([&] { return host.callsOf (KXVST2::audioMasterIOChanged).size() == 1; }));
     EXPECT_EQ (effect->getAeffect()->initialDelay, int32_t (base + 64));
     EXPECT_TRUE (host.callsOf (KXVST2::audioMasterIOChanged)[0].onMessageThread);
-    effect->setParameter (kOversampling, 0.5f); // still on: nothing new to tell
+    effect->setParameter (kOversamplingIndex, 0.5f); // still on: nothing new to tell
     ASSERT_TRUE (settle (*effect));
     EXPECT_EQ (host.callsOf (KXVST2::audioMasterIOChanged).size(), 1u);
     dispatch (*effect, effMainsChanged, 0, 1);
@@ -457,7 +458,7 @@ TEST (KXShellVSTController, LatencyReachesTheRecordAndTheHost)
     EXPECT_EQ (setChunk (*effect, chunk), 1);
     EXPECT_EQ (effect->getAeffect()->initialDelay, int32_t (base));
     EXPECT_EQ (host.callsOf (KXVST2::audioMasterIOChanged).size(), 1u);
-    effect->setParameter (kOversampling, 0.25f);
+    effect->setParameter (kOversamplingIndex, 0.25f);
     ASSERT_TRUE (waitUntil ([&] { return host.callsOf (KXVST2::audioMasterIOChanged).size() == 2; }));
 
     host.clear();
@@ -475,20 +476,20 @@ TEST (KXShellVSTController, ChangesTheInstanceMakesItselfReachGetParameter)
     // through the host: the host-value timer publishes it for getParameter.
     FakeHost host;
     auto effect = makeEffect (host);
-    effect->getPlugIn()->setParameterValue (kDrive, 12.0, false);
-    EXPECT_TRUE (waitUntil ([&] { return effect->getParameter (kDrive) == 0.75f; })) << effect->getParameter (kDrive);
+    effect->getPlugIn()->setParameterValue (kDriveIndex, 12.0, false);
+    EXPECT_TRUE (waitUntil ([&] { return effect->getParameter (kDriveIndex) == 0.75f; })) << effect->getParameter (kDriveIndex);
 }
 
 TEST (KXShellVSTController, HostValuesThatAreNotNumbersAreIgnored)
 {
     FakeHost host;
     auto effect = makeEffect (host);
-    effect->setParameter (kDrive, 0.75f);
-    effect->setParameter (kDrive, std::numeric_limits<float>::quiet_NaN());
-    effect->setParameter (kDrive, std::numeric_limits<float>::infinity());
+    effect->setParameter (kDriveIndex, 0.75f);
+    effect->setParameter (kDriveIndex, std::numeric_limits<float>::quiet_NaN());
+    effect->setParameter (kDriveIndex, std::numeric_limits<float>::infinity());
     effect->setParameter (-1, 0.5f);
     effect->setParameter (99, 0.5f);
-    EXPECT_FLOAT_EQ (effect->getParameter (kDrive), 0.75f);
+    EXPECT_FLOAT_EQ (effect->getParameter (kDriveIndex), 0.75f);
 
     EXPECT_EQ (dispatch (*effect, KXVST2::effSetBypass, 0, 1), 1);
     EXPECT_FLOAT_EQ (effect->getParameter (0), 1.0f);

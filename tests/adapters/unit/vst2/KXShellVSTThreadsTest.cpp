@@ -7,6 +7,7 @@
 #include "core/model/IQRAPlugIn.h"
 #include "support/KXRealtimeChecker.h"
 #include "support/MessageThreadHelpers.h"
+#include "support/ProductParameters.h"
 #include "tests/adapters/unit/vst2/KXVST2FakeHost.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,8 @@ using namespace KXTest;
 
 namespace
 {
-constexpr int32_t kDrive = 1;
-constexpr int32_t kOversampling = 4;
+using KXTest::Product::kDriveIndex;
+using KXTest::Product::kOversamplingIndex;
 
 class RecordingVST : public KXShellVST
 {
@@ -117,7 +118,7 @@ TEST (KXShellVSTThreads, AutomationOnTheAudioThreadIsHandedOverAndAppliedInOrder
     FakeHost host;
     auto effect = openEffect (host);
     const int32_t count = effect->getAeffect()->numParams;
-    ASSERT_GT (count, kOversampling);
+    ASSERT_GT (count, kOversamplingIndex);
     RealtimeChecker checker;
 
     // Every parameter moves in every block, the oversampling switches on and off, and the host
@@ -131,17 +132,17 @@ TEST (KXShellVSTThreads, AutomationOnTheAudioThreadIsHandedOverAndAppliedInOrder
         {
             for (int32_t p = 0; p < count; ++p)
             {
-                const float value = p == kOversampling ? (b % 2 == 0 ? 0.25f : 0.0f) : float ((b + p) % 10) / 10.0f;
+                const float value = p == kOversamplingIndex ? (b % 2 == 0 ? 0.25f : 0.0f) : float ((b + p) % 10) / 10.0f;
                 effect->setParameter (p, value);
-                if (p == kDrive && std::abs (effect->getParameter (p) - value) > 1.0e-6f)
+                if (p == kDriveIndex && std::abs (effect->getParameter (p) - value) > 1.0e-6f)
                     ++driveMisses;
             }
             effect->processReplacing (block.inputs, block.outputs, 64);
         }
         // The last values: Drive set twice, the later one wins.
-        effect->setParameter (kDrive, 0.25f);
-        effect->setParameter (kOversampling, 0.25f);
-        effect->setParameter (kDrive, 0.875f);
+        effect->setParameter (kDriveIndex, 0.25f);
+        effect->setParameter (kOversamplingIndex, 0.25f);
+        effect->setParameter (kDriveIndex, 0.875f);
         checker.unmarkCurrentThread();
     });
     audio.join();
@@ -151,8 +152,8 @@ TEST (KXShellVSTThreads, AutomationOnTheAudioThreadIsHandedOverAndAppliedInOrder
     // The parameter side applies them promptly, by itself.
     ASSERT_TRUE (settle (*effect));
     IQRAPlugIn* plugIn = effect->getPlugIn();
-    EXPECT_FLOAT_EQ (float (plugIn->parameterValueToNormalized (kDrive, plugIn->getParameterValue (kDrive))), 0.875f);
-    EXPECT_FLOAT_EQ (effect->getParameter (kDrive), 0.875f);
+    EXPECT_FLOAT_EQ (float (plugIn->parameterValueToNormalized (kDriveIndex, plugIn->getParameterValue (kDriveIndex))), 0.875f);
+    EXPECT_FLOAT_EQ (effect->getParameter (kDriveIndex), 0.875f);
     EXPECT_EQ (effect->getAeffect()->initialDelay, int32_t (plugIn->getLatencySamples()));
     EXPECT_GT (effect->getAeffect()->initialDelay, 0);
 
@@ -244,7 +245,7 @@ TEST (KXShellVSTThreads, EffectsComeAndGoWhileTheTimerRuns)
     {
         auto effect = makeEffect (host);
         dispatch (*effect, effOpen);
-        effect->setParameter (kDrive, 0.1f * float (i)); // the host-value timer has work
+        effect->setParameter (kDriveIndex, 0.1f * float (i)); // the host-value timer has work
         EXPECT_EQ (KX::KXMessageThread::getUseCount(), uses + 1) << "the effect holds the message thread";
         std::this_thread::sleep_for (std::chrono::milliseconds (i * 30));
         effect.reset(); // without close: the destructor stops the timers itself

@@ -6,6 +6,7 @@
 #include "support/GuiTestHelpers.h"
 #include "support/HostUIThread.h"
 #include "support/HostWindow.h"
+#include "support/ProductParameters.h"
 #include "tests/adapters/unit/vst2/KXVST2FakeHost.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ using namespace KXTest;
 namespace
 {
 const bool displayReady = prepareDisplay();
-constexpr uint32_t kDrive = 0x64726976; // 'driv'
+using KXTest::Product::kDriveId;
 
 bool eventually (const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds (5))
 {
@@ -152,13 +153,13 @@ TEST (Vst2Editor, EditsReachTheHostAndAnUnknownIdIsNotSent)
     ASSERT_TRUE (displayReady);
     Vst2Editor e;
     e.open();
-    const int32_t index = e.effect->getPlugIn()->findParameterIndex (kDrive);
+    const int32_t index = e.effect->getPlugIn()->findParameterIndex (kDriveId);
     e.host.clear();
     e.ui.call ([&] {
         auto* controller = e.editor().getViewComponent()->getParameterController();
-        controller->touchParameter (kDrive);
-        controller->notifyParameterChanged (kDrive, 6.0, nullptr);
-        controller->releaseParameter (kDrive);
+        controller->touchParameter (kDriveId);
+        controller->notifyParameterChanged (kDriveId, 6.0, nullptr);
+        controller->releaseParameter (kDriveId);
         controller->notifyParameterChanged (0x6E6F6E65, 1.0, nullptr); // 'none'
     });
     const auto begins = e.host.callsOf (audioMasterBeginEdit);
@@ -182,7 +183,7 @@ TEST (Vst2Editor, TempoAndLatencyAnswers)
     host.giveTimeInfo (98.0, 0.0);
     EXPECT_EQ (gui->getTempo(), 98.0);
     EXPECT_EQ (gui->getNumInputChannels(), effect->getNumInputs());
-    EXPECT_EQ (gui->refreshParameter (kDrive), 0.0);
+    EXPECT_EQ (gui->refreshParameter (kDriveId), 0.0);
 
     host.clear();
     gui->updateLatency(); // the host already has this delay

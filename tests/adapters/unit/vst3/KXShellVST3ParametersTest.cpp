@@ -6,6 +6,7 @@
 #include "core/model/IKXParameterController.h"
 #include "core/model/IQRAPlugIn.h"
 #include "core/support/KXCodes.h"
+#include "support/ProductParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,10 @@ using namespace KXVst3Test;
 
 namespace
 {
+using KXTest::Product::kCompId;
+using KXTest::Product::kDriveId;
 constexpr uint32_t kBypassId = KXFourCC ("mbyp");
-constexpr uint32_t kDriveId = KXFourCC ("driv");
-constexpr uint32_t kCompId = KXFourCC ("thrs");
-constexpr uint32_t kOversamplingId = KXFourCC ("sOSe");
+using KXTest::Product::kOversamplingId;
 
 class Vst3Parameters : public ::testing::Test
 {

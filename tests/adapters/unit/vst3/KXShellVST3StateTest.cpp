@@ -1,6 +1,7 @@
 // The VST3 effect's host state: the exact frame, round trips, damaged frames refused with
 // nothing changed, the project flag, and the import of a VST 2 bank of our VST 2 build.
 #include "Vst3HostFakes.h"
+#include "support/ProductParameters.h"
 #include "tests/adapters/unit/common/RefusedPresetStreams.h"
 
 #include "adapters/common/KXVST2Chunk.h"
@@ -19,8 +20,8 @@ using namespace KXVst3Test;
 
 namespace
 {
-constexpr uint32_t kDriveId = KXFourCC ("driv");
-constexpr uint32_t kCompId = KXFourCC ("thrs");
+using KXTest::Product::kCompId;
+using KXTest::Product::kDriveId;
 
 void putLE (std::vector<uint8_t>& bytes, size_t at, int32_t value)
 {

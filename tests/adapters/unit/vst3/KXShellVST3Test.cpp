@@ -16,6 +16,7 @@
 
 #include "pluginterfaces/vst/ivstchannelcontextinfo.h"
 #include "pluginterfaces/vst/vstspeaker.h"
+#include "support/ProductParameters.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -29,8 +30,8 @@ using namespace KXVst3Test;
 
 namespace
 {
-constexpr uint32_t kDriveId = KXFourCC ("driv");
-constexpr uint32_t kOversamplingId = KXFourCC ("sOSe");
+using KXTest::Product::kDriveId;
+using KXTest::Product::kOversamplingId;
 
 std::string busName (KXShellVST3* effect, BusDirection direction)
 {

@@ -4,6 +4,7 @@
 #include "shell/editors/vst3/KXVST3RunLoopDriver.h"
 #include "shell/view/KXShell_ViewComponent.h"
 #include "support/GuiTestHelpers.h"
+#include "support/ProductParameters.h"
 #include "tests/adapters/unit/vst3/KXVST3EditorFakes.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ namespace
 {
 const bool displayReady = KXTest::prepareDisplay();
 
-constexpr uint32_t kDrive = 0x64726976; // 'driv'
+using KXTest::Product::kDriveId;
 
 /** One effect with a component handler and a host window; the editor view made on the host's
     UI thread. */
@@ -171,15 +172,15 @@ TEST (Vst3Editor, EditsFromTheViewReachTheHostAsOneGesture)
     EditorFixture f (true);
     f.open();
     IQRAPlugIn* plugIn = f.effect->getPlugIn();
-    const int32 index = plugIn->findParameterIndex (kDrive);
+    const int32 index = plugIn->findParameterIndex (kDriveId);
     ASSERT_GE (index, 0);
     double refreshed = -1.0;
     ASSERT_TRUE (f.host->call ([&] {
         auto* controller = f.editor()->getViewComponent()->getParameterController();
-        controller->touchParameter (kDrive);
-        controller->notifyParameterChanged (kDrive, 6.0, nullptr);
-        controller->releaseParameter (kDrive);
-        refreshed = controller->getParameterValue (kDrive);
+        controller->touchParameter (kDriveId);
+        controller->notifyParameterChanged (kDriveId, 6.0, nullptr);
+        controller->releaseParameter (kDriveId);
+        refreshed = controller->getParameterValue (kDriveId);
     }));
     const auto edits = f.handler->edits();
     ASSERT_EQ (edits.size(), 3u);
@@ -364,14 +365,14 @@ TEST (Vst3Editor, ARightClickOpensTheHostsParameterMenu)
     bool left = true, right = false;
     ASSERT_TRUE (f.host->call ([&] {
         auto& view = *f.editor()->getViewComponent();
-        left = f.editor()->handleParameterMouseDown (kDrive, clickOn (view, juce::ModifierKeys::leftButtonModifier, { 30.0f, 120.0f }));
-        right = f.editor()->handleParameterMouseDown (kDrive, clickOn (view, juce::ModifierKeys::rightButtonModifier, { 30.0f, 120.0f }));
+        left = f.editor()->handleParameterMouseDown (kDriveId, clickOn (view, juce::ModifierKeys::leftButtonModifier, { 30.0f, 120.0f }));
+        right = f.editor()->handleParameterMouseDown (kDriveId, clickOn (view, juce::ModifierKeys::rightButtonModifier, { 30.0f, 120.0f }));
     }));
     EXPECT_FALSE (left);
     EXPECT_TRUE (right);
     ASSERT_EQ (handler->asked.size(), 1u);
     EXPECT_EQ (handler->asked[0].first, f.view.get());
-    EXPECT_EQ (handler->asked[0].second, (ParamID) f.effect->getPlugIn()->findParameterIndex (kDrive));
+    EXPECT_EQ (handler->asked[0].second, (ParamID) f.effect->getPlugIn()->findParameterIndex (kDriveId));
     ASSERT_EQ (handler->menu->popups.size(), 1u);
     EXPECT_EQ (handler->menu->popups[0], std::make_pair (30, 120));
     f.close();

@@ -1,6 +1,7 @@
 #include "core/model/snapshot/QRAPlugInSnapshot.h"
 
 #include "tests/core/model/LogCapture.h"
+#include "tests/core/model/SnapshotRecordPtr.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -11,11 +12,7 @@
 
 namespace
 {
-struct Destroy
-{
-    void operator() (QRAPlugInSnapshot* record) const { QRAPlugInSnapshot::destroy (record); }
-};
-using Record = std::unique_ptr<QRAPlugInSnapshot, Destroy>;
+using Record = KXTest::SnapshotRecordPtr;
 
 std::vector<uint8_t> bytesOf (const QRAPlugInSnapshot* record)
 {

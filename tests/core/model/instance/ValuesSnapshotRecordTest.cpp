@@ -2,6 +2,7 @@
 
 #include "core/model/snapshot/QRAPlugInSnapshot.h"
 #include "tests/core/model/LogCapture.h"
+#include "tests/core/model/SnapshotRecordPtr.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -13,11 +14,7 @@ using namespace KXTest;
 
 namespace
 {
-struct Destroy
-{
-    void operator() (QRAPlugInSnapshot* record) const { QRAPlugInSnapshot::destroy (record); }
-};
-using Record = std::unique_ptr<QRAPlugInSnapshot, Destroy>;
+using Record = KXTest::SnapshotRecordPtr;
 
 class ValuesSnapshotRecord : public ::testing::Test
 {

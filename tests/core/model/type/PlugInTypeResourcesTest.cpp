@@ -51,13 +51,6 @@ private:
     std::filesystem::path mRoot;
 };
 
-struct TypeRig
-{
-    RecordingEnvironment environment;
-    TestTypeGroup group { &environment };
-    TestProductType mono { &group, &environment, kMonoTypeCode };
-    TestProductType stereo { &group, &environment, kStereoTypeCode };
-};
 } // namespace
 
 TEST (PlugInTypeResources, NativeObjectFileNames)

@@ -14,13 +14,6 @@ using namespace KXTest;
 
 namespace
 {
-struct TypeRig
-{
-    RecordingEnvironment environment;
-    TestTypeGroup group { &environment };
-    TestProductType mono { &group, &environment, kMonoTypeCode };
-    TestProductType stereo { &group, &environment, kStereoTypeCode };
-};
 
 std::string withNuls (std::string text, size_t length)
 {

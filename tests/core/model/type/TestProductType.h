@@ -139,4 +139,13 @@ public:
     QRAImplementationHandle implementation = nullptr;
     QRAMetadataHandle metadata = nullptr;
 };
+
+/** A type group with its mono and stereo types, in an environment that records. */
+struct TypeRig
+{
+    RecordingEnvironment environment;
+    TestTypeGroup group { &environment };
+    TestProductType mono { &group, &environment, kMonoTypeCode };
+    TestProductType stereo { &group, &environment, kStereoTypeCode };
+};
 } // namespace KXTest

@@ -5,6 +5,7 @@
 #include "dsp/product/SorvikSoundStudiosDI.h"
 #include "dsp/product/SorvikSoundStudiosDIPlugInType.h"
 #include "dsp/product/SorvikSoundStudiosDIPlugInTypeGroup.h"
+#include "support/ProductParameters.h"
 #include "tests/core/model/StubPlugInUI.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@
 
 namespace
 {
-constexpr uint32_t kMono = KXFourCC ("ZKD1");
+using KXTest::Product::kMonoCode;
 constexpr uint32_t kStereo = KXFourCC ("ZKD2");
 constexpr uint32_t kMaker = KXFourCC ("KXQ ");
 
@@ -48,12 +49,12 @@ TEST_F (SorvikSoundStudiosDIGroupTest, NamesCodesAndLogo)
 TEST_F (SorvikSoundStudiosDIGroupTest, TypeCodesAndIndicesBothWays)
 {
     const struct { int32_t index; uint32_t code; } rows[] = {
-        { 0, kMono }, { 1, kStereo }, { 2, 0 }, { -1, 0 },
+        { 0, kMonoCode }, { 1, kStereo }, { 2, 0 }, { -1, 0 },
     };
     for (const auto& row : rows)
         EXPECT_EQ (group->getPlugInTypeCode (row.index), row.code) << row.index;
 
-    EXPECT_EQ (group->getPlugInTypeIndex (kMono), 0);
+    EXPECT_EQ (group->getPlugInTypeIndex (kMonoCode), 0);
     EXPECT_EQ (group->getPlugInTypeIndex (kStereo), 1);
     EXPECT_EQ (group->getPlugInTypeIndex (KXFourCC ("ZKD3")), -1);
     EXPECT_EQ (group->getPlugInTypeIndex (0), -1);
@@ -71,7 +72,7 @@ TEST_F (SorvikSoundStudiosDIGroupTest, TypesAreMadeOnceAndOutsideIndicesAnswerNu
     EXPECT_EQ (group->getPlugInType (2), nullptr);
     EXPECT_EQ (group->getPlugInType (-1), nullptr);
 
-    EXPECT_EQ (mono->getPlugInTypeCode(), kMono);
+    EXPECT_EQ (mono->getPlugInTypeCode(), kMonoCode);
     EXPECT_EQ (stereo->getPlugInTypeCode(), kStereo);
     EXPECT_EQ (type (0).getIOConfiguration(), 1u);
     EXPECT_EQ (type (1).getIOConfiguration(), 2u);
@@ -87,7 +88,7 @@ TEST_F (SorvikSoundStudiosDIGroupTest, EnvironmentRegistersBothTypesAndFindsThem
     EXPECT_EQ (environment.getPlugInTypeCount(), 2u);
     EXPECT_EQ (environment.findPlugInTypeGroup ("zkdi"), owned);
     EXPECT_EQ (environment.findPlugInType (int32_t (kMaker), kStereo), owned->getPlugInType (1));
-    EXPECT_EQ (environment.findPlugInType (int32_t (kMaker), kMono), owned->getPlugInType (0));
+    EXPECT_EQ (environment.findPlugInType (int32_t (kMaker), kMonoCode), owned->getPlugInType (0));
 }
 
 //==============================================================================
@@ -159,7 +160,7 @@ TEST_F (SorvikSoundStudiosDIGroupTest, ParameterSetAcceptsBothLayoutsOfTheFamily
     {
         auto* set = type (index).getParameterSet();
         ASSERT_NE (set, nullptr);
-        EXPECT_TRUE (set->isCompatiblePluginCode (int32_t (kMaker), int32_t (kMono)));
+        EXPECT_TRUE (set->isCompatiblePluginCode (int32_t (kMaker), int32_t (kMonoCode)));
         EXPECT_TRUE (set->isCompatiblePluginCode (int32_t (kMaker), int32_t (kStereo)));
         EXPECT_FALSE (set->isCompatiblePluginCode (int32_t (kMaker), int32_t (KXFourCC ("ZKD3"))));
         EXPECT_FALSE (set->isCompatiblePluginCode (int32_t (KXFourCC ("XXXX")), int32_t (kStereo)));
@@ -179,7 +180,7 @@ TEST_F (SorvikSoundStudiosDIGroupTest, InstancesAreListedAndKnowTheirLayout)
     EXPECT_EQ (plugIn->getPlugInType(), group->getPlugInType (1));
     EXPECT_EQ (plugIn->getEnvironment(), &environment);
     EXPECT_EQ (plugIn->getProcessingHost(), nullptr);
-    EXPECT_TRUE (plugIn->isPlugInTypeCode (kMono));
+    EXPECT_TRUE (plugIn->isPlugInTypeCode (kMonoCode));
     EXPECT_TRUE (plugIn->isPlugInTypeCode (kStereo));
     EXPECT_FALSE (plugIn->isPlugInTypeCode (KXFourCC ("ZKD3")));
     EXPECT_NEAR (plugIn->getInterfaceVersion(), 1.7f, 1e-6f);

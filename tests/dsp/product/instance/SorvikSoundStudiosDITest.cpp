@@ -8,6 +8,7 @@
 #include "dsp/product/SorvikSoundStudiosDICoefficientBuilder.h"
 #include "dsp/product/SorvikSoundStudiosDIParameters.h"
 #include "dsp/product/SorvikSoundStudiosDIPlugInTypeGroup.h"
+#include "support/ProductParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,8 @@ using Coefficients = SorvikSoundStudiosDI::Coefficients;
 
 namespace
 {
+using KXTest::Product::kOversamplingIndex;
 constexpr int kFrames = 256;
-constexpr int32_t kOversamplingIndex = 4; // after Master Bypass, Drive, Comp and AB Blend
 
 /** Channels of audio with the pointer arrays a block record needs. */
 struct Buffers

@@ -6,6 +6,7 @@
 #include "dsp/product/SorvikSoundStudiosDI.h"
 #include "dsp/product/SorvikSoundStudiosDIParameters.h"
 #include "dsp/product/SorvikSoundStudiosDIPlugInTypeGroup.h"
+#include "support/ProductParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,8 @@
 
 namespace
 {
-constexpr int kFrames = 128;
-constexpr int32_t kOversamplingIndex = 4;
+using KXTest::Product::kOversamplingIndex;
+constexpr int kBlockFrames = 128;
 
 /** A stereo instance made through its type and connected to a native host. */
 struct StereoRig
@@ -51,15 +52,15 @@ void processUntil (SorvikSoundStudiosDI& plugIn, const std::atomic<bool>& stop, 
     std::vector<float> in[2], out[2];
     for (int ch = 0; ch < 2; ++ch)
     {
-        in[ch].resize (kFrames);
-        out[ch].resize (kFrames);
-        for (int i = 0; i < kFrames; ++i)
+        in[ch].resize (kBlockFrames);
+        out[ch].resize (kBlockFrames);
+        for (int i = 0; i < kBlockFrames; ++i)
             in[ch][size_t (i)] = 0.8f * std::sin (0.07f * float (i) + float (ch));
     }
     float* inputs[2] = { in[0].data(), in[1].data() };
     float* outputs[2] = { out[0].data(), out[1].data() };
-    QRAAudioBlock input { kFrames, 2, 0, inputs };
-    QRAAudioBlock output { kFrames, 2, 0, outputs };
+    QRAAudioBlock input { kBlockFrames, 2, 0, inputs };
+    QRAAudioBlock output { kBlockFrames, 2, 0, outputs };
 
     while (! stop.load() || blocks.load() < 50)
     {

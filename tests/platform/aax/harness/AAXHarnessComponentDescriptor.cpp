@@ -4,15 +4,6 @@
 
 namespace KXTest
 {
-namespace
-{
-    std::string mapName (const AAX_IPropertyMap* map)
-    {
-        const auto* ours = dynamic_cast<const AAXHarnessPropertyMap*> (map);
-        return ours != nullptr ? "Map" + std::to_string (ours->number()) : "(null)";
-    }
-}
-
 AAX_Result AAXHarnessComponentDescriptor::logged (const std::string& name, const std::string& args, AAX_Result result)
 {
     mLog.add ("Component." + name + "(" + args + ")");
@@ -82,7 +73,7 @@ AAX_IPropertyMap* AAXHarnessComponentDescriptor::NewPropertyMap()
         return nullptr;
     }
     auto* map = AAX_CComponentDescriptor::NewPropertyMap();
-    mLog.add ("Component.NewPropertyMap() -> " + mapName (map));
+    mLog.add ("Component.NewPropertyMap() -> " + propertyMapName (map));
     return map;
 }
 
@@ -91,7 +82,7 @@ AAX_Result AAXHarnessComponentDescriptor::AddProcessProc_Native (AAX_NativeProce
                                                                  AAX_NativeInstanceInitProc instanceInitProc)
 {
     return logged ("AddProcessProc_Native",
-                   std::string (processProc ? "process" : "(null)") + ", " + mapName (properties) + ", "
+                   std::string (processProc ? "process" : "(null)") + ", " + propertyMapName (properties) + ", "
                        + (instanceInitProc ? "init" : "(null)"),
                    AAX_CComponentDescriptor::AddProcessProc_Native (processProc, properties, instanceInitProc));
 }

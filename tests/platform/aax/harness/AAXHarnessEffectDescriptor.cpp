@@ -7,15 +7,6 @@
 
 namespace KXTest
 {
-namespace
-{
-    std::string mapName (const AAX_IPropertyMap* map)
-    {
-        const auto* ours = dynamic_cast<const AAXHarnessPropertyMap*> (map);
-        return ours != nullptr ? "Map" + std::to_string (ours->number()) : "(null)";
-    }
-}
-
 AAX_Result AAXHarnessEffectDescriptor::logged (const std::string& name, const std::string& args, AAX_Result result)
 {
     mLog.add ("Effect." + name + "(" + args + ")");
@@ -60,13 +51,13 @@ AAX_IPropertyMap* AAXHarnessEffectDescriptor::NewPropertyMap()
         return nullptr;
     }
     auto* map = AAX_CEffectDescriptor::NewPropertyMap();
-    mLog.add ("Effect.NewPropertyMap() -> " + mapName (map));
+    mLog.add ("Effect.NewPropertyMap() -> " + propertyMapName (map));
     return map;
 }
 
 AAX_Result AAXHarnessEffectDescriptor::SetProperties (AAX_IPropertyMap* properties)
 {
-    return logged ("SetProperties", mapName (properties), AAX_CEffectDescriptor::SetProperties (properties));
+    return logged ("SetProperties", propertyMapName (properties), AAX_CEffectDescriptor::SetProperties (properties));
 }
 
 AAX_Result AAXHarnessEffectDescriptor::AddResourceInfo (int32_t resourceType, const char* fileName)
@@ -79,7 +70,7 @@ AAX_Result AAXHarnessEffectDescriptor::AddMeterDescription (AAX_CTypeID meterId,
                                                             AAX_IPropertyMap* properties)
 {
     return logged ("AddMeterDescription",
-                   AAXDescribeLog::code (meterId) + ", " + AAXDescribeLog::quoted (name) + ", " + mapName (properties),
+                   AAXDescribeLog::code (meterId) + ", " + AAXDescribeLog::quoted (name) + ", " + propertyMapName (properties),
                    AAX_CEffectDescriptor::AddMeterDescription (meterId, name, properties));
 }
 

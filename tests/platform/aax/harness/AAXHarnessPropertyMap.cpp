@@ -26,4 +26,10 @@ AAX_Result AAXHarnessPropertyMap::AddPropertyWithIDArray (AAX_EProperty property
     mLog.add (line + "])");
     return AAX_CPropertyMap::AddPropertyWithIDArray (property, ids, count);
 }
+
+std::string propertyMapName (const AAX_IPropertyMap* map)
+{
+    const auto* ours = dynamic_cast<const AAXHarnessPropertyMap*> (map);
+    return ours != nullptr ? "Map" + std::to_string (ours->number()) : "(null)";
+}
 } // namespace KXTest

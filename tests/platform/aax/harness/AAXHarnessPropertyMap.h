@@ -20,4 +20,7 @@ private:
     AAXDescribeLog& mLog;
     int mNumber;
 };
+
+/** How the logs name a property map: "Map" and its number for ours, "(null)" for anything else. */
+std::string propertyMapName (const AAX_IPropertyMap* map);
 } // namespace KXTest
