@@ -29,6 +29,7 @@
 
  #define DSP_ZK_DI_KERNEL_NAMESPACE dsp_zk_di_kernel_avx2
  #define DSP_ZK_DI_KERNEL_FMA 1
+ #define DSP_ZK_DI_KERNEL_AVX 1
  #include "dsp/engine/dsp_zk_di_kernel_impl.h"
 
  #if defined(__clang__)

@@ -74,6 +74,36 @@ namespace
        #endif
     }
 
+    /** a > b ? a : b, lane by lane (b where either is NaN), in one instruction where the
+        instruction set has it: the same rule as its max instruction, so every build rounds
+        and chooses alike. */
+    inline v8f greaterOf (v8f a, v8f b) noexcept
+    {
+       #if DSP_ZK_DI_KERNEL_AVX
+        return __builtin_ia32_maxps256 (a, b);
+       #elif defined(__SSE__)
+        const v4f lo = __builtin_ia32_maxps (__builtin_shufflevector (a, a, 0, 1, 2, 3), __builtin_shufflevector (b, b, 0, 1, 2, 3));
+        const v4f hi = __builtin_ia32_maxps (__builtin_shufflevector (a, a, 4, 5, 6, 7), __builtin_shufflevector (b, b, 4, 5, 6, 7));
+        return __builtin_shufflevector (lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+       #else
+        return a > b ? a : b;
+       #endif
+    }
+
+    /** a < b ? a : b, lane by lane (b where either is NaN): the min instruction's rule. */
+    inline v8f lesserOf (v8f a, v8f b) noexcept
+    {
+       #if DSP_ZK_DI_KERNEL_AVX
+        return __builtin_ia32_minps256 (a, b);
+       #elif defined(__SSE__)
+        const v4f lo = __builtin_ia32_minps (__builtin_shufflevector (a, a, 0, 1, 2, 3), __builtin_shufflevector (b, b, 0, 1, 2, 3));
+        const v4f hi = __builtin_ia32_minps (__builtin_shufflevector (a, a, 4, 5, 6, 7), __builtin_shufflevector (b, b, 4, 5, 6, 7));
+        return __builtin_shufflevector (lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+       #else
+        return a < b ? a : b;
+       #endif
+    }
+
     inline bool anyLane (v8i mask) noexcept
     {
         const v4i folded = __builtin_shufflevector (mask, mask, 0, 1, 2, 3)
@@ -162,10 +192,10 @@ namespace
     {
         const v8f zero = splat (0.0f);
         v8f v = a * splat (T::kTransformerInputScale);
-        v = v < splat (-1.0f) ? splat (-1.0f) : (splat (1.0f) < v ? splat (1.0f) : v);
+        v = greaterOf (splat (-1.0f), lesserOf (splat (1.0f), v));
         const v8f magnitude = (v8f) ((v8i) v & 0x7fffffff);
         v8f excess = magnitude - splat (T::kTransformerKnee);
-        excess = excess < zero ? zero : excess;
+        excess = greaterOf (zero, excess);
         v8f soft = splat (T::kTransformerSoftness) * (excess * excess);
         soft = v < zero ? -soft : soft;
         const v8f u = ((v - soft) * splat (T::kTransformerInverseSpan)) * splat (T::kTransformerOutputScale);
@@ -190,7 +220,7 @@ namespace
     /** Lane-wise a < b ? b : a, the meter's own comparison. */
     inline v8f maxLanes (v8f a, v8f b) noexcept
     {
-        return a < b ? b : a;
+        return greaterOf (b, a);
     }
 
     /**
@@ -439,7 +469,7 @@ namespace
         for (int k = 0; k < K; ++k)
         {
             v8f g = (splat (kneePlusOne) - splat (p.kneeShape) * r[k]) * r[k];
-            g = splat (p.floorGain) < g ? g : splat (p.floorGain);
+            g = greaterOf (g, splat (p.floorGain));
             gain[k] = above[k] ? g : gain[k];
         }
     }
@@ -481,7 +511,7 @@ namespace
             for (i = 0; i < span; i += kLanes)
             {
                 v8f o = (load8 (pass.makeups[ch] + i) * load8 (audio[ch] + from + i)) * load8 (gains + i);
-                o = o < negativeCeiling ? negativeCeiling : (ceiling < o ? ceiling : o);
+                o = greaterOf (negativeCeiling, lesserOf (ceiling, o));
                 store8 (out[ch] + from + i, o);
             }
 
