@@ -931,9 +931,16 @@ namespace
         const int chunks = (count + T::kChunk - 1) / T::kChunk;
         const int padded = chunks * T::kChunk;
 
+        // Copies here are vector loops: a call or a string move costs more than the copy of
+        // one run's samples.
+        const int whole = count & ~(kLanes - 1);
+
         for (int ch = 0; ch < N; ++ch)
         {
-            std::memcpy (dry[ch], d[ch], sizeof (float) * (size_t) count);
+            for (int i = 0; i < whole; i += kLanes)
+                store8 (dry[ch] + i, load8 (d[ch] + i));
+            for (int i = whole; i < count; ++i)
+                dry[ch][i] = d[ch][i];
             for (int i = count; i < padded; ++i)
                 dry[ch][i] = 0.0f;
         }
@@ -947,7 +954,11 @@ namespace
 
             for (int ch = 0; ch < N; ++ch)
                 for (int i = 0; i < padded; i += kLanes)
-                    store8 (x[ch] + i, load8 (dry[ch] + i) * splat (driveTarget));
+                {
+                    const v8f driven = load8 (dry[ch] + i) * splat (driveTarget);
+                    store8 (x[ch] + i, driven);
+                    store8 (preOut[ch] + i, driven);
+                }
         }
         else
         {
@@ -989,7 +1000,11 @@ namespace
 
             for (int ch = 0; ch < N; ++ch)
                 for (int i = 0; i < padded; i += kLanes)
-                    store8 (x[ch] + i, load8 (dry[ch] + i) * load8 (gains + i));
+                {
+                    const v8f driven = load8 (dry[ch] + i) * load8 (gains + i);
+                    store8 (x[ch] + i, driven);
+                    store8 (preOut[ch] + i, driven);
+                }
         }
 
         // Transformer model (the filtered harmonic signal is added to the driven one), inverse
@@ -1005,9 +1020,6 @@ namespace
 
         const bool firstOn = c.stage1.bypassed == 0 && c.stage1.enabled != 0;
         const bool secondOn = c.stage2.bypassed == 0 && c.stage2.enabled != 0;
-
-        for (int ch = 0; ch < N; ++ch)
-            std::memcpy (preOut[ch], x[ch], sizeof (float) * (size_t) padded);
 
         if (c.preFilter.bypassed == 0 && c.preFilter.enabled != 0)
             runPreFilter<N> (s, c.preFilter, preOut, count);
@@ -1124,10 +1136,11 @@ namespace
                 const int start = k * T::kChunk;
                 const v8f wet = load8 (compressed[ch] + start);
                 const v8f result = wet + splat (mixes[k]) * (load8 (dry[ch] + start) - wet);
-                store8 (w[ch] + start, result);
+                store8 (start < whole ? o[ch] + start : w[ch] + start, result);
             }
 
-            std::memcpy (o[ch], w[ch], sizeof (float) * (size_t) count);
+            for (int i = whole; i < count; ++i)
+                o[ch][i] = w[ch][i];
         }
     }
 
