@@ -104,11 +104,22 @@ namespace
        #endif
     }
 
+    /** Whether any lane of a comparison's mask is set: one test instruction where the
+        instruction set has one (the gains ask this every few groups). */
     inline bool anyLane (v8i mask) noexcept
     {
+       #if DSP_ZK_DI_KERNEL_AVX
+        typedef long long v4l __attribute__ ((vector_size (32)));
+        return __builtin_ia32_ptestz256 ((v4l) mask, (v4l) mask) == 0;
+       #elif defined(__SSE__)
+        const v4f lo = (v4f) __builtin_shufflevector (mask, mask, 0, 1, 2, 3);
+        const v4f hi = (v4f) __builtin_shufflevector (mask, mask, 4, 5, 6, 7);
+        return (__builtin_ia32_movmskps (lo) | __builtin_ia32_movmskps (hi)) != 0;
+       #else
         const v4i folded = __builtin_shufflevector (mask, mask, 0, 1, 2, 3)
                          | __builtin_shufflevector (mask, mask, 4, 5, 6, 7);
         return (folded[0] | folded[1] | folded[2] | folded[3]) != 0;
+       #endif
     }
 
     //==============================================================================
