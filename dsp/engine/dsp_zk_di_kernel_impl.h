@@ -214,19 +214,47 @@ namespace
                    + splat (T::kHarmonic1)) * u) * u;
     }
 
-    inline void writeCapture (T::CaptureRing& ring, const float* samples, int count) noexcept
+    /** Appends samples to a capture ring 8 lanes at a time, from the loop that makes them
+        (one store where the lanes fit before the ring's end, instead of a copy afterwards). */
+    struct CaptureWriter
     {
-        const int k = count < T::kCaptureMaxWrite ? count : T::kCaptureMaxWrite;
-        const int position = ring.mWritePosition;
-        // At most two straight copies: up to the end of the ring, then from its start.
-        const int first = (T::kCaptureRingSize - position) < k ? (T::kCaptureRingSize - position) : k;
+        T::CaptureRing* ring = nullptr;
+        int position = 0;
 
-        std::memcpy (ring.mSamples + position, samples, sizeof (float) * (size_t) first);
-        std::memcpy (ring.mSamples, samples + first, sizeof (float) * (size_t) (k - first));
+        inline void begin (T::CaptureRing* r) noexcept
+        {
+            ring = r;
+            if (ring != nullptr)
+                position = ring->mWritePosition;
+        }
 
-        const int end = position + k;   // below twice the ring size: k never exceeds it
-        ring.mWritePosition = end >= T::kCaptureRingSize ? end - T::kCaptureRingSize : end;
-    }
+        /** Lanes 0..m-1 of v (m <= 8) come next. */
+        inline void put (v8f v, int m) noexcept
+        {
+            if (ring == nullptr)
+                return;
+
+            if (m == kLanes && position <= T::kCaptureRingSize - kLanes)
+            {
+                store8 (ring->mSamples + position, v);
+                position += kLanes;
+                position = position == T::kCaptureRingSize ? 0 : position;
+                return;
+            }
+
+            for (int i = 0; i < m; ++i)
+            {
+                ring->mSamples[position] = v[i];
+                position = position == T::kCaptureRingSize - 1 ? 0 : position + 1;
+            }
+        }
+
+        inline void end() noexcept
+        {
+            if (ring != nullptr)
+                ring->mWritePosition = position;
+        }
+    };
 
     /** Lane-wise a < b ? b : a, the meter's own comparison. */
     inline v8f maxLanes (v8f a, v8f b) noexcept
@@ -900,12 +928,17 @@ namespace
 
             for (int ch = 0; ch < N; ++ch)
             {
-                if (rings[ch] != nullptr)
-                    writeCapture (*rings[ch], a[ch] + from, length);
+                CaptureWriter capture;
+                capture.begin (rings[ch]);
 
                 for (int i = from; i < padded; i += kLanes)
-                    store8 (y[ch] + i, (load8 (x[ch] + i) + splat (T::kHarmonicMix) * load8 (a[ch] + i))
-                                           * load8 (inverses + i));
+                {
+                    const v8f filtered = load8 (a[ch] + i);
+                    capture.put (filtered, (to - i) < kLanes ? (to - i) : kLanes);
+                    store8 (y[ch] + i, (load8 (x[ch] + i) + splat (T::kHarmonicMix) * filtered) * load8 (inverses + i));
+                }
+
+                capture.end();
 
                 if (to == count)
                     for (int i = count; i < padded; ++i)
@@ -1035,13 +1068,23 @@ namespace
         if (c.preFilter.bypassed == 0 && c.preFilter.enabled != 0)
             runPreFilter<N> (s, c.preFilter, preOut, count);
 
-        if (c.preFilter.capture != 0)
-            for (int ch = 0; ch < N; ++ch)
-                writeCapture (s.mChannels[ch].mPreFilter.mCapture, preOut[ch], count);
+        // A run holds fewer samples than one capture write may take (kCaptureMaxWrite).
+        static_assert (kRun <= T::kCaptureMaxWrite);
 
         for (int ch = 0; ch < N; ++ch)
+        {
+            CaptureWriter capture;
+            capture.begin (c.preFilter.capture != 0 ? &s.mChannels[ch].mPreFilter.mCapture : nullptr);
+
             for (int i = 0; i < padded; i += kLanes)
-                store8 (postOut[ch] + i, shapeLanes (load8 (preOut[ch] + i)));
+            {
+                const v8f filtered = load8 (preOut[ch] + i);
+                capture.put (filtered, (count - i) < kLanes ? (count - i) : kLanes);
+                store8 (postOut[ch] + i, shapeLanes (filtered));
+            }
+
+            capture.end();
+        }
 
         // The output filter, its capture and the compressor's input: the filtered harmonic
         // signal is added to the driven one, then the drive is divided out. With the compressor
