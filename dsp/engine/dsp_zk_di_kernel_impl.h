@@ -975,19 +975,29 @@ namespace
         const int chunks = (count + T::kChunk - 1) / T::kChunk;
         const int padded = chunks * T::kChunk;
 
-        // Copies here are vector loops: a call or a string move costs more than the copy of
-        // one run's samples.
+        // The dry copy is made by the drive loops below, which read the input anyway (a copy
+        // of its own costs more than the copy's stores); only a last, partial chunk is copied
+        // here, padded with zeros.
         const int whole = count & ~(kLanes - 1);
 
         for (int ch = 0; ch < N; ++ch)
         {
-            for (int i = 0; i < whole; i += kLanes)
-                store8 (dry[ch] + i, load8 (d[ch] + i));
             for (int i = whole; i < count; ++i)
                 dry[ch][i] = d[ch][i];
             for (int i = count; i < padded; ++i)
                 dry[ch][i] = 0.0f;
         }
+
+        // The dry group at sample i (a multiple of 8), kept in the dry copy.
+        auto dryLanes = [&] (int ch, int i) noexcept
+        {
+            if (i >= whole)
+                return load8 (dry[ch] + i);
+
+            const v8f v = load8 (d[ch] + i);
+            store8 (dry[ch] + i, v);
+            return v;
+        };
 
         // Drive, with its ramp towards a new target, and the gain each sample is divided by
         // afterwards: exactly the one it was driven with.
@@ -999,7 +1009,7 @@ namespace
             for (int ch = 0; ch < N; ++ch)
                 for (int i = 0; i < padded; i += kLanes)
                 {
-                    const v8f driven = load8 (dry[ch] + i) * splat (driveTarget);
+                    const v8f driven = dryLanes (ch, i) * splat (driveTarget);
                     store8 (x[ch] + i, driven);
                     store8 (preOut[ch] + i, driven);
                 }
@@ -1045,7 +1055,7 @@ namespace
             for (int ch = 0; ch < N; ++ch)
                 for (int i = 0; i < padded; i += kLanes)
                 {
-                    const v8f driven = load8 (dry[ch] + i) * load8 (gains + i);
+                    const v8f driven = dryLanes (ch, i) * load8 (gains + i);
                     store8 (x[ch] + i, driven);
                     store8 (preOut[ch] + i, driven);
                 }
