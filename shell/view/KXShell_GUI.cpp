@@ -1,5 +1,6 @@
 #include "shell/view/KXShell_GUI.h"
 
+#include "core/model/IKXPlugInUI.h"
 #include "core/model/IQRAPlugIn.h"
 #include "shell/view/KXShell_ViewComponent.h"
 
@@ -39,4 +40,15 @@ uint32_t KXShell_GUI::resolveParameterIndex (IQRAPlugIn* plugIn, uint32_t parame
         return index;
     const auto count = plugIn->getNumParameters();
     return count > 0 && parameterId < static_cast<uint32_t> (count) ? parameterId : kNone;
+}
+
+void KXShell_GUI::showParameterInUI (KXShell_ViewComponent* view, IQRAPlugIn* plugIn, uint32_t parameterId, std::optional<double> value)
+{
+    if (view == nullptr || plugIn == nullptr)
+        return;
+    auto* ui = view->getHolder().getPlugInUI();
+    if (ui == nullptr)
+        return;
+    const int32_t index = plugIn->findParameterIndex (parameterId);
+    ui->parameterChanged (index, value.has_value() ? *value : plugIn->getParameterValue (index));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 class IQRAPlugIn;
 class KXShell_ViewComponent;
@@ -80,6 +81,11 @@ public:
 
     /** The index of a parameter id by the rule above; 0xFFFFFFFF when none (or no plug-in). */
     static uint32_t resolveParameterIndex (IQRAPlugIn* plugIn, uint32_t parameterId);
+
+    /** Shows a parameter's value in the plug-in UI of the view (nothing without a view, an
+        instance or a UI): the given value, or the instance's own when none is given. */
+    static void showParameterInUI (KXShell_ViewComponent* view, IQRAPlugIn* plugIn, uint32_t parameterId,
+                                   std::optional<double> value = std::nullopt);
 
     KXShell_GUI (const KXShell_GUI&) = delete;
     KXShell_GUI& operator= (const KXShell_GUI&) = delete;

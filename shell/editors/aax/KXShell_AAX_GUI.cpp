@@ -1,7 +1,6 @@
 #include "shell/editors/aax/KXShell_AAX_GUI.h"
 
 #include "adapters/aax/KXShell_EffectParameters.h"
-#include "core/model/IKXPlugInUI.h"
 #include "core/model/IQRAPlugIn.h"
 #include "platform/aax/AAX_IController.h"
 #include "platform/aax/AAX_IEffectParameters.h"
@@ -140,17 +139,7 @@ AAX_Result KXShell_AAX_GUI::ParameterUpdated (AAX_CParamID id)
         return AAX_SUCCESS;
     const uint32_t code = (uint32_t (uint8_t (id[0])) << 24) | (uint32_t (uint8_t (id[1])) << 16)
                           | (uint32_t (uint8_t (id[2])) << 8) | uint32_t (uint8_t (id[3]));
-    KXEditorThreadCalls::run ([this, code] {
-        auto* view = getViewComponent();
-        auto* plugIn = getPlugIn();
-        if (view == nullptr || plugIn == nullptr)
-            return;
-        auto* ui = view->getHolder().getPlugInUI();
-        if (ui == nullptr)
-            return;
-        const int32_t index = plugIn->findParameterIndex (code);
-        ui->parameterChanged (index, plugIn->getParameterValue (index));
-    });
+    KXEditorThreadCalls::run ([this, code] { showParameterInUI (getViewComponent(), getPlugIn(), code); });
     return AAX_SUCCESS;
 }
 

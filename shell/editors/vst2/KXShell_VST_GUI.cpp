@@ -1,7 +1,6 @@
 #include "shell/editors/vst2/KXShell_VST_GUI.h"
 
 #include "adapters/vst2/KXShellVSTEffectBase.h"
-#include "core/model/IKXPlugInUI.h"
 #include "core/model/IQRAPlugIn.h"
 #include "shell/editors/vst2/KXShellVSTEffectEditor.h"
 #include "shell/view/KXSharedTooltipWindow.h"
@@ -87,15 +86,7 @@ void KXShell_VST_GUI::performParameterEdit (uint32_t parameterId, double value)
 
 void KXShell_VST_GUI::parameterChangedByHost (int parameterId, double)
 {
-    auto* view = mEditor->getViewComponent();
-    auto* plugIn = getPlugIn();
-    if (view == nullptr || plugIn == nullptr)
-        return;
-    auto* ui = view->getHolder().getPlugInUI();
-    if (ui == nullptr)
-        return;
-    const int32_t index = plugIn->findParameterIndex (static_cast<uint32_t> (parameterId));
-    ui->parameterChanged (index, plugIn->getParameterValue (index));
+    showParameterInUI (mEditor->getViewComponent(), getPlugIn(), static_cast<uint32_t> (parameterId));
 }
 
 void KXShell_VST_GUI::beginEdit (uint32_t parameterId)

@@ -3,7 +3,6 @@
 #include "adapters/vst3/KXShellVST3.h"
 #include "core/messaging/KXPortableMessage.h"
 #include "core/messaging/KXPortableMessageDispatcher.h"
-#include "core/model/IKXPlugInUI.h"
 #include "core/model/IQRAPlugIn.h"
 #include "shell/editors/KXEditorThreadCalls.h"
 #include "shell/editors/KXEmbeddedWindow.h"
@@ -387,12 +386,7 @@ void KXVST3Editor::performParameterEdit (uint32_t parameterId, double value)
 
 void KXVST3Editor::parameterChangedByHost (int parameterId, double value)
 {
-    auto* view = getViewComponent();
-    auto* plugIn = getPlugIn();
-    if (view == nullptr || plugIn == nullptr)
-        return;
-    if (auto* ui = view->getHolder().getPlugInUI())
-        ui->parameterChanged (plugIn->findParameterIndex (static_cast<uint32_t> (parameterId)), value);
+    showParameterInUI (getViewComponent(), getPlugIn(), static_cast<uint32_t> (parameterId), value);
 }
 
 double KXVST3Editor::refreshParameter (uint32_t parameterId)
