@@ -1,4 +1,5 @@
 #include "displays/impulse/KXImpulseDisplayWidget.h"
+#include "support/Eventually.h"
 #include "support/GuiTestHelpers.h"
 #include "tests/displays/DisplayTestSupport.h"
 #include "tests/widgets/menus/MenuTestSupport.h"
@@ -58,19 +59,6 @@ private:
 
     std::atomic<bool> inside { false };
 };
-
-/** Polls until condition holds; false after a few seconds. */
-bool eventually (const std::function<bool()>& condition)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    return true;
-}
 
 int greenPixelsInPlot (KXImpulseDisplayWidget& w)
 {
@@ -140,7 +128,7 @@ TEST (ImpulseDisplayThreads, EachResultIsPaintedBeforeTheNextAnalysisStarts)
     }));
 
     // First result: an all-zero response, published and waiting for its paint.
-    ASSERT_TRUE (eventually ([&] { return analyser->processed == 1 && w->isWaitingForPaint(); }));
+    ASSERT_TRUE (eventually ([&] { return analyser->processed == 1 && w->isWaitingForPaint(); }, std::chrono::seconds (10)));
     EXPECT_EQ (w->getPublishedLength(), 3000);
 
     // A new request now waits for that paint.
@@ -152,7 +140,7 @@ TEST (ImpulseDisplayThreads, EachResultIsPaintedBeforeTheNextAnalysisStarts)
         // Silence shows an empty logarithmic plot.
         EXPECT_EQ (greenPixelsInPlot (*w), 0);
     }));
-    ASSERT_TRUE (eventually ([&] { return analyser->processed == 2 && w->isWaitingForPaint(); }));
+    ASSERT_TRUE (eventually ([&] { return analyser->processed == 2 && w->isWaitingForPaint(); }, std::chrono::seconds (10)));
     EXPECT_EQ (analyser->paintsAtProcess, (std::vector<int> { 0, 1 }));
 
     ASSERT_TRUE (runOnMessageThread ([&] {
@@ -167,7 +155,7 @@ TEST (ImpulseDisplayThreads, EachResultIsPaintedBeforeTheNextAnalysisStarts)
         w->setParameterValueAt (0, 0.5, false);
         w->timerCallback();
     }));
-    ASSERT_TRUE (eventually ([&] { return analyser->processed == 3 && w->isWaitingForPaint(); }));
+    ASSERT_TRUE (eventually ([&] { return analyser->processed == 3 && w->isWaitingForPaint(); }, std::chrono::seconds (10)));
     EXPECT_EQ (analyser->paintsAtProcess.back(), 4); // every paint of the block above came first
     EXPECT_EQ (analyser->overlaps, 0);
 

@@ -1,5 +1,6 @@
 #include "shell/editors/aax/KXShell_AAX_GUI.h"
 #include "shell/view/KXShell_ViewComponent.h"
+#include "support/Eventually.h"
 #include "support/GuiTestHelpers.h"
 #include "support/HostWindow.h"
 #include "support/ProductParameters.h"
@@ -21,18 +22,6 @@ using KXTest::Product::kDriveId;
 bool contains (const std::vector<std::string>& lines, const std::string& line)
 {
     return std::find (lines.begin(), lines.end(), line) != lines.end();
-}
-
-bool eventually (const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    }
-    return true;
 }
 
 struct GuiDeleter

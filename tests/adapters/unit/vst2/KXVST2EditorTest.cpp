@@ -3,6 +3,7 @@
 #include "shell/editors/vst2/KXShellVSTEffectEditor.h"
 #include "shell/editors/vst2/KXShell_VST_GUI.h"
 #include "shell/view/KXShell_ViewComponent.h"
+#include "support/Eventually.h"
 #include "support/GuiTestHelpers.h"
 #include "support/HostUIThread.h"
 #include "support/HostWindow.h"
@@ -17,18 +18,6 @@ namespace
 {
 const bool displayReady = prepareDisplay();
 using KXTest::Product::kDriveId;
-
-bool eventually (const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds (5))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    }
-    return true;
-}
 
 VstIntPtr dispatch (KXShellVST& effect, int opcode, void* ptr = nullptr)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/Eventually.h"
 #include "tests/adapters/unit/vst3/Vst3HostFakes.h"
 
 #include "pluginterfaces/gui/iplugview.h"
@@ -142,16 +143,5 @@ private:
     std::thread mThread;
 };
 
-/** Polls condition until it holds or the time runs out. */
-inline bool eventually (const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds (5))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    }
-    return true;
-}
+using KXTest::eventually;
 } // namespace KXVst3Test
