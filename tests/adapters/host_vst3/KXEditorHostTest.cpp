@@ -1,6 +1,7 @@
 // The built VST3 and VST2 libraries' editors in JUCE's own hosting, in real top-level X windows
 // under the test's display: their size, a drag on the Drive knob made with real X input (XTest)
 // reaching the host as one gesture, and opening and closing while audio runs.
+#include "support/DisplayPreparation.h"
 #include "support/GuiTestHelpers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -17,7 +18,7 @@
 
 namespace
 {
-const bool displayReady = KXTest::prepareDisplay();
+using KXTest::displayPrepared;
 
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 256;
@@ -134,7 +135,7 @@ class KXEditorHost : public ::testing::TestWithParam<Format>
 
 TEST_P (KXEditorHost, OpensAtThePanelSizeAndADragOnDriveIsOneGesture)
 {
-    ASSERT_TRUE (displayReady);
+    ASSERT_TRUE (displayPrepared);
     std::unique_ptr<juce::AudioPluginFormat> format (GetParam().make());
     auto plugin = load (*format, GetParam().file);
     ASSERT_NE (plugin, nullptr);
@@ -165,7 +166,7 @@ TEST_P (KXEditorHost, OpensAtThePanelSizeAndADragOnDriveIsOneGesture)
 
 TEST_P (KXEditorHost, AClickOnTheHeadersBypassReachesTheHost)
 {
-    ASSERT_TRUE (displayReady);
+    ASSERT_TRUE (displayPrepared);
     std::unique_ptr<juce::AudioPluginFormat> format (GetParam().make());
     auto plugin = load (*format, GetParam().file);
     ASSERT_NE (plugin, nullptr);
@@ -192,7 +193,7 @@ TEST_P (KXEditorHost, AClickOnTheHeadersBypassReachesTheHost)
 
 TEST_P (KXEditorHost, OpenAndClose50TimesWhileTwoInstancesProcess)
 {
-    ASSERT_TRUE (displayReady);
+    ASSERT_TRUE (displayPrepared);
     std::unique_ptr<juce::AudioPluginFormat> format (GetParam().make());
     auto a = load (*format, GetParam().file);
     auto b = load (*format, GetParam().file);

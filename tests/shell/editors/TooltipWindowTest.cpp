@@ -1,5 +1,6 @@
 #include "shell/editors/KXTooltipWindow.h"
 #include "shell/view/KXSharedTooltipWindow.h"
+#include "support/DisplayPreparation.h"
 #include "support/GuiTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@ using namespace KXTest;
 
 namespace
 {
-const bool displayReady = prepareDisplay();
+using KXTest::displayPrepared;
 
 struct TippedComponent : public juce::Component, public juce::SettableTooltipClient
 {
@@ -51,7 +52,7 @@ TEST (TooltipHelp, EffectiveDelays)
 
 TEST (TooltipHelp, HelpOffShowsATipOnlyWhileTheHelpKeyIsHeld)
 {
-    ASSERT_TRUE (displayReady);
+    ASSERT_TRUE (displayPrepared);
     onMessageThread ([] {
         Ticks t;
         EXPECT_FALSE (t.after (0));
@@ -67,7 +68,7 @@ TEST (TooltipHelp, HelpOffShowsATipOnlyWhileTheHelpKeyIsHeld)
 
 TEST (TooltipHelp, HelpOnShowsTipsAtTheNextTickAndAClickHidesThem)
 {
-    ASSERT_TRUE (displayReady);
+    ASSERT_TRUE (displayPrepared);
     onMessageThread ([] {
         Ticks t;
         t.window.setDelay (KXTooltipWindow::kDelayOn);
@@ -86,7 +87,7 @@ TEST (TooltipHelp, HelpOnShowsTipsAtTheNextTickAndAClickHidesThem)
 
 TEST (TooltipHelp, ATopLevelWindowSetsTheDelayOfWhatItHolds)
 {
-    ASSERT_TRUE (displayReady);
+    ASSERT_TRUE (displayPrepared);
     onMessageThread ([] {
         for (const int timeout : { 1500, 0 })
         {
@@ -107,7 +108,7 @@ TEST (TooltipHelp, ATopLevelWindowSetsTheDelayOfWhatItHolds)
 
 TEST (TooltipHelp, TheSharedWindowFollowsTheHelpSwitch)
 {
-    ASSERT_TRUE (displayReady);
+    ASSERT_TRUE (displayPrepared);
     acquireSharedTooltipWindow();
     onMessageThread ([] {
         auto* window = getSharedTooltipWindow();
@@ -129,7 +130,7 @@ TEST (TooltipHelp, TheSharedWindowFollowsTheHelpSwitch)
 
 TEST (TooltipHelp, TheHelpKeyIsReadFromTheKeyboardState)
 {
-    ASSERT_TRUE (displayReady);
+    ASSERT_TRUE (displayPrepared);
     Display* display = XOpenDisplay (nullptr);
     ASSERT_NE (display, nullptr);
     const KeyCode slash = XKeysymToKeycode (display, XK_slash);

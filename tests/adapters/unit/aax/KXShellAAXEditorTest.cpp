@@ -1,5 +1,6 @@
 #include "shell/editors/aax/KXShell_AAX_GUI.h"
 #include "shell/view/KXShell_ViewComponent.h"
+#include "support/DisplayPreparation.h"
 #include "support/Eventually.h"
 #include "support/GuiTestHelpers.h"
 #include "support/HostWindow.h"
@@ -16,7 +17,7 @@ using KXShellAAXEditor = KXShellEffectFixture;
 
 namespace
 {
-const bool displayReady = prepareDisplay();
+using KXTest::displayPrepared;
 using KXTest::Product::kDriveId;
 
 bool contains (const std::vector<std::string>& lines, const std::string& line)
@@ -37,7 +38,7 @@ using GuiPtr = std::unique_ptr<AAX_IEffectGUI, GuiDeleter>;
 
 TEST_F (KXShellAAXEditor, TheEditorShowsInTheHostsWindowAndTalksThroughTheAAXInterfaces)
 {
-    ASSERT_TRUE (displayReady);
+    ASSERT_TRUE (displayPrepared);
     auto inserted = insert();
     ASSERT_EQ (initResult, AAX_SUCCESS);
     GuiPtr gui (static_cast<AAX_IEffectGUI*> (KXShell_AAX_GUI::Create()));

@@ -3,6 +3,7 @@
 #include "shell/editors/vst2/KXShellVSTEffectEditor.h"
 #include "shell/editors/vst2/KXShell_VST_GUI.h"
 #include "shell/view/KXShell_ViewComponent.h"
+#include "support/DisplayPreparation.h"
 #include "support/Eventually.h"
 #include "support/GuiTestHelpers.h"
 #include "support/HostUIThread.h"
@@ -16,7 +17,7 @@ using namespace KXTest;
 
 namespace
 {
-const bool displayReady = prepareDisplay();
+using KXTest::displayPrepared;
 using KXTest::Product::kDriveId;
 
 VstIntPtr dispatch (KXShellVST& effect, int opcode, void* ptr = nullptr)
@@ -78,7 +79,7 @@ struct Vst2Editor
 
 TEST (Vst2Editor, TheEffectHasAnEditorOfTheProductPanelSize)
 {
-    ASSERT_TRUE (displayReady);
+    ASSERT_TRUE (displayPrepared);
     Vst2Editor e;
     EXPECT_NE (e.effect->getAeffect()->flags & effFlagsHasEditor, 0);
     e.open();
@@ -111,7 +112,7 @@ TEST (Vst2Editor, TheEffectHasAnEditorOfTheProductPanelSize)
 
 TEST (Vst2Editor, AHostThatRefusesToResizeGetsItsWindowResizedByTheChange)
 {
-    ASSERT_TRUE (displayReady);
+    ASSERT_TRUE (displayPrepared);
     Vst2Editor e;
     e.open();
     int before = 0, beforeHeight = 0, after = 0, afterHeight = 0;
@@ -139,7 +140,7 @@ TEST (Vst2Editor, AHostThatRefusesToResizeGetsItsWindowResizedByTheChange)
 
 TEST (Vst2Editor, EditsReachTheHostAndAnUnknownIdIsNotSent)
 {
-    ASSERT_TRUE (displayReady);
+    ASSERT_TRUE (displayPrepared);
     Vst2Editor e;
     e.open();
     const int32_t index = e.effect->getPlugIn()->findParameterIndex (kDriveId);
@@ -182,7 +183,7 @@ TEST (Vst2Editor, TempoAndLatencyAnswers)
 // What plug-in validators do: open and close many times while audio runs, two instances.
 TEST (Vst2EditorThreads, OpenAndClose50TimesWhileProcessingWithTwoInstances)
 {
-    ASSERT_TRUE (displayReady);
+    ASSERT_TRUE (displayPrepared);
     Vst2Editor a;
     std::unique_ptr<KXShellVST> second = makeEffect (a.host);
     std::atomic<bool> stop { false };

@@ -3,6 +3,7 @@
 #include "shell/editors/vst3/KXVST3Editor.h"
 #include "shell/editors/vst3/KXVST3RunLoopDriver.h"
 #include "shell/view/KXShell_ViewComponent.h"
+#include "support/DisplayPreparation.h"
 #include "support/GuiTestHelpers.h"
 #include "support/ProductParameters.h"
 #include "tests/adapters/unit/vst3/KXVST3EditorFakes.h"
@@ -13,7 +14,7 @@ using namespace KXVst3Test;
 
 namespace
 {
-const bool displayReady = KXTest::prepareDisplay();
+using KXTest::displayPrepared;
 
 using KXTest::Product::kDriveId;
 
@@ -99,7 +100,7 @@ TEST (Vst3Editor, OffersItsViewForTheEditorNameAndEmbedsInX11Windows)
 
 TEST (Vst3Editor, ARunLoopHostDrivesTheEditorWhileAttachedAndGetsItsSize)
 {
-    ASSERT_TRUE (displayReady);
+    ASSERT_TRUE (displayPrepared);
     {
         EditorFixture f (true);
         f.open();
@@ -131,7 +132,7 @@ TEST (Vst3Editor, ARunLoopHostDrivesTheEditorWhileAttachedAndGetsItsSize)
 
 TEST (Vst3Editor, AHostWithoutARunLoopKeepsOurMessageThread)
 {
-    ASSERT_TRUE (displayReady);
+    ASSERT_TRUE (displayPrepared);
     {
         EditorFixture f (false);
         f.open();
@@ -149,7 +150,7 @@ TEST (Vst3Editor, AHostWithoutARunLoopKeepsOurMessageThread)
 // come back, and the editor appears once our thread is free.
 TEST (Vst3EditorThreads, AttachingWhileOurThreadWaitsForTheHostDoesNotDeadlock)
 {
-    ASSERT_TRUE (displayReady);
+    ASSERT_TRUE (displayPrepared);
     {
         EditorFixture f (true);
         std::promise<void> attachedReturned;
@@ -168,7 +169,7 @@ TEST (Vst3EditorThreads, AttachingWhileOurThreadWaitsForTheHostDoesNotDeadlock)
 
 TEST (Vst3Editor, EditsFromTheViewReachTheHostAsOneGesture)
 {
-    ASSERT_TRUE (displayReady);
+    ASSERT_TRUE (displayPrepared);
     EditorFixture f (true);
     f.open();
     IQRAPlugIn* plugIn = f.effect->getPlugIn();
@@ -197,7 +198,7 @@ TEST (Vst3Editor, EditsFromTheViewReachTheHostAsOneGesture)
 
 TEST (Vst3Editor, AHostThatPadsTheAskedSizeGetsTheAskedSize)
 {
-    ASSERT_TRUE (displayReady);
+    ASSERT_TRUE (displayPrepared);
     EditorFixture f (true);
     f.open();
     juce::Rectangle<int> padded, other;
@@ -238,7 +239,7 @@ TEST (Vst3Editor, ALatencyChangeRestartsTheComponentOnce)
 // instances at once.
 TEST (Vst3EditorThreads, OpenAndClose50TimesWhileProcessingWithTwoInstances)
 {
-    ASSERT_TRUE (displayReady);
+    ASSERT_TRUE (displayPrepared);
     {
         EditorFixture a (true), b (true);
         std::atomic<bool> stop { false };
@@ -276,7 +277,7 @@ TEST (Vst3EditorThreads, OpenAndClose50TimesWhileProcessingWithTwoInstances)
 
 TEST (Vst3Editor, A150PercentZoomAsksTheHostForItsSizeAndIsStored)
 {
-    ASSERT_TRUE (displayReady);
+    ASSERT_TRUE (displayPrepared);
     EditorFixture f (true);
     f.open();
     juce::String stored;
@@ -357,7 +358,7 @@ juce::MouseEvent clickOn (juce::Component& c, juce::ModifierKeys::Flags button, 
 
 TEST (Vst3Editor, ARightClickOpensTheHostsParameterMenu)
 {
-    ASSERT_TRUE (displayReady);
+    ASSERT_TRUE (displayPrepared);
     EditorFixture f (true);
     auto handler = owned (new MenuHandler());
     f.effect->setComponentHandler (handler);
