@@ -1,14 +1,15 @@
 // Real-time factors of plug-ins in a real host: JUCE's VST3 hosting loads our VST3 bundle and
-// Debian's ZamComp and ZamTube bundles (zam-plugins) and runs each over the same 10 s of stereo
-// noise at 48 kHz in 512-frame blocks, driven from the host's message thread.
+// Debian's ZamComp, ZamCompX2 and ZamTube bundles (zam-plugins) and runs each over the same 10 s
+// of stereo noise at 48 kHz in 512-frame blocks, driven from the host's message thread.
 //
 // Ours runs with Drive +6 dB and Comp 20 at every oversampling factor; the peers run with their
-// own defaults. ZamComp and ZamTube take one channel: as the targets were set, one instance runs
-// on the first channel of the noise; "/dual-mono" runs one instance per channel, as a host that
-// replicates a mono plug-in on a stereo track would. Counters: x_realtime, seconds of audio processed
+// own defaults. ZamComp and ZamTube take one channel, so on the stereo noise they run as a host
+// runs a mono plug-in on a stereo track: one instance per channel ("/dual-mono"); our targets
+// are set against those runs, which process the same samples ours does. ZamCompX2 is the stereo
+// build of the same compressor. The plain names run one instance on the first channel alone:
+// half the work, printed for comparison only. Counters: x_realtime, seconds of audio processed
 // per second of processing on the wall clock, and x_realtime_cpu, per second of the thread's
-// processor time (steadier on a busy machine). After the run the ratios our targets are set in
-// are printed for both.
+// processor time (steadier on a busy machine). After the run the ratios are printed for both.
 //
 //   kx_host_bench [--benchmark_filter=...] [--benchmark_repetitions=n]
 #include "bench/support/KXProcessingTime.h"
@@ -240,6 +241,7 @@ namespace
             for (bool everyChannel : { false, true })
                 list.push_back ({ std::string (peer) + (everyChannel ? "/dual-mono" : ""),
                                   std::string (KX_ZAM_VST3_DIR "/") + peer + ".vst3", {}, everyChannel });
+        list.push_back ({ "ZamCompX2", std::string (KX_ZAM_VST3_DIR "/ZamCompX2.vst3"), {}, true });
         return list;
     }
 }
@@ -258,8 +260,11 @@ int main (int argc, char** argv)
             ->Unit (benchmark::kMillisecond);
 
     KXRatioReporter reporter ({ "x_realtime", "x_realtime_cpu" });
-    reporter.addRatio ("WQTarvelDI/OS:None", "ZamComp", 1.1);
-    reporter.addRatio ("WQTarvelDI/OS:16x", "ZamTube", 1.5);
+    reporter.addRatio ("WQTarvelDI/OS:None", "ZamComp/dual-mono", 1.1);
+    reporter.addRatio ("WQTarvelDI/OS:16x", "ZamTube/dual-mono", 1.5);
+    reporter.addRatio ("WQTarvelDI/OS:None", "ZamCompX2");
+    reporter.addRatio ("WQTarvelDI/OS:None", "ZamComp");
+    reporter.addRatio ("WQTarvelDI/OS:16x", "ZamTube");
     benchmark::RunSpecifiedBenchmarks (&reporter);
     benchmark::Shutdown();
     return 0;
