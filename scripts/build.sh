@@ -32,4 +32,5 @@ if [ -n "$wanted" ] && [ -f "$dir/CMakeCache.txt" ] \
   rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
 fi
 cmake -S . -B "$dir" -G Ninja "${args[@]}" > /dev/null
-cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}"
+# KX_JOBS caps the parallel jobs when several builds share the machine.
+cmake --build "$dir" --parallel "${KX_JOBS:-$(nproc)}" "${targets[@]}"
