@@ -68,19 +68,28 @@ struct State
     int hostUsers = 0;
     int hostDepth = 0;
     std::thread::id hostThread;
-
-    ~State()
-    {
-        // A thread that stopped itself (its last release ran on it) and was never joined.
-        if (thread.joinable())
-            thread.detach();
-    }
+    std::atomic<uint64_t> pumps { 0 };
 };
 
 State& state()
 {
-    static State s;
-    return s;
+    // Never destroyed: a host may call exit() while our thread waits on the condition variable
+    // (an editor still open), and destroying a condition variable that a thread waits on blocks
+    // for ever. A thread still parked then simply ends with the process.
+    static auto* s = new State;
+    return *s;
+}
+
+// Nobody drives any more: what a host thread held goes with the loop that served it.
+void forgetHostDriving (State& s)
+{
+    s.handOverRequested = false;
+    s.parked = false;
+    s.hostOwns = false;
+    s.handBackPending = false;
+    s.hostUsers = 0;
+    s.hostDepth = 0;
+    s.hostThread = {};
 }
 
 void setPhase (State& s, Phase phase)
@@ -140,6 +149,7 @@ void threadBody()
     lock.unlock();
     juce::shutdownJuce_GUI();
     lock.lock();
+    forgetHostDriving (s);
     setPhase (s, Phase::stopped);
 }
 
@@ -153,6 +163,18 @@ void joinFinished (State& s, std::unique_lock<std::mutex>& lock)
     lock.unlock();
     t.join();
     lock.lock();
+}
+// How long a last release waits for the thread to drain and shut JUCE down.
+constexpr int kStopWaitMs = 10000;
+
+// Either the thread shuts down, or an acquire came first and the loop goes on serving it. A
+// thread stuck in a callback past the limit is left to the next acquire to join.
+void waitForStop (State& s, std::unique_lock<std::mutex>& lock)
+{
+    s.changed.wait_for (lock, std::chrono::milliseconds (kStopWaitMs),
+                        [&] { return s.phase == Phase::stopped || (s.users > 0 && ! s.stopRequested.load()); });
+    if (s.phase == Phase::stopped)
+        joinFinished (s, lock);
 }
 } // namespace
 
@@ -188,17 +210,22 @@ void KXMessageThread::release()
     if (s.users == 0 || --s.users > 0)
         return;
 
-    // Only a flag: the loop looks at it every few milliseconds, and the drain after it still
-    // delivers every post accepted before.
+    // The loop looks at the flag every few milliseconds; a parked loop (a host thread drives)
+    // waits on the condition variable and must be woken. The drain after it still delivers
+    // every post accepted before.
     s.stopRequested = true;
+    s.changed.notify_all();
 
-    if (s.thread.get_id() == std::this_thread::get_id())
+    const auto me = std::this_thread::get_id();
+    if (s.thread.get_id() == me)
         return; // the loop ends once this call returns; the next acquire joins it
 
-    // Either the thread shuts down, or an acquire came first and the loop goes on serving it.
-    s.changed.wait (lock, [&] { return s.phase == Phase::stopped || (s.users > 0 && ! s.stopRequested.load()); });
-    if (s.phase == Phase::stopped)
-        joinFinished (s, lock);
+    // Inside a pump of this host thread our thread cannot take JUCE back before the pump
+    // returns: the pump's end finishes the stop.
+    if (s.hostDepth > 0 && s.hostThread == me)
+        return;
+
+    waitForStop (s, lock);
 }
 
 namespace
@@ -234,36 +261,37 @@ void handBack (State& s, std::unique_lock<std::mutex>& lock)
 }
 } // namespace
 
-bool KXMessageThread::beginHostDriving (int waitMs)
+KXMessageThread::HostDriving KXMessageThread::beginHostDriving (int waitMs)
 {
     auto& s = state();
     std::unique_lock<std::mutex> lock (s.mutex);
     const auto me = std::this_thread::get_id();
-    if (s.phase != Phase::running || s.thread.get_id() == me)
-        return false;
+    if (s.phase != Phase::running || s.stopRequested.load() || s.thread.get_id() == me)
+        return HostDriving::refused;
     if (s.hostUsers > 0 && s.hostThread != me)
-        return false;
+        return HostDriving::refused;
     ++s.hostUsers;
     s.hostThread = me;
     if (s.hostOwns)
-        return true;
+        return HostDriving::driving;
     s.handBackPending = false;
     s.handOverRequested = true;
     s.changed.wait_for (lock, std::chrono::milliseconds (std::max (0, waitMs)),
                         [&] { return s.parked || s.stopRequested.load(); });
-    return takeOverIfParked (s);
+    return takeOverIfParked (s) ? HostDriving::driving : HostDriving::pending;
 }
 
 void KXMessageThread::endHostDriving()
 {
     auto& s = state();
     std::unique_lock<std::mutex> lock (s.mutex);
-    if (s.hostUsers == 0 || s.hostThread != std::this_thread::get_id())
-        return;
-    if (--s.hostUsers > 0)
+    // A use belongs to what began it (an editor), not to a thread: hosts close editors from
+    // other threads than the one that opened them.
+    if (s.hostUsers == 0 || --s.hostUsers > 0)
         return;
     if (s.hostDepth > 0)
     {
+        // The driving thread is inside a dispatch: JUCE goes back when it returns.
         s.handBackPending = true;
         return;
     }
@@ -273,10 +301,12 @@ void KXMessageThread::endHostDriving()
 bool KXMessageThread::pump (const std::function<void()>& dispatch)
 {
     auto& s = state();
+    const auto me = std::this_thread::get_id();
     std::unique_lock<std::mutex> lock (s.mutex);
-    if (s.hostUsers == 0 || s.hostThread != std::this_thread::get_id() || ! takeOverIfParked (s))
+    if (s.hostUsers == 0 || s.hostThread != me || ! takeOverIfParked (s))
         return false;
     ++s.hostDepth;
+    ++s.pumps;
     lock.unlock();
     try
     {
@@ -291,8 +321,17 @@ bool KXMessageThread::pump (const std::function<void()>& dispatch)
         s.changed.notify_all();
         if (s.handBackPending && s.hostUsers == 0)
             handBack (s, lock);
+        // The last release came from inside this pump: our thread could only stop once it
+        // returned, and nobody else is left to join it.
+        if (s.stopRequested.load() && s.users == 0 && s.thread.get_id() != me)
+            waitForStop (s, lock);
     }
     return true;
+}
+
+uint64_t KXMessageThread::getPumpCount()
+{
+    return state().pumps.load();
 }
 
 bool KXMessageThread::isHostDriven()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -23,8 +24,9 @@ public:
         thread itself. */
     static void acquire();
 
-    /** Drops one use; the last one stops, drains and joins the thread. Must not be called on the
-        message thread (it would join itself); such a call is deferred to the next acquire. */
+    /** Drops one use; the last one stops, drains and joins the thread, waiting a bounded time.
+        On our own thread (it would join itself) the join is left to the next acquire; inside a
+        pump of a host thread it happens when that pump returns. */
     static void release();
 
     /** True while the thread runs its loop. */
@@ -46,14 +48,23 @@ public:
         busy (even busy waiting for that host) gets its answer in bounded time, and the take-over
         then completes at the host's next pump, once our thread stood aside. */
 
-    /** The calling thread (a host's UI thread) asks to drive JUCE; counted. Waits up to waitMs
-        for our thread to stand aside. True when the caller is JUCE's message thread on return;
-        false while the take-over is pending (pump completes it), when another thread drives,
-        or when no loop runs. Call endHostDriving once for every call, whatever it answered. */
-    static bool beginHostDriving (int waitMs);
+    /** What beginHostDriving did. */
+    enum class HostDriving
+    {
+        refused, ///< not counted: another thread drives, or no loop runs (or it is stopping)
+        pending, ///< counted; our thread has not stood aside yet, the next pump completes it
+        driving  ///< counted; the caller is JUCE's message thread
+    };
 
-    /** Drops one use of the calling host thread; the last hands JUCE back to our thread (after
-        the outermost pump, when called inside one) and returns once ours has it. */
+    /** The calling thread (a host's UI thread) asks to drive JUCE. Waits up to waitMs for our
+        thread to stand aside. A counted use (pending or driving) is ended by exactly one
+        endHostDriving, from any thread; a refused one is not. */
+    static HostDriving beginHostDriving (int waitMs);
+
+    /** Ends one counted use, whichever thread calls (hosts close editors from other threads
+        than the one that opened them); the last hands JUCE back to our thread (after the
+        outermost pump, when the driving thread is inside one) and returns once ours has it,
+        or after a bounded wait. */
     static void endHostDriving();
 
     /** The host's UI thread calls in to dispatch (a descriptor became readable, the host's
@@ -64,6 +75,10 @@ public:
 
     /** Whether a host thread drives JUCE at the moment. */
     static bool isHostDriven();
+
+    /** How many pumps have run their dispatch since the library loaded (a host that calls us
+        all the time must not make us dispatch all the time). */
+    static uint64_t getPumpCount();
 
     /** For pump's dispatch: runs what is pending on JUCE's descriptors (posted messages, timers,
         X events) without waiting, at most maxRounds rounds (a callback that posts again cannot

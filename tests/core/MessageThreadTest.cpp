@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace std::chrono_literals;
 
 namespace
@@ -112,7 +114,7 @@ TEST (MessageThreadThreads, AHostThreadTakesOverAndHandsBack)
     KXTest::HostUIThread host;
     bool tookOver = false, isMessageThread = false;
     ASSERT_TRUE (host.call ([&] {
-        tookOver = KX::KXMessageThread::beginHostDriving (2000);
+        tookOver = KX::KXMessageThread::beginHostDriving (2000) == KX::KXMessageThread::HostDriving::driving;
         isMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
     }));
     EXPECT_TRUE (tookOver);
@@ -122,10 +124,10 @@ TEST (MessageThreadThreads, AHostThreadTakesOverAndHandsBack)
     // Posts (timers, deletions, parameter notices) now run on the host's thread.
     EXPECT_EQ (messageThreadOfAPost(), host.getId());
 
-    // A second use from the same thread counts; another thread cannot drive meanwhile.
-    ASSERT_TRUE (host.call ([] { EXPECT_TRUE (KX::KXMessageThread::beginHostDriving (0)); }));
-    EXPECT_FALSE (KX::KXMessageThread::beginHostDriving (0));
-    KX::KXMessageThread::endHostDriving(); // not the driving thread: nothing
+    // A second use from the same thread counts; another thread cannot drive meanwhile, and its
+    // refused use is not counted.
+    ASSERT_TRUE (host.call ([] { EXPECT_EQ (KX::KXMessageThread::beginHostDriving (0), KX::KXMessageThread::HostDriving::driving); }));
+    EXPECT_EQ (KX::KXMessageThread::beginHostDriving (0), KX::KXMessageThread::HostDriving::refused);
     ASSERT_TRUE (host.call ([] { KX::KXMessageThread::endHostDriving(); }));
     EXPECT_TRUE (KX::KXMessageThread::isHostDriven());
 
@@ -153,9 +155,9 @@ TEST (MessageThreadThreads, AHostCallingWhileOurThreadWaitsForItDoesNotDeadlock)
     // Our thread must really be inside that call before the host comes in.
     busy.get_future().wait();
 
-    bool tookOver = true;
+    auto tookOver = KX::KXMessageThread::HostDriving::driving;
     ASSERT_TRUE (host.call ([&] { tookOver = KX::KXMessageThread::beginHostDriving (50); }, std::chrono::seconds (5)));
-    EXPECT_FALSE (tookOver);
+    EXPECT_EQ (tookOver, KX::KXMessageThread::HostDriving::pending);
     hostReturned.set_value();
 
     // Posts keep running: first on ours or, once it stood aside, on the host's thread.
@@ -176,7 +178,7 @@ TEST (MessageThreadThreads, EndingInsideADispatchHandsBackAfterIt)
 {
     const auto ours = messageThreadOfAPost();
     KXTest::HostUIThread host;
-    ASSERT_TRUE (host.call ([] { ASSERT_TRUE (KX::KXMessageThread::beginHostDriving (2000)); }));
+    ASSERT_TRUE (host.call ([] { ASSERT_EQ (KX::KXMessageThread::beginHostDriving (2000), KX::KXMessageThread::HostDriving::driving); }));
     bool stillMessageThreadInside = false;
     std::promise<void> ran;
     juce::MessageManager::callAsync ([&] {
@@ -192,4 +194,84 @@ TEST (MessageThreadThreads, EndingInsideADispatchHandsBackAfterIt)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     EXPECT_FALSE (KX::KXMessageThread::isHostDriven());
     EXPECT_EQ (messageThreadOfAPost(), ours);
+}
+
+// Hosts close editors from other threads than the one that opened them: the use ends all the
+// same, and JUCE goes back to our thread.
+TEST (MessageThreadThreads, AUseEndedOnAnotherThreadHandsBack)
+{
+    const auto ours = messageThreadOfAPost();
+    KXTest::HostUIThread host;
+    ASSERT_TRUE (host.call ([] { ASSERT_EQ (KX::KXMessageThread::beginHostDriving (2000), KX::KXMessageThread::HostDriving::driving); }));
+    ASSERT_TRUE (KX::KXMessageThread::isHostDriven());
+
+    ASSERT_TRUE (returnsWithin ([] { KX::KXMessageThread::endHostDriving(); }, 5s, "ending the use on another thread"));
+    EXPECT_FALSE (KX::KXMessageThread::isHostDriven());
+    EXPECT_EQ (messageThreadOfAPost(), ours);
+    // An end too many is nothing.
+    KX::KXMessageThread::endHostDriving();
+    EXPECT_TRUE (KXTest::flushMessageThread());
+}
+
+// The library unloads (the last release) while a host thread still drives JUCE: a host that
+// unloads the module with an editor still attached, or a host whose last instance goes while
+// its UI thread holds JUCE.
+TEST (MessageThreadThreads, TheLastReleaseWhileAHostThreadDrivesStopsTheLoop)
+{
+    KXTest::WithoutMainMessageThreadUse withoutMainUse;
+    KX::KXMessageThread::acquire();
+    KXTest::HostUIThread host;
+    ASSERT_TRUE (host.call ([] { ASSERT_EQ (KX::KXMessageThread::beginHostDriving (2000), KX::KXMessageThread::HostDriving::driving); }));
+
+    ASSERT_TRUE (returnsWithin ([] { KX::KXMessageThread::release(); }, 5s, "the last release while a host drives"));
+    EXPECT_FALSE (KX::KXMessageThread::isRunning());
+    EXPECT_FALSE (KX::KXMessageThread::isHostDriven());
+    // The editor's late end of its use finds nothing to end.
+    ASSERT_TRUE (host.call ([] { KX::KXMessageThread::endHostDriving(); }));
+
+    // And the next user gets a loop of its own again.
+    KX::KXMessageThread::acquire();
+    EXPECT_TRUE (KXTest::flushMessageThread());
+    ASSERT_TRUE (returnsWithin ([] { KX::KXMessageThread::release(); }, 5s, "the final release"));
+}
+
+// The last release comes from inside a pump (a posted deletion of the last instance): our
+// thread can only take JUCE back once the pump returned, and the pump's end completes the stop.
+TEST (MessageThreadThreads, TheLastReleaseInsideAPumpStopsWhenThePumpReturns)
+{
+    KXTest::WithoutMainMessageThreadUse withoutMainUse;
+    KX::KXMessageThread::acquire();
+    {
+        KXTest::HostUIThread host;
+        ASSERT_TRUE (host.call ([] { ASSERT_EQ (KX::KXMessageThread::beginHostDriving (2000), KX::KXMessageThread::HostDriving::driving); }));
+        std::promise<void> released;
+        juce::MessageManager::callAsync ([&] {
+            KX::KXMessageThread::release();
+            released.set_value();
+        });
+        ASSERT_EQ (released.get_future().wait_for (5s), std::future_status::ready) << "the release inside the pump returned";
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (KX::KXMessageThread::isRunning() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for (1ms);
+        EXPECT_FALSE (KX::KXMessageThread::isRunning());
+    }
+    KX::KXMessageThread::acquire();
+    EXPECT_TRUE (KXTest::flushMessageThread());
+    ASSERT_TRUE (returnsWithin ([] { KX::KXMessageThread::release(); }, 5s, "the final release"));
+}
+
+// A host that quits with an editor open calls exit() while our thread stands aside for its UI
+// thread: the process must end.
+TEST (MessageThreadDeathTest, ExitWhileAHostThreadDrivesEnds)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (
+        {
+            // A hang must fail the test, not the run.
+            alarm (20);
+            KXTest::HostUIThread* host = new KXTest::HostUIThread;
+            host->call ([] { KX::KXMessageThread::beginHostDriving (2000); });
+            std::exit (0);
+        },
+        ::testing::ExitedWithCode (0), "");
 }
