@@ -6,18 +6,20 @@
 
 namespace KX
 {
-/** The counting and interface answers of an event handler that a host's Linux run loop holds.
-    Hosts may keep a reference past unregistering, so a handler lives as long as anyone holds it:
-    it starts with one reference (its creator's) and deletes itself with the last. */
-class KXCountedEventHandler : public Steinberg::Linux::IEventHandler
+/** The counting and interface answers of a handler that a host's Linux run loop holds (an
+    event handler or a timer handler). Hosts may keep a reference past unregistering, so a
+    handler lives as long as anyone holds it: it starts with one reference (its creator's) and
+    deletes itself with the last. */
+template <typename Interface>
+class KXCountedRunLoopHandler : public Interface
 {
 public:
-    virtual ~KXCountedEventHandler() = default;
+    virtual ~KXCountedRunLoopHandler() = default;
 
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
     {
-        QUERY_INTERFACE (iid, obj, Steinberg::FUnknown::iid, Steinberg::Linux::IEventHandler)
-        QUERY_INTERFACE (iid, obj, Steinberg::Linux::IEventHandler::iid, Steinberg::Linux::IEventHandler)
+        QUERY_INTERFACE (iid, obj, Steinberg::FUnknown::iid, Interface)
+        QUERY_INTERFACE (iid, obj, Interface::iid, Interface)
         *obj = nullptr;
         return Steinberg::kNoInterface;
     }
@@ -35,4 +37,7 @@ public:
 private:
     std::atomic<Steinberg::uint32> mReferences { 1 };
 };
+
+using KXCountedEventHandler = KXCountedRunLoopHandler<Steinberg::Linux::IEventHandler>;
+using KXCountedTimerHandler = KXCountedRunLoopHandler<Steinberg::Linux::ITimerHandler>;
 } // namespace KX

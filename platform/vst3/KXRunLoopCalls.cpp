@@ -59,8 +59,11 @@ public:
         if (fd != mDescriptor)
             return;
 
+        // Some hosts call every handler whenever its descriptor is writable, which an event
+        // descriptor always is: nothing to do unless a post counted it up.
         uint64_t count = 0;
-        [[maybe_unused]] const auto bytes = ::read (mDescriptor, &count, sizeof (count));
+        if (::read (mDescriptor, &count, sizeof (count)) != static_cast<ssize_t> (sizeof (count)))
+            return;
 
         std::vector<std::function<void()>> calls;
         {

@@ -1,44 +1,129 @@
 #include "shell/editors/KXEmbeddedWindow.h"
 
+// JUCE's X connection is reached through its window system, declared with the X headers.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <X11/Xlib.h>
+#include <X11/Xlibint.h>
+#include <X11/Xproto.h>
+// Xlibint.h defines these as macros.
+#undef min
+#undef max
 
 #include <algorithm>
+#include <deque>
 #include <mutex>
 
 namespace
 {
-std::mutex& errorLock()
+// Windows whose errors are dropped. A host's window and ours die together, and errors about
+// them may arrive well after the editor closed, so the most recent ones are kept.
+constexpr size_t kNotedWindowLimit = 256;
+
+struct NotedWindows
 {
-    static std::mutex lock;
-    return lock;
+    std::mutex lock;
+    std::deque<uint64_t> windows;
+};
+
+NotedWindows& noted()
+{
+    static auto* n = new NotedWindows; // never destroyed: errors may be filtered during exit
+    return *n;
 }
 
-int ignoreError (Display*, XErrorEvent*)
+// Xlib asks every extension hook of the connection before its error handler; a hook that
+// answers true has handled the error.
+int filterEmbeddedWindowErrors (Display*, xError* error, XExtCodes*, int* result)
 {
-    return 0;
+    if (error->errorCode != BadWindow && error->errorCode != BadDrawable)
+        return False;
+    if (! KXEmbeddedWindow::isNotedWindow (error->resourceID))
+        return False;
+    *result = 0;
+    return True;
 }
-} // namespace
 
-namespace
+// Our private connections: every error there is about a window that may be gone already.
+int filterEveryError (Display*, xError*, XExtCodes*, int* result)
 {
-/** A connection of our own for a few requests, with X errors ignored until they are done. */
+    *result = 0;
+    return True;
+}
+
+using ErrorHook = int (*) (Display*, xError*, XExtCodes*, int*);
+
+bool hasHook (Display* display, ErrorHook hook)
+{
+    for (auto* e = display->ext_procs; e != nullptr; e = e->next)
+        if (e->error == hook)
+            return true;
+    return false;
+}
+
+bool addHook (Display* display, ErrorHook hook)
+{
+    if (hasHook (display, hook))
+        return true;
+    auto* codes = XAddExtension (display);
+    if (codes == nullptr)
+        return false;
+    XESetError (display, codes->extension, hook);
+    return true;
+}
+
+/** A connection of our own for a few requests, with its errors dropped. */
 template <typename Requests>
 bool withPrivateConnection (Requests&& requests)
 {
     Display* display = XOpenDisplay (nullptr);
     if (display == nullptr)
         return false;
-    // The handler is process-wide: it is ours only for the requests, which XSync completes (and
-    // reports) before the old one comes back.
-    std::lock_guard<std::mutex> guard (errorLock());
-    auto* previous = XSetErrorHandler (ignoreError);
+    addHook (display, filterEveryError);
     const bool result = requests (display);
     XSync (display, False);
-    XSetErrorHandler (previous);
     XCloseDisplay (display);
     return result;
 }
 } // namespace
+
+bool KXEmbeddedWindow::guardConnection()
+{
+    auto* windowSystem = juce::XWindowSystem::getInstance();
+    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    if (display == nullptr)
+        return false;
+    // Each new connection (JUCE opens another after a shutdown) gets its own hook.
+    return addHook (display, filterEmbeddedWindowErrors);
+}
+
+bool KXEmbeddedWindow::hasQueuedEvents()
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    return display != nullptr && XEventsQueued (display, QueuedAlready) > 0;
+}
+
+void KXEmbeddedWindow::noteEmbedded (uint64_t window)
+{
+    if (window == 0)
+        return;
+    auto& n = noted();
+    std::lock_guard<std::mutex> guard (n.lock);
+    if (std::find (n.windows.begin(), n.windows.end(), window) != n.windows.end())
+        return;
+    n.windows.push_back (window);
+    if (n.windows.size() > kNotedWindowLimit)
+        n.windows.pop_front();
+}
+
+bool KXEmbeddedWindow::isNotedWindow (uint64_t window)
+{
+    auto& n = noted();
+    std::lock_guard<std::mutex> guard (n.lock);
+    return std::find (n.windows.begin(), n.windows.end(), window) != n.windows.end();
+}
 
 bool KXEmbeddedWindow::resizeBy (uint64_t window, int dw, int dh)
 {

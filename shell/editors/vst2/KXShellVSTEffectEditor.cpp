@@ -9,6 +9,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <utility>
+
 namespace
 {
 short toShort (int value)
@@ -33,16 +35,23 @@ KXShellVSTEffectEditor::~KXShellVSTEffectEditor()
         close();
 
     // The view's UI belongs to the effect's instance, which dies right after the editor: the
-    // view goes first, on the message thread.
-    auto view = std::move (mView);
-    auto* gui = mGUI.get();
-    if (view != nullptr && ! KXEditorThreadCalls::runAndWait ([&view] { view.reset(); }, kDestroyWaitMs))
+    // view goes first, on the message thread, and the GUI it talks to after it. The call holds
+    // them itself, so one that starts after this wait gave up still finds them.
+    struct Parts
     {
-        // The message thread is stuck: cut the view off from the effect and let it go later.
-        gui->detach();
-        auto orphan = std::make_shared<std::unique_ptr<KXShell_ViewComponent>> (std::move (view));
-        auto orphanGUI = std::make_shared<std::unique_ptr<KXShell_VST_GUI>> (std::move (mGUI));
-        KXEditorThreadCalls::run ([orphan, orphanGUI] { orphan->reset(); orphanGUI->reset(); });
+        std::unique_ptr<KXShell_ViewComponent> view;
+        std::unique_ptr<KXShell_VST_GUI> gui;
+    };
+    auto parts = std::make_shared<Parts>();
+    parts->view = std::move (mView);
+    parts->gui = std::move (mGUI);
+    auto* gui = parts->gui.get();
+    if (! KXEditorThreadCalls::runAndWait ([parts] { parts->view.reset(); parts->gui.reset(); }, kDestroyWaitMs))
+    {
+        // The message thread is stuck: cut the view off from the effect; the posted call (or
+        // the message's end) deletes them there later.
+        if (gui != nullptr && parts.use_count() > 1)
+            gui->detach();
     }
 }
 
@@ -62,17 +71,24 @@ bool KXShellVSTEffectEditor::getRect (ERect** rect)
 {
     if (rect == nullptr)
         return false;
-    int width = 0, height = 0;
-    const bool made = KXEditorThreadCalls::runAndWait ([&] {
-        ensureView();
-        width = mView->getWidth();
-        height = mView->getHeight();
+    // The call may run after the wait gave up: it writes only into what it holds.
+    auto size = std::make_shared<std::pair<std::atomic<int>, std::atomic<int>>>();
+    std::weak_ptr<KXShellVSTEffectEditor*> self = mSelf;
+    const bool made = KXEditorThreadCalls::runAndWait ([self, size] {
+        if (auto alive = self.lock())
+        {
+            auto& editor = **alive;
+            editor.ensureView();
+            size->first = editor.mView->getWidth();
+            size->second = editor.mView->getHeight();
+        }
     }, kHostCallWaitMs);
-    if (! made)
+    if (! made || size->first.load() == 0)
     {
         *rect = nullptr;
         return false;
     }
+    const int width = size->first.load(), height = size->second.load();
     mRect.top = 0;
     mRect.left = 0;
     mRect.bottom = toShort (height);
@@ -87,10 +103,7 @@ bool KXShellVSTEffectEditor::open (void* parentWindow)
 {
     AEffEditor::open (parentWindow);
     if (! mDriving)
-    {
-        mDriving = true;
-        KX::KXMessageThread::beginHostDriving (kTakeOverWaitMs);
-    }
+        mDriving = KX::KXMessageThread::beginHostDriving (kTakeOverWaitMs) != KX::KXMessageThread::HostDriving::refused;
     // Asked, as hosts expect, though the view does nothing with the answer.
     if (mEffect != nullptr)
         mEffect->hostSendsTimeInfo();
@@ -107,11 +120,16 @@ void KXShellVSTEffectEditor::embed (void* parent)
     if (getSystemWindow() != parent)
         return; // closed (or opened elsewhere) before this ran
     ensureView();
+    KXEmbeddedWindow::guardConnection();
+    KXEmbeddedWindow::noteEmbedded (reinterpret_cast<uintptr_t> (parent));
     mView->setTopLeftPosition (0, 0);
     mView->addToDesktop (0, parent);
     mView->setVisible (true);
     if (auto* peer = mView->getPeer())
+    {
         mEmbeddedWindow = reinterpret_cast<uintptr_t> (peer->getNativeHandle());
+        KXEmbeddedWindow::noteEmbedded (mEmbeddedWindow.load());
+    }
 }
 
 bool KXShellVSTEffectEditor::takeOffDesktop()
@@ -129,13 +147,19 @@ bool KXShellVSTEffectEditor::takeOffDesktop()
 
 void KXShellVSTEffectEditor::close()
 {
+    // Closed from another thread than the one driving JUCE: JUCE goes back to our thread first,
+    // so that taking the content off does not wait for a host thread that may wait for us.
+    if (! KXEditorThreadCalls::isMessageThread())
+        stopDriving();
     takeOffDesktop();
     AEffEditor::close();
-    if (mDriving)
-    {
-        mDriving = false;
+    stopDriving();
+}
+
+void KXShellVSTEffectEditor::stopDriving()
+{
+    if (std::exchange (mDriving, false))
         KX::KXMessageThread::endHostDriving();
-    }
 }
 
 void KXShellVSTEffectEditor::idle()
@@ -166,7 +190,9 @@ void KXShellVSTEffectEditor::notifyParameterChanged (int index)
 
 void KXShellVSTEffectEditor::resizeHostWindow (int width, int height)
 {
-    if (mView != nullptr && mEffect != nullptr)
+    // The host hears of a new size on its own UI thread only (it drives JUCE while the editor
+    // is open); before that, getRect answers the size.
+    if (mView != nullptr && mEffect != nullptr && KX::KXMessageThread::isHostDriven() && KXEditorThreadCalls::isMessageThread())
     {
         if (! mEffect->sizeWindow (width, height) && getSystemWindow() != nullptr)
             KXEmbeddedWindow::resizeBy (reinterpret_cast<uintptr_t> (getSystemWindow()), width - mLastWidth, height - mLastHeight);

@@ -58,6 +58,7 @@ private:
     void ensureView();
     void embed (void* parent);
     bool takeOffDesktop();
+    void stopDriving();
 
     KXShellVSTEffectBase* mEffect;
     std::unique_ptr<KXShell_VST_GUI> mGUI;

@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 using namespace Steinberg;
 
@@ -89,17 +90,26 @@ KXVST3Editor::~KXVST3Editor()
 {
     // A host that releases the view without removing it first.
     stopTimer();
+    cancelPendingUpdate();
+    ++mAttachment;
+    if (! isMessageThread())
+        leaveRunLoop();
     if (mContentWrapper != nullptr)
         mContentWrapper->removeFromDesktop();
-    if (mRunLoop != nullptr)
-    {
-        KX::KXVST3RunLoopDriver::viewRemoved (mRunLoop);
-        mRunLoop = nullptr;
-    }
+    leaveRunLoop();
     releaseSharedTooltipWindow();
     mContentWrapper.reset();
     mAdapter->release();
     --gLiveEditors;
+}
+
+void KXVST3Editor::leaveRunLoop()
+{
+    if (mRunLoop == nullptr)
+        return;
+    KX::KXVST3RunLoopDriver::viewRemoved (mRunLoop, mHostDriving);
+    mRunLoop = nullptr;
+    mHostDriving = false;
 }
 
 uint32 PLUGIN_API KXVST3Editor::release()
@@ -165,26 +175,42 @@ tresult PLUGIN_API KXVST3Editor::attached (void* parent, FIDString type)
         if (plugFrame->queryInterface (Linux::IRunLoop::iid, reinterpret_cast<void**> (&loop)) == kResultOk && loop != nullptr)
         {
             mRunLoop = owned (loop);
-            KX::KXVST3RunLoopDriver::viewAttached (loop);
+            mHostDriving = KX::KXVST3RunLoopDriver::viewAttached (loop) != KX::KXMessageThread::HostDriving::refused;
         }
     }
 
     systemWindow = parent;
-    runOnMessageThread ([parent] (KXVST3Editor& editor) { editor.embed (parent); });
+    const uint64_t attachment = ++mAttachment;
+    runOnMessageThread ([parent, attachment] (KXVST3Editor& editor) { editor.embed (parent, attachment); });
+    // Embedding may have opened JUCE's X connection: the host's loop watches it from now on.
+    if (mRunLoop != nullptr)
+        KX::KXVST3RunLoopDriver::refreshDescriptors();
     attachedToParent();
     return kResultOk;
 }
 
-void KXVST3Editor::embed (void* parent)
+void KXVST3Editor::embed (void* parent, uint64_t attachment)
 {
+    // Posted while our thread was busy, and the host removed the view (and may have destroyed
+    // its window) before it ran.
+    if (mAttachment.load() != attachment)
+        return;
     ensureContent();
+    KXEmbeddedWindow::guardConnection();
+    KXEmbeddedWindow::noteEmbedded (reinterpret_cast<uintptr_t> (parent));
     mContentWrapper->setTopLeftPosition (0, 0);
     mContentWrapper->addToDesktop (0, parent);
     mContentWrapper->setVisible (true);
     if (auto* peer = mContentWrapper->getPeer())
+    {
         mEmbeddedWindow = reinterpret_cast<uintptr_t> (peer->getNativeHandle());
+        KXEmbeddedWindow::noteEmbedded (mEmbeddedWindow.load());
+    }
     if (hostNeedsDelayedRelayout())
+    {
+        mRelayoutDue = true;
         startTimer (kRelayoutDelayMs);
+    }
 }
 
 void KXVST3Editor::takeOffDesktop()
@@ -193,6 +219,7 @@ void KXVST3Editor::takeOffDesktop()
     // it by then.
     const bool done = runOnMessageThreadAndWait ([] (KXVST3Editor& editor) {
         editor.stopTimer();
+        editor.mRelayoutDue = false;
         if (editor.mContentWrapper != nullptr)
             editor.mContentWrapper->removeFromDesktop();
         editor.mEmbeddedWindow = 0;
@@ -203,13 +230,15 @@ void KXVST3Editor::takeOffDesktop()
 
 tresult PLUGIN_API KXVST3Editor::removed()
 {
+    ++mAttachment;
+    // Removed from another thread than the one driving JUCE: JUCE goes back to our thread
+    // first, so that taking the content off does not wait for a host thread that may be
+    // waiting for this call.
+    if (! isMessageThread())
+        leaveRunLoop();
     takeOffDesktop();
     const tresult result = CPluginView::removed();
-    if (mRunLoop != nullptr)
-    {
-        KX::KXVST3RunLoopDriver::viewRemoved (mRunLoop);
-        mRunLoop = nullptr;
-    }
+    leaveRunLoop();
     return result;
 }
 
@@ -218,20 +247,36 @@ tresult PLUGIN_API KXVST3Editor::getSize (ViewRect* size)
     if (size == nullptr)
         return kResultFalse;
 
-    if (isMessageThread())
+    if (mAgreedWidth.load() == 0)
     {
-        ensureContent();
-        if (auto* peer = mContentWrapper->getPeer())
-            peer->updateBounds();
-    }
-    else if (mContentWidth.load() == 0
-             && ! runOnMessageThreadAndWait ([] (KXVST3Editor& editor) { editor.ensureContent(); }))
-    {
-        return kResultFalse;
+        // The first answer: the content's own size, which the host then agrees to.
+        if (isMessageThread())
+            ensureContent();
+        else if (mContentWidth.load() == 0
+                 && ! runOnMessageThreadAndWait ([] (KXVST3Editor& editor) { editor.ensureContent(); }))
+            return kResultFalse;
+        int expected = 0;
+        if (mAgreedWidth.compare_exchange_strong (expected, mContentWidth.load()))
+            mAgreedHeight = mContentHeight.load();
     }
 
-    *size = ViewRect (0, 0, mContentWidth.load(), mContentHeight.load());
+    *size = ViewRect (0, 0, mAgreedWidth.load(), mAgreedHeight.load());
     return kResultOk;
+}
+
+tresult PLUGIN_API KXVST3Editor::checkSizeConstraint (ViewRect* rect)
+{
+    if (rect == nullptr)
+        return kInvalidArgument;
+    // The editor has the sizes its zoom steps give, nothing in between: any other size is
+    // corrected to the one it has.
+    const int width = mContentWidth.load() > 0 ? mContentWidth.load() : mAgreedWidth.load();
+    const int height = mContentHeight.load() > 0 ? mContentHeight.load() : mAgreedHeight.load();
+    if (width <= 0 || height <= 0)
+        return kResultFalse;
+    rect->right = rect->left + width;
+    rect->bottom = rect->top + height;
+    return kResultTrue;
 }
 
 tresult PLUGIN_API KXVST3Editor::onSize (ViewRect* newSize)
@@ -239,6 +284,8 @@ tresult PLUGIN_API KXVST3Editor::onSize (ViewRect* newSize)
     if (newSize == nullptr)
         return kResultFalse;
     rect = *newSize;
+    mAgreedWidth = newSize->getWidth();
+    mAgreedHeight = newSize->getHeight();
     const ViewRect copy = *newSize;
     runOnMessageThread ([copy] (KXVST3Editor& editor) { editor.applySize (copy); });
     return kResultOk;
@@ -262,9 +309,55 @@ void KXVST3Editor::applySize (const ViewRect& newRect)
 void KXVST3Editor::timerCallback()
 {
     stopTimer();
-    ViewRect r;
-    if (getSize (&r) == kResultOk)
-        onSize (&r);
+    if (std::exchange (mRelayoutDue, false))
+    {
+        ViewRect r;
+        if (getSize (&r) == kResultOk)
+            onSize (&r);
+    }
+    deliverResize();
+}
+
+void KXVST3Editor::handleAsyncUpdate()
+{
+    deliverResize();
+}
+
+bool KXVST3Editor::onHostThread() const
+{
+    return isMessageThread() && KX::KXMessageThread::isHostDriven();
+}
+
+void KXVST3Editor::deliverResize()
+{
+    if (! mResizePending.load())
+        return;
+    if (plugFrame == nullptr || mAgreedWidth.load() == 0)
+    {
+        // Not shown yet: the host asks getSize, which answers the content's size.
+        mResizePending = false;
+        return;
+    }
+    if (! onHostThread())
+    {
+        // A host without a run loop never lets us call it on its own thread: getSize answers
+        // the agreed size until it asks again.
+        if (mRunLoop == nullptr)
+            mResizePending = false;
+        else if (! isTimerRunning())
+            startTimer (kResizeRetryMs);
+        return;
+    }
+    mResizePending = false;
+    ViewRect asked = mRequestedRect;
+    if (asked.getWidth() == mAgreedWidth.load() && asked.getHeight() == mAgreedHeight.load())
+        return;
+    // The host resizes its window and calls onSize with what it agreed to; until then getSize
+    // keeps answering the old size (a host compares the two and skips a resize it thinks done).
+    if (plugFrame->resizeView (this, &asked) != kResultOk)
+        return;
+    if (juce::PluginHostType().isWavelab() && mContentWrapper != nullptr)
+        mContentWrapper->setBounds (0, 0, asked.getWidth(), asked.getHeight());
 }
 
 void KXVST3Editor::resizeHostWindow()
@@ -277,12 +370,7 @@ void KXVST3Editor::resizeHostWindow()
     mContentWrapper->setSize (w, h);
     mContentWidth = w;
     mContentHeight = h;
-    if (plugFrame != nullptr)
-    {
-        setViewContainerSize (h, w);
-        if (juce::PluginHostType().isWavelab())
-            mContentWrapper->setBounds (0, 0, w, h);
-    }
+    setViewContainerSize (h, w);
 }
 
 //==============================================================================
@@ -325,11 +413,11 @@ IQRAPlugIn* KXVST3Editor::getPlugIn()
 
 bool KXVST3Editor::setViewContainerSize (int height, int width)
 {
-    if (plugFrame == nullptr)
-        return true;
     mRequestedRect = ViewRect (0, 0, width, height);
-    ViewRect asked = mRequestedRect;
-    plugFrame->resizeView (this, &asked);
+    // A zoom step changes the width and the height one after the other: the host is asked
+    // once, for the final size, after the change.
+    mResizePending = true;
+    triggerAsyncUpdate();
     return true;
 }
 

@@ -32,7 +32,8 @@ class KXVST3Editor : public Steinberg::Vst::EditorView,
                      public Steinberg::IPlugViewContentScaleSupport,
                      public Steinberg::Vst::IParameterFinder,
                      public KXShell_GUI,
-                     private juce::Timer
+                     private juce::Timer,
+                     private juce::AsyncUpdater
 {
 public:
     using tresult = Steinberg::tresult;
@@ -45,6 +46,9 @@ public:
 
     /** The delayed re-layout some hosts need after attaching. */
     static constexpr int kRelayoutDelayMs = 200;
+
+    /** How often a size request waits for the host's UI thread to drive JUCE again. */
+    static constexpr int kResizeRetryMs = 50;
 
     explicit KXVST3Editor (KXShellVST3* adapter);
     ~KXVST3Editor() override;
@@ -61,7 +65,7 @@ public:
     tresult PLUGIN_API getSize (Steinberg::ViewRect* size) override;
     tresult PLUGIN_API onSize (Steinberg::ViewRect* newSize) override;
     tresult PLUGIN_API canResize() override { return Steinberg::kResultFalse; }
-    tresult PLUGIN_API checkSizeConstraint (Steinberg::ViewRect*) override { return Steinberg::kResultFalse; }
+    tresult PLUGIN_API checkSizeConstraint (Steinberg::ViewRect* rect) override;
 
     // IPlugViewContentScaleSupport: the editor scales itself (its magnification setting).
     tresult PLUGIN_API setContentScaleFactor (ScaleFactor) override { return Steinberg::kResultFalse; }
@@ -87,7 +91,7 @@ public:
     void endEdit (uint32_t parameterId) override;
 
     //==============================================================================
-    /** Brings the host window and the wrapper to the view component's size. */
+    /** Brings the wrapper to the view component's size and asks the host for it. */
     void resizeHostWindow();
 
     /** The JUCE content (message thread); null before getSize or attached made it. */
@@ -112,10 +116,22 @@ private:
     class ContentWrapperComponent;
 
     void timerCallback() override;
+    void handleAsyncUpdate() override;
     void ensureContent();
-    void embed (void* parent);
+    void embed (void* parent, uint64_t attachment);
     void takeOffDesktop();
     void applySize (const Steinberg::ViewRect& newRect);
+
+    /** Whether this thread is the host's UI thread driving JUCE: the only thread of ours that
+        may call the host on its own initiative. */
+    bool onHostThread() const;
+
+    /** Sends the pending size request to the host, once, with the final size, from the host's
+        UI thread (retried until JUCE runs there again). */
+    void deliverResize();
+
+    /** Ends this view's use of the host's run loop (once). */
+    void leaveRunLoop();
 
     /** Runs fn as JUCE's message thread: at once when this thread is it, else posted (the
         editor is kept alive until it ran). */
@@ -127,6 +143,16 @@ private:
 
     uint32_t mLastLatency = 0;
     Steinberg::ViewRect mRequestedRect {};
+    bool mRelayoutDue = false;
+    std::atomic<bool> mResizePending { false };
+    bool mHostDriving = false; // this view's use of the host's run loop counts
+    // Each attached and removed moves it on: an embed posted for an earlier attachment is
+    // dropped.
+    std::atomic<uint64_t> mAttachment { 0 };
+    // The size the host agreed to (its last onSize, or the first size we answered); getSize
+    // answers it.
+    std::atomic<int> mAgreedWidth { 0 };
+    std::atomic<int> mAgreedHeight { 0 };
     KXShellVST3* mAdapter;
     std::unique_ptr<ContentWrapperComponent> mContentWrapper;
     Steinberg::IPtr<Steinberg::Linux::IRunLoop> mRunLoop;

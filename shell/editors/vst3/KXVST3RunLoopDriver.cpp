@@ -2,9 +2,12 @@
 
 #include "core/messaging/KXMessageThread.h"
 #include "platform/vst3/KXCountedEventHandler.h"
+#include "shell/editors/KXEditorThreadCalls.h"
+#include "shell/editors/KXEmbeddedWindow.h"
+
+#include <poll.h>
 
 #include <algorithm>
-#include <atomic>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -15,11 +18,48 @@ namespace KX
 {
 namespace
 {
-// The one handler the host calls for every JUCE descriptor.
+// Whether the descriptor has something to read: some hosts call every handler whenever its
+// descriptor is writable too, which is always.
+bool hasInput (int fd)
+{
+    pollfd p { fd, POLLIN, 0 };
+    return ::poll (&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+// One handler per descriptor: a host that removes one registration per unregister call then
+// finds each of ours removed by exactly one call.
 class DescriptorHandler final : public KXCountedEventHandler
 {
 public:
-    void PLUGIN_API onFDIsSet (Linux::FileDescriptor fd) override;
+    explicit DescriptorHandler (int fd) : mDescriptor (fd) {}
+
+    void PLUGIN_API onFDIsSet (Linux::FileDescriptor fd) override
+    {
+        if (fd != mDescriptor)
+            return;
+        // Xlib reads ahead: events it already holds leave the X connection's descriptor quiet.
+        if (! hasInput (fd) && ! (KXMessageThread::isHostDriven() && KXEditorThreadCalls::isMessageThread() && KXEmbeddedWindow::hasQueuedEvents()))
+            return;
+        KXMessageThread::pump ([fd] { KXMessageThread::dispatchDescriptor (fd); });
+    }
+
+private:
+    const int mDescriptor;
+};
+
+// Brings the registrations up to JUCE's descriptors and completes a take-over that is still
+// pending. It runs from the host's timer list, never while the host walks its descriptor list.
+class SyncTimer final : public KXCountedTimerHandler
+{
+public:
+    void PLUGIN_API onTimer() override;
+};
+
+struct Registration
+{
+    int fd = -1;
+    IPtr<DescriptorHandler> handler;
+    bool accepted = false; // the loop holds it (a refused one is not offered again)
 };
 
 struct DriverState
@@ -27,8 +67,9 @@ struct DriverState
     std::recursive_mutex lock; // host UI thread only, but a host may re-enter from a dispatch
     std::multiset<Linux::IRunLoop*> loops; // one reference held per entry
     IPtr<Linux::IRunLoop> registeredLoop;
-    IPtr<DescriptorHandler> handler;
-    std::vector<int> registeredDescriptors;
+    std::vector<Registration> registrations;
+    IPtr<SyncTimer> timer;
+    bool timerAccepted = false;
 };
 
 DriverState& driver()
@@ -37,57 +78,102 @@ DriverState& driver()
     return *s;
 }
 
-// Registers the descriptors JUCE has and the loop does not know yet.
-void registerNewDescriptors (DriverState& s)
+void unregister (DriverState& s, Registration& r)
 {
-    if (s.registeredLoop == nullptr || s.handler == nullptr)
+    if (r.accepted && s.registeredLoop != nullptr)
+        s.registeredLoop->unregisterEventHandler (r.handler);
+    r.accepted = false;
+}
+
+// Registers the descriptors JUCE has and the loop does not know yet, and drops those JUCE
+// closed (their numbers may come back as somebody else's descriptor).
+void syncDescriptors (DriverState& s)
+{
+    if (s.registeredLoop == nullptr)
         return;
-    for (int fd : KXMessageThread::getDescriptors())
+    const auto current = KXMessageThread::getDescriptors();
+    for (auto it = s.registrations.begin(); it != s.registrations.end();)
     {
-        if (std::find (s.registeredDescriptors.begin(), s.registeredDescriptors.end(), fd) != s.registeredDescriptors.end())
+        if (std::find (current.begin(), current.end(), it->fd) != current.end())
+        {
+            ++it;
             continue;
-        // A descriptor the loop refuses is not offered again at every dispatch.
-        s.registeredLoop->registerEventHandler (s.handler, fd);
-        s.registeredDescriptors.push_back (fd);
+        }
+        unregister (s, *it);
+        it = s.registrations.erase (it);
+    }
+    for (int fd : current)
+    {
+        const auto known = std::find_if (s.registrations.begin(), s.registrations.end(),
+                                         [fd] (const Registration& r) { return r.fd == fd; });
+        if (known != s.registrations.end())
+            continue;
+        Registration r { fd, owned (new DescriptorHandler (fd)) };
+        r.accepted = s.registeredLoop->registerEventHandler (r.handler, fd) == kResultOk;
+        s.registrations.push_back (std::move (r));
     }
 }
 
-void unregisterAll (DriverState& s)
+void attachToLoop (DriverState& s, Linux::IRunLoop* loop)
 {
-    if (s.registeredLoop != nullptr && s.handler != nullptr)
-        s.registeredLoop->unregisterEventHandler (s.handler);
-    s.registeredLoop = nullptr;
-    s.registeredDescriptors.clear();
+    s.registeredLoop = loop;
+    if (s.timer == nullptr)
+        s.timer = owned (new SyncTimer());
+    s.timerAccepted = loop->registerTimer (s.timer, KXVST3RunLoopDriver::kSyncIntervalMs) == kResultOk;
+    syncDescriptors (s);
 }
 
-void DescriptorHandler::onFDIsSet (Linux::FileDescriptor fd)
+void detachFromLoop (DriverState& s)
 {
-    KXMessageThread::pump ([fd] { KXMessageThread::dispatchDescriptor (fd); });
-    // A window opened in that dispatch may have opened JUCE's X connection.
+    if (s.registeredLoop == nullptr)
+        return;
+    for (auto& r : s.registrations)
+        unregister (s, r);
+    s.registrations.clear();
+    if (s.timerAccepted)
+        s.registeredLoop->unregisterTimer (s.timer);
+    s.timerAccepted = false;
+    s.registeredLoop = nullptr;
+}
+
+void PLUGIN_API SyncTimer::onTimer()
+{
     auto& s = driver();
-    std::lock_guard<std::recursive_mutex> guard (s.lock);
-    registerNewDescriptors (s);
+    {
+        std::lock_guard<std::recursive_mutex> guard (s.lock);
+        if (s.timer.get() != this)
+            return;
+        syncDescriptors (s);
+    }
+    if (! KXMessageThread::isHostDriven())
+        KXMessageThread::pump ([] { KXMessageThread::dispatchPendingMessages(); });
 }
 } // namespace
 
-bool KXVST3RunLoopDriver::viewAttached (Linux::IRunLoop* loop)
+KXMessageThread::HostDriving KXVST3RunLoopDriver::viewAttached (Linux::IRunLoop* loop)
 {
     if (loop == nullptr)
-        return false;
+        return KXMessageThread::HostDriving::refused;
     auto& s = driver();
     std::lock_guard<std::recursive_mutex> guard (s.lock);
     loop->addRef();
     s.loops.insert (loop);
-    if (s.handler == nullptr)
-        s.handler = owned (new DescriptorHandler());
+    const auto driving = KXMessageThread::beginHostDriving (kTakeOverWaitMs);
     if (s.registeredLoop == nullptr)
-        s.registeredLoop = loop;
-    const bool driving = KXMessageThread::beginHostDriving (kTakeOverWaitMs);
-    registerNewDescriptors (s);
+        attachToLoop (s, loop);
+    else
+        syncDescriptors (s);
     return driving;
 }
 
-void KXVST3RunLoopDriver::viewRemoved (Linux::IRunLoop* loop)
+void KXVST3RunLoopDriver::refreshDescriptors()
+{
+    auto& s = driver();
+    std::lock_guard<std::recursive_mutex> guard (s.lock);
+    syncDescriptors (s);
+}
+
+void KXVST3RunLoopDriver::viewRemoved (Linux::IRunLoop* loop, bool counted)
 {
     auto& s = driver();
     {
@@ -96,17 +182,15 @@ void KXVST3RunLoopDriver::viewRemoved (Linux::IRunLoop* loop)
         if (it == s.loops.end())
             return;
         s.loops.erase (it);
-        if (s.loops.empty() || s.loops.count (s.registeredLoop.get()) == 0)
+        if (s.loops.count (s.registeredLoop.get()) == 0)
         {
-            unregisterAll (s);
+            detachFromLoop (s);
             if (! s.loops.empty())
-            {
-                s.registeredLoop = *s.loops.begin();
-                registerNewDescriptors (s);
-            }
+                attachToLoop (s, *s.loops.begin());
         }
     }
-    KXMessageThread::endHostDriving();
+    if (counted)
+        KXMessageThread::endHostDriving();
     loop->release();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/messaging/KXMessageThread.h"
+
 #include "pluginterfaces/gui/iplugview.h"
 
 namespace KX
@@ -9,29 +11,39 @@ namespace KX
 
     The first attached view whose frame offers Steinberg::Linux::IRunLoop makes the host's UI
     thread JUCE's message thread (KXMessageThread::beginHostDriving) and registers JUCE's
-    descriptors (its message queue, the X connection) with that loop; the host then calls us on
-    its UI thread whenever one is readable, and we dispatch it there. When the last such view
-    is removed the descriptors are unregistered and our own thread takes JUCE back.
+    descriptors (its message queue, the X connection) with that loop, one handler for each, and
+    one timer; the host then calls us on its UI thread whenever one is readable, and we dispatch
+    it there. When the last such view is removed every registration is undone and our own
+    thread takes JUCE back.
 
-    Called on the host's UI thread (attached and removed). Descriptors JUCE opens later (the X
-    connection of the first window) are added at the next dispatch; nothing is ever removed
-    from the host's loop during a dispatch.
+    Host calls into the handlers are cheap when nothing arrived (hosts that select every
+    descriptor for writing call them all the time). Descriptors JUCE opens later (the X
+    connection of the first window) are registered from the timer or from the next attach,
+    never while the host walks its descriptor list in a handler's call.
+
+    Called on the host's UI thread (attached and removed).
 */
 class KXVST3RunLoopDriver
 {
 public:
-    /** A view was attached to a frame with this run loop; true when the calling thread is
-        JUCE's message thread on return (false: the take-over completes at the host's next
-        call, once our thread stood aside). */
-    static bool viewAttached (Steinberg::Linux::IRunLoop* loop);
+    /** A view was attached to a frame with this run loop. A counted answer (pending or
+        driving) must be passed on as counted to viewRemoved. */
+    static KXMessageThread::HostDriving viewAttached (Steinberg::Linux::IRunLoop* loop);
 
-    /** The view attached with this loop was removed. */
-    static void viewRemoved (Steinberg::Linux::IRunLoop* loop);
+    /** Registers descriptors JUCE opened since (after the content was put into the host's
+        window, in answer to the host's call). */
+    static void refreshDescriptors();
+
+    /** The view attached with this loop was removed; counted as viewAttached answered. */
+    static void viewRemoved (Steinberg::Linux::IRunLoop* loop, bool counted);
 
     /** Number of attached views driven by a host run loop. */
     static int getNumDrivenViews();
 
     /** How long an attaching view waits for our thread to stand aside. */
     static constexpr int kTakeOverWaitMs = 1000;
+
+    /** Period of the host timer that registers new descriptors. */
+    static constexpr int kSyncIntervalMs = 50;
 };
 } // namespace KX

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 using namespace KXTest;
 
 namespace
@@ -215,4 +218,38 @@ TEST (Vst2EditorThreads, OpenAndClose50TimesWhileProcessingWithTwoInstances)
     audio.join();
     a.ui.call ([&] { second.reset(); });
     EXPECT_FALSE (KX::KXMessageThread::isHostDriven());
+}
+
+//==============================================================================
+// Hosts that open the editor on their UI thread and close it (or the whole effect) from another
+// thread, while the UI thread is busy: each call comes back at once, and JUCE goes back to our
+// thread.
+TEST (Vst2EditorThreads, ClosingFromAnotherThreadWhileTheUIThreadWaitsHandsBack)
+{
+    ASSERT_TRUE (displayPrepared);
+    Vst2Editor e;
+    e.open();
+    ASSERT_TRUE (eventually ([&] { return e.window->childCount() == 1; }));
+    ASSERT_TRUE (KX::KXMessageThread::isHostDriven());
+
+    std::promise<void> done;
+    auto finished = done.get_future().share();
+    std::thread busyHost ([&] { e.ui.call ([finished] { finished.wait(); }, std::chrono::seconds (60)); });
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+
+    const auto start = std::chrono::steady_clock::now();
+    dispatch (*e.effect, effEditClose);
+    const auto closeTook = std::chrono::steady_clock::now() - start;
+    const bool drivenAfterClose = KX::KXMessageThread::isHostDriven();
+    const int childrenAfterClose = e.window->childCount();
+    // The effect goes too, its editor with it.
+    e.idled = nullptr;
+    e.effect.reset();
+    done.set_value();
+    busyHost.join();
+
+    EXPECT_FALSE (drivenAfterClose);
+    EXPECT_EQ (childrenAfterClose, 0);
+    // Not a measure of speed: the close must not sit out the limit of a wait for the busy thread.
+    EXPECT_LT (closeTook, std::chrono::milliseconds (KXShellVSTEffectEditor::kHostCallWaitMs));
 }

@@ -84,16 +84,38 @@ public:
         return mResizes;
     }
 
+    /** What getSize answered at each resizeView, before the host's onSize. */
+    std::vector<std::pair<int, int>> sizesDuringResize()
+    {
+        std::lock_guard<std::mutex> lock (mLock);
+        return mSizesDuringResize;
+    }
+
+    /** Whether every resizeView came on the host's UI thread. */
+    bool resizesOnUIThreadOnly()
+    {
+        std::lock_guard<std::mutex> lock (mLock);
+        return std::all_of (mResizeThreads.begin(), mResizeThreads.end(), [this] (auto id) { return id == mThread.get_id(); });
+    }
+
     size_t handlerCount() { return mHandlers.count(); }
+    size_t timerCount() { return mHandlers.timerCount(); }
+    RunLoopHandlers& runLoop() { return mHandlers; }
 
     //==============================================================================
     tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* newSize) override
     {
         if (view == nullptr || newSize == nullptr)
             return kInvalidArgument;
+        // What the view answers while the host decides (hosts skip a resize that getSize
+        // already answers).
+        ViewRect current;
+        view->getSize (&current);
         {
             std::lock_guard<std::mutex> lock (mLock);
             mResizes.emplace_back (newSize->getWidth(), newSize->getHeight());
+            mSizesDuringResize.emplace_back (current.getWidth(), current.getHeight());
+            mResizeThreads.push_back (std::this_thread::get_id());
         }
         view->onSize (newSize);
         return kResultOk;
@@ -104,8 +126,8 @@ public:
         return mHandlers.add (handler, fd);
     }
     tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override { return mHandlers.remove (handler); }
-    tresult PLUGIN_API registerTimer (Linux::ITimerHandler*, Linux::TimerInterval) override { return kNotImplemented; }
-    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler*) override { return kNotImplemented; }
+    tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval ms) override { return mHandlers.addTimer (handler, ms); }
+    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override { return mHandlers.removeTimer (handler); }
 
     tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
     {
@@ -137,6 +159,8 @@ private:
     std::deque<std::function<void()>> mCalls;
     RunLoopHandlers mHandlers;
     std::vector<std::pair<int, int>> mResizes;
+    std::vector<std::pair<int, int>> mSizesDuringResize;
+    std::vector<std::thread::id> mResizeThreads;
     std::atomic<bool> mStop { false };
     Display* mDisplay = nullptr;
     ::Window mWindow = 0;

@@ -5,10 +5,14 @@
 #include "shell/view/KXShell_ViewComponent.h"
 #include "support/DisplayPreparation.h"
 #include "support/GuiTestHelpers.h"
+#include "support/MessageThreadHelpers.h"
 #include "support/ProductParameters.h"
 #include "tests/adapters/unit/vst3/KXVST3EditorFakes.h"
 
 #include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
 
 using namespace KXVst3Test;
 
@@ -113,19 +117,20 @@ TEST (Vst3Editor, ARunLoopHostDrivesTheEditorWhileAttachedAndGetsItsSize)
         EXPECT_TRUE (KX::KXMessageThread::isHostDriven());
         EXPECT_GT (f.host->handlerCount(), 0u);
 
-        // The content is a child window of the host's window, of the size the host was told.
+        // The content is a child window of the host's window, of the size getSize answered:
+        // the host made its window that size, so there is nothing to ask it.
         EXPECT_TRUE (eventually ([&] { return f.host->childWindowCount() == 1; }));
-        ASSERT_FALSE (f.host->resizes().empty());
-        const auto asked = f.host->resizes().back();
-        EXPECT_EQ (asked.first, f.firstSize.getWidth());
-        EXPECT_EQ (asked.second, f.firstSize.getHeight());
+        EXPECT_TRUE (f.host->call ([] {})); // a pending request would have gone out by now
+        EXPECT_TRUE (f.host->resizes().empty());
         int viewHeight = 0;
         f.host->call ([&] { viewHeight = f.editor()->getViewComponent()->getHeight(); });
         EXPECT_EQ (f.firstSize.getHeight(), viewHeight);
 
         f.close();
         EXPECT_FALSE (KX::KXMessageThread::isHostDriven());
+        // The host removes one registration per unregister call: every one of ours is gone.
         EXPECT_EQ (f.host->handlerCount(), 0u);
+        EXPECT_EQ (f.host->timerCount(), 0u);
     }
     EXPECT_TRUE (eventually ([] { return getNumLiveVST3Editors() == 0; }));
 }
@@ -289,15 +294,29 @@ TEST (Vst3Editor, A150PercentZoomAsksTheHostForItsSizeAndIsStored)
         file = getGlobalPreferences()->getFile();
         stored = file.loadFileAsString();
     }));
-    ASSERT_FALSE (f.host->resizes().empty());
+    // One request with the final size, on the host's UI thread, while getSize still answers
+    // the size the host had agreed to.
+    ASSERT_TRUE (eventually ([&] { return f.host->resizes().size() == 1; }));
+    EXPECT_TRUE (f.host->call ([] {}));
+    ASSERT_EQ (f.host->resizes().size(), 1u);
     EXPECT_EQ (f.host->resizes().back(), std::make_pair (927, 581));
+    EXPECT_EQ (f.host->sizesDuringResize().back(), std::make_pair (618, 414));
+    ViewRect agreed;
+    ASSERT_TRUE (f.host->call ([&] { f.view->getSize (&agreed); }));
+    EXPECT_EQ (std::make_pair (agreed.getWidth(), agreed.getHeight()), std::make_pair (927, 581));
     EXPECT_TRUE (stored.contains ("WQKL_SML")) << stored;
     EXPECT_EQ (getGlobalPreferences()->getIntValue ("WQKL_SML"), 150);
     if (const char* home = std::getenv ("XDG_CONFIG_HOME"))
         EXPECT_TRUE (file.isAChildOf (juce::File (home))) << file.getFullPathName();
 
     ASSERT_TRUE (f.host->call ([&] { f.editor()->getViewComponent()->getPlugInUI()->setMagnification (100); }));
+    ASSERT_TRUE (eventually ([&] { return f.host->resizes().size() == 2; }));
     EXPECT_EQ (f.host->resizes().back(), std::make_pair (618, 414));
+    EXPECT_EQ (f.host->sizesDuringResize().back(), std::make_pair (927, 581));
+    EXPECT_TRUE (f.host->resizesOnUIThreadOnly());
+    juce::Rectangle<int> wrapper;
+    ASSERT_TRUE (f.host->call ([&] { wrapper = f.editor()->getContentWrapper()->getBounds(); }));
+    EXPECT_EQ (wrapper, juce::Rectangle<int> (0, 0, 618, 414));
     f.close();
 }
 
@@ -378,4 +397,97 @@ TEST (Vst3Editor, ARightClickOpensTheHostsParameterMenu)
     EXPECT_EQ (handler->menu->popups[0], std::make_pair (30, 120));
     f.close();
     f.effect->setComponentHandler (nullptr);
+}
+
+//==============================================================================
+// Hosts that select every descriptor for writing call our handlers all the time: that must not
+// make us dispatch all the time.
+TEST (Vst3EditorThreads, AHostCallingTheHandlersAllTheTimeDoesNotMakeUsDispatch)
+{
+    ASSERT_TRUE (displayPrepared);
+    EditorFixture f (true);
+    f.host->runLoop().setCallWhenWritable (true);
+    f.open();
+    ASSERT_TRUE (eventually ([&] { return f.host->childWindowCount() == 1; }));
+    const int callsBefore = f.host->runLoop().getCalls();
+    const auto pumpsBefore = KX::KXMessageThread::getPumpCount();
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    const int calls = f.host->runLoop().getCalls() - callsBefore;
+    const auto pumps = static_cast<int> (KX::KXMessageThread::getPumpCount() - pumpsBefore);
+    // The panel's own tick still dispatches a few times; the host's calls are many more.
+    EXPECT_GT (calls, 200);
+    EXPECT_LT (pumps * 10, calls) << pumps << " dispatches for " << calls << " host calls";
+    f.close();
+}
+
+// The host removes the view from another thread while its UI thread (which drives JUCE) is busy
+// waiting: JUCE goes back to our thread and the content leaves the host's window.
+TEST (Vst3EditorThreads, RemovedFromAnotherThreadWhileTheUIThreadWaitsHandsBack)
+{
+    ASSERT_TRUE (displayPrepared);
+    EditorFixture f (true);
+    f.open();
+    ASSERT_TRUE (eventually ([&] { return f.host->childWindowCount() == 1; }));
+    ASSERT_TRUE (KX::KXMessageThread::isHostDriven());
+
+    std::promise<void> removedReturned;
+    auto returned = removedReturned.get_future().share();
+    std::thread busyHost ([&] { f.host->call ([returned] { returned.wait(); }, std::chrono::seconds (30)); });
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    const auto result = f.view->removed();
+    const bool drivenAfter = KX::KXMessageThread::isHostDriven();
+    removedReturned.set_value();
+    busyHost.join();
+
+    EXPECT_EQ (result, kResultOk);
+    EXPECT_FALSE (drivenAfter);
+    // Asked of the host's (now free) thread: the content left when removed returned.
+    EXPECT_EQ (f.host->childWindowCount(), 0u);
+    EXPECT_EQ (f.host->handlerCount(), 0u);
+    ASSERT_TRUE (f.host->call ([&] {
+        f.view->setFrame (nullptr);
+        f.view = nullptr;
+    }));
+}
+
+// attached posts the embedding to our busy thread and the host removes the view before it ran:
+// the late embedding must not put the content into the host's (maybe destroyed) window.
+TEST (Vst3EditorThreads, AnEmbeddingPostedBeforeRemovedIsDropped)
+{
+    ASSERT_TRUE (displayPrepared);
+    EditorFixture f (false);
+    ASSERT_TRUE (f.host->call ([&] {
+        f.view = owned (f.effect->createView ("editor"));
+        f.view->setFrame (f.host);
+        ViewRect size;
+        EXPECT_EQ (f.view->getSize (&size), kResultOk); // the content exists from here on
+    }));
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    std::promise<void> busy;
+    juce::MessageManager::callAsync ([released, &busy] {
+        busy.set_value();
+        released.wait();
+    });
+    busy.get_future().wait();
+    ASSERT_TRUE (f.host->call ([&] {
+        f.view->attached (f.host->parentWindow(), "X11EmbedWindowID");
+        f.view->removed();
+    }, std::chrono::seconds (30)));
+    release.set_value();
+    EXPECT_TRUE (KXTest::flushMessageThread());
+    EXPECT_TRUE (KXTest::flushMessageThread());
+    EXPECT_EQ (f.host->childWindowCount(), 0u);
+    bool onDesktop = true, made = false;
+    EXPECT_TRUE (KXTest::runOnMessageThread ([&] {
+        auto* wrapper = f.editor()->getContentWrapper();
+        made = wrapper != nullptr;
+        onDesktop = made && wrapper->isOnDesktop();
+    }));
+    EXPECT_TRUE (made);
+    EXPECT_FALSE (onDesktop);
+    ASSERT_TRUE (f.host->call ([&] {
+        f.view->setFrame (nullptr);
+        f.view = nullptr;
+    }));
 }

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -403,10 +404,34 @@ public:
         return kResultOk;
     }
 
+    /** Removes one registration of the handler per call, as Steinberg's editorhost does: a
+        handler registered for two descriptors needs two calls. */
     tresult remove (Linux::IEventHandler* handler)
     {
         std::lock_guard<std::mutex> lock (mLock);
-        std::erase_if (mEntries, [handler] (const auto& entry) { return entry.second == handler; });
+        const auto it = std::find_if (mEntries.begin(), mEntries.end(), [handler] (const auto& entry) { return entry.second == handler; });
+        if (it == mEntries.end())
+            return kResultFalse;
+        mEntries.erase (it);
+        return kResultOk;
+    }
+
+    tresult addTimer (Linux::ITimerHandler* handler, Linux::TimerInterval ms)
+    {
+        if (handler == nullptr || ms == 0)
+            return kInvalidArgument;
+        std::lock_guard<std::mutex> lock (mLock);
+        mTimers.push_back ({ IPtr<Linux::ITimerHandler> (handler), std::chrono::milliseconds (ms), std::chrono::steady_clock::now() });
+        return kResultOk;
+    }
+
+    tresult removeTimer (Linux::ITimerHandler* handler)
+    {
+        std::lock_guard<std::mutex> lock (mLock);
+        const auto it = std::find_if (mTimers.begin(), mTimers.end(), [handler] (const auto& t) { return t.handler == handler; });
+        if (it == mTimers.end())
+            return kResultFalse;
+        mTimers.erase (it);
         return kResultOk;
     }
 
@@ -422,24 +447,64 @@ public:
         return mEntries.size();
     }
 
-    /** Polls the descriptors up to timeoutMs (waits that long when there are none) and calls the
-        handler of each readable one. */
+    size_t timerCount()
+    {
+        std::lock_guard<std::mutex> lock (mLock);
+        return mTimers.size();
+    }
+
+    /** Whether a handler is also called when its descriptor is only writable (as editorhost
+        selects every descriptor for writing: the handlers are then called all the time). */
+    void setCallWhenWritable (bool on) { mCallWhenWritable = on; }
+
+    /** Number of handler calls made. */
+    int getCalls() const { return mCalls; }
+
+    /** Polls the descriptors up to timeoutMs (waits that long when there are none), calls the
+        handler of each ready one, then the timers that are due. */
     void serveOnce (int timeoutMs)
     {
         const auto handlers = snapshot();
         std::vector<pollfd> fds;
+        const short events = mCallWhenWritable ? POLLIN | POLLOUT : POLLIN;
         for (const auto& entry : handlers)
-            fds.push_back ({ entry.first, POLLIN, 0 });
-        if (::poll (fds.data(), fds.size(), timeoutMs) <= 0)
-            return;
-        for (size_t i = 0; i < fds.size(); ++i)
-            if ((fds[i].revents & POLLIN) != 0)
-                handlers[i].second->onFDIsSet (fds[i].fd);
+            fds.push_back ({ entry.first, events, 0 });
+        if (::poll (fds.data(), fds.size(), timeoutMs) > 0)
+            for (size_t i = 0; i < fds.size(); ++i)
+                if ((fds[i].revents & events) != 0)
+                {
+                    ++mCalls;
+                    handlers[i].second->onFDIsSet (fds[i].fd);
+                }
+
+        std::vector<IPtr<Linux::ITimerHandler>> due;
+        {
+            std::lock_guard<std::mutex> lock (mLock);
+            const auto now = std::chrono::steady_clock::now();
+            for (auto& t : mTimers)
+                if (now - t.last >= t.interval)
+                {
+                    t.last = now;
+                    due.push_back (t.handler);
+                }
+        }
+        for (auto& handler : due)
+            handler->onTimer();
     }
 
 private:
+    struct Timer
+    {
+        IPtr<Linux::ITimerHandler> handler;
+        std::chrono::milliseconds interval;
+        std::chrono::steady_clock::time_point last;
+    };
+
     std::mutex mLock;
     std::vector<Entry> mEntries;
+    std::vector<Timer> mTimers;
+    std::atomic<bool> mCallWhenWritable { false };
+    std::atomic<int> mCalls { 0 };
 };
 
 //==============================================================================
@@ -469,8 +534,8 @@ public:
         return mHandlers.add (handler, fd);
     }
     tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override { return mHandlers.remove (handler); }
-    tresult PLUGIN_API registerTimer (Linux::ITimerHandler*, Linux::TimerInterval) override { return kNotImplemented; }
-    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler*) override { return kNotImplemented; }
+    tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval ms) override { return mHandlers.addTimer (handler, ms); }
+    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override { return mHandlers.removeTimer (handler); }
 
     OBJ_METHODS (FakeRunLoopHost, FObject)
     DEFINE_INTERFACES
