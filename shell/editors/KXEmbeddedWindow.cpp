@@ -1,5 +1,7 @@
 #include "shell/editors/KXEmbeddedWindow.h"
 
+#include "core/support/KXLog.h"
+
 // JUCE's X connection is reached through its window system, declared with the X headers.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -34,14 +36,19 @@ NotedWindows& noted()
 }
 
 // Xlib asks every extension hook of the connection before its error handler; a hook that
-// answers true has handled the error.
+// answers true has handled the error. Errors about the windows we embedded are expected once a
+// host destroyed its window first. Any other error on our connection would reach the host's
+// handler or Xlib's default one, which ends the host's process; JUCE's own clean-up of such a
+// window brings some too (a BadGC when it frees the window's graphics context), so they are
+// logged and dropped as well.
 int filterEmbeddedWindowErrors (Display*, xError* error, XExtCodes*, int* result)
 {
-    if (error->errorCode != BadWindow && error->errorCode != BadDrawable)
-        return False;
-    if (! KXEmbeddedWindow::isNotedWindow (error->resourceID))
-        return False;
     *result = 0;
+    const bool aboutEmbeddedWindow = (error->errorCode == BadWindow || error->errorCode == BadDrawable)
+                                     && KXEmbeddedWindow::isNotedWindow (error->resourceID);
+    if (! aboutEmbeddedWindow)
+        logMessage (1, "X error %d (request %d) on the editor's connection ignored", static_cast<int> (error->errorCode),
+                    static_cast<int> (error->majorCode));
     return True;
 }
 

@@ -11,7 +11,7 @@
     handles to its default handler, which ends the host's process; a plug-in may not install a
     process-wide handler either (that is the host's). So the errors are filtered on our own
     connections only: guardConnection() makes JUCE's connection drop BadWindow and BadDrawable
-    errors about windows noted with noteEmbedded() and passes every other error on as before.
+    errors about windows noted with noteEmbedded(), and log and drop any other error there.
 
     rescue() takes our window out of the host's window at once, from any thread, over a
     connection of its own: unmapped and parented to the root window, where JUCE deletes it
