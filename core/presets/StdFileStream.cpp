@@ -1,5 +1,7 @@
 #include "core/presets/StdFileStream.h"
 
+#include "core/support/KXRegularFile.h"
+
 #include <cstdlib>
 #include <limits>
 #include <sys/stat.h>
@@ -15,7 +17,13 @@ StdFileStream::StdFileStream (const std::string& path, Mode mode) : mPath (path)
 {
     if (! mWriting)
     {
-        mFile = std::fopen (path.c_str(), "rb");
+        // Preset folders may hold anything: a named pipe would block an ordinary open for ever.
+        const int descriptor = openRegularFileForReading (path);
+        if (descriptor < 0)
+            return;
+        mFile = ::fdopen (descriptor, "rb");
+        if (mFile == nullptr)
+            ::close (descriptor);
         return;
     }
 

@@ -8,11 +8,12 @@
 /**
     A preset stream over a file.
 
-    For reading, the file is opened as it is. For writing, the bytes go to a new temporary file
-    in the same folder, and close() moves it over the target in one rename, so readers never
-    see a half-written preset and a shorter save never keeps the old file's tail. A stream that
-    is destroyed without a successful close(), or after a failed write, leaves the target as it
-    was.
+    For reading, the file is opened as it is, when it is a regular file: anything else (a named
+    pipe, a device, a folder) leaves the stream closed, without waiting. For writing, the bytes
+    go to a new temporary file in the same folder, and close() moves it over the target in one
+    rename, so readers never see a half-written preset and a shorter save never keeps the old
+    file's tail. A stream that is destroyed without a successful close(), or after a failed
+    write, leaves the target as it was.
 
     @code
     StdFileStream stream (path, StdFileStream::Mode::write);

@@ -3,6 +3,7 @@
 #include "core/messaging/KXPortableMessage.h"
 #include "core/messaging/KXPortableMessageDispatcher.h"
 #include "core/support/KXLog.h"
+#include "core/support/KXRegularFile.h"
 #include "shell/panels/KXCurlFormPostTransport.h"
 
 #include <cstdio>
@@ -150,10 +151,10 @@ void KXPluginCheckForUpdateService::deliverResult()
     if (mConfig.readOverrideFile)
     {
         const auto file = getOverrideFile();
-        juce::String text;
-        if (file.existsAsFile() && file.getSize() <= (juce::int64) kMaxUpdateAnswerBytes)
-            text = file.loadFileAsString();
-        if (text.isNotEmpty() && ! applyUpdateCheckOverride (mAnswer, text.toStdString()))
+        // Absent, too large or not a regular file (a pipe would block the editor): no override.
+        std::string text;
+        if (readRegularFile (file.getFullPathName().toStdString(), kMaxUpdateAnswerBytes, text) && ! text.empty()
+            && ! applyUpdateCheckOverride (mAnswer, text))
             logMessage (1, "Error: %s is not a JSON object; ignored", file.getFullPathName().toRawUTF8());
     }
     mClient->updateCheckFinished (*this);

@@ -174,6 +174,9 @@ public:
     /** The parameter clipboard shared by every bar of the process (null when empty). */
     static KXGenericPreset* getClipboardPreset();
 
+    /** Empties that clipboard (message thread; tests start from a clean one). */
+    static void clearClipboardPreset();
+
 private:
     IQRAPlugIn* getPlugIn() const;
     bool hasPresetLocation() const;

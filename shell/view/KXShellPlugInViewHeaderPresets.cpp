@@ -31,6 +31,7 @@ const juce::String kEllipsis = juce::String::fromUTF8 ("\xe2\x80\xa6");
 } // namespace
 
 KXGenericPreset* KXShellPlugInViewHeader::getClipboardPreset() { return clipboardPreset().get(); }
+void KXShellPlugInViewHeader::clearClipboardPreset() { clipboardPreset().reset(); }
 
 //==============================================================================
 void KXShellPlugInViewHeader::setUpCommandMenu()

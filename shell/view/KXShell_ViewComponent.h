@@ -1,10 +1,10 @@
 #pragma once
 
-#include "shell/view/KXCachingComponentInterface.h"
 #include "shell/view/KXPlugInUIHolder.h"
 #include "shell/view/KXPlugInUIHost.h"
 #include "shell/view/KXShellParameterController.h"
 #include "shell/view/KXShellPlugInViewHeader.h"
+#include "widgets/base/KXCachingComponentInterface.h"
 #include "widgets/theme/KXShadower.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,6 +1,7 @@
 #include "widgets/base/KXWidget.h"
 
 #include "core/model/IKXParameterController.h"
+#include "widgets/base/KXCachingComponentInterface.h"
 #include "widgets/base/KXPopupTextWidget.h"
 #include "widgets/base/KXTabContainer.h"
 
@@ -261,6 +262,7 @@ void KXWidget::paintCached (juce::Graphics&, float scale)
     setOpaque (false);
 
     auto* root = findCachingRoot (this);
+    auto* cachingRoot = dynamic_cast<KXCachingComponentInterface*> (root);
     const auto area = root->getLocalArea (this, getLocalBounds());
 
     mCachedImage = juce::Image (juce::Image::ARGB, w, h, false);
@@ -271,9 +273,15 @@ void KXWidget::paintCached (juce::Graphics&, float scale)
         cg.reduceClipRegion (0, 0, getWidth(), getHeight());
         cg.setOrigin (-area.getPosition());
 
+        // Both flags, so that the rest of the tree can leave out what must not be in the
+        // picture (its moving parts) as well as this widget.
         mCacheRendering = true;
+        if (cachingRoot != nullptr)
+            cachingRoot->mRenderingCache = true;
         root->paintEntireComponent (cg, true);
         mCacheRendering = false;
+        if (cachingRoot != nullptr)
+            cachingRoot->mRenderingCache = false;
     }
 
     mCacheValid = true;

@@ -1,5 +1,6 @@
 #include "widgets/controls/KXKnobWidget.h"
 
+#include "widgets/images/KXDefaultImageFormats.h"
 #include "widgets/images/KXNamedResources.h"
 
 #include <cmath>
@@ -13,7 +14,7 @@ KXKnobWidget::KXKnobWidget (int style)
     {
         int size = 0;
         if (const void* data = getNamedResource (getFrameName (mStyle, i).toRawUTF8(), size))
-            mFrames[(size_t) (i - 1)] = juce::ImageCache::getFromMemory (data, size);
+            mFrames[(size_t) (i - 1)] = KXDefaultImageFormats::loadFromPermanentMemory (data, (size_t) size);
     }
 }
 

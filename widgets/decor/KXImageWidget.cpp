@@ -1,5 +1,6 @@
 #include "widgets/decor/KXImageWidget.h"
 
+#include "widgets/images/KXDefaultImageFormats.h"
 #include "widgets/images/KXResourceImages.h"
 
 KXImageWidget::KXImageWidget (const KXImageDescription* description)
@@ -8,8 +9,10 @@ KXImageWidget::KXImageWidget (const KXImageDescription* description)
         return;
     if (description->data != nullptr)
     {
+        // Decoded as they are: the bytes belong to the caller, so their address is no key for a
+        // cache (other bytes may lie there next time).
         if (description->size > 0)
-            mImage = juce::ImageCache::getFromMemory (description->data, description->size);
+            mImage = KXDefaultImageFormats::loadFrom (description->data, (size_t) description->size);
     }
     else
     {

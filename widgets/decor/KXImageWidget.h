@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <functional>
 
-/** Where an image widget's picture comes from: file bytes in memory (PNG and the like), or an
-    image when data is null. */
+/** Where an image widget's picture comes from: file bytes in memory (any format of
+    KXDefaultImageFormats: PNG, JPEG, GIF, WebP), or an image when data is null. */
 struct KXImageDescription
 {
     const void* data = nullptr;

@@ -4,6 +4,7 @@
 #include "core/model/IKXParameterController.h"
 #include "core/presets/KXGenericPreset.h"
 #include "core/presets/StdFileStream.h"
+#include "core/presets/library/KXPresetFiles.h"
 #include "core/presets/library/KXPresetItem.h"
 #include "core/presets/library/KXPresetPaths.h"
 #include "core/presets/library/KXTrash.h"
@@ -34,12 +35,12 @@ std::string askWithFileChooser (const juce::String& title, const std::string& st
     return chooser.getResult().getFullPathName().toStdString();
 }
 
-void reveal (const std::string& path)
+void reveal (const std::string& path, const KXProcessLauncher& launcher)
 {
-    const juce::File file (juce::String::fromUTF8 (path.c_str()));
     // A file removed behind the library's back is not there to show.
-    if (file.exists())
-        file.revealToUser();
+    std::error_code error;
+    if (std::filesystem::exists (path, error))
+        revealFileInBrowser (path, launcher);
 }
 } // namespace
 
@@ -163,10 +164,10 @@ void KXPresetCommandPopupMenuWidget::mouseDown (const juce::MouseEvent& e)
             break;
         case kRevealCurrentItem:
             if (item != nullptr)
-                reveal (itemPath);
+                reveal (itemPath, mLauncher);
             break;
-        case kRevealFactoryItem: reveal (getFactoryPresetsFolder ({})); break;
-        case kRevealUserItem: reveal (userPresetsFolder (true)); break;
+        case kRevealFactoryItem: reveal (getFactoryPresetsFolder ({}), mLauncher); break;
+        case kRevealUserItem: reveal (userPresetsFolder (true), mLauncher); break;
         default: break;
     }
     mMenuOpen = false;

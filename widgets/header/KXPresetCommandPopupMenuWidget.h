@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/presets/library/KXProcessLauncher.h"
 #include "widgets/header/KXHeaderBarWidget.h"
 
 #include <string>
@@ -43,6 +44,10 @@ public:
     using FileAsker = std::function<std::string (const juce::String& title, const std::string& startPath)>;
     void setFileAsker (FileAsker asker) { mFileAsker = std::move (asker); }
 
+    /** What the Reveal commands start xdg-open with (launchDetachedProcess unless replaced:
+        tests). */
+    void setRevealLauncher (KXProcessLauncher launcher) { mLauncher = std::move (launcher); }
+
     /** The path a chosen file name is saved under: ".kxpreset" appended when missing. */
     static std::string withPresetExtension (std::string path);
 
@@ -52,4 +57,5 @@ private:
     KXPresetPopupMenuWidget* mPresetMenu = nullptr;
     bool mMenuOpen = false;
     FileAsker mFileAsker;
+    KXProcessLauncher mLauncher = launchDetachedProcess;
 };

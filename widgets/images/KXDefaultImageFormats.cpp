@@ -62,3 +62,16 @@ juce::Image KXDefaultImageFormats::loadFrom (const void* data, size_t numBytes)
     juce::MemoryInputStream stream (data, numBytes, false);
     return loadFrom (stream);
 }
+
+juce::Image KXDefaultImageFormats::loadFromPermanentMemory (const void* data, size_t numBytes)
+{
+    const auto key = (juce::int64) (juce::pointer_sized_int) data;
+    auto image = juce::ImageCache::getFromHashCode (key);
+    if (image.isNull())
+    {
+        image = loadFrom (data, numBytes);
+        if (image.isValid())
+            juce::ImageCache::addImageToCache (image, key);
+    }
+    return image;
+}

@@ -27,5 +27,10 @@ struct KXDefaultImageFormats
     /** Decodes bytes in memory; a null image for null data, 4 bytes or fewer, or no format. */
     static juce::Image loadFrom (const void* data, size_t numBytes);
 
+    /** As loadFrom, for bytes that stay where they are for the life of the process (the embedded
+        resources): the picture is kept in JUCE's image cache keyed by their address, so each is
+        decoded once. Never for bytes a caller may free or change. */
+    static juce::Image loadFromPermanentMemory (const void* data, size_t numBytes);
+
     KXDefaultImageFormats() = delete;
 };

@@ -1,10 +1,12 @@
 #include "core/presets/library/KXPresetPaths.h"
 
+#include "core/support/KXRegularFile.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <pwd.h>
+#include <sstream>
 #include <unistd.h>
 #include <vector>
 
@@ -14,6 +16,8 @@ namespace
 {
 const char* const kVendorFolder = "Vorlund";
 const char* const kPresetsFolder = "KXPresets";
+// The desktop's own file is a few hundred bytes.
+constexpr size_t kMaxUserDirsBytes = 64 * 1024;
 
 std::string presetsBelow (const fs::path& dataFolder, const std::string& folderName)
 {
@@ -115,8 +119,12 @@ std::string getUserDocumentsFolder()
     if (configFolder.empty())
         configFolder = (fs::path (home) / ".config").string();
 
+    // Read only as a regular file of sane size: anything else there counts as absent.
+    std::string text;
+    readRegularFile ((fs::path (configFolder) / "user-dirs.dirs").string(), kMaxUserDirsBytes, text);
+    std::istringstream file (text);
+
     std::string documents;
-    std::ifstream file (fs::path (configFolder) / "user-dirs.dirs");
     const std::string key = "XDG_DOCUMENTS_DIR=";
 
     // The file is sourced by a shell, so the last assignment wins.

@@ -98,6 +98,7 @@ TEST (FocusOrder, NextAndPreviousWrap)
 {
     Panel p;
     EXPECT_EQ (getNextFocusWidget (&p.root, nullptr, 0), nullptr);
+    EXPECT_EQ (getPreviousFocusWidget (&p.root, nullptr, 0), nullptr);
 
     auto* a = p.add (p.root, 0, 0);
     EXPECT_EQ (getNextFocusWidget (&p.root, a, 0), a);
@@ -112,6 +113,7 @@ TEST (FocusOrder, NextAndPreviousWrap)
 
     FocusWidget stranger;
     EXPECT_EQ (getNextFocusWidget (&p.root, &stranger, 0), a);
+    // Shift+Tab from a widget outside the list starts at the end, as Tab starts at the front.
     EXPECT_EQ (getPreviousFocusWidget (&p.root, &stranger, 0), c);
     EXPECT_EQ (getNextFocusWidget (nullptr, a, 0), nullptr);
 }

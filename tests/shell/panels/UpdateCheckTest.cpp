@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace KXTest;
 using Failure = KXFormPostResult::Failure;
@@ -329,6 +332,31 @@ TEST_F (UpdateCheckThreads, TheOverrideFileOffersAnUpdateTheServiceDidNotAnnounc
         });
         TearDown();
     }
+}
+
+// A named pipe where the override file belongs: nobody writes to it, and the editor must not
+// wait for anybody to.
+TEST_F (UpdateCheckThreads, AnOverrideThatIsNoRegularFileIsNotRead)
+{
+    configure (std::make_shared<FakeTransport> (R"({"updateAvailable": false})"), kUpdateServiceEndpoint, true);
+    const auto pipe = KXPluginCheckForUpdateService::getOverrideFile().getFullPathName().toStdString();
+    ::unlink (pipe.c_str());
+    ASSERT_EQ (::mkfifo (pipe.c_str(), 0600), 0);
+
+    Client client;
+    onMessageThread ([&] { KXPluginCheckForUpdateService::getInstance (&client); });
+    const bool answered = client.waitForAnswer();
+    if (! answered)
+    {
+        // A reader blocked in open() is let go by the first writer; the client then hears its
+        // answer before it goes.
+        const int writer = ::open (pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close (writer);
+        onMessageThread ([] {});
+    }
+    ASSERT_TRUE (answered);
+    onMessageThread ([&] { EXPECT_FALSE (KXPluginCheckForUpdateService::getExisting()->isUpdateAvailable()); });
 }
 
 TEST_F (UpdateCheckThreads, SwitchedOffMakesNoRequest)

@@ -14,7 +14,9 @@
 #include "shell/panels/KXStringRequestDialog.h"
 #include "shell/product/SorvikSoundStudiosDIUI.h"
 #include "shell/panels/KXPresetSelector.h"
+#include "shell/view/KXPopupCommandMenu.h"
 #include "shell/view/KXShellPlugInViewHeader.h"
+#include "shell/view/KXShell_ViewComponent.h"
 #include "shell/view/KXSnapshotBlendParameterProxy.h"
 #include "support/DisplayPreparation.h"
 #include "widgets/blend/KXBlenderPane.h"
@@ -176,10 +178,18 @@ TEST_F (HeaderBar, MenusOfTheBar)
         EXPECT_EQ (os.getItems()[1].name, "2x");
         EXPECT_DOUBLE_EQ (os.getItems()[(size_t) max].value, max);
         EXPECT_EQ (os.getItemDisplayText (1), "O/S: 2x");
+        // One line per magnification the UI offers (40 % to 200 % in steps of 10), each its
+        // number and "%".
         const auto zoom = header->getZoomMenu().getItems();
-        ASSERT_FALSE (zoom.empty());
-        EXPECT_EQ (juce::String (zoom[0].name).getTrailingIntValue(), 0); // "75%": a number and "%"
-        EXPECT_TRUE (juce::String (zoom[0].name).endsWith ("%"));
+        const auto choices = ui->getMagnificationChoices();
+        ASSERT_EQ (zoom.size(), 17u);
+        ASSERT_EQ (choices.size(), zoom.size());
+        for (size_t i = 0; i < zoom.size(); ++i)
+        {
+            EXPECT_EQ (zoom[i].name, std::to_string (40 + 10 * (int) i) + "%") << i;
+            EXPECT_DOUBLE_EQ (zoom[i].value, 40.0 + 10.0 * (double) i) << i;
+            EXPECT_EQ (choices[i], 40 + 10 * (int) i) << i;
+        }
 
         // Detached: the preset side is off and the name is empty.
         KXShellPlugInViewHeader detached;
@@ -219,19 +229,63 @@ TEST_F (HeaderBar, CommandMenuTextsAndStates)
         EXPECT_FALSE (enabled (0)); // nothing to save: the settings are the defaults
         for (int i : { 3, 4, 7, 14 })
             EXPECT_FALSE (enabled (i)) << i;
-        // Paste needs something on the clipboard, which is the whole process's: empty unless an
-        // earlier test (or an earlier repetition of this one) copied.
-        EXPECT_EQ (enabled (10), KXShellPlugInViewHeader::getClipboardPreset() != nullptr);
-
+        // Paste needs something on the clipboard. The clipboard is the whole process's, so an
+        // earlier test (or an earlier repetition of this one) may have filled it.
+        KXShellPlugInViewHeader::clearClipboardPreset();
+        EXPECT_FALSE (enabled (10));
         header->copyParameters();
         EXPECT_TRUE (enabled (10));
         ui->setCurrentPresetLocation ({ 0, 0, 0, 1 });
         EXPECT_EQ (header->getCurrentPresetName(), "[No Preset]");
+    });
+}
 
-        // A menu choice without a perform goes to the command manager (nothing registered: no crash).
-        header->getCommandMenu().runCommand (3);
-        header->getCommandMenu().runCommand (0);
-        header->getCommandMenu().runCommand (99);
+// A menu choice whose perform is missing (the separators) or declines goes to the application
+// command manager under the command's id; one whose perform takes it does not; results outside
+// the menu run nothing.
+TEST_F (HeaderBar, CommandsWithoutAPerformGoToTheCommandManager)
+{
+    struct Target : juce::ApplicationCommandTarget
+    {
+        std::vector<juce::CommandID> invoked;
+        juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+        void getAllCommands (juce::Array<juce::CommandID>& commands) override { commands.addArray ({ 1, 0x77 }); }
+        void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override { info.setInfo ("test", "test", "test", 0); info.commandID = id; }
+        bool perform (const InvocationInfo& info) override
+        {
+            invoked.push_back (info.commandID);
+            return true;
+        }
+    };
+
+    onMessageThread ([this] {
+        attach();
+        Target target;
+        auto& manager = getCommandManager();
+        manager.setFirstCommandTarget (&target);
+        const struct Unregister
+        {
+            ~Unregister() { getCommandManager().setFirstCommandTarget (nullptr); }
+        } unregister;
+
+        auto& menu = header->getCommandMenu();
+        ASSERT_EQ (menu.getCommands()[2].name, "-");
+        menu.runCommand (3); // a separator: no perform, command id 1
+        EXPECT_EQ (target.invoked, std::vector<juce::CommandID> { 1 });
+
+        menu.runCommand (10); // Copy Parameters: its perform takes it
+        EXPECT_NE (KXShellPlugInViewHeader::getClipboardPreset(), nullptr);
+        KXShellPlugInViewHeader::clearClipboardPreset();
+        EXPECT_EQ (target.invoked.size(), 1u);
+
+        KXPopupCommandMenu declining;
+        declining.setCommands ({ { 0x77, "Declines", {}, [] (KXPopupCommandMenu*, KXPopupCommand*, int) { return false; }, {}, {}, {}, {} } });
+        declining.runCommand (1);
+        EXPECT_EQ (target.invoked, (std::vector<juce::CommandID> { 1, 0x77 }));
+
+        for (int outside : { 0, -1, (int) menu.getCommands().size() + 1, 99 })
+            menu.runCommand (outside);
+        EXPECT_EQ (target.invoked.size(), 2u);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "core/presets/StdFileStream.h"
 #include "core/presets/library/KXPresetPaths.h"
 #include "support/DisplayPreparation.h"
+#include "support/Eventually.h"
 #include "support/GuiTestHelpers.h"
 #include "tests/widgets/controls/ControlTestSupport.h"
 #include "widgets/header/KXHeaderBarCompareButton.h"
@@ -15,10 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace KXTest;
@@ -103,6 +106,20 @@ void listItems (const KXNativePopupMenu& menu, std::vector<std::string>& out, co
             listItems (*item.subMenu, out, indent + "  ");
     }
 }
+
+/** A folder name a shell would run commands from (inside double quotes too). */
+const std::string kShellSyntaxName = "$(touch marker) `touch marker2`";
+
+/** The user presets "Alpha", "Beta" and, in a sub-folder named with shell syntax, "Gamma". */
+struct PresetsInAHostileFolder : Presets
+{
+    PresetsInAHostileFolder()
+    {
+        fs::create_directories (folder());
+        writePreset ((folder() / "Gamma.kxpreset").string(), 3.0);
+    }
+    static fs::path folder() { return fs::path (userFolder()) / kShellSyntaxName; }
+};
 
 struct Bar
 {
@@ -319,4 +336,86 @@ TEST (HeaderBarWidgets, SaveAsCreatesTheFolderAddsTheExtensionAndDeleteTrashes)
         EXPECT_EQ (bar.menu.getSelectedIndex(), -1);
         fs::remove_all (userFolder());
     });
+}
+
+TEST (HeaderBarWidgets, RevealHandsTheFolderToTheLauncherAsOneArgument)
+{
+    onMessageThread ([] {
+        PresetsInAHostileFolder presets;
+        Bar bar;
+        std::vector<std::vector<std::string>> started;
+        bar.commands.setRevealLauncher ([&] (const std::vector<std::string>& arguments) {
+            started.push_back (arguments);
+            return true;
+        });
+        bar.menu.getPresetManager().rescan();
+        bar.menu.selectPresetIndex (bar.indexOf ("Gamma"), true);
+        ASSERT_EQ (bar.menu.getText(), "Gamma");
+
+        bar.choose (bar.commands, (int32_t) KXPresetCommandPopupMenuWidget::kRevealCurrentItem);
+        bar.choose (bar.commands, (int32_t) KXPresetCommandPopupMenuWidget::kRevealUserItem);
+        ASSERT_EQ (started.size(), 2u);
+        // xdg-open cannot select a file: the folder that holds it.
+        EXPECT_EQ (started[0], (std::vector<std::string> { "xdg-open", PresetsInAHostileFolder::folder().string() }));
+        EXPECT_EQ (started[1], (std::vector<std::string> { "xdg-open", userFolder() }));
+
+        // The factory folder is shown only when it is there.
+        const auto factory = getFactoryPresetsFolder ({});
+        bar.choose (bar.commands, (int32_t) KXPresetCommandPopupMenuWidget::kRevealFactoryItem);
+        if (fs::exists (factory))
+            EXPECT_EQ (started.back(), (std::vector<std::string> { "xdg-open", factory }));
+        else
+            EXPECT_EQ (started.size(), 2u);
+
+        // A preset removed behind the library's back is not revealed.
+        fs::remove (PresetsInAHostileFolder::folder() / "Gamma.kxpreset");
+        const auto before = started.size();
+        bar.choose (bar.commands, (int32_t) KXPresetCommandPopupMenuWidget::kRevealCurrentItem);
+        EXPECT_EQ (started.size(), before);
+    });
+}
+
+// The real launcher, with an xdg-open of the test's own first on PATH that writes down the
+// arguments it got. A shell between the two would have run the folder name's commands in the
+// current folder (the scratch folder here) and handed xdg-open a different path.
+TEST (HeaderBarWidgets, RevealRunsNoShell)
+{
+    const fs::path scratch = fs::temp_directory_path() / ("kx-reveal-" + std::to_string (::getpid()));
+    fs::remove_all (scratch);
+    fs::create_directories (scratch / "bin");
+    const auto argumentsFile = scratch / "arguments";
+    {
+        std::ofstream script (scratch / "bin" / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << (scratch / "partial").string() << "' && mv '"
+               << (scratch / "partial").string() << "' '" << argumentsFile.string() << "'\n";
+    }
+    fs::permissions (scratch / "bin" / "xdg-open", fs::perms::owner_all);
+
+    const std::string oldPath = std::getenv ("PATH") != nullptr ? std::getenv ("PATH") : "";
+    const auto oldFolder = fs::current_path();
+    ::setenv ("PATH", ((scratch / "bin").string() + ":" + oldPath).c_str(), 1);
+    fs::current_path (scratch);
+
+    onMessageThread ([] {
+        PresetsInAHostileFolder presets;
+        Bar bar;
+        bar.menu.getPresetManager().rescan();
+        bar.menu.selectPresetIndex (bar.indexOf ("Gamma"), true);
+        bar.choose (bar.commands, (int32_t) KXPresetCommandPopupMenuWidget::kRevealCurrentItem);
+    });
+    const bool opened = eventually ([&] { return fs::exists (argumentsFile); });
+
+    fs::current_path (oldFolder);
+    ::setenv ("PATH", oldPath.c_str(), 1);
+
+    std::string arguments;
+    if (std::ifstream written { argumentsFile })
+        arguments.assign (std::istreambuf_iterator<char> (written), std::istreambuf_iterator<char>());
+    const bool ranMarker = fs::exists (scratch / "marker"), ranMarker2 = fs::exists (scratch / "marker2");
+    fs::remove_all (scratch);
+
+    ASSERT_TRUE (opened);
+    EXPECT_EQ (arguments, PresetsInAHostileFolder::folder().string() + "\n");
+    EXPECT_FALSE (ranMarker);
+    EXPECT_FALSE (ranMarker2);
 }

@@ -1,7 +1,10 @@
 #include "support/GuiTestHelpers.h"
+#include "widgets/base/KXCachingComponentInterface.h"
 #include "widgets/base/KXWidget.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace
 {
@@ -101,10 +104,18 @@ TEST (Widget, WheelPolicy)
     });
 }
 
+// The root a cache is painted from learns that it paints a cache, as the widget does: it
+// records what its flag said at each paint.
 TEST (Widget, CachedPaintingRendersTheRootOnceAndSkipsEmptyWidgets)
 {
+    struct Root : juce::Component, KXCachingComponentInterface
+    {
+        std::vector<bool> seen;
+        void paint (juce::Graphics&) override { seen.push_back (mRenderingCache); }
+    };
+
     KXTest::onMessageThread ([] {
-        juce::Component root;
+        Root root;
         root.setSize (100, 100);
         CountingWidget w;
         root.addAndMakeVisible (w);
@@ -121,9 +132,14 @@ TEST (Widget, CachedPaintingRendersTheRootOnceAndSkipsEmptyWidgets)
         EXPECT_TRUE ((bool) w.getCachedImage().getProperties()->getWithDefault ("opaque", false));
         EXPECT_EQ (w.getCachedImage().getPixelAt (30, 40).getARGB(), juce::Colours::blue.getARGB());
         EXPECT_EQ (w.paints, 1);
+        EXPECT_EQ (root.seen, std::vector<bool> { true });
+        EXPECT_FALSE (root.mRenderingCache);
 
         w.paintCached (g, 2.0f); // valid: nothing more
         EXPECT_EQ (w.paints, 1);
+
+        root.paintEntireComponent (g, false); // an ordinary paint is no cache rendering
+        EXPECT_EQ (root.seen, (std::vector<bool> { true, false }));
 
         w.lookAndFeelChanged();
         EXPECT_FALSE (w.isCacheValid());

@@ -1,5 +1,6 @@
 #include "support/GuiTestHelpers.h"
 #include "tests/widgets/base/SentValues.h"
+#include "tests/widgets/images/ImageTestSupport.h"
 #include "tests/widgets/menus/MenuTestSupport.h"
 #include "widgets/base/KXWidgetNotificationTarget.h"
 #include "widgets/buttons/KXGearButton.h"
@@ -93,6 +94,18 @@ TEST (IconButtons, HelpAndListenPickTheirImages)
         help.setSize (20, 20);
         paintOf (help); // draws nothing without its pictures, and does not crash
 
+        {
+            TestBundle bundle;
+            bundle.add ("HelpButtonOff.png", encodeSolidPng (10, 10, juce::Colours::red));
+            bundle.add ("HelpButtonOn.png", encodeSolidPng (10, 10, juce::Colours::lime));
+            KXHelpToggleButton pictured;
+            pictured.setSize (20, 20);
+            EXPECT_EQ (paintOf (pictured).getPixelAt (10, 10), juce::Colours::red);
+            pictured.setParameterValue (1.0, 0, false);
+            ASSERT_EQ (pictured.getState(), 1);
+            EXPECT_EQ (paintOf (pictured).getPixelAt (10, 10), juce::Colours::lime);
+        }
+
         KXListenToggleButton listen;
         struct Case
         {
@@ -154,6 +167,34 @@ TEST (MultiSwitch, FramesBoxesAndSlots)
         EXPECT_EQ (sw.getWidgetTouchCount(), 0);
         paintOf (sw); // no strip here: nothing drawn, no crash
         sw.deleteNotificationTargets();
+    });
+}
+
+// The strip holds one frame per combination, top to bottom; each frame here has a colour of its
+// own, so the picture shows which frame was drawn.
+TEST (MultiSwitch, DrawsTheFrameOfItsSettingsFromTheStrip)
+{
+    constexpr int kWidth = 8, kFrameHeight = 4;
+    const auto frameColour = [] (int frame) { return juce::Colour ((juce::uint8) (10 * frame), (juce::uint8) 200, (juce::uint8) (250 - 10 * frame)); };
+    std::vector<uint8_t> rgba;
+    for (int frame = 0; frame < KXMultiSwitch::kNumFrames; ++frame)
+        for (int i = 0; i < kWidth * kFrameHeight; ++i)
+        {
+            const auto c = frameColour (frame);
+            rgba.insert (rgba.end(), { c.getRed(), c.getGreen(), c.getBlue(), 255 });
+        }
+
+    onMessageThread ([&] {
+        TestBundle bundle;
+        bundle.add ("buttons.webp", encodeWebP (rgba, kWidth, kFrameHeight * KXMultiSwitch::kNumFrames));
+        KXMultiSwitch sw;
+        sw.setSize (80, 40);
+        EXPECT_EQ (paintOf (sw).getPixelAt (40, 20), frameColour (1));
+        sw.setParameterValue (1.0, 0, false);
+        sw.setParameterValue (2.0, 2, false);
+        sw.setParameterValue (1.0, 3, false);
+        ASSERT_EQ (sw.getFrameIndex(), 18);
+        EXPECT_EQ (paintOf (sw).getPixelAt (40, 20), frameColour (18));
     });
 }
 

@@ -1,5 +1,6 @@
 #include "support/ComponentPictures.h"
 #include "support/GuiTestHelpers.h"
+#include "tests/widgets/images/ImageTestSupport.h"
 #include "tests/widgets/controls/ControlTestSupport.h"
 #include "widgets/buttons/KXGraphicToggleButton.h"
 #include "widgets/buttons/KXPillToggleButton.h"
@@ -183,5 +184,23 @@ TEST (GraphicToggleButton, CaptionSizes)
         button.setImageSet (17); // ignored
         button.setSize (45, 45);
         EXPECT_TRUE (paintOf (button).isValid()); // images missing here: only the caption
+    });
+}
+
+TEST (GraphicToggleButton, DrawsTheImageOfItsStateAndSet)
+{
+    onMessageThread ([] {
+        TestBundle bundle;
+        bundle.add ("KXButton.png", encodeSolidPng (9, 9, juce::Colours::grey));
+        bundle.add ("KXButton_Pressed.png", encodeSolidPng (9, 9, juce::Colours::black));
+        bundle.add ("KXButton_Red.png", encodeSolidPng (9, 9, juce::Colours::red));
+        KXGraphicToggleButton button;
+        button.setSize (45, 45);
+        button.setVisible (true); // so that a change of state invalidates its buffered picture
+        EXPECT_EQ (paintOf (button).getPixelAt (4, 4), juce::Colours::grey);
+        button.setImageSet (1);
+        button.setParameterValue (1.0, 0, false);
+        ASSERT_EQ (button.getState(), 1);
+        EXPECT_EQ (paintOf (button).getPixelAt (4, 4), juce::Colours::red);
     });
 }

@@ -1,5 +1,6 @@
 #include "support/GuiTestHelpers.h"
 #include "tests/widgets/controls/ControlTestSupport.h"
+#include "tests/widgets/images/ImageTestSupport.h"
 #include "widgets/decor/KXBevelWidget.h"
 #include "widgets/decor/KXBoxWidget.h"
 #include "widgets/decor/KXDividerWidget.h"
@@ -7,6 +8,8 @@
 #include "widgets/decor/KXLabelWidget.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace KXTest;
 
@@ -100,6 +103,34 @@ TEST (ImageWidget, RendersAtThePhysicalSizeAndTintsWithTheTextColour)
         widget.setMouseDownHandler ([&] (const juce::MouseEvent&) { ++clicks; });
         widget.mouseDown (mouseAt (widget, { 1, 1 }));
         EXPECT_EQ (clicks, 1);
+    });
+}
+
+// Image records carry file bytes; WebP is one of the formats the editor reads.
+TEST (ImageWidget, DecodesWebPBytesAndNeverTakesAnAddressForAPicture)
+{
+    const auto webp = [] (uint8_t r, uint8_t g, uint8_t b) {
+        std::vector<uint8_t> rgba;
+        for (int i = 0; i < 4 * 4; ++i)
+            rgba.insert (rgba.end(), { r, g, b, 255 });
+        return encodeWebP (rgba, 4, 4);
+    };
+    const auto red = webp (255, 0, 0), blue = webp (0, 0, 255);
+    ASSERT_FALSE (red.empty());
+
+    onMessageThread ([&] {
+        // The same buffer holds one picture, then another: the second widget shows the second.
+        std::vector<char> buffer (std::max (red.size(), blue.size()));
+        for (const auto& [bytes, colour] : { std::pair { &red, juce::Colours::red }, std::pair { &blue, juce::Colours::blue } })
+        {
+            std::memcpy (buffer.data(), bytes->data(), bytes->size());
+            KXImageDescription description { buffer.data(), (int32_t) bytes->size(), {} };
+            KXImageWidget widget (&description);
+            ASSERT_TRUE (widget.getImage().isValid()) << colour.toString();
+            EXPECT_EQ (widget.getImage().getWidth(), 4);
+            widget.setSize (8, 8);
+            EXPECT_EQ (paintAt (widget).getPixelAt (4, 4), colour);
+        }
     });
 }
 

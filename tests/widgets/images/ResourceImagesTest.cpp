@@ -1,7 +1,6 @@
 #include "tests/core/model/LogCapture.h"
 #include "tests/widgets/images/ImageTestSupport.h"
 
-#include "core/model/type/KXResourcePaths.h"
 #include "widgets/images/KXResourceImages.h"
 
 #include <gtest/gtest.h>
@@ -11,44 +10,6 @@
 #include <unistd.h>
 
 using namespace KXTest;
-
-namespace
-{
-/** A bundle of the test's own whose "Contents/Resources" folder every lookup uses while it
-    lives. */
-class TestBundle
-{
-public:
-    TestBundle()
-    {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        mBundle = std::filesystem::temp_directory_path()
-                / ("kximages-" + std::to_string (::getpid()) + "-" + test->name() + ".vst3");
-        std::filesystem::create_directories (resources());
-        KX::setResourcesFolderForTesting (resources().string());
-    }
-
-    ~TestBundle()
-    {
-        KX::setResourcesFolderForTesting ({});
-        std::error_code ignored;
-        std::filesystem::remove_all (mBundle, ignored);
-    }
-
-    std::filesystem::path resources() const { return mBundle / "Contents" / "Resources"; }
-    const std::filesystem::path& bundle() const { return mBundle; }
-
-    void add (const std::filesystem::path& relative, const std::string& bytes) const
-    {
-        const auto path = resources() / relative;
-        std::filesystem::create_directories (path.parent_path());
-        std::ofstream (path, std::ios::binary) << bytes;
-    }
-
-private:
-    std::filesystem::path mBundle;
-};
-} // namespace
 
 TEST (ResourceImages, NamesAreRelativePathsOfCleanComponents)
 {

@@ -202,6 +202,37 @@ TEST_F (PresetLibraryScan, FilterReadsIdentityWords)
     }
 }
 
+// Anything may lie in a preset folder. A named pipe nobody writes to would block an ordinary
+// open for ever, and with it the editor that rescans when it opens.
+TEST_F (PresetLibraryScan, EntriesThatAreNoRegularFilesAreNeverOpened)
+{
+    writePreset (mUserRoot / "Ours.kxpreset", makePreset ("Ours", 0x8000000000000021ull));
+    writePreset (mFactoryRoot / "Clean.kxpreset", makePreset ("Clean", 0x8000000000000022ull));
+    const std::vector<fs::path> pipes { mUserRoot / "Pipe.kxpreset", mUserRoot / "Bass" / "Deep.kxpreset", mFactoryRoot / "Pipe.kxpreset" };
+    for (const auto& pipe : pipes)
+        makePipe (pipe);
+
+    // As the editor builds its library: every identity accepted.
+    KXGenericPresetFilter any (0, 0, 0);
+    any.setAcceptAnyIdentity1 (true);
+    any.setAcceptAnyIdentity2 (true);
+    any.setAcceptAnyIdentity3 (true);
+    mLibrary.setFilter (&any);
+    ASSERT_TRUE (endsWithoutAWriter ([this] { mLibrary.rescan(); }, pipes));
+    EXPECT_EQ (flatDisplayNames(), (std::vector<std::string> { "Factory > Factory Presets > Clean", "User > User Presets > Ours" }));
+
+    // Without a filter an entry stays listed, with no preset.
+    mLibrary.setFilter (nullptr);
+    ASSERT_TRUE (endsWithoutAWriter ([this] { mLibrary.rescan(); }, pipes));
+    ASSERT_EQ (mLibrary.getNumPresets(), 5u);
+    for (uint32_t i = 0; i < mLibrary.getNumPresets(); ++i)
+    {
+        auto* item = mLibrary.getPresetAt (i);
+        const bool regular = item->getName() == "Ours" || item->getName() == "Clean";
+        EXPECT_EQ (item->getPreset() != nullptr, regular) << item->getPath();
+    }
+}
+
 TEST_F (PresetLibraryScan, Version0PresetIsRewrittenWithAnId)
 {
     const fs::path path = mUserRoot / "Old.kxpreset";

@@ -59,6 +59,14 @@ TEST_F (PresetPaths, UserDirsIsReadFromXdgConfigHome)
     EXPECT_EQ (getUserDocumentsFolder(), mHome.string() + "/Papers");
 }
 
+TEST_F (PresetPaths, UserDirsThatIsNoRegularFileCountsAsAbsent)
+{
+    makePipe (mHome / ".config" / "user-dirs.dirs");
+    std::string documents;
+    ASSERT_TRUE (endsWithoutAWriter ([&] { documents = getUserDocumentsFolder(); }, { mHome / ".config" / "user-dirs.dirs" }));
+    EXPECT_EQ (documents, mHome.string() + "/Documents");
+}
+
 TEST_F (PresetPaths, FactoryRootIsTheFirstDataFolderThatHoldsIt)
 {
     const fs::path first = mBase / "first";
