@@ -1,6 +1,17 @@
 #include "core/support/KXPreferences.h"
 
+#include "core/support/KXLog.h"
+#include "core/support/KXPreferencesFileCheck.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -15,8 +26,8 @@ constexpr PreferenceFile kGlobal { "KXShell", ".settings", "KX Plugin Preference
 constexpr PreferenceFile kPlugin { "KXPlugins", ".settings", "KX Plugin Preferences" };
 constexpr PreferenceFile kApplication { "QRAConsole3d", ".prefs", "QRAConsole3d" };
 
-/** Owns one application-properties object until JUCE deletes its shut-down objects; deleting it
-    writes what has not been saved yet. */
+/** Owns one settings file until JUCE deletes its shut-down objects; deleting it writes what has
+    not been saved yet. */
 class CleanupAppProps : public juce::DeletedAtShutdown
 {
 public:
@@ -32,19 +43,19 @@ public:
         options.millisecondsBeforeSaving = 3000;
         options.storageFormat = juce::PropertiesFile::storeAsXML;
         options.processLock = nullptr;
-        mProperties.setStorageParameters (options);
+        mProperties = KX::openPreferencesFile (options.getDefaultFile(), options);
     }
 
     ~CleanupAppProps() override
     {
-        mProperties.saveIfNeeded();
+        mProperties->saveIfNeeded();
         mSlot = nullptr;
     }
 
-    juce::PropertiesFile* getUserSettings() { return mProperties.getUserSettings(); }
+    juce::PropertiesFile* getUserSettings() { return mProperties.get(); }
 
 private:
-    juce::ApplicationProperties mProperties;
+    std::unique_ptr<juce::PropertiesFile> mProperties;
     CleanupAppProps*& mSlot;
 };
 
@@ -57,6 +68,108 @@ juce::PropertiesFile* access (const PreferenceFile& file, CleanupAppProps*& slot
     if (slot == nullptr)
         slot = new CleanupAppProps (file, slot);
     return slot->getUserSettings();
+}
+
+enum class Found
+{
+    kAbsent,
+    kBytes,
+    kRefused
+};
+
+std::string errorText (int error)
+{
+    return std::error_code (error, std::generic_category()).message();
+}
+
+/** Reads the file at `path` without blocking on a pipe or a device, refusing anything that is
+    not a regular file of at most kMaxPreferencesFileBytes bytes. */
+Found readSettingsFile (const std::string& path, std::vector<uint8_t>& bytes, std::string& reason)
+{
+    const int fd = ::open (path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+    {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return Found::kAbsent;
+        reason = "it cannot be opened: " + errorText (errno);
+        return Found::kRefused;
+    }
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close (fd); }
+    } closer { fd };
+
+    struct stat info {};
+    if (::fstat (fd, &info) != 0)
+    {
+        reason = "it cannot be examined: " + errorText (errno);
+        return Found::kRefused;
+    }
+    if (! S_ISREG (info.st_mode))
+    {
+        reason = "it is not a regular file";
+        return Found::kRefused;
+    }
+
+    // Room for one byte more than fstat saw, so that the end of the file shows; a file that
+    // grew since gets room up to one byte more than allowed, which tells it from one that fits.
+    constexpr size_t kMax = KX::kMaxPreferencesFileBytes;
+    bytes.resize (static_cast<size_t> (std::min<off_t> (info.st_size, kMax)) + 1);
+    size_t size = 0;
+    for (;;)
+    {
+        if (size == bytes.size())
+        {
+            if (size > kMax)
+                break;
+            bytes.resize (kMax + 1);
+        }
+        const ssize_t got = ::read (fd, bytes.data() + size, bytes.size() - size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+        {
+            reason = "it cannot be read: " + errorText (errno);
+            return Found::kRefused;
+        }
+        if (got == 0)
+            break;
+        size += static_cast<size_t> (got);
+    }
+    bytes.resize (size);
+    if (size > kMax)
+    {
+        reason = "it is larger than " + std::to_string (KX::kMaxPreferencesFileBytes) + " bytes";
+        return Found::kRefused;
+    }
+    return Found::kBytes;
+}
+
+/** Renames `file` to the first free "<name>.damaged", "<name>.damaged-2" .. "-9" beside it,
+    never over an existing file; the new name, or an empty File when none was free or the rename
+    failed. */
+juce::File moveAside (const juce::File& file)
+{
+    const std::string from = file.getFullPathName().toStdString();
+    for (int n = 1; n <= 9; ++n)
+    {
+        const std::string to = from + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string (n));
+        int result = ::renameat2 (AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+        if (result != 0 && (errno == EINVAL || errno == ENOSYS))
+        {
+            // A file system without the flag: look first, then rename.
+            struct stat info {};
+            if (::lstat (to.c_str(), &info) == 0)
+                continue;
+            result = std::rename (from.c_str(), to.c_str());
+        }
+        if (result == 0)
+            return juce::File (juce::String::fromUTF8 (to.c_str()));
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
 }
 } // namespace
 
@@ -82,6 +195,30 @@ bool getPluginPreferenceBool (const juce::String& key, bool defaultValue)
 
 namespace KX
 {
+std::unique_ptr<juce::PropertiesFile> openPreferencesFile (const juce::File& file, const juce::PropertiesFile::Options& options)
+{
+    const std::string path = file.getFullPathName().toStdString();
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    const Found found = readSettingsFile (path, bytes, reason);
+    if (found == Found::kAbsent
+        || (found == Found::kBytes && checkPreferencesText (bytes.data(), bytes.size(), reason)))
+        return std::make_unique<juce::PropertiesFile> (file, options);
+
+    const juce::File aside = moveAside (file);
+    if (aside != juce::File())
+    {
+        logMessage (1, "Error: the settings file %s is damaged (%s); it was moved to %s and the settings start empty\n",
+                    path.c_str(), reason.c_str(), aside.getFullPathName().toRawUTF8());
+        return std::make_unique<juce::PropertiesFile> (file, options);
+    }
+
+    // No file name at all: JUCE reads nothing and never saves.
+    logMessage (1, "Error: the settings file %s is damaged (%s) and cannot be moved aside; the settings start empty and are not saved\n",
+                path.c_str(), reason.c_str());
+    return std::make_unique<juce::PropertiesFile> (juce::File(), options);
+}
+
 juce::File getPreferencesRoot()
 {
     if (const char* xdg = std::getenv ("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/')

@@ -1,7 +1,7 @@
 // Writes the starting corpus of every fuzz target, made by the project's own writers (the
 // preset stream, snapshot records, the adapters' getState/getChunk, the controls chunk, an
-// event source's JSON, the artwork's WebP encoder), so that no input file of unknown origin is
-// ever needed.
+// event source's JSON, the artwork's WebP encoder, the settings files' PropertiesFile), so that
+// no input file of unknown origin is ever needed.
 //
 //   kx_fuzz_seeds <folder>     writes <folder>/<target>/<seed>, <target> as in kx_fuzz_<target>
 #include "fuzz/support/KXFuzzHosts.h"
@@ -17,6 +17,7 @@
 #include "core/model/snapshot/QRAPlugInSnapshot.h"
 #include "core/presets/KXGenericPreset.h"
 #include "core/support/KXCodes.h"
+#include "core/support/KXPreferences.h"
 #include "platform/aax/AAX_CChunkDataParser.h"
 #include "tools/kxartwork/KXArtworkFile.h"
 
@@ -154,6 +155,38 @@ void writeImageSeeds()
     }
 }
 
+/** Settings files as the editors save them: the values they keep, and values that JUCE stores
+    as text, escaped, and as elements. */
+void writePreferencesSeeds()
+{
+    const juce::TemporaryFile temp (".settings");
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.millisecondsBeforeSaving = -1;
+    const std::vector<std::pair<const char*, std::vector<std::pair<const char*, juce::var>>>> files = {
+        { "empty", {} },
+        { "editor", { { "WQKL_SML", 150 }, { "AutoEnableBands", true }, { "RequireModifier", false }, { "useLayer", true } } },
+        { "text", { { "name", "a \"quoted\" <b> & 'c'\nnext line" }, { "gr\xc3\xbc\xc3\x9f", juce::String::fromUTF8 ("\xe2\x82\xac \xf0\x9f\x8e\xb8") },
+                    { "a key long enough to push the value attribute onto a line of its own", 1.5 } } },
+        { "xml", { { "layout", "<LAYOUT w=\"3\"><ROW a=\"1\"/><ROW><CELL>text &amp; more</CELL></ROW></LAYOUT>" } } },
+    };
+    for (const auto& [name, values] : files)
+    {
+        temp.getFile().deleteFile();
+        {
+            auto properties = KX::openPreferencesFile (temp.getFile(), options);
+            for (const auto& [key, value] : values)
+                properties->setValue (juce::String::fromUTF8 (key), value);
+            if (! properties->save())
+                KXFuzz::fail ("seeds", "a settings file cannot be saved");
+        }
+        juce::MemoryBlock block;
+        temp.getFile().loadFileAsData (block);
+        const auto* bytes = static_cast<const uint8_t*> (block.getData());
+        write ("preferences_file", name, Bytes (bytes, bytes + block.getSize()));
+    }
+}
+
 void writeAdapterSeeds()
 {
     KXShellVST3& vst3 = KXFuzz::vst3Effect();
@@ -210,6 +243,7 @@ int main (int argc, char** argv)
     gRoot = argv[1];
     writeCoreSeeds();
     writeImageSeeds();
+    writePreferencesSeeds();
     writeAdapterSeeds();
     KXFuzz::stopProcess();
     return 0;
