@@ -1,7 +1,5 @@
 #include "shell/panels/KXPluginCheckForUpdateService.h"
 
-#include "core/messaging/KXPortableMessage.h"
-#include "core/messaging/KXPortableMessageDispatcher.h"
 #include "core/support/KXLog.h"
 #include "core/support/KXRegularFile.h"
 #include "shell/panels/KXCurlFormPostTransport.h"
@@ -48,17 +46,12 @@ juce::File KXPluginCheckForUpdateService::getOverrideFile()
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("KXPluginUpdateOverride.json");
 }
 
-KXPluginCheckForUpdateService::KXPluginCheckForUpdateService()
-    : juce::Thread ("KX Update Check"), mAlive (std::make_shared<KXPluginCheckForUpdateService*> (this))
-{
-}
+KXPluginCheckForUpdateService::KXPluginCheckForUpdateService() = default;
 
 KXPluginCheckForUpdateService::~KXPluginCheckForUpdateService()
 {
-    *mAlive = nullptr;
-    signalThreadShouldExit();
-    // Never killed: the transport looks at the stop request every few milliseconds.
-    waitForThreadToExit (-1);
+    // The worker stops within its stop wait or is left behind; either way it delivers nothing.
+    mWorker.reset();
     if (instance == this)
         instance = nullptr;
 }
@@ -94,10 +87,15 @@ void KXPluginCheckForUpdateService::setClient (IKXPluginCheckForUpdateServiceCli
     mConfig = config();
     if (! mConfig.enabled)
         return;
-    mEndpoint = mConfig.endpoint;
-    mFields = buildUpdateCheckFields (client->getProductInfo(), KXUpdateCheckSystemFacts::read(), getUpdateCheckHostNumber(), getFormatTag());
-    if (! mRequestStarted.exchange (true))
-        startThread();
+    auto fields = buildUpdateCheckFields (client->getProductInfo(), KXUpdateCheckSystemFacts::read(), getUpdateCheckHostNumber(), getFormatTag());
+    if (mRequestStarted.exchange (true))
+        return;
+    // The worker gets its own copies: it may outlive this service.
+    mWorker = std::make_unique<KXUpdateCheckThread> (
+        [c = mConfig, fields = std::move (fields)] (const std::function<bool()>& shouldStop) {
+            return ask (c, c.endpoint, fields, shouldStop, true);
+        },
+        [this] (const KXUpdateCheckAnswer& answer) { answerArrived (answer); }, mConfig.stopWaitMs);
 }
 
 std::optional<KXUpdateCheckAnswer> KXPluginCheckForUpdateService::ask (const KXUpdateCheckConfig& config, const juce::String& endpoint,
@@ -107,6 +105,9 @@ std::optional<KXUpdateCheckAnswer> KXPluginCheckForUpdateService::ask (const KXU
     KXCurlFormPostTransport curl;
     IKXFormPostTransport& road = config.transport != nullptr ? *config.transport : static_cast<IKXFormPostTransport&> (curl);
     const auto result = road.post (endpoint.toStdString(), fields, config.options, shouldStop);
+    // Whoever asked to stop has let go of the answer, and perhaps of the library's log too.
+    if (shouldStop && shouldStop())
+        return std::nullopt;
     if (! result.succeeded())
     {
         if (result.failure != KXFormPostResult::Failure::kCancelled)
@@ -119,21 +120,6 @@ std::optional<KXUpdateCheckAnswer> KXPluginCheckForUpdateService::ask (const KXU
     if (! answer)
         logMessage (1, "Error: the update check's answer is not a JSON object");
     return answer;
-}
-
-void KXPluginCheckForUpdateService::run()
-{
-    const auto answer = ask (mConfig, mEndpoint, mFields, [this] { return threadShouldExit(); }, true);
-    if (! answer)
-        return;
-
-    // The answer travels by value; the service it is for may be gone when it arrives.
-    auto alive = mAlive;
-    auto message = [alive, a = *answer] {
-        if (auto* service = *alive)
-            service->answerArrived (a);
-    };
-    KXPortableMessageDispatcher::getInstance().post (new KXAsyncPortableLambdaMessage<decltype (message)> (std::move (message)));
 }
 
 void KXPluginCheckForUpdateService::answerArrived (const KXUpdateCheckAnswer& answer)

@@ -3,6 +3,7 @@
 #include "shell/panels/IKXFormPostTransport.h"
 #include "shell/panels/IKXPluginCheckForUpdateServiceClient.h"
 #include "shell/panels/KXUpdateCheckAnswer.h"
+#include "shell/panels/KXUpdateCheckThread.h"
 
 #include <juce_events/juce_events.h>
 
@@ -32,6 +33,9 @@ struct KXUpdateCheckConfig
         ever made. */
     bool enabled = true;
 
+    /** How long the owner of a request waits for its worker to stop (kUpdateCheckStopWaitMs). */
+    int stopWaitMs = kUpdateCheckStopWaitMs;
+
     /** The shipping configuration for this process's environment. */
     static KXUpdateCheckConfig fromEnvironment();
 };
@@ -43,15 +47,15 @@ struct KXUpdateCheckConfig
 
     The answer is outside input: the worker reads it through the transport (https, verified,
     time-limited, size-limited), checks it, and posts a copy to the message thread, where it is
-    stored; nothing the worker has is shared with the message thread. The destructor asks the
-    worker to stop and waits for it: the transport gives up within a few milliseconds of being
-    asked, so closing an editor or unloading the library never waits on the network. A posted
-    answer that arrives after the service died is dropped.
+    stored; the worker owns what it uses (KXUpdateCheckThread). The destructor asks the worker to
+    stop and waits for it at most the configured stop wait: the transport gives up within a few
+    milliseconds of being asked, so the library's last release never waits on the network, and
+    never for ever. An answer that arrives after the service died is dropped.
 
     A failed check (no network, an HTTP error, no JSON object) shows nothing, tells no client and
     is not repeated in this process. Everything but the worker runs on the message thread.
 */
-class KXPluginCheckForUpdateService : public juce::DeletedAtShutdown, private juce::Thread
+class KXPluginCheckForUpdateService : public juce::DeletedAtShutdown
 {
 public:
     /** The service, made on first use (nothing is requested yet); with a client, setClient. */
@@ -87,8 +91,8 @@ public:
     bool wasAnswerDelivered() const { return mAnswerDelivered.load(); }
 
     /** Waits until the worker has finished (its answer, if any, is posted by then); false when
-        it still runs after timeoutMs. */
-    bool waitForWorker (int timeoutMs) { return waitForThreadToExit (timeoutMs); }
+        it still runs after timeoutMs. True when no request was started. */
+    bool waitForWorker (int timeoutMs) { return mWorker == nullptr || mWorker->waitUntilFinished (timeoutMs); }
 
     //==============================================================================
     /** @name Configuration (message thread; used by the next request) */
@@ -106,7 +110,7 @@ public:
 
     /** One request through config's transport (libcurl when it names none): the checked
         answer, or nothing when the request failed, was stopped or did not answer a JSON object
-        (logged, except a stop). printAnswer: the answer's text goes to standard output. */
+        (logged, except after a stop request: a stopped request logs and prints nothing). printAnswer: the answer's text goes to standard output. */
     static std::optional<KXUpdateCheckAnswer> ask (const KXUpdateCheckConfig& config, const juce::String& endpoint,
                                                    const KXFormFields& fields, const std::function<bool()>& shouldStop,
                                                    bool printAnswer);
@@ -116,13 +120,10 @@ public:
 
 private:
     KXPluginCheckForUpdateService();
-    void run() override;
     void answerArrived (const KXUpdateCheckAnswer& answer);
     void deliverResult();
 
-    /** What the worker needs, copied before it starts. */
-    juce::String mEndpoint;
-    KXFormFields mFields;
+    /** The configuration of the request (its override-file switch is read at delivery). */
     KXUpdateCheckConfig mConfig;
 
     IKXPluginCheckForUpdateServiceClient* mClient = nullptr;
@@ -131,8 +132,8 @@ private:
     KXUpdateCheckAnswer mAnswer;
     bool mAnswerValid = false;
 
-    /** Points at this service while it lives; posted answers check it on the message thread. */
-    std::shared_ptr<KXPluginCheckForUpdateService*> mAlive;
+    /** The request's worker; its answer reaches answerArrived only while it exists. */
+    std::unique_ptr<KXUpdateCheckThread> mWorker;
 
     JUCE_DECLARE_NON_COPYABLE (KXPluginCheckForUpdateService)
 };

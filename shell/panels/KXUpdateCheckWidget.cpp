@@ -1,35 +1,8 @@
 #include "shell/panels/KXUpdateCheckWidget.h"
 
-#include "core/messaging/KXPortableMessage.h"
-#include "core/messaging/KXPortableMessageDispatcher.h"
 #include "core/support/KXOpenLink.h"
 #include "core/support/KXVersion.h"
 
-KXUpdateCheckThread::KXUpdateCheckThread (KXUpdateCheckWidget& widget, KXFormFields fields, KXUpdateCheckConfig config)
-    : juce::Thread ("KX Update Check"), mWidget (&widget), mFields (std::move (fields)), mConfig (std::move (config))
-{
-}
-
-KXUpdateCheckThread::~KXUpdateCheckThread()
-{
-    signalThreadShouldExit();
-    // Never killed: the transport looks at the stop request every few milliseconds.
-    waitForThreadToExit (-1);
-}
-
-void KXUpdateCheckThread::run()
-{
-    const auto answer = KXPluginCheckForUpdateService::ask (mConfig, mConfig.endpoint, mFields, [this] { return threadShouldExit(); }, false);
-    if (! answer || threadShouldExit())
-        return;
-    auto message = [widget = mWidget, a = *answer] {
-        if (auto* w = widget.getComponent())
-            w->answerArrived (a);
-    };
-    KXPortableMessageDispatcher::getInstance().post (new KXAsyncPortableLambdaMessage<decltype (message)> (std::move (message)));
-}
-
-//==============================================================================
 KXUpdateCheckWidget::KXUpdateCheckWidget (const char* product)
 {
     const auto config = KXPluginCheckForUpdateService::getConfig();
@@ -41,8 +14,12 @@ KXUpdateCheckWidget::KXUpdateCheckWidget (const char* product)
         mRequestURL = mRequestURL.withParameter (f.name, f.value);
     if (! config.enabled)
         return;
-    mWorker = std::make_unique<KXUpdateCheckThread> (*this, mFields, config);
-    mWorker->startThread();
+    // The worker gets its own copies: it may outlive this widget.
+    mWorker = std::make_unique<KXUpdateCheckThread> (
+        [config, fields = mFields] (const std::function<bool()>& shouldStop) {
+            return KXPluginCheckForUpdateService::ask (config, config.endpoint, fields, shouldStop, false);
+        },
+        [this] (const KXUpdateCheckAnswer& answer) { answerArrived (answer); }, config.stopWaitMs);
 }
 
 KXUpdateCheckWidget::~KXUpdateCheckWidget() { mWorker.reset(); }

@@ -2,28 +2,10 @@
 
 #include "core/presets/library/KXProcessLauncher.h"
 #include "shell/panels/KXPluginCheckForUpdateService.h"
+#include "shell/panels/KXUpdateCheckThread.h"
 #include "widgets/base/KXWidget.h"
 
 #include <memory>
-
-class KXUpdateCheckWidget;
-
-/** The older widget's own worker ("KX Update Check"): one request, the checked answer posted by
-    value to the widget on the message thread. Its destructor asks it to stop and waits; it is
-    never killed. */
-class KXUpdateCheckThread : public juce::Thread
-{
-public:
-    KXUpdateCheckThread (KXUpdateCheckWidget& widget, KXFormFields fields, KXUpdateCheckConfig config);
-    ~KXUpdateCheckThread() override;
-
-    void run() override;
-
-private:
-    juce::Component::SafePointer<KXUpdateCheckWidget> mWidget;
-    KXFormFields mFields;
-    KXUpdateCheckConfig mConfig;
-};
 
 /**
     The older update-check widget (widget type 34): a clickable area over a panel's artwork that
@@ -33,9 +15,12 @@ private:
 class KXUpdateCheckWidget : public KXWidget
 {
 public:
-    /** Builds the request and starts the worker (no request when the update check is switched
-        off). product null or empty: "Fennelkit". */
+    /** Builds the request and starts its own worker ("KX Update Check"; no request when the
+        update check is switched off). product null or empty: "Fennelkit". */
     explicit KXUpdateCheckWidget (const char* product);
+
+    /** Stops the worker, waiting for it at most the configured stop wait; an answer that comes
+        later is dropped. */
     ~KXUpdateCheckWidget() override;
 
     void paint (juce::Graphics&) override {}

@@ -5,8 +5,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <future>
 #include <thread>
 #include <vector>
@@ -15,24 +13,7 @@
 
 using namespace std::chrono_literals;
 
-namespace
-{
-// Runs fn on a thread of its own and answers whether it returned within the time. A call that
-// hangs in the message thread's stop leaves nothing sane to test after it: the program ends.
-bool returnsWithin (std::function<void()> fn, std::chrono::milliseconds limit, const char* what)
-{
-    auto done = std::make_shared<std::promise<void>>();
-    auto finished = done->get_future();
-    std::thread ([fn = std::move (fn), done] { fn(); done->set_value(); }).detach();
-    if (finished.wait_for (limit) == std::future_status::ready)
-        return true;
-
-    std::fprintf (stderr, "%s did not return within %lld ms: the message thread hangs\n", what,
-                  static_cast<long long> (limit.count()));
-    std::fflush (stderr);
-    std::_Exit (1);
-}
-} // namespace
+using KXTest::returnsWithin;
 
 TEST (MessageThread, RunsAPostedCallOnItsOwnThread)
 {

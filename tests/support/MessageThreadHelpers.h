@@ -5,8 +5,12 @@
 #include <juce_events/juce_events.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <future>
+#include <memory>
+#include <thread>
 
 namespace KXTest
 {
@@ -18,6 +22,22 @@ inline bool runOnMessageThread (std::function<void()> fn, std::chrono::milliseco
     if (! juce::MessageManager::callAsync ([fn = std::move (fn), done] { fn(); done->set_value(); }))
         return false;
     return future.wait_for (timeout) == std::future_status::ready;
+}
+
+/** Runs fn on a thread of its own and answers whether it returned within the time. A call that
+    hangs (in the message thread's stop, in a destructor that waits) leaves nothing sane to test
+    after it: the program ends with a line that names it. */
+inline bool returnsWithin (std::function<void()> fn, std::chrono::milliseconds limit, const char* what)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    auto finished = done->get_future();
+    std::thread ([fn = std::move (fn), done] { fn(); done->set_value(); }).detach();
+    if (finished.wait_for (limit) == std::future_status::ready)
+        return true;
+
+    std::fprintf (stderr, "%s did not return within %lld ms: it hangs\n", what, static_cast<long long> (limit.count()));
+    std::fflush (stderr);
+    std::_Exit (1);
 }
 
 /** Waits until everything posted to the message thread before this call has run. */

@@ -3,7 +3,9 @@
 #include "shell/panels/KXCurlFormPostTransport.h"
 #include "shell/panels/KXPluginCheckForUpdateService.h"
 #include "shell/panels/KXUpdateCheckWidget.h"
+#include "support/Eventually.h"
 #include "support/GuiTestHelpers.h"
+#include "tests/core/model/LogCapture.h"
 #include "tests/shell/panels/LoopbackServers.h"
 #include "tests/widgets/controls/ControlTestSupport.h"
 
@@ -50,6 +52,31 @@ struct FakeTransport : IKXFormPostTransport
     }
 };
 
+/** A transport that ignores the stop request: it blocks until the test lets it go, then returns
+    its fixed result. What it saw stays with the gate, which outlives it. */
+struct StuckTransport : FakeTransport
+{
+    struct Gate
+    {
+        std::promise<void> entered;
+        std::promise<void> letGo;
+        std::promise<bool> sawStopRequest;
+    };
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+
+    using FakeTransport::FakeTransport;
+
+    KXFormPostResult post (const std::string& url, const KXFormFields& fields, const KXFormPostOptions& options,
+                           const std::function<bool()>& shouldStop) override
+    {
+        auto g = gate;
+        g->entered.set_value();
+        g->letGo.get_future().wait();
+        g->sawStopRequest.set_value (shouldStop && shouldStop());
+        return FakeTransport::post (url, fields, options, shouldStop);
+    }
+};
+
 /** A header bar's stand-in: counts the answers and where they arrived. */
 struct Client : IKXPluginCheckForUpdateServiceClient
 {
@@ -82,13 +109,14 @@ protected:
     }
 
     static void configure (std::shared_ptr<IKXFormPostTransport> transport, const std::string& endpoint = kUpdateServiceEndpoint,
-                           bool readOverride = false)
+                           bool readOverride = false, int stopWaitMs = kUpdateCheckStopWaitMs)
     {
         KXUpdateCheckConfig c;
         c.endpoint = endpoint;
         c.transport = std::move (transport);
         c.options.allowLoopbackHttp = true;
         c.readOverrideFile = readOverride;
+        c.stopWaitMs = stopWaitMs;
         onMessageThread ([&] { KXPluginCheckForUpdateService::setConfig (c); });
     }
 
@@ -526,4 +554,66 @@ TEST_F (UpdateCheckThreads, OlderWidgetDeletedWhileItsRequestHangsDoesNotWait)
         widget.reset();
         EXPECT_LT (std::chrono::steady_clock::now() - before, std::chrono::seconds (2));
     });
+}
+
+// A transport that never looks at the stop request must not hang an editor's close or the
+// library's last release (where the service is deleted): the owner waits a bounded time, goes on,
+// and the worker it left behind finishes later without touching the owner, posting or logging.
+TEST_F (UpdateCheckThreads, AWorkerThatIgnoresTheStopIsLeftBehindAndItsLateResultReachesNobody)
+{
+    constexpr int kStopWaitMs = 100;
+    Client client;
+    std::unique_ptr<KXUpdateCheckWidget> widget;
+    struct Owner
+    {
+        const char* name;
+        std::function<void()> make, destroy;
+    };
+    const Owner owners[] = {
+        { "the service", [&] { KXPluginCheckForUpdateService::getInstance (&client); }, [] { delete KXPluginCheckForUpdateService::getExisting(); } },
+        { "the older widget", [&] { widget = std::make_unique<KXUpdateCheckWidget> ("Tarvel"); }, [&] { widget.reset(); } },
+    };
+    struct Outcome
+    {
+        const char* body;
+        Failure failure;
+    };
+    const Outcome outcomes[] = {
+        { R"({"updateAvailable": true, "updateVersion": "4.1", "updateURL": "https://a.example/get", "isbeta": true})", Failure::kNone },
+        { "", Failure::kTimeout },
+    };
+    for (const auto& owner : owners)
+        for (const auto& outcome : outcomes)
+        {
+            SCOPED_TRACE (std::string (owner.name) + ", " + (outcome.failure == Failure::kNone ? "an answer" : "a failure"));
+            LogCapture log;
+            auto transport = std::make_shared<StuckTransport> (outcome.body, outcome.failure);
+            const auto gate = transport->gate;
+            const std::weak_ptr<StuckTransport> heldByTheWorker = transport;
+            configure (transport, kUpdateServiceEndpoint, false, kStopWaitMs);
+            transport.reset();
+            onMessageThread (owner.make);
+            ASSERT_EQ (gate->entered.get_future().wait_for (std::chrono::seconds (10)), std::future_status::ready);
+
+            ASSERT_TRUE (returnsWithin ([&] { runOnMessageThread (owner.destroy, std::chrono::seconds (60)); }, std::chrono::seconds (20), owner.name));
+            EXPECT_EQ (KXPluginCheckForUpdateService::getExisting(), nullptr);
+            const auto logged = log.take();
+            EXPECT_NE (logged.find ("Error: the update check's worker did not stop within 100 ms"), std::string::npos) << logged;
+
+            // Only the worker holds the transport now; it lets go of it as its last step.
+            onMessageThread ([] { KXPluginCheckForUpdateService::setConfig (KXUpdateCheckConfig::fromEnvironment()); });
+            EXPECT_FALSE (heldByTheWorker.expired());
+            gate->letGo.set_value();
+            auto sawStopRequest = gate->sawStopRequest.get_future();
+            ASSERT_EQ (sawStopRequest.wait_for (std::chrono::seconds (10)), std::future_status::ready);
+            EXPECT_TRUE (sawStopRequest.get());
+            ASSERT_TRUE (eventually ([&] { return heldByTheWorker.expired(); }, std::chrono::seconds (10)));
+
+            // Whatever it might have posted has run by now: nothing reached the client, nothing
+            // reached the freed owner (the address sanitizer build would stop here), and the
+            // failure of a stopped request is not logged.
+            ASSERT_TRUE (flushMessageThread());
+            EXPECT_EQ (client.finished, 0);
+            EXPECT_EQ (log.take(), "");
+        }
 }
