@@ -20,8 +20,9 @@ inline constexpr int kUpdateCheckStopWaitMs = 3000;
     destructor asks it to stop, drops the answer handler (nothing reaches the owner after that)
     and waits for it at most stopWaitMs: the transports stop within milliseconds of being asked,
     but closing an editor or unloading the library must not hang on one that does not. A worker
-    left behind is logged, finishes on its own and then touches nothing but its own state; the
-    library stays mapped until the process ends, so its code is never unloaded under it.
+    left behind is logged, posts and logs nothing more, and ends when its transport returns;
+    once one was left behind the library keeps itself loaded until the process ends, so a host's
+    unload never takes the worker's code away under it.
 
     Made, waited for and destroyed on the message thread.
 */
