@@ -2,16 +2,14 @@
 
 #include "core/support/KXLog.h"
 #include "core/support/KXPreferencesFileCheck.h"
+#include "core/support/KXRegularFile.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
-#include <vector>
 
 namespace
 {
@@ -77,73 +75,23 @@ enum class Found
     kRefused
 };
 
-std::string errorText (int error)
-{
-    return std::error_code (error, std::generic_category()).message();
-}
-
 /** Reads the file at `path` without blocking on a pipe or a device, refusing anything that is
     not a regular file of at most kMaxPreferencesFileBytes bytes. */
-Found readSettingsFile (const std::string& path, std::vector<uint8_t>& bytes, std::string& reason)
+Found readSettingsFile (const std::string& path, std::string& bytes, std::string& reason)
 {
-    const int fd = ::open (path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-    {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return Found::kAbsent;
-        reason = "it cannot be opened: " + errorText (errno);
-        return Found::kRefused;
-    }
-    struct Closer
-    {
-        int fd;
-        ~Closer() { ::close (fd); }
-    } closer { fd };
+    if (readRegularFile (path, KX::kMaxPreferencesFileBytes, bytes))
+        return Found::kBytes;
 
-    struct stat info {};
-    if (::fstat (fd, &info) != 0)
-    {
-        reason = "it cannot be examined: " + errorText (errno);
-        return Found::kRefused;
-    }
-    if (! S_ISREG (info.st_mode))
-    {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR)
+        return Found::kAbsent;
+    if (error == EINVAL)
         reason = "it is not a regular file";
-        return Found::kRefused;
-    }
-
-    // Room for one byte more than fstat saw, so that the end of the file shows; a file that
-    // grew since gets room up to one byte more than allowed, which tells it from one that fits.
-    constexpr size_t kMax = KX::kMaxPreferencesFileBytes;
-    bytes.resize (static_cast<size_t> (std::min<off_t> (info.st_size, kMax)) + 1);
-    size_t size = 0;
-    for (;;)
-    {
-        if (size == bytes.size())
-        {
-            if (size > kMax)
-                break;
-            bytes.resize (kMax + 1);
-        }
-        const ssize_t got = ::read (fd, bytes.data() + size, bytes.size() - size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-        {
-            reason = "it cannot be read: " + errorText (errno);
-            return Found::kRefused;
-        }
-        if (got == 0)
-            break;
-        size += static_cast<size_t> (got);
-    }
-    bytes.resize (size);
-    if (size > kMax)
-    {
+    else if (error == EFBIG)
         reason = "it is larger than " + std::to_string (KX::kMaxPreferencesFileBytes) + " bytes";
-        return Found::kRefused;
-    }
-    return Found::kBytes;
+    else
+        reason = "it cannot be read: " + std::error_code (error, std::generic_category()).message();
+    return Found::kRefused;
 }
 
 /** Renames `file` to the first free "<name>.damaged", "<name>.damaged-2" .. "-9" beside it,
@@ -198,11 +146,11 @@ namespace KX
 std::unique_ptr<juce::PropertiesFile> openPreferencesFile (const juce::File& file, const juce::PropertiesFile::Options& options)
 {
     const std::string path = file.getFullPathName().toStdString();
-    std::vector<uint8_t> bytes;
-    std::string reason;
+    std::string bytes, reason;
     const Found found = readSettingsFile (path, bytes, reason);
     if (found == Found::kAbsent
-        || (found == Found::kBytes && checkPreferencesText (bytes.data(), bytes.size(), reason)))
+        || (found == Found::kBytes
+            && checkPreferencesText (reinterpret_cast<const uint8_t*> (bytes.data()), bytes.size(), reason)))
         return std::make_unique<juce::PropertiesFile> (file, options);
 
     const juce::File aside = moveAside (file);

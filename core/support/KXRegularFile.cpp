@@ -51,29 +51,37 @@ bool readRegularFile (const std::string& path, size_t maxBytes, std::string& con
     if (descriptor < 0)
         return false;
 
+    int error = 0;
     struct stat status {};
-    bool ok = ::fstat (descriptor, &status) == 0 && status.st_size >= 0 && (unsigned long long) status.st_size <= maxBytes;
+    if (::fstat (descriptor, &status) != 0)
+        error = errno;
+    else if (status.st_size < 0 || (unsigned long long) status.st_size > maxBytes)
+        error = EFBIG;
 
     // Read to the end, never more than maxBytes + 1: a file that grows meanwhile is refused too.
     std::string bytes;
     char buffer[8192];
-    while (ok)
+    while (error == 0)
     {
         const ssize_t got = ::read (descriptor, buffer, sizeof (buffer));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            ok = false;
+            error = errno;
         else if (got == 0)
             break;
         else if (bytes.size() + (size_t) got > maxBytes)
-            ok = false;
+            error = EFBIG;
         else
             bytes.append (buffer, (size_t) got);
     }
 
     ::close (descriptor);
-    if (ok)
-        contents = std::move (bytes);
-    return ok;
+    if (error != 0)
+    {
+        errno = error;
+        return false;
+    }
+    contents = std::move (bytes);
+    return true;
 }

@@ -16,5 +16,7 @@
 int openRegularFileForReading (const std::string& path);
 
 /** The whole content of the regular file at path when it holds at most maxBytes; false, with
-    contents left empty, when it is absent, not a regular file, larger, or cannot be read. */
+    contents left empty, when it is absent, not a regular file, larger, or cannot be read. Then
+    errno tells which: ENOENT or ENOTDIR (absent), EINVAL (not a regular file), EFBIG (larger),
+    anything else (it could not be opened or read). */
 bool readRegularFile (const std::string& path, size_t maxBytes, std::string& contents);

@@ -239,15 +239,19 @@ TEST (Preferences, ADamagedFileThatCannotMoveIsNeverOverwritten)
     EXPECT_NE (text.find ("cannot be moved aside; the settings start empty and are not saved"), std::string::npos) << text;
 }
 
-// A save never writes into the old file: what another link to it shows stays as it was.
+// An absent file is no damage; a save never writes into the old file: what another link to it
+// shows stays as it was.
 TEST (Preferences, ASaveReplacesTheFileThroughARename)
 {
     SettingsFolder settings;
+    KXTest::LogCapture log;
     {
         auto properties = KX::openPreferencesFile (settings.file, testOptions());
+        EXPECT_EQ (properties->getAllProperties().size(), 0);
         properties->setValue ("zoom", 100);
         ASSERT_TRUE (properties->save());
     }
+    EXPECT_EQ (log.take(), "");
     const Bytes before = readBytes (settings.file);
     const juce::File link = settings.folder.getChildFile ("link");
     ASSERT_EQ (::link (settings.file.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
