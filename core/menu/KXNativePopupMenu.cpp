@@ -117,7 +117,43 @@ bool KXNativePopupMenu::hasEnabledItem (int32_t id) const
     return false;
 }
 
+int KXNativePopupMenu::measureWidth (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options)
+{
+    // The toolkit's own measure: a column is as wide as its widest item (never narrower than a
+    // row is high), plus the border on both sides. A menu without a look-and-feel of its own
+    // and without a parent menu uses the default one.
+    auto& lookAndFeel = juce::LookAndFeel::getDefaultLookAndFeel();
+    const int rowHeight = options.getStandardItemHeight();
+    int widest = rowHeight;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        int width = 80, height = 16;
+        lookAndFeel.getIdealPopupMenuItemSizeWithOptions (item.text, item.isSeparator, rowHeight, width, height, options);
+        widest = juce::jmax (widest, width);
+    }
+    return juce::jmax (widest + 2 * lookAndFeel.getPopupMenuBorderSizeWithOptions (options), options.getMinimumWidth());
+}
+
+juce::PopupMenu::Options KXNativePopupMenu::getPlacement (const juce::PopupMenu& menu, juce::Point<int> pointer, int32_t currentId) const
+{
+    const auto options = juce::PopupMenu::Options()
+                             .withStandardItemHeight (kRowHeight)
+                             .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::downwards)
+                             .withParentComponent (nullptr);
+    // The toolkit puts the menu's left edge at the target, so the target lies half the menu's
+    // width left of the pointer; the width is fixed as measured, so that it cannot differ.
+    const int width = measureWidth (menu, options);
+    const int top = menuTopFor (pointer.y, kRowHeight, indexOfId (currentId));
+    return options.withMinimumWidth (width).withTargetScreenArea ({ pointer.x - width / 2, top, 1, 1 });
+}
+
 int32_t KXNativePopupMenu::show (int32_t currentId)
+{
+    return showAt (juce::Desktop::getInstance().getMousePosition(), currentId);
+}
+
+int32_t KXNativePopupMenu::showAt (juce::Point<int> pointer, int32_t currentId)
 {
     if (chooser != nullptr)
     {
@@ -128,18 +164,12 @@ int32_t KXNativePopupMenu::show (int32_t currentId)
     if (mOwner == nullptr || ! mOwner->isShowing() || mOwner->getPeer() == nullptr)
         return 0;
 
-    const auto mouse = juce::Desktop::getInstance().getMousePosition();
-    const int top = menuTopFor (mouse.y, kRowHeight, indexOfId (currentId));
-    const auto options = juce::PopupMenu::Options()
-                             .withTargetScreenArea ({ mouse.x, top, 1, 1 })
-                             .withStandardItemHeight (kRowHeight)
-                             .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::downwards)
-                             .withParentComponent (nullptr);
    #if JUCE_MODAL_LOOPS_PERMITTED
-    const int result = createNativeMenu().showMenu (options);
+    auto menu = createNativeMenu();
+    const int result = menu.showMenu (getPlacement (menu, pointer, currentId));
     return result > 0 ? result : 0;
    #else
-    juce::ignoreUnused (options);
+    juce::ignoreUnused (pointer);
     return 0;
    #endif
 }

@@ -8,7 +8,8 @@
 
 /**
     A popup menu built as a plain list of items and shown as the system's popup menu, placed so
-    that the current item sits under the mouse pointer; show returns the chosen item's id.
+    that the current item sits under the mouse pointer and the menu is centred on it
+    horizontally; show returns the chosen item's id.
 
     Separators are only marked as wanted: the next item added brings one when the menu already
     has items, so separators never lead or trail a menu and repeated marks give one line.
@@ -86,6 +87,17 @@ public:
         the chooser picks instead, on screen or not; an id it gives that names no enabled item
         counts as dismissal. */
     int32_t show (int32_t currentId);
+
+    /** show for a pointer at a given point of the screen. */
+    int32_t showAt (juce::Point<int> pointer, int32_t currentId);
+
+    /** How menu (this menu's system menu) is shown for a pointer at a point of the screen: its
+        horizontal middle at the pointer, and the middle of the current item's row at the
+        pointer's height. */
+    juce::PopupMenu::Options getPlacement (const juce::PopupMenu& menu, juce::Point<int> pointer, int32_t currentId) const;
+
+    /** The width of menu, in one column, as the toolkit lays it out with options. */
+    static int measureWidth (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options);
 
     /** Whether id names an enabled item here or in a sub-menu. */
     bool hasEnabledItem (int32_t id) const;

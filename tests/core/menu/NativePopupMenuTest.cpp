@@ -1,7 +1,10 @@
 #include "core/menu/KXNativePopupMenu.h"
+#include "support/DisplayPreparation.h"
 #include "support/MessageThreadHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace
 {
@@ -81,6 +84,55 @@ TEST (NativePopupMenu, CurrentItemLandsUnderTheMouse)
     // The third row's middle is at the mouse: top = y + h/2 - 3h.
     EXPECT_EQ (KXNativePopupMenu::menuTopFor (500, 20, 2), 450);
     EXPECT_EQ (KXNativePopupMenu::menuTopFor (500, 17, 0), 491);
+}
+
+namespace
+{
+/** Where the open menu's window is on the screen; empty when no menu is open. */
+juce::Rectangle<int> openMenuBounds()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c->getName() == "menu" && c->isVisible())
+            return c->getScreenBounds();
+    return {};
+}
+} // namespace
+
+TEST (NativePopupMenu, OpensCentredOnThePointer)
+{
+    ASSERT_TRUE (KXTest::displayPrepared);
+    ASSERT_TRUE (KXTest::runOnMessageThread (
+        [] {
+            juce::Component owner;
+            owner.setBounds (100, 100, 200, 100);
+            owner.addToDesktop (0);
+            owner.setVisible (true);
+            KXNativePopupMenu menu (&owner);
+            menu.addItem (1, "Short", true, false);
+            menu.addItem (2, "A much longer second item than the first", true, false);
+            menu.addSeparator();
+            menu.addItem (3, "Third", true, true);
+
+            const juce::Point<int> pointer (600, 400);
+            std::map<int, juce::Rectangle<int>> shown;
+            for (const int current : { 1, 2 })
+            {
+                // Looked at from inside the menu's modal loop, then closed.
+                juce::MessageManager::callAsync ([&shown, current] {
+                    shown[current] = openMenuBounds();
+                    juce::PopupMenu::dismissAllActiveMenus();
+                });
+                EXPECT_EQ (menu.showAt (pointer, current), 0);
+                const auto& r = shown[current];
+                ASSERT_GT (r.getWidth(), 150) << current; // wide enough that a left edge at the pointer would show
+                EXPECT_NEAR (r.getCentreX(), pointer.x, 1) << r.toString();
+            }
+            // The current row follows the pointer: the second row's menu opens a row higher.
+            EXPECT_EQ (shown[1].getY() - shown[2].getY(), KXNativePopupMenu::kRowHeight);
+            EXPECT_EQ (shown[1].getWidth(), shown[2].getWidth());
+        },
+        std::chrono::seconds (20)));
 }
 
 TEST (NativePopupMenu, OwnerOffScreenShowsNothing)
