@@ -373,7 +373,9 @@ void KXWidget::drawShadedPanel (juce::Graphics& g, const juce::Rectangle<int>& a
 //==============================================================================
 void KXWidget::showTextEntry (int slot)
 {
-    if (! canEnterText())
+    // The box is asynchronous, so one click may ask twice (a knob opens it on a Ctrl+click and
+    // again as a text knob): the box already open stays the only one.
+    if (! canEnterText() || mOpenTextEntry != nullptr)
         return;
 
     for (auto* c = getParentComponent(); c != nullptr; c = c->getParentComponent())

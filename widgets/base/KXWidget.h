@@ -102,7 +102,8 @@ public:
     virtual void moveTextEntryFocus (bool forward);
 
     /** Opens the in-place text box on the slot. It runs asynchronously: the call returns at
-        once and the box applies its value (Enter or Tab) later, only while this widget lives. */
+        once and the box applies its value (Enter or Tab) later, only while this widget lives.
+        Nothing happens while a box is open on this widget already. */
     virtual void showTextEntry (int slot);
     virtual juce::String getValueText (int slot);
 

@@ -18,6 +18,7 @@
 #include "support/GuiTestHelpers.h"
 #include "tests/shell/view/PlugInUITestSupport.h"
 #include "tests/widgets/controls/ControlTestSupport.h"
+#include "widgets/base/KXPopupTextWidget.h"
 #include "widgets/buttons/KXPillToggleButton.h"
 #include "widgets/controls/KXKnobStripWidget.h"
 #include "widgets/decor/KXBevelWidget.h"
@@ -236,6 +237,45 @@ TEST (ProductEditor, DraggingTheDriveKnobChangesDriveThroughTheController)
         EXPECT_GT (countOf (p.controller.log, "value driv " + juce::String (after, 2).toStdString() + " widget"), 0);
         // The change came back from the instance and left the dragged knob where the user put it.
         EXPECT_NEAR (drive->getCurrentValue (0), after, 1e-6);
+    });
+}
+
+TEST (ProductEditor, ACtrlClickOnAKnobOpensOneTextBoxAndItsValueStays)
+{
+    constexpr uint32_t kDrive = KXFourCC ("driv");
+    const auto openBoxes = [] (juce::Component& panel) {
+        int n = 0;
+        for (auto* child : panel.getChildren())
+            n += dynamic_cast<KXPopupTextWidget*> (child) != nullptr;
+        return n;
+    };
+    std::unique_ptr<ProductPanel> p;
+    onMessageThread ([&] {
+        p = std::make_unique<ProductPanel>();
+        p->build();
+        p->controller.takesMouseDown = false; // as the formats' editors answer a left click
+        auto* drive = p->ui->findWidget (kDrive);
+        ASSERT_NE (drive, nullptr);
+
+        // Ctrl+click without a drag.
+        drive->mouseDown (mouseAt (*drive, { 32, 30 }, withButton (juce::ModifierKeys::ctrlModifier)));
+        drive->mouseUp (mouseAt (*drive, { 32, 30 }, juce::ModifierKeys::ctrlModifier));
+        ASSERT_EQ (openBoxes (*p->ui), 1);
+        auto* box = drive->getOpenTextEntry();
+        ASSERT_NE (box, nullptr);
+        EXPECT_TRUE (box->isCurrentlyModal());
+
+        box->insertTextAtCaret ("12");
+        EXPECT_TRUE (box->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+        EXPECT_EQ (openBoxes (*p->ui), 0);
+        EXPECT_DOUBLE_EQ (p->valueOf (kDrive), 12.0);
+    });
+    ASSERT_TRUE (flushMessageThread());
+    onMessageThread ([&] {
+        // Nothing left open to put the old value back.
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+        EXPECT_DOUBLE_EQ (p->valueOf (kDrive), 12.0);
+        p.reset();
     });
 }
 
