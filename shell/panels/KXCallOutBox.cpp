@@ -22,7 +22,7 @@ const bool colourPickerUsesThemedBox = [] {
 void KXCallOutBox::setForegroundQuery (ForegroundQuery query) { foregroundQuery = query != nullptr ? query : processIsInForeground; }
 
 KXCallOutBox::KXCallOutBox (juce::Component& content, juce::Rectangle<int> area, juce::Component* parent)
-    : juce::CallOutBox (content, area, parent)
+    : juce::CallOutBox (content, area, parent), mTargetArea (area)
 {
 }
 

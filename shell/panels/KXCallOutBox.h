@@ -37,6 +37,10 @@ public:
     juce::Colour getColour() const override;
 
     juce::Component* getContent() const { return mContent; }
+
+    /** The area the arrow was launched to point at (in the parent's coordinates, or on the
+        screen without a parent). */
+    juce::Rectangle<int> getTargetArea() const { return mTargetArea; }
     bool dismissesOnOutsideClick() const { return mDismissOnOutsideClick; }
 
     /** How the boxes ask whether this process is in the foreground (tests replace it; null
@@ -52,6 +56,7 @@ private:
                                      juce::Component* parent, bool dismissOnOutsideClick);
 
     juce::Component* mContent = nullptr;
+    juce::Rectangle<int> mTargetArea;
     bool mDismissOnOutsideClick = false;
 };
 

@@ -168,9 +168,8 @@ KXPresetSelector::KXPresetSelector (IKXPresetTarget& target, int maxWidth, int m
 
 KXPresetSelector::~KXPresetSelector()
 {
-    // Closed without Apply (a click outside the box): an auditioned preset is taken back.
-    if (! mApplied && mChangedPreset && mSavedState != nullptr)
-        restoreOpeningState();
+    // Only Cancel takes an auditioned preset back: a box that closes because the user clicked
+    // elsewhere or switched away leaves what they were listening to.
     mFilterBox.removeListener (this);
     mCategoryList.setModel (nullptr);
     mPresetList.setModel (nullptr);
@@ -390,7 +389,6 @@ void KXPresetSelector::apply()
     if (auto* target = getLiveTarget())
         target->selectPreset (mSelection);
     mChangedPreset = true;
-    mApplied = true;
     mSavedState.reset();
     close();
 }

@@ -17,10 +17,11 @@
     and Apply, in a call-out box under the header bar.
 
     With auditioning on, a preset the user selects is loaded at once. Apply keeps the selection
-    and closes. Cancel, Escape, Ctrl+"." and any other way the box closes without Apply (a click
-    outside it) put back the preset and the exact state from when the browser opened, unsaved
-    edits included, when a preset was auditioned. Lists rebuilt by the browser itself (a filter
-    typed, a folder chosen) never load anything.
+    and closes. Cancel, Escape and Ctrl+"." put back the preset and the exact state from when the
+    browser opened, unsaved edits included, when a preset was auditioned. A box closed any other
+    way (a click outside it, the host losing the foreground, the editor closing) neither applies
+    nor cancels: whatever was auditioned stays loaded. Lists rebuilt by the browser itself (a
+    filter typed, a folder chosen) never load anything.
 
     The target is reached only while it lives (when it is a component, as the header bar is).
     Message thread only.
@@ -31,7 +32,6 @@ public:
     /** maxWidth, maxHeight: limits of the size, 0 for none. */
     KXPresetSelector (IKXPresetTarget& target, int maxWidth, int maxHeight);
 
-    /** Restores the opening state when a preset was auditioned and not applied. */
     ~KXPresetSelector() override;
 
     /** Makes a browser for target and shows it in a call-out box pointing at area (inside
@@ -102,7 +102,6 @@ private:
     juce::TextButton mCancelButton { "Cancel" }, mApplyButton { "Apply" };
     KXGenericPresetManager* mManager = nullptr;
     bool mChangedPreset = false;
-    bool mApplied = false;
 
     int mCategory = 0;
     std::set<uint32_t> mFolders; // positions of the chosen folders; empty: every folder

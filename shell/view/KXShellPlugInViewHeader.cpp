@@ -155,7 +155,7 @@ void KXShellPlugInViewHeader::setUpButtons()
     addAndMakeVisible (mNextButton);
 
     mPresetReadout.setName ("Preset");
-    mPresetReadout.setMouseDownHandler ([this] (const juce::MouseEvent&) { showPresetBrowser(); });
+    mPresetReadout.setMouseDownHandler ([this] (const juce::MouseEvent& e) { showPresetBrowser (e.getScreenPosition()); });
     addAndMakeVisible (mPresetReadout);
     mPreviousButton.setTooltip ("Switch to previous preset in preset list");
     mNextButton.setTooltip ("Switch to next preset in preset list");

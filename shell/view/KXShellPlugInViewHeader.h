@@ -78,8 +78,9 @@ public:
     void selectPreset (const KXPresetLocation& location) override;
     KXPresetLocation getCurrentPresetLocation() const override;
 
-    /** The preset browser, pointing at the current preset's name. */
-    void showPresetBrowser();
+    /** The preset browser, its arrow pointing at clickOnScreen (where the current preset's
+        name was clicked, in screen coordinates). */
+    void showPresetBrowser (juce::Point<int> clickOnScreen);
     std::unique_ptr<KXGenericPreset> capturePreset() override;
     void applyPreset (const KXGenericPreset& state) override;
     void saveParameters();

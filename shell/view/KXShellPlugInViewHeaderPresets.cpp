@@ -75,11 +75,13 @@ void KXShellPlugInViewHeader::setUpCommandMenu()
 }
 
 //==============================================================================
-void KXShellPlugInViewHeader::showPresetBrowser()
+void KXShellPlugInViewHeader::showPresetBrowser (juce::Point<int> clickOnScreen)
 {
     if (mUI == nullptr || ! mPresetReadout.isEnabled())
         return;
-    keepBox (KXPresetSelector::showInCallOutBox (*this, getDialogArea(), nullptr));
+    // A small area round the click, which the browser shrinks to the click itself.
+    const juce::Rectangle<int> area (clickOnScreen.x - 8, clickOnScreen.y - 4, 17, 9);
+    keepBox (KXPresetSelector::showInCallOutBox (*this, area, nullptr));
 }
 
 std::unique_ptr<KXGenericPreset> KXShellPlugInViewHeader::capturePreset()

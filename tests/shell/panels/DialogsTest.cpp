@@ -3,6 +3,7 @@
 #include "shell/panels/KXStringRequestDialog.h"
 #include "support/DisplayPreparation.h"
 #include "support/GuiTestHelpers.h"
+#include "tests/shell/panels/ScopedForeground.h"
 #include "widgets/theme/KXTheme.h"
 
 #include <gtest/gtest.h>
@@ -17,19 +18,6 @@ namespace
 using KXTest::displayPrepared;
 
 using namespace std::chrono_literals;
-
-std::atomic<bool> inForeground { true };
-
-/** Points the boxes' foreground check at inForeground for one test. */
-struct ScopedForeground
-{
-    explicit ScopedForeground (bool initially)
-    {
-        inForeground = initially;
-        KXCallOutBox::setForegroundQuery ([] { return inForeground.load(); });
-    }
-    ~ScopedForeground() { KXCallOutBox::setForegroundQuery (nullptr); }
-};
 
 struct Ending
 {

@@ -21,10 +21,14 @@
 #include "support/DisplayPreparation.h"
 #include "widgets/blend/KXBlenderPane.h"
 #include "support/GuiTestHelpers.h"
+#include "tests/shell/panels/ScopedForeground.h"
 #include "tests/core/presets/library/PresetLibraryFixture.h"
 #include "tests/widgets/menus/MenuTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
 
 using namespace KXTest;
 
@@ -820,7 +824,7 @@ TEST_F (PresetBrowser, CancelBringsBackTheOpeningStateWithItsUnsavedEdits)
         ASSERT_TRUE (header->isModified());
         const auto location = header->getCurrentPresetLocation();
 
-        for (int way = 0; way < 3; ++way) // Cancel, Escape, closed by a click outside
+        for (int way = 0; way < 2; ++way) // Cancel, Escape
         {
             auto browser = std::make_unique<KXPresetSelector> (*header, 0, 0);
             ASSERT_EQ (browser->getPresetList().getSelectedRow(), rowNamed (*browser, "Alpha")) << way;
@@ -839,7 +843,7 @@ TEST_F (PresetBrowser, CancelBringsBackTheOpeningStateWithItsUnsavedEdits)
             }
             if (way == 0)
                 browser->cancel();
-            else if (way == 1)
+            else
                 EXPECT_TRUE (browser->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey), browser.get()));
             browser.reset();
             EXPECT_DOUBLE_EQ (plugIn->getParameterValue (drive), 7.5) << way;
@@ -850,6 +854,72 @@ TEST_F (PresetBrowser, CancelBringsBackTheOpeningStateWithItsUnsavedEdits)
         KXPresetSelector again (*header, 0, 0);
         EXPECT_TRUE (again.getAuditionToggle().getToggleState());
     });
+}
+
+TEST_F (PresetBrowser, OnlyCancelPutsBackTheOpeningPresetEveryOtherCloseKeepsTheAuditionedOne)
+{
+    ScopedForeground foreground (true);
+    KXPresetLocation alpha;
+    onMessageThread ([this, &alpha] {
+        header->stepPreset (1);
+        ASSERT_EQ (header->getCurrentPresetName(), "Alpha");
+        alpha = header->getCurrentPresetLocation();
+        if (auto* prefs = getApplicationPreferences())
+            prefs->setValue ("auto_apply_selected_preset", true);
+    });
+
+    using Close = std::function<void (KXPresetSelector&, KXCallOutBox&)>;
+    const juce::KeyPress escape (juce::KeyPress::escapeKey), ctrlPeriod ('.', juce::ModifierKeys::ctrlModifier, 0);
+    struct Way
+    {
+        const char* name;
+        Close close;
+        std::string preset; // what remains loaded
+        double drive;
+        bool modified;
+    };
+    const Way ways[] = {
+        { "Apply", [] (KXPresetSelector& b, KXCallOutBox&) { b.getApplyButton().triggerClick(); }, "Charlie", 3.0, false },
+        { "Cancel", [] (KXPresetSelector& b, KXCallOutBox&) { b.getCancelButton().triggerClick(); }, "Alpha", 7.5, true },
+        { "Escape", [escape] (KXPresetSelector& b, KXCallOutBox&) { EXPECT_TRUE (b.keyPressed (escape, &b.getFilterBox())); }, "Alpha", 7.5, true },
+        { "Ctrl+.", [ctrlPeriod] (KXPresetSelector& b, KXCallOutBox&) { EXPECT_TRUE (b.keyPressed (ctrlPeriod, &b.getFilterBox())); }, "Alpha", 7.5, true },
+        { "click outside", [] (KXPresetSelector&, KXCallOutBox& box) { box.inputAttemptWhenModal(); }, "Charlie", 3.0, false },
+        { "foreground lost", [] (KXPresetSelector&, KXCallOutBox&) { inForeground = false; }, "Charlie", 3.0, false },
+    };
+    for (const auto& way : ways)
+    {
+        juce::Component::SafePointer<KXPresetSelector> browser;
+        onMessageThread ([&] {
+            // The opening state: the preset "Alpha" with an edit never saved.
+            header->selectPreset (alpha);
+            editDrive (7.5);
+            auto& readout = header->getPresetReadout();
+            readout.mouseDown (mouseAt (readout, { 5, 5 }));
+            browser = findOpenDialog<KXPresetSelector>();
+            ASSERT_NE (browser, nullptr) << way.name;
+            ASSERT_TRUE (browser->getAuditionToggle().getToggleState());
+            for (const auto& [name, value] : { std::pair { "bravo", 2.0 }, std::pair { "Charlie", 3.0 } })
+            {
+                browser->choosePresetRow (rowNamed (*browser, name));
+                EXPECT_DOUBLE_EQ (plugIn->getParameterValue (drive), value) << way.name << " " << name;
+            }
+        });
+        ASSERT_NE (browser, nullptr);
+        std::this_thread::sleep_for (std::chrono::milliseconds (2 * KXCallOutBox::kForegroundCheckMs)); // the box saw the foreground
+        onMessageThread ([&] {
+            ASSERT_NE (browser, nullptr) << way.name;
+            auto* box = browser->findParentComponentOfClass<KXCallOutBox>();
+            ASSERT_NE (box, nullptr);
+            way.close (*browser, *box);
+        });
+        EXPECT_TRUE (waitOnMessageThread ([] { return findOpenDialog<KXPresetSelector>() == nullptr; })) << way.name;
+        inForeground = true;
+        onMessageThread ([&] {
+            EXPECT_EQ (header->getCurrentPresetName().toStdString(), way.preset) << way.name;
+            EXPECT_DOUBLE_EQ (plugIn->getParameterValue (drive), way.drive) << way.name;
+            EXPECT_EQ (header->isModified(), way.modified) << way.name;
+        });
+    }
 }
 
 TEST_F (PresetBrowser, BrowseApplyAndUndo)
@@ -894,6 +964,23 @@ TEST_F (PresetBrowser, AParentLimitsTheSize)
 
 TEST_F (PresetBrowser, TheReadoutOpensItAndTheHeaderClosesIt)
 {
+    // The arrow points at the click, wherever on the readout it falls.
+    for (const auto click : { juce::Point<int> (5, 5), juce::Point<int> (-20, 3) })
+    {
+        onMessageThread ([this, click] {
+            auto& readout = header->getPresetReadout();
+            const auto at = click.x < 0 ? click + juce::Point<int> (readout.getWidth(), 0) : click;
+            readout.mouseDown (mouseAt (readout, at));
+            auto* browser = findOpenDialog<KXPresetSelector>();
+            ASSERT_NE (browser, nullptr);
+            auto* box = browser->findParentComponentOfClass<KXCallOutBox>();
+            ASSERT_NE (box, nullptr);
+            EXPECT_EQ (box->getTargetArea(), juce::Rectangle<int> (1, 1).withPosition (readout.localPointToGlobal (at)));
+            browser->cancel();
+        });
+        EXPECT_TRUE (waitOnMessageThread ([] { return findOpenDialog<KXPresetSelector>() == nullptr; }));
+    }
+
     onMessageThread ([this] {
         auto& readout = header->getPresetReadout();
         readout.mouseDown (mouseAt (readout, { 5, 5 }));
