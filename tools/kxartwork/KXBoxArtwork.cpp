@@ -88,21 +88,27 @@ void drawFlipMark (juce::Graphics& g, juce::Rectangle<float> spot, const juce::S
     head.addTriangle (tip.translated (-4.0f, -3.5f), tip.translated (3.5f, -4.5f), tip.translated (1.0f, 3.0f));
     g.fillPath (head);
 
-    drawPrinted (g, caption, { spot.getX() - 20.0f, disc.getBottom() + 2.0f, spot.getWidth() + 40.0f, 10.0f },
-                 makeFont (7.0f, true, 0.12f), ink.withAlpha (0.75f), juce::Justification::centred);
+    // The caption is centred under the disc, but never runs onto the light knob well beside the
+    // right-hand mark, where the panel's light ink would vanish.
+    const auto font = makeFont (7.0f, true, 0.12f);
+    const float width = font.getStringWidthFloat (caption) + 2.0f;
+    const float left = juce::jmin (spot.getCentreX() - width * 0.5f, kKnobWell.getX() - 3.0f - width);
+    drawPrinted (g, caption, { left, disc.getBottom() + 2.0f, width, 10.0f }, font, ink.withAlpha (0.75f), juce::Justification::centred);
 }
 
-/** The recessed well the two knobs sit in. */
+/** The recessed well the two knobs sit in: a light legend plate. The knobs print their values
+    and names in the dark contrast colour of the white panel, so what lies under them is light. */
 void drawKnobWell (juce::Graphics& g)
 {
     juce::Path well;
     well.addRoundedRectangle (kKnobWell, 10.0f);
-    g.setColour (kNavy.darker (0.3f));
+    g.setColour (kWhite.interpolatedWith (kSlate, 0.12f));
     g.fillPath (well);
 
-    // Inner shadow along the top and left edges, light caught by the bottom lip.
-    juce::ColourGradient inner (juce::Colours::black.withAlpha (0.55f), kKnobWell.getX(), kKnobWell.getY(),
-                                juce::Colours::transparentBlack, kKnobWell.getX(), kKnobWell.getY() + 14.0f, false);
+    // Inner shadow along the top edge, light caught by the bottom lip; kept above the knobs'
+    // values and names.
+    juce::ColourGradient inner (juce::Colours::black.withAlpha (0.3f), kKnobWell.getX(), kKnobWell.getY(),
+                                juce::Colours::transparentBlack, kKnobWell.getX(), kKnobWell.getY() + 8.0f, false);
     g.setGradientFill (inner);
     g.fillPath (well);
     g.setColour (juce::Colours::white.withAlpha (0.2f));
@@ -115,7 +121,7 @@ void drawKnobWell (juce::Graphics& g)
     {
         const auto seat = juce::Rectangle<float> (539.0f, top, 64.0f, 64.0f).reduced (4.0f).withTrimmedBottom (6.0f);
         const auto round = juce::Rectangle<float> (seat.getHeight(), seat.getHeight()).withCentre (seat.getCentre());
-        g.setColour (juce::Colours::white.withAlpha (0.04f));
+        g.setColour (juce::Colours::black.withAlpha (0.04f));
         g.fillEllipse (round);
     }
 }

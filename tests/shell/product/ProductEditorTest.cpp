@@ -27,8 +27,12 @@
 
 #include <stdlib.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <vector>
 #include <filesystem>
 #include <string>
 #include <memory>
@@ -361,6 +365,110 @@ TEST (ProductEditor, ANewMagnificationResizesAsksTheHostAndIsKept)
 }
 
 #ifdef KX_BUNDLES_DIR
+namespace
+{
+/** Relative luminance of an sRGB colour (WCAG 2). */
+double luminance (juce::Colour c)
+{
+    const auto linear = [] (juce::uint8 v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
+}
+
+double contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const double la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+
+int difference (juce::Colour a, juce::Colour b)
+{
+    return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
+}
+
+/** The worst contrast of text against what lies under it: the text is what `withText` adds to
+    `under` inside area; its colour is that of its most strongly covered pixel, and it is held
+    against the background under each of its well covered pixels. 0 when area holds no text. */
+double worstTextContrast (const juce::Image& withText, const juce::Image& under, juce::Rectangle<int> area,
+                          const std::function<bool (juce::Point<int>)>& belongs)
+{
+    int strongest = 0;
+    juce::Colour text;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (belongs ({ x, y }))
+                if (const int d = difference (withText.getPixelAt (x, y), under.getPixelAt (x, y)); d > strongest)
+                {
+                    strongest = d;
+                    text = withText.getPixelAt (x, y);
+                }
+    if (strongest == 0)
+        return 0.0;
+    double worst = std::numeric_limits<double>::max();
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (belongs ({ x, y }) && difference (withText.getPixelAt (x, y), under.getPixelAt (x, y)) * 2 >= strongest)
+                worst = std::min (worst, contrastRatio (text, under.getPixelAt (x, y)));
+    return worst;
+}
+} // namespace
+
+TEST (ProductEditor, TheKnobsValuesAndNamesReadOnTheArtworkUnderThem)
+{
+    onMessageThread ([] {
+        KX::setResourcesFolderForTesting (KX_BUNDLES_DIR "/WQTarvelDI_VST3.vst3/Contents/Resources");
+        StoredMagnification stored (100);
+        ProductPanel p;
+        p.build();
+        auto& ui = *p.ui;
+        std::vector<KXKnobStripWidget*> knobs;
+        for (const auto id : { KXFourCC ("driv"), kComp })
+        {
+            knobs.push_back (dynamic_cast<KXKnobStripWidget*> (ui.findWidget (id)));
+            ASSERT_NE (knobs.back(), nullptr);
+        }
+        for (const bool top : { true, false })
+        {
+            ASSERT_EQ (ui.isShowingTop(), top);
+            // Three pictures: the panel, without the knobs' names, without the knobs.
+            const auto full = paintPanel (ui);
+            std::vector<juce::String> names;
+            for (auto* knob : knobs)
+            {
+                names.push_back (knob->getName());
+                knob->setName ({});
+            }
+            const auto unnamed = paintPanel (ui);
+            for (auto* knob : knobs)
+                knob->setVisible (false);
+            const auto bare = paintPanel (ui);
+            for (size_t i = 0; i < knobs.size(); ++i)
+            {
+                knobs[i]->setVisible (true);
+                knobs[i]->setName (names[i]);
+            }
+
+            for (auto* knob : knobs)
+            {
+                const auto bounds = knob->getBounds();
+                const auto centre = knob->getKnobCentre() + bounds.getPosition().toFloat();
+                const float inside = knob->getInnerRadius() - 1.0f; // the value, clear of the ring
+                const auto everywhere = [] (juce::Point<int>) { return true; };
+                const auto inRing = [centre, inside] (juce::Point<int> q) { return q.toFloat().getDistanceFrom (centre) < inside; };
+                const double name = worstTextContrast (full, unnamed, bounds, everywhere);
+                const double value = worstTextContrast (unnamed, bare, bounds, inRing);
+                // WCAG's least contrast for normal text.
+                EXPECT_GE (name, 4.5) << knob->getName().toStdString() << (top ? " top" : " bottom");
+                EXPECT_GE (value, 4.5) << knob->getName().toStdString() << (top ? " top" : " bottom");
+            }
+            ui.toggleBackground();
+        }
+        KX::setResourcesFolderForTesting ("");
+    });
+}
+
 TEST (ProductEditor, ThePanelAt100PercentMatchesItsGoldenPicture)
 {
     onMessageThread ([] {
