@@ -361,6 +361,13 @@ public:
         state that cannot be read changes nothing and answers false. */
     virtual bool loadPreset (const KXGenericPreset& preset, uint8_t withInstanceGroup, QRAParameterChangeList* changes) = 0;
 
+    /** Gives "AB Blend" the value a compatible preset holds for it, as a value only: no blend
+        is applied and the registers and the blend position stay as they are. For a state a
+        host saved, after `loadPreset`: the loaded values already are the sound, and the blend
+        value is what the host reads back. A preset without a finite value for it changes
+        nothing; the value is limited to the parameter's range. */
+    virtual void restoreBlendParameterValue (const KXGenericPreset& preset, QRAParameterChangeList* changes) = 0;
+
     /** Applies the values of a preset through id map `mapIndex`; nothing without such a map. */
     virtual void loadPresetMapped (const KXGenericPreset& preset, int32_t mapIndex, QRAParameterChangeList* changes) = 0;
 

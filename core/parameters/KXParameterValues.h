@@ -199,6 +199,7 @@ public:
     bool canLoadPresetFormatVersion (uint32_t version) override;
     uint32_t getPresetFormatVersion() override;
     bool loadPreset (const KXGenericPreset& preset, uint8_t withInstanceGroup, QRAParameterChangeList* changes) override;
+    void restoreBlendParameterValue (const KXGenericPreset& preset, QRAParameterChangeList* changes) override;
     void loadPresetMapped (const KXGenericPreset& preset, int32_t mapIndex, QRAParameterChangeList* changes) override;
     bool presetsEqual (const KXGenericPreset& a, const KXGenericPreset& b) override;
     bool presetMatchesCurrentState (const KXGenericPreset& preset) override;

@@ -6,6 +6,8 @@
 #include "core/presets/KXGenericPresetManager.h"
 #include "core/support/KXLog.h"
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace KX
@@ -178,6 +180,29 @@ bool KXParameterValues::loadPreset (const KXGenericPreset& preset, uint8_t withI
         mSnapshotsUIDs[static_cast<size_t> (mActiveSnapshot)] = preset.getUniqueId();
 
     return true;
+}
+
+void KXParameterValues::restoreBlendParameterValue (const KXGenericPreset& preset, QRAParameterChangeList* changes)
+{
+    const Lock lock (mParameterLock);
+
+    if (mBlendIndex == -1 || ! isPresetCompatible (preset) || ! preset.hasValue (kBlendParameterId))
+        return;
+
+    const double value = preset.getValue (kBlendParameterId);
+    if (! std::isfinite (value))
+        return;
+
+    // Written past storeParameterValue on purpose: a store into the blend parameter moves the
+    // blend, which would mix the registers over the values just restored.
+    const double limited = std::clamp (value, getParameterMin (mBlendIndex), getParameterMax (mBlendIndex));
+    auto& stored = mValues[static_cast<size_t> (mBlendIndex)];
+    if (stored == limited)
+        return;
+
+    stored = limited;
+    if (changes != nullptr)
+        changes->add (static_cast<uint32_t> (mBlendIndex), limited);
 }
 
 void KXParameterValues::loadPresetMapped (const KXGenericPreset& preset, int32_t mapIndex, QRAParameterChangeList* changes)

@@ -145,6 +145,88 @@ TEST_F (PresetFixture, LoadAppliesValuesDefaultsStateAndIdButNeverTheBlend)
     EXPECT_EQ (name, "Set Preset");
 }
 
+TEST_F (PresetFixture, RestoredBlendValueIsOnlyAValue)
+{
+    // A and B differ in Gain; the state is blended at 0.25, and a gesture then moves Gain off
+    // the blend and leaves the blended state before the save, so a blend applied on restore
+    // would show in Gain.
+    values.setParameterValue (kGain, -10.0, nullptr);
+    values.selectSnapshot (0, 1, nullptr);
+    values.selectSnapshot (1, 1, nullptr);
+    values.setParameterValue (kGain, 10.0, nullptr);
+    values.setParameterValue (kBlend, 0.25, nullptr);
+    ASSERT_NEAR (values.getParameterValue (kGain), -5.0, 1e-9);
+    values.beginParameterGesture (kGain);
+    values.setParameterValue (kGain, 3.0, nullptr);
+    values.endParameterGesture (kGain);
+    ASSERT_EQ (values.getActiveSnapshot(), -1);
+
+    KXGenericPreset saved;
+    values.getCurrentPreset (saved, true);
+
+    values.setParameterValue (kBlend, 0.8, nullptr);
+    ASSERT_NEAR (values.getParameterValue (kGain), 6.0, 1e-9);
+
+    ASSERT_TRUE (values.loadPreset (saved, 0, nullptr));
+    EXPECT_EQ (values.getParameterValue (kBlend), 0.8); // a load leaves the blend alone
+    const auto registerA = values.snapshot (0);
+    const auto registerB = values.snapshot (1);
+    const float position = values.getSnapshotBlend (0);
+    const int32_t active = values.getActiveSnapshot();
+    const int32_t steps = values.getUndoCount();
+
+    QRAParameterChangeList changes;
+    values.restoreBlendParameterValue (saved, &changes);
+    EXPECT_EQ (values.getParameterValue (kBlend), 0.25);
+    EXPECT_EQ (values.getParameterValue (kGain), 3.0);
+    ASSERT_EQ (changes.size(), 1);
+    EXPECT_EQ (changes.getIndices()[0], uint32_t (kBlend));
+    EXPECT_EQ (changes.getValues()[0], 0.25);
+    EXPECT_EQ (values.snapshot (0), registerA);
+    EXPECT_EQ (values.snapshot (1), registerB);
+    EXPECT_EQ (values.getSnapshotBlend (0), position);
+    EXPECT_EQ (values.getActiveSnapshot(), active);
+    EXPECT_EQ (values.getUndoCount(), steps);
+
+    // The same value again changes nothing and reports nothing.
+    QRAParameterChangeList again;
+    values.restoreBlendParameterValue (saved, &again);
+    EXPECT_EQ (again.size(), 0);
+}
+
+TEST_F (PresetFixture, RestoredBlendValueFromOddPresets)
+{
+    struct Case
+    {
+        const char* what;
+        bool withValue;
+        double value;
+        uint32_t version;
+        double expected;
+    };
+    const Case cases[] = {
+        { "in range", true, 0.6, 0, 0.6 },
+        { "above the range", true, 1.5, 0, 1.0 },
+        { "below the range", true, -0.5, 0, 0.0 },
+        { "not a number", true, kNaN, 0, 0.4 },
+        { "infinite", true, kInf, 0, 0.4 },
+        { "absent", false, 0.0, 0, 0.4 },
+        { "incompatible", true, 0.6, 1, 0.4 },
+    };
+
+    for (const auto& c : cases)
+    {
+        values.setParameterValue (kBlend, 0.4, nullptr);
+        KXGenericPreset preset = compatiblePreset();
+        preset.mIdentity[0] = c.version;
+        if (c.withValue)
+            preset.setValue (kBlendId, c.value);
+
+        values.restoreBlendParameterValue (preset, nullptr);
+        EXPECT_EQ (values.getParameterValue (kBlend), c.expected) << c.what;
+    }
+}
+
 TEST_F (PresetFixture, IncompatiblePresetChangesNothing)
 {
     KXGenericPreset preset = compatiblePreset();
