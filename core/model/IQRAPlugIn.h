@@ -350,6 +350,14 @@ public:
         instance refuses (another product's, a format it cannot read, a state that does not
         validate) changes nothing and answers false, so that a host hears of the failure. */
     virtual bool loadPreset (const KXGenericPreset& preset, uint8_t withInstanceGroup, QRAParameterChangeList* changes) = 0;
+
+    /** Applies a state that a host saved and hands back (a state or program chunk, or the state
+        an instance carries into its successor): `loadPreset`, and then "AB Blend" reads back the
+        value the state holds. A preset load leaves that parameter alone; here it takes the
+        saved value without a blend being applied, since the loaded values already are the
+        sound. Answers as `loadPreset`. */
+    virtual bool restoreHostState (const KXGenericPreset& preset, uint8_t withInstanceGroup) = 0;
+
     virtual void loadPresetMapped (const KXGenericPreset& preset, int32_t mapIndex) = 0;
     virtual void getCurrentPreset (KXGenericPreset& preset, bool withSnapshots) = 0;
     virtual void getDefaultPreset (KXGenericPreset& preset) = 0;

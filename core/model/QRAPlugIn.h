@@ -265,6 +265,7 @@ public:
     bool usesGenericPresetSnapshots() override;
     bool isPresetCompatible (const KXGenericPreset& preset) override;
     bool loadPreset (const KXGenericPreset& preset, uint8_t withInstanceGroup, QRAParameterChangeList* changes) override;
+    bool restoreHostState (const KXGenericPreset& preset, uint8_t withInstanceGroup) override;
     void loadPresetMapped (const KXGenericPreset& preset, int32_t mapIndex) override;
     void getCurrentPreset (KXGenericPreset& preset, bool withSnapshots) override;
     void getDefaultPreset (KXGenericPreset& preset) override;
@@ -537,5 +538,9 @@ protected:
     std::mutex mParameterTargetsLock;
 
 private:
+    /** loadPreset and restoreHostState: one bracket, one dispatch; withBlendValue also gives
+        "AB Blend" the preset's value. */
+    bool applyPreset (const KXGenericPreset& preset, uint8_t withInstanceGroup, bool withBlendValue);
+
     bool mLeftCollaborators = false;
 };

@@ -114,6 +114,16 @@ bool QRAPlugIn::usesGenericPresetSnapshots()
 
 bool QRAPlugIn::loadPreset (const KXGenericPreset& preset, uint8_t withInstanceGroup, QRAParameterChangeList*)
 {
+    return applyPreset (preset, withInstanceGroup, false);
+}
+
+bool QRAPlugIn::restoreHostState (const KXGenericPreset& preset, uint8_t withInstanceGroup)
+{
+    return applyPreset (preset, withInstanceGroup, true);
+}
+
+bool QRAPlugIn::applyPreset (const KXGenericPreset& preset, uint8_t withInstanceGroup, bool withBlendValue)
+{
     if (mParameterValues == nullptr)
         return false;
 
@@ -126,6 +136,8 @@ bool QRAPlugIn::loadPreset (const KXGenericPreset& preset, uint8_t withInstanceG
     {
         KX::KXScopedAccumulation bracket (*mParameterValues);
         loaded = mParameterValues->loadPreset (preset, withInstanceGroup, &changes);
+        if (loaded && withBlendValue)
+            mParameterValues->restoreBlendParameterValue (preset, &changes);
         bracket.close();
     }
 

@@ -177,6 +177,7 @@ public:
     bool usesGenericPresetSnapshots() override { return {}; }
     bool isPresetCompatible (const KXGenericPreset& preset) override { return {}; }
     bool loadPreset (const KXGenericPreset& preset, uint8_t withInstanceGroup, QRAParameterChangeList* changes) override { return false; }
+    bool restoreHostState (const KXGenericPreset& preset, uint8_t withInstanceGroup) override { return false; }
     void loadPresetMapped (const KXGenericPreset& preset, int32_t mapIndex) override {}
     void getCurrentPreset (KXGenericPreset& preset, bool withSnapshots) override {}
     void getDefaultPreset (KXGenericPreset& preset) override {}
