@@ -733,7 +733,7 @@ AAX_Result KXShell_EffectParameters::readChunk (AAX_CTypeID chunkId, const AAX_S
     if (preset.getExtraState().is_null() && plugIn->getOptionByteE() == 0)
         return AAX_SUCCESS;
 
-    if (! plugIn->loadPreset (preset, mSessionLoading.load() ? 1 : 0, nullptr))
+    if (! plugIn->restoreHostState (preset, mSessionLoading.load() ? 1 : 0))
     {
         logMessage (1, "Error: the instance refused the state chunk's preset; the state is left as it was\n");
         return AAX_ERROR_INVALID_ARGUMENT;

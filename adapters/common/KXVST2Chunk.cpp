@@ -214,7 +214,7 @@ KXVST2ChunkSource applyVST2Chunk (const KXVST2ChunkData& chunk, IQRAPlugIn& plug
     if (readVST2ChunkPreset (chunk, preset))
     {
         plugIn.reservedHookB (preset);
-        if (plugIn.loadPreset (preset, withInstanceGroup ? 1 : 0, nullptr))
+        if (plugIn.restoreHostState (preset, withInstanceGroup ? 1 : 0))
             return KXVST2ChunkSource::kPreset;
         logMessage (1, "Error: the instance refused the VST2 chunk's preset stream; using its parameter records\n");
     }

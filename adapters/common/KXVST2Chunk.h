@@ -115,7 +115,7 @@ bool readVST2ChunkPreset (const KXVST2ChunkData& chunk, KXGenericPreset& preset)
 using KXVST2ChunkRecordSink = std::function<void (int32_t index, uint32_t parameterId, double plainValue)>;
 
 /** Applies a parsed chunk to an instance. When the trailer's preset reads, the instance sees
-    reservedHookB and then loadPreset (with withInstanceGroup); when it does not read or the
+    reservedHookB and then restoreHostState (with withInstanceGroup); when it does not read or the
     instance refuses it (another product's stream), each record whose id the
     instance knows goes to `sink` (or, without a sink, to setParameterValue not from the editor),
     its stored normalised value first passed through convertLegacyParameterValue and then mapped

@@ -164,7 +164,7 @@ tresult KXShellVST3::readState (IBStream* state)
 
     logMessage (1, "==================================\n");
     logMessage (1, "Setting from Generic Preset in VST3 stream\n");
-    if (! mPlugIn->loadPreset (preset, project ? 1 : 0, nullptr))
+    if (! mPlugIn->restoreHostState (preset, project ? 1 : 0))
     {
         logMessage (1, "KXShellVST3::setState : the instance refused the preset; the state is left as it was\n");
         return kResultFalse;

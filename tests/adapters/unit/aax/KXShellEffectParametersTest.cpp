@@ -1,6 +1,7 @@
 // The AAX effect over the DI product, driven as a host drives it: initialisation per channel
 // count, parameters by id, coefficient generation, latency, notifications and the state chunks.
 #include "tests/adapters/unit/aax/KXShellEffectFixture.h"
+#include "tests/adapters/unit/common/BlendStateRoundTrip.h"
 #include "tests/adapters/unit/common/RefusedPresetStreams.h"
 
 #include "adapters/aax/KXShell_DirectData.h"
@@ -419,6 +420,27 @@ TEST_F (KXShellEffect, StateChunkRoundTripsIntoAFreshEffect)
 
     // The packet dispatcher marks of the pushes are set on the message thread.
     ASSERT_TRUE (flushMessageThread());
+}
+
+TEST_F (KXShellEffect, HostReadsBackTheBlendItSaved)
+{
+    auto inserted = insert();
+    auto& effect = *inserted->effect;
+    IQRAPlugIn& plugIn = *inserted->plugIn();
+    const auto id = [&] (int32_t index) {
+        const uint32_t code = plugIn.getParameterId (index);
+        return std::string { char (code >> 24), char (code >> 16), char (code >> 8), char (code) };
+    };
+    KXTest::checkHostReadsBackTheSavedBlend (
+        plugIn, { [&] (int32_t index, double value) { effect.SetParameterNormalizedValue (id (index).c_str(), value); },
+                  [&] (int32_t index) { return inserted->normalized (id (index).c_str()); },
+                  [&] { return inserted->chunk().fData; },
+                  [&] (const std::vector<uint8_t>& bytes) {
+                      AAX_SPlugInChunk chunk;
+                      chunk.fChunkID = kStateChunk;
+                      chunk.SetData (bytes.data(), bytes.size());
+                      return effect.SetChunk (kStateChunk, &chunk) == AAX_SUCCESS;
+                  } });
 }
 
 TEST_F (KXShellEffect, DamagedStateChunksAreRefusedAndChangeNothing)

@@ -12,6 +12,7 @@
 #include "core/support/KXCodes.h"
 #include "support/MessageThreadHelpers.h"
 #include "support/ProductParameters.h"
+#include "tests/adapters/unit/common/BlendStateRoundTrip.h"
 #include "tests/adapters/unit/common/RefusedPresetStreams.h"
 #include "tests/adapters/unit/vst2/KXVST2FakeHost.h"
 
@@ -241,6 +242,26 @@ TEST (KXShellVSTChunks, RoundTripIntoAFreshEffect)
     auto twin = makeEffect (host);
     EXPECT_EQ (setChunk (*twin, swapped), 1);
     EXPECT_FLOAT_EQ (twin->getParameter (kDriveIndex), 0.625f);
+}
+
+TEST (KXShellVSTChunks, HostReadsBackTheBlendItSaved)
+{
+    FakeHost host;
+    for (const bool isPreset : { false, true })
+    {
+        SCOPED_TRACE (isPreset ? "program chunk" : "bank chunk");
+        auto effect = makeEffect (host);
+        // Each value is applied, and what the instance made of it published, at once: one step
+        // of the host-value timer.
+        KXTest::checkHostReadsBackTheSavedBlend (
+            *effect->getPlugIn(), { [&] (int32_t index, double value) {
+                                       effect->setParameter (index, float (value));
+                                       effect->hostValueTick();
+                                   },
+                                    [&] (int32_t index) { return double (effect->getParameter (index)); },
+                                    [&] { return chunkOf (*effect, isPreset); },
+                                    [&] (const std::vector<uint8_t>& chunk) { return setChunk (*effect, chunk, isPreset) == 1; } });
+    }
 }
 
 TEST (KXShellVSTChunks, BadBlocksAreRefusedAndChangeNothing)

@@ -2,6 +2,7 @@
 // nothing changed, the project flag, and the import of a VST 2 bank of our VST 2 build.
 #include "Vst3HostFakes.h"
 #include "support/ProductParameters.h"
+#include "tests/adapters/unit/common/BlendStateRoundTrip.h"
 #include "tests/adapters/unit/common/RefusedPresetStreams.h"
 
 #include "adapters/common/KXVST2Chunk.h"
@@ -132,6 +133,16 @@ TEST_F (Vst3State, RoundTripIntoAnotherEffect)
     auto again = owned (new FakeStream (bytes));
     ASSERT_EQ (third->setComponentState (again), kResultOk);
     EXPECT_DOUBLE_EQ (third->getPlugIn()->getParameterValue (third->getPlugIn()->findParameterIndex (kDriveId)), 7.5);
+}
+
+TEST_F (Vst3State, HostReadsBackTheBlendItSaved)
+{
+    const auto id = [this] (int32_t index) { return ParamID (plugIn()->getParameterId (index)); };
+    KXTest::checkHostReadsBackTheSavedBlend (
+        *plugIn(), { [&] (int32_t index, double value) { effect->setParamNormalized (id (index), value); },
+                     [&] (int32_t index) { return effect->getParamNormalized (id (index)); },
+                     [&] { return stateOf (effect.effect); },
+                     [&] (const std::vector<uint8_t>& bytes) { return load (bytes) == kResultOk; } });
 }
 
 TEST_F (Vst3State, KindIsOnlyCheckedForItsSign)
