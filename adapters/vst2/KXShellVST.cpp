@@ -182,7 +182,7 @@ void KXShellVST::instantiatePlugInForChannels()
     mPlugIn->setProcessingHost (&mProcessingHost);
 
     if (carried)
-        mPlugIn->loadPreset (preset, 1, nullptr);
+        mPlugIn->restoreHostState (preset, 1);
 
     // The type's tail is a time (see IQRAPlugInType::getTailSamples); getGetTailSize turns it
     // into samples at the rate of the moment.

@@ -295,7 +295,7 @@ void KXShellVST3::instantiatePlugInForBuses()
     mPlugIn->setProcessingHost (&mProcessingHost);
 
     if (carryState)
-        mPlugIn->loadPreset (preset, 1, nullptr);
+        mPlugIn->restoreHostState (preset, 1);
 
     rebuildParameters();
 

@@ -27,6 +27,7 @@ using namespace KXTest;
 
 namespace
 {
+using KXTest::Product::kBlendIndex;
 using KXTest::Product::kCompIndex;
 using KXTest::Product::kDriveIndex;
 using KXTest::Product::kOversamplingIndex;
@@ -167,6 +168,7 @@ TEST (KXShellVSTInstances, MonoResumeRecreatesTheInstanceWithItsValues)
     effect->setParameter (kDriveIndex, 0.75f);
     effect->setParameter (kCompIndex, 0.5f);
     effect->setParameter (kOversamplingIndex, 0.25f);
+    effect->setParameter (kBlendIndex, 0.25f);
     IQRAPlugIn* stereo = effect->getPlugIn();
     ASSERT_EQ (typeCodeOf (stereo), kStereoCode);
 
@@ -181,6 +183,7 @@ TEST (KXShellVSTInstances, MonoResumeRecreatesTheInstanceWithItsValues)
     EXPECT_FLOAT_EQ (effect->getParameter (kDriveIndex), 0.75f);
     EXPECT_FLOAT_EQ (effect->getParameter (kCompIndex), 0.5f);
     EXPECT_FLOAT_EQ (effect->getParameter (kOversamplingIndex), 0.25f);
+    EXPECT_FLOAT_EQ (effect->getParameter (kBlendIndex), 0.25f);
     EXPECT_NE (mono->getParameterController(), nullptr);
 
     // The old instance is deleted on the message thread and has left its type's list then.

@@ -30,6 +30,7 @@ using namespace KXVst3Test;
 
 namespace
 {
+using KXTest::Product::kBlendId;
 using KXTest::Product::kDriveId;
 using KXTest::Product::kOversamplingId;
 
@@ -187,10 +188,12 @@ TEST (Vst3EffectTypes, ChannelCountChoosesTheTypeAndStateIsCarriedOver)
 
     effect->performParameterEdit (kDriveId, 6.0);
     ASSERT_DOUBLE_EQ (drivePlain (effect.effect), 6.0);
+    effect->setParamNormalized (kBlendId, 0.25);
 
     SpeakerArrangement mono = SpeakerArr::kMono;
     ASSERT_EQ (effect->setBusArrangements (&mono, 1, &mono, 1), kResultTrue);
     ASSERT_NE (effect->getPlugIn(), stereo);
+    EXPECT_EQ (effect->getParamNormalized (kBlendId), 0.25);
     EXPECT_EQ (effect->getTypeIndex(), 0);
     EXPECT_EQ (effect->getPlugIn()->getNumInputs(), 1);
     EXPECT_DOUBLE_EQ (drivePlain (effect.effect), 6.0);
