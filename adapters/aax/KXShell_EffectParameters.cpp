@@ -535,8 +535,11 @@ AAX_Result KXShell_EffectParameters::UpdateParameterNormalizedValue (AAX_CParamI
     value = std::clamp (value, 0.0, 1.0);
 
     auto* plugIn = mPlugIn.load();
+    // The host holds values as floats: its echo of a value the instance holds more finely (one
+    // restored from a chunk, or set past the host) is no change. Storing the rounded value would
+    // be one, and for "AB Blend" it would blend the registers over the values just restored.
     const double plain = static_cast<float> (plugIn->normalizedToParameterValue (index, value));
-    if (plain != plugIn->getParameterValue (index))
+    if (plain != static_cast<float> (plugIn->getParameterValue (index)))
         plugIn->setParameterValue (index, plain, false);
     // After the store: a generation on another thread between a flag set first and the store
     // would clear the flag and post the old values, and nothing would post the new ones.

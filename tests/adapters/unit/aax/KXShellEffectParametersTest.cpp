@@ -443,6 +443,42 @@ TEST_F (KXShellEffect, HostReadsBackTheBlendItSaved)
                   } });
 }
 
+TEST_F (KXShellEffect, TheHostsEchoOfARestoredStateMovesNoBlend)
+{
+    using KXTest::Product::kBlendIndex;
+    using KXTest::Product::kDriveIndex;
+    auto inserted = insert();
+    auto& effect = *inserted->effect;
+    IQRAPlugIn& plugIn = *inserted->plugIn();
+
+    // "AB Blend" set past the host (a MIDI-mapped control) to a value a float cannot hold, then
+    // Drive moved off the blend by a knob in the editor, and the state saved.
+    ASSERT_EQ (AAX_SUCCESS, effect.SetParameterNormalizedValue ("driv", 0.2));
+    plugIn.selectSnapshot (0, 1);
+    plugIn.selectSnapshot (1, 1);
+    ASSERT_EQ (AAX_SUCCESS, effect.SetParameterNormalizedValue ("driv", 0.8));
+    plugIn.setParameterValue (kBlendIndex, 0.3, false);
+    ASSERT_NE (double (float (plugIn.getParameterValue (kBlendIndex))), plugIn.getParameterValue (kBlendIndex));
+    plugIn.beginParameterGesture (kDriveIndex);
+    ASSERT_EQ (AAX_SUCCESS, effect.SetParameterNormalizedValue ("driv", 0.6));
+    plugIn.endParameterGesture (kDriveIndex);
+    const double drive = plugIn.getParameterValue (kDriveIndex);
+    const auto chunk = inserted->chunk();
+
+    // The restore asks the host to follow every value, and the host answers each at once.
+    ASSERT_EQ (AAX_SUCCESS, effect.SetParameterNormalizedValue ("driv", 0.1));
+    inserted->automation.clearCalls();
+    ASSERT_EQ (AAX_SUCCESS, effect.SetChunk (kStateChunk, &chunk));
+    EXPECT_GE (countCalls (inserted->automation.calls(), "set abBl "), 1);
+    EXPECT_EQ (plugIn.getParameterValue (kBlendIndex), 0.3);
+    EXPECT_EQ (plugIn.getParameterValue (kDriveIndex), drive);
+    EXPECT_EQ (plugIn.getActiveSnapshot(), -1);
+
+    // A value the host really changes is still taken.
+    ASSERT_EQ (AAX_SUCCESS, effect.SetParameterNormalizedValue ("abBl", 0.5));
+    EXPECT_EQ (plugIn.getParameterValue (kBlendIndex), 0.5);
+}
+
 TEST_F (KXShellEffect, DamagedStateChunksAreRefusedAndChangeNothing)
 {
     auto source = insert();
