@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -76,7 +77,10 @@ State& state()
     // Never destroyed: a host may call exit() while our thread waits on the condition variable
     // (an editor still open), and destroying a condition variable that a thread waits on blocks
     // for ever. A thread still parked then simply ends with the process.
-    static auto* s = new State;
+    // Built in static storage, not on the heap: a library loaded and unloaded many times must
+    // not leave an allocation behind at each unload.
+    alignas (State) static unsigned char storage[sizeof (State)];
+    static auto* s = new (storage) State;
     return *s;
 }
 

@@ -109,6 +109,7 @@ void KXVST3Editor::leaveRunLoop()
         return;
     KX::KXVST3RunLoopDriver::viewRemoved (mRunLoop, mHostDriving);
     mRunLoop = nullptr;
+    mHasRunLoop = false;
     mHostDriving = false;
 }
 
@@ -175,6 +176,7 @@ tresult PLUGIN_API KXVST3Editor::attached (void* parent, FIDString type)
         if (plugFrame->queryInterface (Linux::IRunLoop::iid, reinterpret_cast<void**> (&loop)) == kResultOk && loop != nullptr)
         {
             mRunLoop = owned (loop);
+            mHasRunLoop = true;
             mHostDriving = KX::KXVST3RunLoopDriver::viewAttached (loop) != KX::KXMessageThread::HostDriving::refused;
         }
     }
@@ -342,7 +344,7 @@ void KXVST3Editor::deliverResize()
     {
         // A host without a run loop never lets us call it on its own thread: getSize answers
         // the agreed size until it asks again.
-        if (mRunLoop == nullptr)
+        if (! mHasRunLoop.load())
             mResizePending = false;
         else if (! isTimerRunning())
             startTimer (kResizeRetryMs);

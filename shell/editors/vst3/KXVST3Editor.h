@@ -146,6 +146,7 @@ private:
     bool mRelayoutDue = false;
     std::atomic<bool> mResizePending { false };
     bool mHostDriving = false; // this view's use of the host's run loop counts
+    std::atomic<bool> mHasRunLoop { false }; // read on the message thread while the host attaches
     // Each attached and removed moves it on: an embed posted for an earlier attachment is
     // dropped.
     std::atomic<uint64_t> mAttachment { 0 };
