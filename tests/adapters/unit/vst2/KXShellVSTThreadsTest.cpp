@@ -255,3 +255,52 @@ TEST (KXShellVSTThreads, EffectsComeAndGoWhileTheTimerRuns)
         EXPECT_TRUE (KXTest::flushMessageThread()) << "round " << i;
     }
 }
+
+namespace
+{
+std::vector<uint8_t> currentChunk (KXShellVSTEffectBase& effect)
+{
+    void* data = nullptr;
+    const VstInt32 size = effect.getChunk (&data, false);
+    const auto* bytes = static_cast<const uint8_t*> (data);
+    return size > 0 ? std::vector<uint8_t> (bytes, bytes + size) : std::vector<uint8_t>();
+}
+} // namespace
+
+// An editor opening shows the instance's sample rate: its view reads it on the message thread
+// while it installs the UI. The host may load a state on its own thread meanwhile, which passes
+// the rate to the instance again.
+TEST (KXShellVSTThreads, AStateLoadRacesNothingWithAViewReadingTheSampleRate)
+{
+    FakeHost host;
+    auto effect = openEffect (host);
+    const auto chunk = currentChunk (*effect);
+
+    std::atomic<bool> loaded { false };
+    std::thread loader ([&] {
+        for (int i = 0; i < 100; ++i)
+        {
+            dispatch (*effect, effSetSampleRate, 0, 0, nullptr, i % 2 == 0 ? 48000.0f : 44100.0f);
+            auto bytes = chunk;
+            EXPECT_EQ (dispatch (*effect, effSetChunk, 0, VstIntPtr (bytes.size()), bytes.data()), 1);
+        }
+        loaded = true;
+    });
+    int reads = 0;
+    bool rateShown = true;
+    while (! loaded)
+    {
+        if (! runOnMessageThread ([&] {
+                const double rate = effect->getPlugIn()->getSampleRate();
+                rateShown = rateShown && (rate == 44100.0 || rate == 48000.0);
+            }))
+            break;
+        ++reads;
+    }
+    loader.join();
+
+    EXPECT_GT (reads, 0);
+    EXPECT_TRUE (rateShown);
+    EXPECT_EQ (effect->getPlugIn()->getSampleRate(), 44100.0);
+    effect->close();
+}
