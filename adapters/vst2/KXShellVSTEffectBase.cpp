@@ -428,26 +428,58 @@ void KXShellVSTEffectBase::setParameter (VstInt32 index, float value)
 void KXShellVSTEffectBase::reportLatencyChange()
 {
     // The instance itself never reports a latency change (oversampling switched by automation or
-    // by a loaded chunk): the record's delay is compared here. The host is called outside the
-    // instance lock.
-    uint32_t latency = 0;
+    // by a loaded chunk): the record's delay is compared here. The latency is read and asked for
+    // under the instance lock, so that of two threads reporting the later change is the one
+    // asked for last; the host is called outside it.
     {
         const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
-        if (mPlugIn == nullptr)
+        if (mPlugIn == nullptr || ! takeLatencyToAnnounce (static_cast<VstInt32> (mPlugIn->getLatencySamples())))
             return;
-        latency = mPlugIn->getLatencySamples();
     }
-    announceLatency (latency);
+    tellHostOfLatency();
 }
 
 void KXShellVSTEffectBase::announceLatency (uint32_t latencySamples)
 {
-    const auto latency = static_cast<VstInt32> (latencySamples);
-    if (getAeffect()->initialDelay != latency)
+    if (takeLatencyToAnnounce (static_cast<VstInt32> (latencySamples)))
+        tellHostOfLatency();
+}
+
+bool KXShellVSTEffectBase::takeLatencyToAnnounce (VstInt32 latency)
+{
+    const std::lock_guard<std::mutex> lock (mLatencyLock);
+    mWantedLatency = latency;
+    if (mTellingHost || getAeffect()->initialDelay == latency)
+        return false;
+    AudioEffectX::setInitialDelay (latency);
+    mTellingHost = true;
+    return true;
+}
+
+void KXShellVSTEffectBase::tellHostOfLatency()
+{
+    for (;;)
     {
-        setInitialDelay (latency);
         ioChanged();
+
+        // A latency asked for while the host was answering is stored and told now, by this
+        // thread: hosts read the record in ioChanged, and two calls at once confuse them.
+        const std::lock_guard<std::mutex> lock (mLatencyLock);
+        if (getAeffect()->initialDelay == mWantedLatency)
+        {
+            mTellingHost = false;
+            return;
+        }
+        AudioEffectX::setInitialDelay (mWantedLatency);
     }
+}
+
+void KXShellVSTEffectBase::setInitialDelay (VstInt32 delay)
+{
+    const std::lock_guard<std::mutex> lock (mLatencyLock);
+    mWantedLatency = delay;
+    if (! mTellingHost)
+        AudioEffectX::setInitialDelay (delay);
 }
 
 float KXShellVSTEffectBase::getParameter (VstInt32 index)

@@ -217,8 +217,15 @@ public:
     int applyHostValues();
 
     /** When the record's initial delay is not latencySamples: stores it there and tells the
-        host (ioChanged). */
+        host (ioChanged). Any thread but the audio thread, several at once: the host hears one
+        ioChanged at a time, never while the record changes, and after the last change. A call
+        made while another thread is telling the host leaves the record and the call to that
+        thread, which goes on until the record holds the latest latency asked for. */
     void announceLatency (uint32_t latencySamples);
+
+    /** The record's initial delay, under the lock announceLatency keeps it with: when another
+        thread is telling the host, it stores the delay there once the host has answered. */
+    void setInitialDelay (VstInt32 delay) override;
 
     /** Whether values handed over by setParameter wait for the parameter side. */
     bool hasPendingHostValues() const noexcept { return mHostValues.hasPending(); }
@@ -302,6 +309,14 @@ private:
     /** Tells the host the instance's latency when it is not the one the record announces. */
     void reportLatencyChange();
 
+    /** Under mLatencyLock: makes latency the one to announce. True when the caller is to tell
+        the host now (tellHostOfLatency): nobody else is, and the record changed to it. */
+    bool takeLatencyToAnnounce (VstInt32 latency);
+
+    /** Calls ioChanged, outside every lock, until the record holds the latest latency asked
+        for; then lets the next caller announce. */
+    void tellHostOfLatency();
+
     /** A replacement arrangement with numChannels speakers: stereo for 2, else mono. */
     bool makeArrangement (VstSpeakerArrangement** arrangement, VstInt32 numChannels);
 
@@ -312,6 +327,9 @@ private:
     std::atomic<double> mWatchdogLimitSeconds { 0.1 };
     std::atomic<float> mSharedSampleRate { 0.0f };
     std::atomic<bool> mLatencyCheckPending { false };
+    std::mutex mLatencyLock;       // the record's initial delay and the two below; never held in a host call
+    VstInt32 mWantedLatency = 0;   // the latency the host is to hear of last
+    bool mTellingHost = false;     // a thread is in (or about to make) an ioChanged call
     int mTicksSincePublish = 0; // host-value ticks, under the instance lock
     std::unique_ptr<Timer> mWatchdog;
     std::unique_ptr<Timer> mHostValueTimer;

@@ -205,6 +205,8 @@ tresult PLUGIN_API KXShellVST3::setComponentHandler (IComponentHandler* handler)
 //==============================================================================
 void KXShellVST3::runResetSequence()
 {
+    // The watchdog works on the instance from the message thread.
+    const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
     mResetRequested.store (false);
     if (mPlugIn == nullptr)
         return;
@@ -218,6 +220,7 @@ void KXShellVST3::runResetSequence()
 
 tresult PLUGIN_API KXShellVST3::setActive (TBool)
 {
+    const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
     instantiatePlugInForBuses();
     if (mPlugIn != nullptr)
         mPlugIn->initializeProcessing();
@@ -385,7 +388,8 @@ tresult PLUGIN_API KXShellVST3::setProcessing (TBool state)
     if (! state)
     {
         // Processing is off: the host is not inside process, so the reset (and any reset the
-        // watchdog asked for) is done here.
+        // watchdog asked for) is done here, under the lock the watchdog's reset holds.
+        const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
         mProcessingHost.setSampleRate (getProcessSetup().sampleRate);
         mProcessed.store (false);
         runResetSequence();

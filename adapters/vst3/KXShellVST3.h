@@ -40,7 +40,8 @@ class KXShellVST3InstanceParameterController;
       all the audio thread does: real-time process calls never lock, allocate or post.
       setProcessing (false) and setActive run the whole reset on the host's thread.
     - The watchdog's work on the instance holds the instance lock, which replacing the instance
-      holds too; the audio thread never takes it.
+      and the host's resets (setActive, setProcessing (false)) hold too; the audio thread never
+      takes it.
     - Latency changes (an edit ended, host automation, a loaded state, offline parameter changes)
       reach the host as restartComponent with the latency flag. The call is always posted, so it
       never runs under a lock of ours (the instance's parameter lock, the adapter's posted-work

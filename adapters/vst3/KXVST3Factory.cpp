@@ -11,7 +11,7 @@
 
 
 #include <exception>
-#include <new>
+#include <memory>
 
 namespace KX
 {
@@ -48,26 +48,23 @@ Steinberg::PClassInfo2 makeVST3CompatibilityClassInfo()
 
 Steinberg::IPluginFactory* getVST3PluginFactory()
 {
-    if (Steinberg::gPluginFactory != nullptr)
-    {
-        Steinberg::gPluginFactory->addRef();
-        return Steinberg::gPluginFactory;
-    }
-
     try
     {
-        auto* factory = new Steinberg::CPluginFactory (makeVST3FactoryInfo());
+        return Steinberg::acquireModuleFactory ([]() -> Steinberg::CPluginFactory* {
+            // Made once per process; a factory made again after the last one died registers the
+            // same. The compatibility text is set once too: a compatibility object of an earlier
+            // factory may be reading it.
+            static const KXVST3ClassDescription description = makeVST3ClassDescription();
+            static const Steinberg::PClassInfo2 effectInfo = makeVST3EffectClassInfo (description);
+            static const Steinberg::PClassInfo2 compatibilityInfo = makeVST3CompatibilityClassInfo();
+            static const bool compatibilityJsonSet = (gCompatibilityJson = description.mCompatibilityJson, true);
+            (void) compatibilityJsonSet;
 
-        // Made once per process; a factory made again after the last one died registers the same.
-        static const KXVST3ClassDescription description = makeVST3ClassDescription();
-        static const Steinberg::PClassInfo2 effectInfo = makeVST3EffectClassInfo (description);
-        static const Steinberg::PClassInfo2 compatibilityInfo = makeVST3CompatibilityClassInfo();
-        gCompatibilityJson = description.mCompatibilityJson;
-
-        factory->registerClass (&effectInfo, &::createKXShellVST3);
-        factory->registerClass (&compatibilityInfo, &createPluginCompatibility);
-        Steinberg::gPluginFactory = factory;
-        return factory;
+            auto factory = std::make_unique<Steinberg::CPluginFactory> (makeVST3FactoryInfo());
+            factory->registerClass (&effectInfo, &::createKXShellVST3);
+            factory->registerClass (&compatibilityInfo, &createPluginCompatibility);
+            return factory.release();
+        });
     }
     catch (const std::exception& e)
     {

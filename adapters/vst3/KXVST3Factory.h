@@ -19,6 +19,6 @@ Steinberg::PClassInfo2 makeVST3CompatibilityClassInfo();
 /** The module's factory, what GetPluginFactory answers. The first call makes it with the effect
     class and then the compatibility class, and sets gCompatibilityJson; later calls add a
     reference to the same factory. The caller owns the reference it gets. Null when the factory
-    cannot be made. Hosts call it from one thread. */
+    cannot be made. Any thread, several at once (Steinberg::acquireModuleFactory). */
 Steinberg::IPluginFactory* getVST3PluginFactory();
 } // namespace KX

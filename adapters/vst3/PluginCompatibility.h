@@ -10,7 +10,7 @@ namespace KX
 {
 /** The compatibility JSON that the compatibility class answers: "[]" until the factory has
     been made, then the effect's description (KXVST3ClassDescription::mCompatibilityJson). Set
-    on the host's thread that asks for the factory, before any compatibility object exists. */
+    once, when the first factory is made, before any compatibility object exists. */
 extern std::string gCompatibilityJson;
 
 /** The factory's compatibility class: tells a host which earlier class ids the effect replaces,

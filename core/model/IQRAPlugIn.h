@@ -223,6 +223,8 @@ public:
     virtual void setHostSlotRecord (void* record) = 0;
     virtual void* getHostSlotRecord() = 0;
 
+    /** The host's sample rate. Set by the adapter's host threads and its watchdog; read from
+        any thread (editors read it on the message thread while a host thread loads a state). */
     virtual void setSampleRate (const double& sampleRate) = 0;
     virtual double getSampleRate() = 0;
 

@@ -22,7 +22,7 @@ QRAPlugIn::QRAPlugIn (IQRAPlugInType* type, IQRAPlugInProcessingHost* host, IQRA
     : mProcessingHost (host), mEnvironment (environment), mPlugInType (type)
 {
     if (host != nullptr)
-        mSampleRate = host->getSampleRate();
+        mSampleRate.store (host->getSampleRate(), std::memory_order_relaxed);
 
     mParameterValues = mPlugInType->createParameterValues();
 
@@ -39,10 +39,11 @@ QRAPlugIn::QRAPlugIn (IQRAPlugInType* type, IQRAPlugInProcessingHost* host, IQRA
         mParameterValues->setUserData (this);
 
         const QRAParameterChangeList changes;
-        mParameterValues->setSampleRate (mSampleRate);
+        const double sampleRate = mSampleRate.load (std::memory_order_relaxed);
+        mParameterValues->setSampleRate (sampleRate);
         if (mEnvironment != nullptr)
         {
-            mEnvironment->sampleRateChanged (this, mSampleRate);
+            mEnvironment->sampleRateChanged (this, sampleRate);
             dispatchParameterChanges (changes, false);
         }
     }
@@ -190,7 +191,7 @@ void QRAPlugIn::initializeProcessing()
     }
 
     beginAccumulatingUpdates();
-    setSampleRate (mSampleRate);
+    setSampleRate (mSampleRate.load (std::memory_order_relaxed));
     // The built-in descriptors carry no value-applier callbacks in this system: without
     // parameter values the replay has nothing to call.
     flushAccumulatedUpdates();
@@ -225,7 +226,7 @@ int32_t QRAPlugIn::sendOutputConnection (int32_t output, uint32_t slot)
 
 void QRAPlugIn::setSampleRate (const double& sampleRate)
 {
-    mSampleRate = sampleRate;
+    mSampleRate.store (sampleRate, std::memory_order_relaxed);
 
     if (mParameterValues == nullptr)
         return;
@@ -241,7 +242,7 @@ void QRAPlugIn::setSampleRate (const double& sampleRate)
     }
 }
 
-double QRAPlugIn::getSampleRate() { return mSampleRate; }
+double QRAPlugIn::getSampleRate() { return mSampleRate.load (std::memory_order_relaxed); }
 
 double QRAPlugIn::getProcessingSampleRate()
 {

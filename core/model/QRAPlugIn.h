@@ -6,6 +6,7 @@
 #include "core/parameters/undo/IKXParameterValuesUndoHandler.h"
 #include "core/presets/library/KXPresetLocation.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -480,7 +481,7 @@ protected:
     /** Resizes the routing arrays to the channel counts (new entries unconnected, slot 0). */
     void resizeRouting();
 
-    double mSampleRate = 44100.0;
+    std::atomic<double> mSampleRate { 44100.0 }; // read by threads that hold no lock of the instance
     IQRAPlugInProcessingHost* mProcessingHost;
     IQRAPlugInEnvironment* mEnvironment;
     IQRAPlugInType* mPlugInType;

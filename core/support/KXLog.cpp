@@ -10,28 +10,42 @@
 #include <fcntl.h>
 #include <mutex>
 #include <pwd.h>
+#include <string>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 
 namespace
 {
 constexpr const char* kLogFileName = "QRAConsole3d.log";
+constexpr const char* kMovedAsideSuffix = ".1";
 
+// Static storage that nothing destroys: a thread may still log while the library's static
+// destructors run, and must then find the state, closed, rather than a dead object.
 struct LogState
 {
     int verbosity = 1;
     std::FILE* file = nullptr;
-    std::atomic<bool> opened { false };
+    bool opened = false; // an open was tried (or the log was closed): never again
     std::atomic<int> rawCounter { 0 };
-    std::mutex openMutex; // only the first open takes it
-    std::string pathOverride;
+    std::mutex lock; // the open, every entry and the close
+    std::string* pathOverride = nullptr; // tests only
 };
+static_assert (std::is_trivially_destructible_v<LogState>);
 
 LogState& logState()
 {
-    static LogState* s = new LogState(); // never destroyed: threads may still log at exit
-    return *s;
+    static constinit LogState s;
+    return s;
 }
+
+// Closes the log when the library unloads. Constructed before the library's other statics, so
+// it is destroyed after them: what their destructors log still reaches the file.
+struct LogCloser
+{
+    ~LogCloser() { KX::closeLog(); }
+};
+__attribute__ ((init_priority (101))) LogCloser logCloser;
 
 bool makeDirectories (const std::string& path)
 {
@@ -51,29 +65,44 @@ bool makeDirectories (const std::string& path)
     return true;
 }
 
+int openForAppending (const std::string& path)
+{
+    // O_NOFOLLOW: a link planted under our name must never redirect our writes elsewhere.
+    return ::open (path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+// With s.lock held.
 void openLogFile (LogState& s)
 {
-    std::lock_guard<std::mutex> lock (s.openMutex);
-    if (s.opened.load (std::memory_order_acquire))
+    if (s.opened)
         return;
 
-    const std::string path = s.pathOverride.empty() ? KX::getLogFilePath() : s.pathOverride;
-    if (s.pathOverride.empty())
+    const bool overridden = s.pathOverride != nullptr && ! s.pathOverride->empty();
+    const std::string path = overridden ? *s.pathOverride : KX::getLogFilePath();
+    if (! overridden)
         makeDirectories (KX::getLogFolder());
 
-    // O_NOFOLLOW: a link planted under our name must never redirect the truncation elsewhere.
-    const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = openForAppending (path);
+    struct stat info {};
+    if (fd >= 0 && ::fstat (fd, &info) == 0 && info.st_size > KX::kMaxLogFileBytes)
+    {
+        // Renaming moves the name, never a file a link points at; another process still
+        // appending to the old file keeps writing there.
+        ::close (fd);
+        ::rename (path.c_str(), (path + kMovedAsideSuffix).c_str());
+        fd = openForAppending (path);
+    }
     if (fd >= 0)
     {
         ::fchmod (fd, 0600); // an older file keeps its mode otherwise
-        s.file = ::fdopen (fd, "w");
+        s.file = ::fdopen (fd, "a");
         if (s.file == nullptr)
             ::close (fd);
     }
     if (s.file == nullptr)
         std::perror ("Opening Log File");
 
-    s.opened.store (true, std::memory_order_release);
+    s.opened = true;
 }
 } // namespace
 
@@ -85,8 +114,8 @@ void logMessage (int level, const char* format, ...)
 
     const bool raw = s.rawCounter.load() != 0;
 
-    if (! s.opened.load (std::memory_order_acquire))
-        openLogFile (s);
+    std::lock_guard<std::mutex> lock (s.lock);
+    openLogFile (s);
 
     std::FILE* file = s.file;
     if (file == nullptr)
@@ -123,6 +152,16 @@ void endRawLogOutput()
 
 namespace KX
 {
+void closeLog()
+{
+    auto& s = logState();
+    std::lock_guard<std::mutex> lock (s.lock);
+    if (s.file != nullptr)
+        std::fclose (s.file);
+    s.file = nullptr;
+    s.opened = true;
+}
+
 std::string getLogFolder()
 {
     if (const char* xdg = std::getenv ("XDG_STATE_HOME"); xdg != nullptr && xdg[0] == '/')
@@ -153,11 +192,13 @@ void setLogVerbosityForTesting (int verbosity)
 void resetLogForTesting (const std::string& filePath)
 {
     auto& s = logState();
-    std::lock_guard<std::mutex> lock (s.openMutex);
+    std::lock_guard<std::mutex> lock (s.lock);
     if (s.file != nullptr)
         std::fclose (s.file);
     s.file = nullptr;
-    s.pathOverride = filePath;
-    s.opened.store (false, std::memory_order_release);
+    if (s.pathOverride == nullptr)
+        s.pathOverride = new std::string();
+    *s.pathOverride = filePath;
+    s.opened = false;
 }
 } // namespace KX

@@ -11,12 +11,19 @@
     the audio thread are free.
 
     The file lives in the user's XDG state folder ($XDG_STATE_HOME, else ~/.local/state), never in
-    the current directory. It is created (truncated) by the first entry of the process that passes
-    the level test, opened once without following a link and with mode 0600. A failed open prints
-    one "Opening Log File" line on standard error and drops every later entry; callers are never
-    told.
+    the current directory. The first entry of a library load that passes the level test opens it,
+    once, for appending, without following a link and with mode 0600: what earlier loads and
+    earlier processes wrote stays (each entry carries its time). A file that already holds more
+    than kMaxLogFileBytes at that open is first renamed to the same name with ".1" appended
+    (replacing an older one), so the log keeps at most two files of about that size. A failed open
+    prints one "Opening Log File" line on standard error and drops every later entry; callers are
+    never told.
 
-    Callable from any thread.
+    The file is closed when the library unloads (its static destructors run); entries after that
+    are dropped, the file is never opened again by that load.
+
+    Callable from any thread (entries are written under a lock, whole, one after another); never
+    from the audio thread.
 */
 void logMessage (int level, const char* format, ...) __attribute__ ((format (printf, 2, 3)));
 
@@ -27,6 +34,13 @@ void endRawLogOutput();
 
 namespace KX
 {
+/** A log file larger than this when a load first opens it is moved aside (see logMessage). */
+inline constexpr long long kMaxLogFileBytes = 4LL * 1024 * 1024;
+
+/** Flushes and closes the log file for good: later entries are dropped. Runs by itself when the
+    library unloads; tests call it to see that the file goes. */
+void closeLog();
+
 /** The folder the log file is written to (created on the first entry). */
 std::string getLogFolder();
 
@@ -34,7 +48,7 @@ std::string getLogFolder();
 std::string getLogFilePath();
 
 /** Test support: the current verbosity, and a way to point the log at another file and forget
-    that it was opened. Not for production code, which never changes either. */
+    that it was opened (or closed). Not for production code, which never changes either. */
 int getLogVerbosity();
 void setLogVerbosityForTesting (int verbosity);
 void resetLogForTesting (const std::string& filePath);

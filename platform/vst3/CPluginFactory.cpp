@@ -1,19 +1,51 @@
 #include "platform/vst3/CPluginFactory.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace Steinberg
 {
 IPluginFactory* gPluginFactory = nullptr;
 
+namespace
+{
+// Recursive: a make function that deletes a half-made factory runs its destructor under it.
+std::recursive_mutex gModuleFactoryLock;
+} // namespace
+
+IPluginFactory* acquireModuleFactory (CPluginFactory* (*make)())
+{
+    const std::lock_guard<std::recursive_mutex> lock (gModuleFactoryLock);
+    // Only CPluginFactory objects are ever kept there.
+    if (auto* current = static_cast<CPluginFactory*> (gPluginFactory); current != nullptr && current->addRefIfAlive())
+        return current;
+
+    CPluginFactory* made = make();
+    if (made != nullptr)
+        gPluginFactory = made;
+    return made;
+}
+
 CPluginFactory::CPluginFactory (const PFactoryInfo& info) : mFactoryInfo (info) {}
 
 CPluginFactory::~CPluginFactory()
 {
-    if (gPluginFactory == this)
-        gPluginFactory = nullptr;
+    {
+        const std::lock_guard<std::recursive_mutex> lock (gModuleFactoryLock);
+        if (gPluginFactory == this)
+            gPluginFactory = nullptr;
+    }
     if (mHostContext != nullptr)
         mHostContext->release();
+}
+
+bool CPluginFactory::addRefIfAlive()
+{
+    uint32 count = mRefCount.load();
+    while (count != 0)
+        if (mRefCount.compare_exchange_weak (count, count + 1))
+            return true;
+    return false;
 }
 
 bool CPluginFactory::registerClass (const PClassInfo* info, CreateFunction createFunction, void* context)

@@ -15,7 +15,8 @@ namespace Steinberg
     on success and nothing survives a failed query.
 
     Reference counted like any FUnknown: created with a count of one; the last release deletes
-    it and clears gPluginFactory when that still points at it.
+    it and clears gPluginFactory when that still points at it (under the module factory's lock,
+    see acquireModuleFactory).
 */
 class CPluginFactory : public IPluginFactory3
 {
@@ -55,6 +56,10 @@ public:
     /** The host context last set, or nullptr. */
     FUnknown* getHostContext() const { return mHostContext; }
 
+    /** addRef, unless the count has reached zero already (the last release is deleting the
+        factory): then false and nothing changes. */
+    bool addRefIfAlive();
+
 private:
     struct ClassEntry
     {
@@ -75,6 +80,14 @@ private:
 };
 
 /** The module's factory, kept by the module's GetPluginFactory. A factory clears it when it is
-    deleted, so a later GetPluginFactory makes a new one instead of answering a dead pointer. */
+    deleted, so a later GetPluginFactory makes a new one instead of answering a dead pointer.
+    Read and written only under the module factory's lock (acquireModuleFactory). */
 extern IPluginFactory* gPluginFactory;
+
+/** What a module's GetPluginFactory answers, safe when host threads ask at once and when one
+    asks while another releases the last reference: the module factory with a reference added
+    for the caller, or else the factory that make returns (holding the caller's reference), which
+    becomes the module factory. Null when make gives none. make runs under the lock, once per
+    factory made, and may throw; the exception reaches the caller. */
+IPluginFactory* acquireModuleFactory (CPluginFactory* (*make)());
 } // namespace Steinberg

@@ -1,4 +1,5 @@
 #include "core/support/KXLog.h"
+#include "support/OpenFileCount.h"
 
 #include <gtest/gtest.h>
 
@@ -80,15 +81,60 @@ TEST_F (LogTest, RawBracketDropsThePrefixUntilItCloses)
     EXPECT_TRUE (std::regex_match (text, expected)) << text;
 }
 
-TEST_F (LogTest, FileIsPrivateAndTruncatedOnFirstEntry)
+// A host loads the library many times in one process (scans, projects): each load appends, so
+// the lines of the loads before stay readable.
+TEST_F (LogTest, FileIsPrivateAndKeepsWhatEarlierLoadsWrote)
 {
     { std::ofstream old (mPath); old << "old contents\n"; }
+    ASSERT_EQ (::chmod (mPath.c_str(), 0644), 0);
     logMessage (1, "fresh\n");
     const std::string text = contents();
-    EXPECT_EQ (text.find ("old contents"), std::string::npos);
+    EXPECT_EQ (text.rfind ("old contents\n", 0), 0u) << text;
+    EXPECT_NE (text.find (": fresh\n"), std::string::npos) << text;
     struct stat st {};
     ASSERT_EQ (::stat (mPath.c_str(), &st), 0);
     EXPECT_EQ (st.st_mode & 0777, 0600u);
+}
+
+TEST_F (LogTest, AFileOverTheLimitIsMovedAsideWhenALoadOpensIt)
+{
+    const fs::path aside = mPath.string() + ".1";
+    { std::ofstream older (aside); older << "oldest\n"; }
+    {
+        std::ofstream big (mPath);
+        big << "first line of a long log\n";
+        big << std::string (size_t (KX::kMaxLogFileBytes), 'x');
+    }
+    logMessage (1, "after the move\n");
+    const std::string text = contents();
+    EXPECT_EQ (text.find ("first line"), std::string::npos);
+    EXPECT_NE (text.find (": after the move\n"), std::string::npos) << text;
+
+    std::ifstream moved (aside);
+    std::string first;
+    std::getline (moved, first);
+    EXPECT_EQ (first, "first line of a long log");
+    EXPECT_EQ (fs::file_size (aside), size_t (KX::kMaxLogFileBytes) + first.size() + 1);
+}
+
+// What the library's unload does: the file goes (no descriptor left behind per load), and an
+// entry made later, by a thread that outlives the unload, neither reopens it nor writes.
+TEST_F (LogTest, ClosingReleasesTheFileForGood)
+{
+    const int before = KXTest::openFileCount();
+    logMessage (1, "open\n");
+    EXPECT_EQ (KXTest::openFileCount(), before + 1);
+
+    KX::closeLog();
+    EXPECT_EQ (KXTest::openFileCount(), before);
+    logMessage (1, "after the close\n");
+    EXPECT_EQ (KXTest::openFileCount(), before);
+
+    std::ifstream in (mPath);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_NE (ss.str().find (": open\n"), std::string::npos) << ss.str();
+    EXPECT_EQ (ss.str().find ("after the close"), std::string::npos) << ss.str();
 }
 
 TEST_F (LogTest, FailedOpenIsReportedOnceAndNeverRetried)

@@ -23,26 +23,21 @@ KX_EXPORT bool ModuleExit()
 
 KX_EXPORT IPluginFactory* GetPluginFactory()
 {
-    if (gPluginFactory != nullptr)
-    {
-        gPluginFactory->addRef();
-        return gPluginFactory;
-    }
+    return acquireModuleFactory ([]() -> CPluginFactory* {
+        auto* factory = new CPluginFactory (PFactoryInfo ("KX Test", "https://example.invalid", "test@example.invalid",
+                                                          PFactoryInfo::kUnicode));
+        TUID effectId, compatibilityId;
+        KXTest::KXTestGainEffect::kClassId.toTUID (effectId);
+        KXTest::KXTestCompatibility::kClassId.toTUID (compatibilityId);
 
-    auto* factory = new CPluginFactory (PFactoryInfo ("KX Test", "https://example.invalid", "test@example.invalid",
-                                                      PFactoryInfo::kUnicode));
-    TUID effectId, compatibilityId;
-    KXTest::KXTestGainEffect::kClassId.toTUID (effectId);
-    KXTest::KXTestCompatibility::kClassId.toTUID (compatibilityId);
-
-    const PClassInfo2 effect (effectId, PClassInfo::kManyInstances, kVstAudioEffectClass, "KX Test Gain", 0,
-                              Vst::PlugType::kFx, "", "1.2.3", kVstVersionString);
-    const PClassInfo2 compatibility (compatibilityId, PClassInfo::kManyInstances, kPluginCompatibilityClass,
-                                     "KX Test Gain", 1, "", "", "1.2.3", kVstVersionString);
-    factory->registerClass (&effect, &KXTest::KXTestGainEffect::create);
-    factory->registerClass (&compatibility, &KXTest::KXTestCompatibility::create);
-    gPluginFactory = factory;
-    return factory;
+        const PClassInfo2 effect (effectId, PClassInfo::kManyInstances, kVstAudioEffectClass, "KX Test Gain", 0,
+                                  Vst::PlugType::kFx, "", "1.2.3", kVstVersionString);
+        const PClassInfo2 compatibility (compatibilityId, PClassInfo::kManyInstances, kPluginCompatibilityClass,
+                                         "KX Test Gain", 1, "", "", "1.2.3", kVstVersionString);
+        factory->registerClass (&effect, &KXTest::KXTestGainEffect::create);
+        factory->registerClass (&compatibility, &KXTest::KXTestCompatibility::create);
+        return factory;
+    });
 }
 
 /** Lets the tests see that instances die when their last reference goes. */

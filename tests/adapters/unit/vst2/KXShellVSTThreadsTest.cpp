@@ -255,3 +255,131 @@ TEST (KXShellVSTThreads, EffectsComeAndGoWhileTheTimerRuns)
         EXPECT_TRUE (KXTest::flushMessageThread()) << "round " << i;
     }
 }
+
+namespace
+{
+/** A host whose audioMasterIOChanged takes a moment and reads the record's delay there, as hosts
+    do; it notes how many of its calls overlapped and the delay the last one read. One at a time
+    (the callback is a plain function). */
+struct SlowIOChangedHost
+{
+    static inline std::atomic<int> inside { 0 };
+    static inline std::atomic<int> mostInside { 0 };
+    static inline std::atomic<int> calls { 0 };
+    static inline std::atomic<int> lastDelayRead { -1 };
+
+    static VstIntPtr callback (AEffect* effect, int opcode, int, VstIntPtr, void*, float)
+    {
+        if (opcode == audioMasterVersion)
+            return 2400;
+        if (opcode != KXVST2::audioMasterIOChanged)
+            return 0;
+
+        const int now = ++inside;
+        for (int most = mostInside.load(); now > most && ! mostInside.compare_exchange_weak (most, now);)
+            ;
+        lastDelayRead = effect->initialDelay;
+        std::this_thread::sleep_for (std::chrono::microseconds (300));
+        --inside;
+        ++calls;
+        return 1;
+    }
+};
+
+std::vector<uint8_t> currentChunk (KXShellVSTEffectBase& effect)
+{
+    void* data = nullptr;
+    const VstInt32 size = effect.getChunk (&data, false);
+    const auto* bytes = static_cast<const uint8_t*> (data);
+    return size > 0 ? std::vector<uint8_t> (bytes, bytes + size) : std::vector<uint8_t>();
+}
+} // namespace
+
+// A latency change reaches the host from the host's thread that loads a state and from the
+// message thread that applies automation, at the same moment: the host hears one ioChanged at a
+// time, never reads the record while it changes, and the last call tells the latest latency.
+TEST (KXShellVSTThreads, LatencyReportsOfTwoThreadsReachTheHostOneAtATime)
+{
+    auto effect = std::make_unique<KXShellVST> (&SlowIOChangedHost::callback);
+    effect->finishSetup();
+    dispatch (*effect, effOpen);
+    dispatch (*effect, effMainsChanged, 0, 1);
+
+    auto oversampled = std::make_unique<KXShellVST> (&SlowIOChangedHost::callback);
+    oversampled->finishSetup();
+    oversampled->setParameter (kOversamplingIndex, 0.25f);
+    ASSERT_TRUE (settle (*oversampled));
+    const auto chunkOn = currentChunk (*oversampled);
+    oversampled->setParameter (kOversamplingIndex, 0.0f);
+    ASSERT_TRUE (settle (*oversampled));
+    const auto chunkOff = currentChunk (*oversampled);
+    oversampled.reset();
+    ASSERT_FALSE (chunkOn.empty());
+    ASSERT_NE (chunkOn, chunkOff);
+
+    SlowIOChangedHost::mostInside = 0;
+    SlowIOChangedHost::calls = 0;
+    std::atomic<bool> stop { false };
+    std::thread audio ([&] {
+        Block block;
+        for (int b = 0; ! stop; ++b)
+        {
+            effect->setParameter (kOversamplingIndex, b % 2 == 0 ? 0.25f : 0.0f);
+            effect->processReplacing (block.inputs, block.outputs, 64);
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    });
+    for (int i = 0; i < 150; ++i)
+    {
+        auto chunk = i % 2 == 0 ? chunkOn : chunkOff;
+        EXPECT_EQ (effect->setChunk (chunk.data(), VstInt32 (chunk.size()), false), 1);
+    }
+    stop = true;
+    audio.join();
+    ASSERT_TRUE (settle (*effect));
+
+    EXPECT_EQ (SlowIOChangedHost::mostInside.load(), 1);
+    EXPECT_GT (SlowIOChangedHost::calls.load(), 2);
+    const int latency = int (effect->getPlugIn()->getLatencySamples());
+    EXPECT_EQ (effect->getAeffect()->initialDelay, latency);
+    EXPECT_EQ (SlowIOChangedHost::lastDelayRead.load(), latency);
+    effect->close();
+}
+
+// An editor opening shows the instance's sample rate: its view reads it on the message thread
+// while it installs the UI. The host may load a state on its own thread meanwhile, which passes
+// the rate to the instance again.
+TEST (KXShellVSTThreads, AStateLoadRacesNothingWithAViewReadingTheSampleRate)
+{
+    FakeHost host;
+    auto effect = openEffect (host);
+    const auto chunk = currentChunk (*effect);
+
+    std::atomic<bool> loaded { false };
+    std::thread loader ([&] {
+        for (int i = 0; i < 100; ++i)
+        {
+            dispatch (*effect, effSetSampleRate, 0, 0, nullptr, i % 2 == 0 ? 48000.0f : 44100.0f);
+            auto bytes = chunk;
+            EXPECT_EQ (dispatch (*effect, effSetChunk, 0, VstIntPtr (bytes.size()), bytes.data()), 1);
+        }
+        loaded = true;
+    });
+    int reads = 0;
+    bool rateShown = true;
+    while (! loaded)
+    {
+        if (! runOnMessageThread ([&] {
+                const double rate = effect->getPlugIn()->getSampleRate();
+                rateShown = rateShown && (rate == 44100.0 || rate == 48000.0);
+            }))
+            break;
+        ++reads;
+    }
+    loader.join();
+
+    EXPECT_GT (reads, 0);
+    EXPECT_TRUE (rateShown);
+    EXPECT_EQ (effect->getPlugIn()->getSampleRate(), 44100.0);
+    effect->close();
+}

@@ -512,6 +512,46 @@ TEST (Vst3EffectWatchdogThreads, WatchdogResetBesideProcessingRacesNothing)
     EXPECT_EQ (checker.counts().locks, 0u);
 }
 
+// The host stops and restarts processing at another sample rate on its thread while the
+// watchdog (here a thread of the test, in place of the timer) resets the stalled instance: the
+// two resets take turns on the instance.
+TEST (Vst3EffectWatchdogThreads, TheHostsResetsTakeTurnsWithTheWatchdogs)
+{
+    EffectHolder effect;
+    effect.setup (44100.0, 64);
+    effect->setActive (true);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> watchdogResets { 0 };
+    std::thread watchdog ([&] {
+        const int64 farFuture = juce::Time::secondsToHighResolutionTicks (3600.0);
+        while (! stop)
+        {
+            const bool armed = effect->hasProcessed();
+            effect->checkWatchdog (juce::Time::getHighResolutionTicks() + farFuture);
+            watchdogResets += armed && ! effect->hasProcessed() ? 1 : 0;
+            std::this_thread::yield();
+        }
+    });
+
+    AudioFixture block (2, 64);
+    for (int i = 0; i < 200; ++i)
+    {
+        effect->setActive (false);
+        effect.setup (i % 2 == 0 ? 48000.0 : 44100.0, 64);
+        effect->setActive (true);
+        effect->setProcessing (true);
+        effect->process (block.data);
+        std::this_thread::sleep_for (std::chrono::microseconds (200)); // the watchdog's window
+        effect->setProcessing (false);
+    }
+    stop = true;
+    watchdog.join();
+
+    EXPECT_GT (watchdogResets.load(), 0);
+    EXPECT_EQ (effect->getPlugIn()->getSampleRate(), 44100.0);
+}
+
 //==============================================================================
 TEST (Vst3ChannelContext, EachKeyIsTakenWhenPresent)
 {
