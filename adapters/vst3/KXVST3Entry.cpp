@@ -5,6 +5,7 @@
 #include "adapters/vst3/KXVST3Factory.h"
 #include "platform/KXExport.h"
 #include "platform/vst3/KXVST3Module.h"
+#include "shell/editors/vst3/KXVST3RunLoopDriver.h"
 
 KX_EXPORT bool ModuleEntry (void* libraryHandle)
 {
@@ -13,6 +14,10 @@ KX_EXPORT bool ModuleEntry (void* libraryHandle)
 
 KX_EXPORT bool ModuleExit()
 {
+    // A host may unload us with a view still attached: its run loop must not keep handlers or a
+    // timer whose code goes with the library.
+    if (KX::KXVST3Module::getEntryCount() == 1)
+        KX::KXVST3RunLoopDriver::forgetAllLoops();
     return KX::KXVST3Module::exit();
 }
 

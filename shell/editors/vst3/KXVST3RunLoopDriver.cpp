@@ -180,7 +180,12 @@ void KXVST3RunLoopDriver::viewRemoved (Linux::IRunLoop* loop, bool counted)
         std::lock_guard<std::recursive_mutex> guard (s.lock);
         const auto it = s.loops.find (loop);
         if (it == s.loops.end())
+        {
+            // Let go already (the module is being unloaded): only the view's use ends here.
+            if (counted)
+                KXMessageThread::endHostDriving();
             return;
+        }
         s.loops.erase (it);
         if (s.loops.count (s.registeredLoop.get()) == 0)
         {
@@ -192,6 +197,19 @@ void KXVST3RunLoopDriver::viewRemoved (Linux::IRunLoop* loop, bool counted)
     if (counted)
         KXMessageThread::endHostDriving();
     loop->release();
+}
+
+void KXVST3RunLoopDriver::forgetAllLoops()
+{
+    auto& s = driver();
+    std::multiset<Linux::IRunLoop*> loops;
+    {
+        std::lock_guard<std::recursive_mutex> guard (s.lock);
+        detachFromLoop (s);
+        loops.swap (s.loops);
+    }
+    for (auto* loop : loops)
+        loop->release();
 }
 
 int KXVST3RunLoopDriver::getNumDrivenViews()

@@ -37,6 +37,11 @@ public:
     /** The view attached with this loop was removed; counted as viewAttached answered. */
     static void viewRemoved (Steinberg::Linux::IRunLoop* loop, bool counted);
 
+    /** The module is about to be unloaded: every registration and timer with the host's loop
+        is undone and the loops are let go; views still attached are removed later without
+        touching the loop again. */
+    static void forgetAllLoops();
+
     /** Number of attached views driven by a host run loop. */
     static int getNumDrivenViews();
 

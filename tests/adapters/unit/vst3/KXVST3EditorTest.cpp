@@ -491,3 +491,21 @@ TEST (Vst3EditorThreads, AnEmbeddingPostedBeforeRemovedIsDropped)
         f.view = nullptr;
     }));
 }
+
+// A host that unloads the module while a view is still attached (editorhost with two windows):
+// its run loop keeps nothing of ours, and the view removed afterwards still hands JUCE back.
+TEST (Vst3EditorThreads, TheModuleLeavingLetsGoOfTheHostsRunLoop)
+{
+    ASSERT_TRUE (displayPrepared);
+    EditorFixture f (true);
+    f.open();
+    ASSERT_TRUE (eventually ([&] { return f.host->childWindowCount() == 1; }));
+    ASSERT_GT (f.host->handlerCount(), 0u);
+    ASSERT_TRUE (f.host->call ([] { KX::KXVST3RunLoopDriver::forgetAllLoops(); }));
+    EXPECT_EQ (f.host->handlerCount(), 0u);
+    EXPECT_EQ (f.host->timerCount(), 0u);
+    EXPECT_EQ (KX::KXVST3RunLoopDriver::getNumDrivenViews(), 0);
+    f.close();
+    EXPECT_FALSE (KX::KXMessageThread::isHostDriven());
+    EXPECT_EQ (f.host->handlerCount(), 0u);
+}
