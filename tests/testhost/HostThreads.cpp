@@ -16,7 +16,10 @@ namespace
 {
 std::atomic<pid_t> gUiThread { 0 };
 thread_local int tHostCallDepth = 0;
-thread_local std::string tLabel;
+// Plain arrays: exit() destroys thread_local objects before its handlers run, and the exit
+// report still names the thread.
+thread_local char tLabel[96];
+thread_local char tHostName[32]; // set on the host's own threads only
 
 std::string readThreadName (pid_t tid)
 {
@@ -32,23 +35,31 @@ pid_t currentTid() { return static_cast<pid_t> (::syscall (SYS_gettid)); }
 void nameThisThread (const char* name)
 {
     pthread_setname_np (pthread_self(), name);
-    tLabel.clear();
+    std::snprintf (tHostName, sizeof (tHostName), "%s", name);
+    tLabel[0] = 0;
 }
 
 std::string currentThreadLabel()
 {
-    // Cached per thread: the audio thread records a call on every block.
-    if (tLabel.empty())
+    // Cached per thread: the audio thread records a call on every block. A thread that is not
+    // the host's shows its system name, which it inherits from its creator unless it sets one.
+    if (tLabel[0] == 0)
     {
         const pid_t tid = currentTid();
-        tLabel = "tid " + std::to_string (tid) + " (" + readThreadName (tid) + ")";
+        if (tHostName[0] == 0)
+            std::snprintf (tLabel, sizeof (tLabel), "tid %d (not the host's: '%s')", (int) tid, readThreadName (tid).c_str());
+        else
+            std::snprintf (tLabel, sizeof (tLabel), "tid %d (%s)", (int) tid, tHostName);
     }
     return tLabel;
 }
 
 void markUiThread()
 {
-    nameThisThread ("kxh-ui");
+    // The system name stays the program's: threads a plug-in starts from here inherit it, and
+    // must not look like the host's UI thread in a report.
+    std::snprintf (tHostName, sizeof (tHostName), "host UI thread");
+    tLabel[0] = 0;
     gUiThread = currentTid();
 }
 

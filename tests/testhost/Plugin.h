@@ -55,8 +55,8 @@ public:
     /** A parameter change from the host's UI (a control on the host's panel). */
     virtual void setParameterFromUi (int index, double normalized) = 0;
 
-    /** Host automation from the calling thread (VST2 setParameter; VST3 queued for the next
-        processed block, as a host's automation reaches the processor). */
+    /** Host automation from the calling thread (VST2 setParameter; VST3 the controller's
+        setParamNormalized, and the change queued for the next processed block). */
     virtual void automate (int index, double normalized) = 0;
 
     /** Activates processing and starts an audio thread that processes blocks in real time. */
@@ -70,8 +70,10 @@ public:
         audioMasterIOChanged), from any thread. */
     virtual int64_t latencyNotifications() const = 0;
 
-    /** Ends the instance (VST3 terminate and release; VST2 effClose). Any thread for VST2. */
-    virtual void close() = 0;
+    /** Ends the instance (VST3 terminate and release; VST2 effClose), closing its editors first
+        unless told not to (a host that ends an instance with its editor open). Any thread for
+        VST2. */
+    virtual void close (bool closeEditorsFirst = true) = 0;
 };
 
 /** A loaded plug-in library. */

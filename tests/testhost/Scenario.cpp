@@ -27,8 +27,9 @@ const std::vector<Scenario>& scenarios()
           "both are removed or after ModuleExit, none changed from inside a run-loop callback",
           25, true, runTwoViews },
         { "host-threads", "vst3 vst2",
-          "editor, audio, state round trips and latency changes of OS Ratio: every call to the host comes on the host's UI thread or "
-          "inside a host call on its own thread, and each latency change is notified",
+          "editor, audio, state round trips and latency changes of OS Ratio with the editor open and closed: every call to the host "
+          "comes on the host's UI thread or inside a host call on its own thread, and each latency change is notified where the "
+          "plug-in has a way to the UI thread",
           40, true, runHostThreads },
         { "idle", "vst3 vst2", "an idle editor in the editorhost-like loop runs without a hang (counts are informational)", 30, true,
           runIdle },
@@ -51,6 +52,7 @@ std::unique_ptr<PluginLibrary> loadLibrary (const ScenarioArgs& args)
         line ("result: cannot load %s", args.path.c_str());
         std::exit (2);
     }
+    Watchdog::reportExit();
     return library;
 }
 

@@ -41,6 +41,7 @@ int runExitWithEditor (const ScenarioArgs& args)
     // The watchdog names the step if exit() never returns to the system.
     static Watchdog::Step* exiting = new Watchdog::Step ("exit(0) with the editor open", 10s);
     (void) exiting;
+    Watchdog::expectExit();
     std::exit (0);
 }
 
@@ -75,7 +76,9 @@ int runModuleExitAttached (const ScenarioArgs& args)
         line ("step: exit(%d) right after the unload", checks.passed() ? 0 : 1);
         static Watchdog::Step* exiting = new Watchdog::Step ("exit() after ModuleExit with a view attached", 10s);
         (void) exiting;
-        std::exit (finish (checks));
+        const int code = finish (checks);
+        Watchdog::expectExit();
+        std::exit (code);
     }
     // A host that goes on: anything of the plug-in's still running now runs in unmapped code.
     runLoop (1s);
@@ -97,7 +100,7 @@ int runCloseOtherThread (const ScenarioArgs& args)
     instance->openEditor();
     runLoop (500ms);
     onOtherThread ("kxh-closer", [&] {
-        boundedStep (checks, "effClose with the editor open, on another thread", 1s, [&] { instance->close(); }, 14s);
+        boundedStep (checks, "effClose with the editor open, on another thread", 1s, [&] { instance->close (false); }, 14s);
     });
     step ("drop the instance", [&] { instance.reset(); });
     runLoop (300ms);
@@ -171,6 +174,7 @@ int runLoadUnload (const ScenarioArgs& args)
     setStepLines (false);
     for (int round = 1; round <= rounds; ++round)
     {
+        bool mapped = false;
         {
             auto library = loadLibrary (args);
             auto instance = createInstance (*library);
@@ -181,11 +185,13 @@ int runLoadUnload (const ScenarioArgs& args)
             instance->close();
             instance.reset();
             library->unload();
+            mapped = library->stillMapped();
             const int left = RunLoop::instance().abandonRegistrations();
             checks.expect (left == 0, text ("round %d: %d run-loop registration(s) left after the unload", round, left));
         }
         const auto descriptors = openDescriptors();
-        line ("round %d: loaded, editor opened and closed, unloaded; %zu descriptors open", round, descriptors.size());
+        line ("round %d: loaded, editor opened and closed, unloaded (%s); %zu descriptors open", round,
+              mapped ? "the library stays mapped" : "unmapped", descriptors.size());
         if (round == 1)
             afterFirst = descriptors;
         else if (round == rounds)

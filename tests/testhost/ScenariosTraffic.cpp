@@ -25,13 +25,40 @@ int oversamplingParameter (PluginInstance& instance)
     return index >= 0 ? index : 4;
 }
 
-/** Waits (turning the loop) until the count of latency notifications passes before. */
-bool awaitLatencyNotification (PluginInstance& instance, int64_t before, const char* what, Checks& checks)
+/** Waits (turning the loop) until the count of latency notifications passes before. A
+    notification is required only where the plug-in has a way to the host's UI thread. */
+void awaitLatencyNotification (PluginInstance& instance, int64_t before, const char* what, Checks& checks, bool required)
 {
     const bool arrived = RunLoop::instance().runUntil ([&] { return instance.latencyNotifications() > before; }, 5s);
-    line ("  %s: latency now %d samples, notification %s", what, instance.latency(), arrived ? "received" : "NOT received in 5 s");
-    checks.expect (arrived, text ("%s: no latency notification within 5 s", what));
-    return arrived;
+    line ("  %s: latency now %d samples, notification %s%s", what, instance.latency(), arrived ? "received" : "NOT received in 5 s",
+          required ? "" : " (not required: no way to the UI thread here)");
+    if (required)
+        checks.expect (arrived, text ("%s: no latency notification within 5 s", what));
+}
+
+/** Switches OS Ratio between None and 4x three times (from an automation thread, from the
+    host's UI, from automation again): each switch changes the latency. */
+void changeLatency (PluginInstance& instance, const char* phase, bool& at4x, Checks& checks, bool required)
+{
+    const int os = oversamplingParameter (instance);
+    for (const bool fromUi : { false, true, false })
+    {
+        at4x = ! at4x;
+        const double value = at4x ? 0.5 : 0.0;
+        const std::string what = text ("OS Ratio %s from %s, %s", at4x ? "4x" : "None", fromUi ? "the host's UI" : "an automation thread", phase);
+        const int64_t before = instance.latencyNotifications();
+        if (fromUi)
+            instance.setParameterFromUi (os, value);
+        else
+            step (what, [&] {
+                std::thread automation ([&] {
+                    nameThisThread ("kxh-automation");
+                    instance.automate (os, value);
+                });
+                automation.join();
+            });
+        awaitLatencyNotification (instance, before, what.c_str(), checks, required);
+    }
 }
 } // namespace
 
@@ -47,29 +74,18 @@ int runHostThreads (const ScenarioArgs& args)
     instance->stateRoundTrip();
     runLoop (300ms);
 
-    const int os = oversamplingParameter (*instance);
-    line ("  OS Ratio is parameter %d; latency %d samples", os, instance->latency());
-    auto automateElsewhere = [&] (double value) {
-        std::thread automation ([&] {
-            nameThisThread ("kxh-automation");
-            instance->automate (os, value);
-        });
-        automation.join();
-    };
-    int64_t before = instance->latencyNotifications();
-    step ("OS Ratio 2x from an automation thread", [&] { automateElsewhere (0.25); });
-    awaitLatencyNotification (*instance, before, "OS Ratio 2x (automation)", checks);
-    before = instance->latencyNotifications();
-    instance->setParameterFromUi (os, 0.5);
-    awaitLatencyNotification (*instance, before, "OS Ratio 4x (host UI)", checks);
-    before = instance->latencyNotifications();
-    step ("OS Ratio None from an automation thread", [&] { automateElsewhere (0.0); });
-    awaitLatencyNotification (*instance, before, "OS Ratio None (automation)", checks);
-
+    line ("  OS Ratio is parameter %d; latency %d samples", oversamplingParameter (*instance), instance->latency());
+    bool at4x = false;
+    changeLatency (*instance, "editor open", at4x, checks, true);
     instance->stateRoundTrip();
     runLoop (500ms);
     instance->closeEditor (0);
-    runLoop (200ms);
+    runLoop (300ms);
+    // No editor: only a VST3 host context's run loop leads to the UI thread now.
+    const bool uiPath = std::string (instance->format()) == "vst3" && args.options.contextRunLoop;
+    changeLatency (*instance, "editor closed", at4x, checks, uiPath);
+    instance->stateRoundTrip();
+    runLoop (300ms);
     instance->stopAudio();
     instance->close();
     instance.reset();
@@ -206,6 +222,7 @@ int runHold (const ScenarioArgs& args)
     int width = 0, height = 0;
     window->size (width, height);
     line ("window: 0x%lx", (unsigned long) window->id());
+    printRegistrations ("with the editor open");
     line ("  %d x %d, %s the input focus", width, height, window->hasFocus() ? "holding" : "NOT holding");
     if (args.seconds > 0)
         runLoop (std::chrono::seconds (args.seconds));

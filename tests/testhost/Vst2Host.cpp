@@ -219,12 +219,12 @@ public:
     int latency() override { return mLatency.load(); }
     int64_t latencyNotifications() const override { return mIoChanged.load(); }
 
-    void close() override
+    void close (bool closeEditorsFirst = true) override
     {
         if (mEffect == nullptr)
             return;
         stopAudio();
-        if (mEditorOpen.load())
+        if (mEditorOpen.load() && closeEditorsFirst)
             closeEditor (0);
         if (onUiThread())
             dropWindow();

@@ -555,7 +555,18 @@ public:
         mInbox->push (id, normalized);
     }
 
-    void automate (int index, double normalized) override { mInbox->push (parameterId (index), normalized); }
+    /** As hosts whose automation threads set the controller's value, which a single-component
+        effect applies in real time, and hand the processor the same change. */
+    void automate (int index, double normalized) override
+    {
+        const Vst::ParamID id = parameterId (index);
+        {
+            HostCallScope scope;
+            Watchdog::Step watch ("IEditController::setParamNormalized (automation)", std::chrono::seconds (5));
+            mController->setParamNormalized (id, normalized);
+        }
+        mInbox->push (id, normalized);
+    }
 
     void startAudio() override
     {
@@ -605,11 +616,13 @@ public:
 
     int64_t latencyNotifications() const override { return mHandler->mLatencyRestarts.load(); }
 
-    void close() override
+    void close (bool closeEditorsFirst = true) override
     {
         if (mComponent == nullptr)
             return;
         stopAudio();
+        if (! closeEditorsFirst)
+            abandonEditors();
         for (size_t i = 0; i < mEditors.size(); ++i)
             closeEditor ((int) i);
         step ("IEditController::setComponentHandler(nullptr)", [&] {

@@ -3,6 +3,7 @@
 #include "HostThreads.h"
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -124,6 +125,31 @@ void Watchdog::start (std::chrono::milliseconds runLimit)
     }
     std::thread (watch).detach();
 }
+
+namespace
+{
+std::atomic<bool> gExitExpected { false };
+
+void exitHandler (int status, void*)
+{
+    static std::atomic<bool> reported { false };
+    if (gExitExpected.load() || reported.exchange (true))
+        return;
+    char message[1024];
+    int n = std::snprintf (message, sizeof (message), "exit: exit(%d) called on thread %s; open steps:", status,
+                           currentThreadLabel().c_str());
+    for (const auto& slot : state().slots)
+        if (slot.used && n < (int) sizeof (message) - 200)
+            n += std::snprintf (message + n, sizeof (message) - (size_t) n, " '%s' (%s)", slot.name, slot.thread);
+    std::snprintf (message + n, sizeof (message) - (size_t) n, "\n");
+    std::fflush (stdout);
+    [[maybe_unused]] auto written = ::write (STDOUT_FILENO, message, std::strlen (message));
+}
+} // namespace
+
+void Watchdog::reportExit() { on_exit (exitHandler, nullptr); }
+
+void Watchdog::expectExit() { gExitExpected = true; }
 
 void Watchdog::reportCrashes()
 {

@@ -27,6 +27,15 @@ public:
         signal as it would have. */
     static void reportCrashes();
 
+    /** When exit() runs, prints its status, the thread and the steps open (an exit(1) from
+        Xlib's default X error handler inside a plug-in call shows which call). Exit handlers run
+        in reverse order: call this after loading a library, so that the line comes before the
+        library's own destructors run (and maybe hang). */
+    static void reportExit();
+
+    /** The host's own exit from here on: no report. */
+    static void expectExit();
+
     /** One bounded call: open from construction to destruction. Steps nest and may be open on
         several threads at once. */
     class Step

@@ -41,6 +41,7 @@ void usage()
                  "  --quit                 module-exit-attached: exit() right after the unload\n"
                  "  --context-runloop      VST3: the host context offers the run loop too\n"
                  "  --loop editorhost|readable   select descriptors for writing too (default), or for reading only\n"
+                 "  --repeat N             run the watched child N times; the first failure ends the run\n"
                  "  --no-fork              run in this process instead of a watched child\n");
 }
 
@@ -57,7 +58,7 @@ bool parseInt (const char* text, int low, int high, int& out)
     return true;
 }
 
-bool parseArgs (int argc, char** argv, ScenarioArgs& args, bool& noFork)
+bool parseArgs (int argc, char** argv, ScenarioArgs& args, bool& noFork, int& repeat)
 {
     if (argc < 4)
         return false;
@@ -70,7 +71,7 @@ bool parseArgs (int argc, char** argv, ScenarioArgs& args, bool& noFork)
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         bool ok = true;
         const bool takesValue = option == "--seconds" || option == "--rounds" || option == "--instances" || option == "--idle-hz"
-                                || option == "--loop";
+                                || option == "--loop" || option == "--repeat";
         if (takesValue)
             ++i;
         if (option == "--seconds")
@@ -81,6 +82,8 @@ bool parseArgs (int argc, char** argv, ScenarioArgs& args, bool& noFork)
             ok = parseInt (value, 1, 64, args.instances);
         else if (option == "--idle-hz")
             ok = parseInt (value, 0, 1000, args.options.idleHz);
+        else if (option == "--repeat")
+            ok = parseInt (value, 1, 100, repeat);
         else if (option == "--close-second-first")
             args.closeSecondFirst = true;
         else if (option == "--quit")
@@ -126,7 +129,9 @@ int runScenario (const Scenario& scenario, const ScenarioArgs& args, RunLoop::Mo
     RunLoop::instance().addHostDescriptor (x->descriptor(), [x] { x->processEvents(); });
     line ("kx_test_host %s %s %s (pid %d, %s loop)", args.scenario.c_str(), args.format.c_str(), args.path.c_str(), (int) getpid(),
           mode == RunLoop::Mode::EditorHost ? "editorhost-like" : "read-only");
-    return scenario.run (args);
+    const int code = scenario.run (args);
+    Watchdog::expectExit();
+    return code;
 }
 
 /** Runs the scenario in a child process and reports how it ended: a crash, an exit code, a
@@ -145,7 +150,10 @@ int runWatched (const Scenario& scenario, const ScenarioArgs& args, char** argv)
     if (child == 0)
     {
         setenv (kChildVariable, "1", 1);
-        execv ("/proc/self/exe", argv);
+        // By its real path, so that the child and the threads it starts carry the program's name.
+        char self[4096] = {};
+        const ssize_t n = readlink ("/proc/self/exe", self, sizeof (self) - 1);
+        execv (n > 0 ? self : "/proc/self/exe", argv);
         _exit (127);
     }
     int status = 0;
@@ -195,7 +203,8 @@ int main (int argc, char** argv)
 {
     ScenarioArgs args;
     bool noFork = false;
-    if (! parseArgs (argc, argv, args, noFork))
+    int repeat = 1;
+    if (! parseArgs (argc, argv, args, noFork, repeat))
     {
         usage();
         return 2;
@@ -215,6 +224,16 @@ int main (int argc, char** argv)
         return 2;
     }
     if (scenario->ownProcess && ! noFork && std::getenv (kChildVariable) == nullptr)
-        return runWatched (*scenario, args, argv);
+    {
+        // A fault that shows in most runs but not all (a race at exit) is caught by repeating.
+        for (int run = 1; run <= repeat; ++run)
+        {
+            if (repeat > 1)
+                line ("run %d of %d", run, repeat);
+            if (const int code = runWatched (*scenario, args, argv); code != 0)
+                return code;
+        }
+        return 0;
+    }
     return runScenario (*scenario, args, loopMode (argc, argv));
 }
