@@ -12,6 +12,8 @@
 #include <random>
 #include <thread>
 
+#include <unistd.h>
+
 namespace KXTestHost
 {
 using namespace std::chrono_literals;
@@ -131,7 +133,7 @@ int runIdle (const ScenarioArgs& args)
     {
         const auto it = timesBefore.find (tid);
         const double used = after.seconds - (it != timesBefore.end() ? it->second.seconds : 0.0);
-        rows.emplace_back (used, text ("tid %d (%s)", (int) tid, after.name.c_str()));
+        rows.emplace_back (used, text ("tid %d (%s)%s", (int) tid, after.name.c_str(), tid == getpid() ? ", the host's UI thread" : ""));
     }
     std::sort (rows.rbegin(), rows.rend());
     for (const auto& [used, who] : rows)

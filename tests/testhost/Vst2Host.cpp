@@ -118,6 +118,7 @@ public:
         if (opened == 0)
             line ("effEditOpen answered 0");
         mEditorOpen = true;
+        Watchdog::reportExit(); // after the editor's statics, so that the report comes before they go
         if (mOptions.idleHz > 0)
             mIdleTimer = RunLoop::instance().addHostTimer (std::chrono::milliseconds (1000 / mOptions.idleHz), [this] {
                 if (mEditorOpen.load())

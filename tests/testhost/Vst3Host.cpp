@@ -456,6 +456,7 @@ public:
         if (result != kResultTrue)
             line ("attached answered %d", (int) result);
         mEditors.push_back (std::move (e));
+        Watchdog::reportExit(); // after the editor's statics, so that the report comes before they go
         return (int) mEditors.size() - 1;
     }
 

@@ -29,8 +29,8 @@ public:
 
     /** When exit() runs, prints its status, the thread and the steps open (an exit(1) from
         Xlib's default X error handler inside a plug-in call shows which call). Exit handlers run
-        in reverse order: call this after loading a library, so that the line comes before the
-        library's own destructors run (and maybe hang). */
+        in reverse order: call this after loading a library and after opening an editor, so that
+        the line comes before the destructors of what they made run (and maybe hang). */
     static void reportExit();
 
     /** The host's own exit from here on: no report. */
