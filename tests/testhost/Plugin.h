@@ -63,6 +63,10 @@ public:
     virtual void startAudio() = 0;
     virtual void stopAudio() = 0;
 
+    /** Stops the audio, sets another sample rate (as a host whose device changed) and starts
+        again. */
+    virtual void restartAudio (double sampleRate) = 0;
+
     /** The latency the plug-in reports now. */
     virtual int latency() = 0;
 

@@ -33,7 +33,8 @@ const std::vector<Scenario>& scenarios()
           40, true, runHostThreads },
         { "idle", "vst3 vst2", "an idle editor in the editorhost-like loop runs without a hang (counts are informational)", 30, true,
           runIdle },
-        { "soak", "vst3 vst2", "instances with audio, automation, state and editor traffic end without a hang or a crash", 50, true,
+        { "soak", "vst3 vst2",
+          "instances with audio, automation, state, sample-rate and editor traffic end without a hang or a crash", 50, true,
           runSoak },
         { "load-unload", "vst3 vst2",
           "load, instance, editor open and close, unload, round after round: no hang, no crash, no registration left, no descriptor "

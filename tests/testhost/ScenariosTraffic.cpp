@@ -190,12 +190,15 @@ int runSoak (const ScenarioArgs& args)
     {
         for (auto& instance : instances)
             instance->stateRoundTrip();
+        if (round % 5 == 4)
+            instances[(size_t) (round / 5) % instances.size()]->restartAudio (round % 2 == 0 ? 44100.0 : 48000.0);
         auto& shown = *instances[(size_t) round % instances.size()];
         const int editor = shown.openEditor();
         runLoop (150ms);
         shown.closeEditor (editor);
         runLoop (20ms);
-        line ("round %d: states saved and loaded, editor of instance %zu opened and closed", round + 1, (size_t) round % instances.size());
+        line ("round %d: states saved and loaded, editor of instance %zu opened and closed%s", round + 1, (size_t) round % instances.size(),
+              round % 5 == 4 ? ", audio of one instance restarted at another sample rate" : "");
     }
     setStepLines (true);
     stop = true;

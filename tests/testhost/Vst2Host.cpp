@@ -84,7 +84,7 @@ VstIntPtr audioMaster (AEffect* effect, int opcode, int index, VstIntPtr value, 
 class Vst2Instance final : public PluginInstance
 {
 public:
-    Vst2Instance (AEffect* effect, const HostOptions& options) : mEffect (effect), mOptions (options)
+    Vst2Instance (AEffect* effect, const HostOptions& options) : mEffect (effect), mOptions (options), mSampleRate (options.sampleRate)
     {
         {
             std::lock_guard<std::mutex> guard (registry().lock);
@@ -192,6 +192,7 @@ public:
     {
         if (mAudio != nullptr)
             return;
+        dispatch ("effSetSampleRate", effSetSampleRate, 0, 0, nullptr, (float) mOptions.sampleRate);
         dispatch ("effMainsChanged(1)", effMainsChanged, 0, 1);
         dispatch ("effStartProcess", effStartProcess);
         mInputs.assign ((size_t) std::max (mEffect->numInputs, 0), std::vector<float> ((size_t) mOptions.blockSize));
@@ -215,6 +216,14 @@ public:
         mAudio = nullptr;
         dispatch ("effStopProcess", effStopProcess);
         dispatch ("effMainsChanged(0)", effMainsChanged, 0, 0);
+    }
+
+    void restartAudio (double sampleRate) override
+    {
+        stopAudio();
+        mOptions.sampleRate = sampleRate;
+        mSampleRate = sampleRate;
+        startAudio();
     }
 
     int latency() override { return mLatency.load(); }
@@ -262,13 +271,14 @@ public:
                     });
                 return 1;
             }
+            case audioMasterGetSampleRate: return (VstIntPtr) mSampleRate.load();
             case audioMasterGetTime:
             {
                 // One record per thread: the host never shares a record a thread may still read.
                 thread_local VstTimeInfo info {};
                 info = {};
                 info.samplePos = (double) mSamplePosition.load();
-                info.sampleRate = mOptions.sampleRate;
+                info.sampleRate = mSampleRate.load();
                 info.tempo = 120.0;
                 info.timeSigNumerator = 4;
                 info.timeSigDenominator = 4;
@@ -316,6 +326,7 @@ private:
     std::atomic<int> mLatency { 0 };
     std::atomic<int64_t> mIoChanged { 0 };
     std::atomic<int64_t> mSamplePosition { 0 };
+    std::atomic<double> mSampleRate; // what the effect's calls may read from any thread
     std::unique_ptr<AudioThread> mAudio;
     std::vector<std::vector<float>> mInputs, mOutputs;
     std::vector<float*> mInputPointers, mOutputPointers;
@@ -327,8 +338,7 @@ VstIntPtr audioMaster (AEffect* effect, int opcode, int index, VstIntPtr value, 
     switch (opcode)
     {
         case audioMasterVersion: return 2400;
-        case audioMasterGetSampleRate: return 48000;
-        case audioMasterGetBlockSize: return 256;
+        case audioMasterGetBlockSize: return HostOptions().blockSize;
         case audioMasterGetCurrentProcessLevel: return AudioThread::isAudioThread() ? kVstProcessLevelRealtime : 1;
         case audioMasterGetVendorString:
         case audioMasterGetProductString:

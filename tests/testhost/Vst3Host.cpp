@@ -608,6 +608,13 @@ public:
         });
     }
 
+    void restartAudio (double sampleRate) override
+    {
+        stopAudio();
+        mOptions.sampleRate = sampleRate;
+        startAudio();
+    }
+
     int latency() override
     {
         HostCallScope scope;

@@ -2,6 +2,7 @@
 
 #include "HostThreads.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -34,6 +35,8 @@ struct State
     Clock::time_point runBegin;
     Clock::time_point runDeadline = Clock::time_point::max();
 };
+
+std::atomic<int> gTimeScale { 1 };
 
 State& state()
 {
@@ -106,8 +109,12 @@ void watch()
 }
 } // namespace
 
+void Watchdog::setTimeScale (int factor) { gTimeScale = std::max (factor, 1); }
+int Watchdog::timeScale() { return gTimeScale.load(); }
+
 void Watchdog::start (std::chrono::milliseconds runLimit)
 {
+    runLimit *= gTimeScale.load();
     auto& s = state();
     {
         std::lock_guard<std::mutex> guard (s.lock);
@@ -177,7 +184,7 @@ Watchdog::Step::Step (std::string name, std::chrono::milliseconds hangLimit)
         std::snprintf (slot.name, sizeof (slot.name), "%s", name.c_str());
         std::snprintf (slot.thread, sizeof (slot.thread), "%s", currentThreadLabel().c_str());
         slot.begin = mBegin;
-        slot.deadline = mBegin + hangLimit;
+        slot.deadline = mBegin + hangLimit * gTimeScale.load();
         mSlot = static_cast<int> (i);
         break;
     }

@@ -23,6 +23,11 @@ public:
         kill). */
     static void start (std::chrono::milliseconds runLimit);
 
+    /** Multiplies every limit (the run's and the steps'): a sanitized build runs several times
+        slower. Set before start. */
+    static void setTimeScale (int factor);
+    static int timeScale();
+
     /** On a crash signal, prints the steps open at that moment before the process dies of the
         signal as it would have. */
     static void reportCrashes();

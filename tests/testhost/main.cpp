@@ -42,6 +42,7 @@ void usage()
                  "  --context-runloop      VST3: the host context offers the run loop too\n"
                  "  --loop editorhost|readable   select descriptors for writing too (default), or for reading only\n"
                  "  --repeat N             run the watched child N times; the first failure ends the run\n"
+                 "  --slow                 five times the time limits (a sanitized build)\n"
                  "  --no-fork              run in this process instead of a watched child\n");
 }
 
@@ -94,6 +95,8 @@ bool parseArgs (int argc, char** argv, ScenarioArgs& args, bool& noFork, int& re
             ok = value != nullptr && (std::strcmp (value, "editorhost") == 0 || std::strcmp (value, "readable") == 0);
         else if (option == "--no-fork")
             noFork = true;
+        else if (option == "--slow")
+            Watchdog::setTimeScale (5);
         else
             ok = false;
         if (! ok)
@@ -138,7 +141,7 @@ int runScenario (const Scenario& scenario, const ScenarioArgs& args, RunLoop::Mo
     hang the child's watchdog missed. */
 int runWatched (const Scenario& scenario, const ScenarioArgs& args, char** argv)
 {
-    const auto limit = std::chrono::seconds (scenario.runLimitSeconds + 10);
+    const auto limit = std::chrono::seconds (scenario.runLimitSeconds * Watchdog::timeScale() + 10);
     const auto begin = std::chrono::steady_clock::now();
     std::fflush (stdout);
     const pid_t child = fork();
@@ -190,6 +193,7 @@ int runWatched (const Scenario& scenario, const ScenarioArgs& args, char** argv)
         passed = code == 0;
         how = text ("the child ended with code %d%s", code,
                     code == Watchdog::kHangExitCode ? " (its watchdog ended a hang)"
+                    : code == 66                    ? " (ThreadSanitizer's code after a report)"
                     : code == 1                     ? " (a check failed, or an exit(1) such as Xlib's default X error handler)"
                                                     : "");
     }
