@@ -4,6 +4,8 @@
 #include "Vst2Host.h"
 #include "Vst3Host.h"
 
+#include <dlfcn.h>
+
 namespace KXTestHost
 {
 std::unique_ptr<PluginLibrary> PluginLibrary::load (const std::string& format, const std::string& path, const HostOptions& options)
@@ -14,5 +16,14 @@ std::unique_ptr<PluginLibrary> PluginLibrary::load (const std::string& format, c
         return loadVst2 (path, options);
     line ("unknown format '%s'", format.c_str());
     return nullptr;
+}
+
+bool PluginLibrary::stillMapped() const
+{
+    void* handle = dlopen (libraryPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle == nullptr)
+        return false;
+    dlclose (handle);
+    return true;
 }
 } // namespace KXTestHost

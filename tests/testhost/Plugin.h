@@ -95,7 +95,7 @@ public:
     virtual void unload() = 0;
 
     /** The library's file is still mapped (dlopen with RTLD_NOLOAD finds it). */
-    virtual bool stillMapped() const = 0;
+    bool stillMapped() const;
 
     /** The path of the shared library itself. */
     virtual const std::string& libraryPath() const = 0;

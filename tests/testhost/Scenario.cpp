@@ -68,6 +68,25 @@ std::unique_ptr<PluginInstance> createInstance (PluginLibrary& library)
     return instance;
 }
 
+int endSession (PluginLibrary& library, std::vector<std::unique_ptr<PluginInstance>>& instances)
+{
+    for (auto& instance : instances)
+        instance = nullptr; // closes it
+    library.unload();
+    const int left = RunLoop::instance().eventRegistrations() + RunLoop::instance().timerRegistrations();
+    if (left > 0)
+        printRegistrations ("after the unload");
+    RunLoop::instance().abandonRegistrations();
+    return left;
+}
+
+int endSession (PluginLibrary& library, std::unique_ptr<PluginInstance>& instance)
+{
+    std::vector<std::unique_ptr<PluginInstance>> instances;
+    instances.push_back (std::move (instance));
+    return endSession (library, instances);
+}
+
 void runLoop (std::chrono::milliseconds duration) { RunLoop::instance().runFor (duration); }
 
 int printRegistrations (const char* when)

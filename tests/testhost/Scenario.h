@@ -58,6 +58,12 @@ std::unique_ptr<PluginLibrary> loadLibrary (const ScenarioArgs& args);
 /** Makes an instance; ends the run (exit code 2) when it cannot. */
 std::unique_ptr<PluginInstance> createInstance (PluginLibrary& library);
 
+/** Ends the instances (closing their editors) and unloads the library, as a host does at the
+    end. Returns the plug-in's run-loop registrations left, which are printed and then forgotten:
+    their code is gone. */
+int endSession (PluginLibrary& library, std::vector<std::unique_ptr<PluginInstance>>& instances);
+int endSession (PluginLibrary& library, std::unique_ptr<PluginInstance>& instance);
+
 /** Runs the host's UI loop. */
 void runLoop (std::chrono::milliseconds duration);
 

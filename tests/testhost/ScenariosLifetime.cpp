@@ -157,12 +157,8 @@ int runTwoViews (const ScenarioArgs& args)
     line ("  registrations changed from inside a run-loop callback: %lld", (long long) changes);
     checks.expect (changes == 0, text ("%lld run-loop registration change(s) from inside a callback, while the host iterates its list",
                                        (long long) changes));
-    step ("close the instance", [&] { instance->close(); });
-    instance.reset();
-    library->unload();
-    const int total = printRegistrations ("after ModuleExit");
+    const int total = endSession (*library, instance);
     checks.expect (total == 0, text ("%d run-loop registration(s) left after ModuleExit", total));
-    RunLoop::instance().abandonRegistrations();
     return finish (checks);
 }
 
@@ -182,11 +178,8 @@ int runLoadUnload (const ScenarioArgs& args)
             runLoop (100ms);
             instance->closeEditor (0);
             runLoop (50ms);
-            instance->close();
-            instance.reset();
-            library->unload();
+            const int left = endSession (*library, instance);
             mapped = library->stillMapped();
-            const int left = RunLoop::instance().abandonRegistrations();
             checks.expect (left == 0, text ("round %d: %d run-loop registration(s) left after the unload", round, left));
         }
         const auto descriptors = openDescriptors();

@@ -89,10 +89,7 @@ int runHostThreads (const ScenarioArgs& args)
     instance->stateRoundTrip();
     runLoop (300ms);
     instance->stopAudio();
-    instance->close();
-    instance.reset();
-    library->unload();
-    RunLoop::instance().abandonRegistrations();
+    endSession (*library, instance);
 
     line ("calls to the host:");
     callLog().print ("  ", false);
@@ -141,10 +138,7 @@ int runIdle (const ScenarioArgs& args)
 
     instance->closeEditor (0);
     runLoop (200ms);
-    instance->close();
-    instance.reset();
-    library->unload();
-    RunLoop::instance().abandonRegistrations();
+    endSession (*library, instance);
     return finish (checks);
 }
 
@@ -204,13 +198,7 @@ int runSoak (const ScenarioArgs& args)
     stop = true;
     automation.join();
     line ("  %d rounds, %lld automation changes", round, (long long) automations.load());
-    for (auto& instance : instances)
-    {
-        instance->close();
-        instance.reset();
-    }
-    library->unload();
-    RunLoop::instance().abandonRegistrations();
+    endSession (*library, instances);
     line ("  calls to the host on a thread that is neither the UI thread nor inside a host call (informational here):");
     callLog().print ("    ", true);
     return finish (checks);
@@ -236,10 +224,7 @@ int runHold (const ScenarioArgs& args)
             runLoop (100ms);
     instance->closeEditor (editor);
     runLoop (200ms);
-    instance->close();
-    instance.reset();
-    library->unload();
-    RunLoop::instance().abandonRegistrations();
+    endSession (*library, instance);
     return finish (checks);
 }
 } // namespace KXTestHost

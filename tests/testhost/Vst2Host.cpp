@@ -406,15 +406,6 @@ public:
         mHandle = nullptr;
     }
 
-    bool stillMapped() const override
-    {
-        void* handle = dlopen (mPath.c_str(), RTLD_NOW | RTLD_NOLOAD);
-        if (handle == nullptr)
-            return false;
-        dlclose (handle);
-        return true;
-    }
-
     const std::string& libraryPath() const override { return mPath; }
 
 private:
