@@ -22,6 +22,7 @@ struct ScenarioArgs
     int instances = 4;
     bool closeSecondFirst = false;
     bool quit = false;
+    bool readableLoop = false; // select for reading only, not editorhost's reading and writing
 };
 
 /** One scenario: what it drives, which formats it applies to, what it checks. */

@@ -405,12 +405,10 @@ private:
 };
 
 //==============================================================================
-class Vst3Library;
-
 class Vst3Instance final : public PluginInstance
 {
 public:
-    Vst3Instance (Vst3Library& library, IPluginFactory* factory, const TUID classId, const HostOptions& options);
+    Vst3Instance (IPluginFactory* factory, const TUID classId, const HostOptions& options);
     ~Vst3Instance() override { close(); }
 
     bool isValid() const { return mComponent != nullptr; }
@@ -761,7 +759,7 @@ public:
 
     std::unique_ptr<PluginInstance> createInstance() override
     {
-        auto instance = std::make_unique<Vst3Instance> (*this, mFactory, mClassId, mOptions);
+        auto instance = std::make_unique<Vst3Instance> (mFactory, mClassId, mOptions);
         if (! instance->isValid())
             return nullptr;
         return instance;
@@ -858,7 +856,7 @@ private:
     TUID mClassId {};
 };
 
-Vst3Instance::Vst3Instance (Vst3Library&, IPluginFactory* factory, const TUID classId, const HostOptions& options)
+Vst3Instance::Vst3Instance (IPluginFactory* factory, const TUID classId, const HostOptions& options)
     : mOptions (options), mContext (new HostContext (options.contextRunLoop)), mHandler (new ComponentHandler (mInbox))
 {
     HostCallScope scope;

@@ -92,7 +92,10 @@ bool parseArgs (int argc, char** argv, ScenarioArgs& args, bool& noFork, int& re
         else if (option == "--context-runloop")
             args.options.contextRunLoop = true;
         else if (option == "--loop")
+        {
             ok = value != nullptr && (std::strcmp (value, "editorhost") == 0 || std::strcmp (value, "readable") == 0);
+            args.readableLoop = ok && std::strcmp (value, "readable") == 0;
+        }
         else if (option == "--no-fork")
             noFork = true;
         else if (option == "--slow")
@@ -108,17 +111,10 @@ bool parseArgs (int argc, char** argv, ScenarioArgs& args, bool& noFork, int& re
     return args.format == "vst3" || args.format == "vst2";
 }
 
-RunLoop::Mode loopMode (int argc, char** argv)
-{
-    for (int i = 4; i + 1 < argc; ++i)
-        if (std::strcmp (argv[i], "--loop") == 0 && std::strcmp (argv[i + 1], "readable") == 0)
-            return RunLoop::Mode::Readable;
-    return RunLoop::Mode::EditorHost;
-}
-
 /** The scenario itself, on this process's main thread as the host's UI thread. */
-int runScenario (const Scenario& scenario, const ScenarioArgs& args, RunLoop::Mode mode)
+int runScenario (const Scenario& scenario, const ScenarioArgs& args)
 {
+    const auto mode = args.readableLoop ? RunLoop::Mode::Readable : RunLoop::Mode::EditorHost;
     markUiThread();
     Watchdog::reportCrashes();
     Watchdog::start (std::chrono::seconds (scenario.runLimitSeconds));
@@ -239,5 +235,5 @@ int main (int argc, char** argv)
         }
         return 0;
     }
-    return runScenario (*scenario, args, loopMode (argc, argv));
+    return runScenario (*scenario, args);
 }
