@@ -30,6 +30,10 @@ function(kx_add_deliverable name)
   set_property(TARGET ${name} PROPERTY KX_RESOURCES_DIR ${contents}/Resources)
 endfunction()
 
-kx_add_deliverable(WQTarvelDI BUNDLE .aaxplugin EXPORTS all FORMATS aax vst3 vst2)
+# The AAX bundle only with the deliverables (not in a build that makes the two others for the
+# test host's soak).
+if(KX_BUILD_PLUGINS)
+  kx_add_deliverable(WQTarvelDI BUNDLE .aaxplugin EXPORTS all FORMATS aax vst3 vst2)
+endif()
 kx_add_deliverable(WQTarvelDI_VST3 BUNDLE .vst3 EXPORTS vst3 FORMATS vst3)
 kx_add_deliverable(WQTarvelDI_VST2 EXPORTS vst2 FORMATS vst2)

@@ -16,8 +16,9 @@ case "$config" in
   asan)    dir=build-asan; args=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug
                                  -DKX_SANITIZE=address,undefined -DKX_FUZZ=ON -DKX_BUILD_PLUGINS=OFF -DKX_BUILD_BENCH=OFF
                                  -DCMAKE_UNITY_BUILD=ON) ;;
+  # The threading build also links the VST3 and VST2 libraries for the test host's soak.
   tsan)    dir=build-tsan; args=(-DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=thread -DKX_BUILD_PLUGINS=OFF -DKX_BUILD_BENCH=OFF
-                                 -DCMAKE_UNITY_BUILD=ON) ;;
+                                 -DKX_BUILD_HOST_SOAK=ON -DCMAKE_UNITY_BUILD=ON) ;;
   *) echo "unknown configuration: $config" >&2; exit 2 ;;
 esac
 

@@ -1,0 +1,45 @@
+#include "AudioThread.h"
+
+#include "HostThreads.h"
+
+namespace KXTestHost
+{
+namespace
+{
+thread_local bool tIsAudioThread = false;
+}
+
+AudioThread::AudioThread (std::string name, std::chrono::microseconds period, std::function<void()> processBlock)
+    : mName (std::move (name)), mPeriod (period), mProcessBlock (std::move (processBlock)), mThread ([this] { run(); })
+{
+}
+
+AudioThread::~AudioThread() { stop(); }
+
+void AudioThread::stop()
+{
+    mStop = true;
+    if (mThread.joinable())
+        mThread.join();
+}
+
+bool AudioThread::isAudioThread() { return tIsAudioThread; }
+
+void AudioThread::run()
+{
+    nameThisThread (mName.c_str());
+    tIsAudioThread = true;
+    auto next = std::chrono::steady_clock::now();
+    while (! mStop.load())
+    {
+        mProcessBlock();
+        ++mBlocks;
+        next += mPeriod;
+        // A block that took too long is not made up for: a sound card drops it.
+        const auto now = std::chrono::steady_clock::now();
+        if (next < now)
+            next = now;
+        std::this_thread::sleep_until (next);
+    }
+}
+} // namespace KXTestHost

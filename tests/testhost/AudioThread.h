@@ -1,0 +1,39 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace KXTestHost
+{
+/** A host's audio thread: calls processBlock once per block period, paced like a sound card. */
+class AudioThread
+{
+public:
+    AudioThread (std::string name, std::chrono::microseconds period, std::function<void()> processBlock);
+    ~AudioThread(); // stops and joins
+
+    AudioThread (const AudioThread&) = delete;
+    AudioThread& operator= (const AudioThread&) = delete;
+
+    void stop();
+
+    int64_t blocks() const { return mBlocks.load(); }
+
+    /** True on an audio thread of the host. */
+    static bool isAudioThread();
+
+private:
+    void run();
+
+    std::string mName;
+    std::chrono::microseconds mPeriod;
+    std::function<void()> mProcessBlock;
+    std::atomic<bool> mStop { false };
+    std::atomic<int64_t> mBlocks { 0 };
+    std::thread mThread;
+};
+} // namespace KXTestHost

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace KXTestHost
+{
+/** Names the calling thread (the name shows in /proc and in every report). */
+void nameThisThread (const char* name);
+
+/** "tid 1234 (kxh-audio0)": the calling thread as reports show it. */
+std::string currentThreadLabel();
+
+/** The calling thread's id as the kernel knows it. */
+pid_t currentTid();
+
+/** Makes the calling thread the host's UI thread (the child's main thread). */
+void markUiThread();
+bool onUiThread();
+
+/** Marks a call of the host into a plug-in on this thread: a plug-in's call back to the host
+    while one is open on the same thread is an answer to the host, which any thread may give. */
+class HostCallScope
+{
+public:
+    HostCallScope();
+    ~HostCallScope();
+    HostCallScope (const HostCallScope&) = delete;
+    HostCallScope& operator= (const HostCallScope&) = delete;
+
+    /** Host calls open on the calling thread. */
+    static int depth();
+};
+
+/** Every call a plug-in makes to the host, with the thread it came on. Calls are counted per
+    (call, thread, on the UI thread, inside a host call); the log is shared by all instances. */
+class CallLog
+{
+public:
+    struct Entry
+    {
+        std::string call;
+        std::string thread;
+        bool onUiThread = false;
+        bool insideHostCall = false;
+        int64_t count = 0;
+
+        /** A call that came neither on the host's UI thread nor in answer to a host call on its
+            own thread. */
+        bool offending() const { return ! onUiThread && ! insideHostCall; }
+    };
+
+    /** Records one call from the calling thread. */
+    void record (const std::string& call);
+
+    std::vector<Entry> entries() const;
+    std::vector<Entry> offendingEntries() const;
+    int64_t count (const std::string& callPrefix) const;
+    void clear();
+
+    /** One line per entry, "  <call> x<count> on <thread> [ui] [inside host call]". */
+    void print (const char* indent, bool offendingOnly) const;
+
+private:
+    mutable std::mutex mLock;
+    std::vector<Entry> mEntries;
+};
+
+CallLog& callLog();
+} // namespace KXTestHost

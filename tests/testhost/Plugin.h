@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace KXTestHost
+{
+class HostWindow;
+
+/** What the host does the same way for both formats. */
+struct HostOptions
+{
+    /** VST2: effEditIdle calls per second from the UI loop; 0 never calls it. */
+    int idleHz = 30;
+    /** VST3: the host context offers the run loop too (the frame always does). */
+    bool contextRunLoop = false;
+    double sampleRate = 48000.0;
+    int blockSize = 256;
+};
+
+/** One instance of a plug-in, driven as a host drives it. Every call is made on the host's UI
+    thread unless its comment says otherwise. */
+class PluginInstance
+{
+public:
+    virtual ~PluginInstance() = default;
+
+    virtual const char* format() const = 0;
+
+    /** Opens an editor in a new focused top-level window; returns its number. */
+    virtual int openEditor() = 0;
+
+    /** Closes an editor as a host does (VST3: setFrame(nullptr), removed, release; VST2:
+        effEditClose), then destroys its window if it still exists. Any thread for VST2. */
+    virtual void closeEditor (int editor) = 0;
+
+    /** VST3: removed without releasing the view (two-step close); VST2: closeEditor. */
+    virtual void removeEditor (int editor) { closeEditor (editor); }
+    virtual void releaseEditor (int) {}
+
+    virtual HostWindow* editorWindow (int editor) = 0;
+
+    /** Forgets the open editors without a word to the plug-in, their windows left standing: a
+        host that ends the instance or unloads the module while a view is still attached. */
+    virtual void abandonEditors() {}
+
+    /** Saves the state and loads it back (VST3: getState and setState of the component, the
+        controller's setComponentState; VST2: effGetChunk, effSetChunk). */
+    virtual void stateRoundTrip() = 0;
+
+    /** The parameter with this name, or -1. */
+    virtual int findParameter (const std::string& name) = 0;
+
+    /** A parameter change from the host's UI (a control on the host's panel). */
+    virtual void setParameterFromUi (int index, double normalized) = 0;
+
+    /** Host automation from the calling thread (VST2 setParameter; VST3 the controller's
+        setParamNormalized, and the change queued for the next processed block). */
+    virtual void automate (int index, double normalized) = 0;
+
+    /** Activates processing and starts an audio thread that processes blocks in real time. */
+    virtual void startAudio() = 0;
+    virtual void stopAudio() = 0;
+
+    /** Stops the audio, sets another sample rate (as a host whose device changed) and starts
+        again. */
+    virtual void restartAudio (double sampleRate) = 0;
+
+    /** The latency the plug-in reports now. */
+    virtual int latency() = 0;
+
+    /** Latency notifications received (restartComponent with kLatencyChanged,
+        audioMasterIOChanged), from any thread. */
+    virtual int64_t latencyNotifications() const = 0;
+
+    /** Ends the instance (VST3 terminate and release; VST2 effClose), closing its editors first
+        unless told not to (a host that ends an instance with its editor open). Any thread for
+        VST2. */
+    virtual void close (bool closeEditorsFirst = true) = 0;
+};
+
+/** A loaded plug-in library. */
+class PluginLibrary
+{
+public:
+    virtual ~PluginLibrary() = default;
+
+    /** Loads a VST3 bundle (or its .so) or a VST2 .so; null with a line printed on failure. */
+    static std::unique_ptr<PluginLibrary> load (const std::string& format, const std::string& path, const HostOptions& options);
+
+    virtual std::unique_ptr<PluginInstance> createInstance() = 0;
+
+    /** VST3: ModuleExit then dlclose; VST2: dlclose. */
+    virtual void unload() = 0;
+
+    /** The library's file is still mapped (dlopen with RTLD_NOLOAD finds it). */
+    bool stillMapped() const;
+
+    /** The path of the shared library itself. */
+    virtual const std::string& libraryPath() const = 0;
+};
+} // namespace KXTestHost

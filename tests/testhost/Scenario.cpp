@@ -1,0 +1,113 @@
+#include "Scenario.h"
+
+#include "RunLoop.h"
+
+#include <cstdlib>
+
+namespace KXTestHost
+{
+const std::vector<Scenario>& scenarios()
+{
+    static const std::vector<Scenario> table {
+        { "exit-with-editor", "vst3 vst2", "exit(0) from the UI thread with an editor open ends the process with code 0", 25, true,
+          runExitWithEditor },
+        { "module-exit-attached", "vst3",
+          "one of two views removed, the instance ended and ModuleExit + dlclose called with the other view attached: every step "
+          "bounded, no crash, no run-loop registration left after ModuleExit",
+          25, true, runModuleExitAttached },
+        { "close-other-thread", "vst2",
+          "effEditClose, and effClose with the editor open, on a thread other than the UI thread: each within 1 s, no hang, no crash",
+          45, true, runCloseOtherThread },
+        { "window-destroyed-first", "vst3 vst2",
+          "the host's window destroyed before removed/effEditClose: the close and the unload survive (no X error reaches Xlib's "
+          "default handler), the process ends with code 0",
+          25, true, runWindowDestroyedFirst },
+        { "two-views", "vst3",
+          "two views of one instance, closed in the order asked: the other view keeps its window, no run-loop registration left after "
+          "both are removed or after ModuleExit, none changed from inside a run-loop callback",
+          25, true, runTwoViews },
+        { "host-threads", "vst3 vst2",
+          "editor, audio, state round trips and latency changes of OS Ratio with the editor open and closed: every call to the host "
+          "comes on the host's UI thread or inside a host call on its own thread, and each latency change is notified where the "
+          "plug-in has a way to the UI thread",
+          40, true, runHostThreads },
+        { "idle", "vst3 vst2", "an idle editor in the editorhost-like loop runs without a hang (counts are informational)", 30, true,
+          runIdle },
+        { "soak", "vst3 vst2",
+          "instances with audio, automation, state, sample-rate and editor traffic end without a hang or a crash", 50, true,
+          runSoak },
+        { "load-unload", "vst3 vst2",
+          "load, instance, editor open and close, unload, round after round: no hang, no crash, no registration left, no descriptor "
+          "leaked",
+          50, true, runLoadUnload },
+        { "hold", "vst3 vst2", "the editor stayed open in a focused top-level window until it was closed", 0, false, runHold },
+    };
+    return table;
+}
+
+std::unique_ptr<PluginLibrary> loadLibrary (const ScenarioArgs& args)
+{
+    auto library = PluginLibrary::load (args.format, args.path, args.options);
+    if (library == nullptr)
+    {
+        line ("result: cannot load %s", args.path.c_str());
+        std::exit (2);
+    }
+    Watchdog::reportExit();
+    return library;
+}
+
+std::unique_ptr<PluginInstance> createInstance (PluginLibrary& library)
+{
+    auto instance = library.createInstance();
+    if (instance == nullptr)
+    {
+        line ("result: cannot make an instance");
+        std::exit (2);
+    }
+    return instance;
+}
+
+int endSession (PluginLibrary& library, std::vector<std::unique_ptr<PluginInstance>>& instances)
+{
+    for (auto& instance : instances)
+        instance = nullptr; // closes it
+    library.unload();
+    const int left = RunLoop::instance().eventRegistrations() + RunLoop::instance().timerRegistrations();
+    if (left > 0)
+        printRegistrations ("after the unload");
+    RunLoop::instance().abandonRegistrations();
+    return left;
+}
+
+int endSession (PluginLibrary& library, std::unique_ptr<PluginInstance>& instance)
+{
+    std::vector<std::unique_ptr<PluginInstance>> instances;
+    instances.push_back (std::move (instance));
+    return endSession (library, instances);
+}
+
+void runLoop (std::chrono::milliseconds duration) { RunLoop::instance().runFor (duration); }
+
+int printRegistrations (const char* when)
+{
+    const auto registrations = RunLoop::instance().describeRegistrations();
+    line ("  run-loop registrations %s: %zu", when, registrations.size());
+    for (const auto& r : registrations)
+        line ("    %s", r.c_str());
+    return (int) registrations.size();
+}
+
+int finish (const Checks& checks)
+{
+    if (checks.passed())
+    {
+        line ("result: passed");
+        return 0;
+    }
+    line ("result: FAILED (%zu)", checks.failures().size());
+    for (const auto& f : checks.failures())
+        line ("  - %s", f.c_str());
+    return 1;
+}
+} // namespace KXTestHost

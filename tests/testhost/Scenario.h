@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Output.h"
+#include "Plugin.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace KXTestHost
+{
+/** What the command line asked for. */
+struct ScenarioArgs
+{
+    std::string scenario;
+    std::string format; // "vst3" or "vst2"
+    std::string path;
+    HostOptions options;
+    int seconds = -1; // scenario default when negative
+    int rounds = -1;
+    int instances = 4;
+    bool closeSecondFirst = false;
+    bool quit = false;
+    bool readableLoop = false; // select for reading only, not editorhost's reading and writing
+};
+
+/** One scenario: what it drives, which formats it applies to, what it checks. */
+struct Scenario
+{
+    const char* name;
+    const char* formats; // "vst3 vst2" or one of them
+    const char* checks; // the final line's "checked: ..."
+    int runLimitSeconds; // the child's watchdog; 0: none (runs until killed)
+    bool ownProcess; // runs in a child of the command, which reports how it ended
+    int (*run) (const ScenarioArgs&); // 0 passed, 1 failed
+};
+
+const std::vector<Scenario>& scenarios();
+
+// Scenario bodies (ScenariosLifetime.cpp, ScenariosTraffic.cpp).
+int runExitWithEditor (const ScenarioArgs&);
+int runModuleExitAttached (const ScenarioArgs&);
+int runCloseOtherThread (const ScenarioArgs&);
+int runWindowDestroyedFirst (const ScenarioArgs&);
+int runTwoViews (const ScenarioArgs&);
+int runLoadUnload (const ScenarioArgs&);
+int runHostThreads (const ScenarioArgs&);
+int runIdle (const ScenarioArgs&);
+int runSoak (const ScenarioArgs&);
+int runHold (const ScenarioArgs&);
+
+//==============================================================================
+// Helpers the scenarios share.
+
+/** Loads the library the command line names; ends the run (exit code 2) when it cannot. */
+std::unique_ptr<PluginLibrary> loadLibrary (const ScenarioArgs& args);
+
+/** Makes an instance; ends the run (exit code 2) when it cannot. */
+std::unique_ptr<PluginInstance> createInstance (PluginLibrary& library);
+
+/** Ends the instances (closing their editors) and unloads the library, as a host does at the
+    end. Returns the plug-in's run-loop registrations left, which are printed and then forgotten:
+    their code is gone. */
+int endSession (PluginLibrary& library, std::vector<std::unique_ptr<PluginInstance>>& instances);
+int endSession (PluginLibrary& library, std::unique_ptr<PluginInstance>& instance);
+
+/** Runs the host's UI loop. */
+void runLoop (std::chrono::milliseconds duration);
+
+/** Prints the plug-in's registrations with the run loop now, with a heading. */
+int printRegistrations (const char* when);
+
+/** The result line; returns the exit code. */
+int finish (const Checks& checks);
+} // namespace KXTestHost

@@ -1,0 +1,424 @@
+#include "Vst2Host.h"
+
+#include "AudioThread.h"
+#include "HostThreads.h"
+#include "Output.h"
+#include "RunLoop.h"
+#include "XWindows.h"
+
+#include "platform/vst2/KXVst2Abi.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include <dlfcn.h>
+
+namespace KXTestHost
+{
+namespace
+{
+// Host opcodes fst-dev leaves unnamed, at the values hosts and effects use.
+enum : int
+{
+    kGetInputLatency = 18,
+    kGetOutputLatency = 19,
+    kGetAutomationState = 24,
+    kGetLanguage = 38,
+    kGetDirectory = 41,
+    kUpdateDisplay = 42,
+};
+
+std::string hostOpcodeName (int opcode)
+{
+    switch (opcode)
+    {
+        case audioMasterAutomate: return "audioMasterAutomate";
+        case audioMasterVersion: return "audioMasterVersion";
+        case audioMasterCurrentId: return "audioMasterCurrentId";
+        case audioMasterWantMidi: return "audioMasterWantMidi";
+        case audioMasterGetTime: return "audioMasterGetTime";
+        case audioMasterProcessEvents: return "audioMasterProcessEvents";
+        case KXVST2::audioMasterIOChanged: return "audioMasterIOChanged";
+        case audioMasterSizeWindow: return "audioMasterSizeWindow";
+        case audioMasterGetSampleRate: return "audioMasterGetSampleRate";
+        case audioMasterGetBlockSize: return "audioMasterGetBlockSize";
+        case kGetInputLatency: return "audioMasterGetInputLatency";
+        case kGetOutputLatency: return "audioMasterGetOutputLatency";
+        case audioMasterGetCurrentProcessLevel: return "audioMasterGetCurrentProcessLevel";
+        case kGetAutomationState: return "audioMasterGetAutomationState";
+        case audioMasterGetVendorString: return "audioMasterGetVendorString";
+        case audioMasterGetProductString: return "audioMasterGetProductString";
+        case audioMasterGetVendorVersion: return "audioMasterGetVendorVersion";
+        case audioMasterCanDo: return "audioMasterCanDo";
+        case kGetLanguage: return "audioMasterGetLanguage";
+        case kGetDirectory: return "audioMasterGetDirectory";
+        case kUpdateDisplay: return "audioMasterUpdateDisplay";
+        case audioMasterBeginEdit: return "audioMasterBeginEdit";
+        case audioMasterEndEdit: return "audioMasterEndEdit";
+        default: return "audioMaster opcode " + std::to_string (opcode);
+    }
+}
+
+class Vst2Instance;
+
+/** The effects the host made, so that the callback finds its instance. */
+struct Registry
+{
+    std::mutex lock;
+    std::map<AEffect*, Vst2Instance*> instances;
+};
+
+Registry& registry()
+{
+    static auto* r = new Registry; // never destroyed: an effect's thread may call during exit()
+    return *r;
+}
+
+VstIntPtr audioMaster (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt);
+
+//==============================================================================
+class Vst2Instance final : public PluginInstance
+{
+public:
+    Vst2Instance (AEffect* effect, const HostOptions& options) : mEffect (effect), mOptions (options), mSampleRate (options.sampleRate)
+    {
+        {
+            std::lock_guard<std::mutex> guard (registry().lock);
+            registry().instances[effect] = this;
+        }
+        dispatch ("effOpen", effOpen);
+        dispatch ("effSetSampleRate", effSetSampleRate, 0, 0, nullptr, (float) mOptions.sampleRate);
+        dispatch ("effSetBlockSize", effSetBlockSize, 0, mOptions.blockSize);
+        mLatency = effect->initialDelay;
+    }
+
+    ~Vst2Instance() override
+    {
+        close();
+        dropWindow();
+    }
+
+    const char* format() const override { return "vst2"; }
+
+    int openEditor() override
+    {
+        if (mWindow != nullptr)
+            return -1;
+        ERect* rect = nullptr;
+        dispatch ("effEditGetRect", effEditGetRect, 0, 0, &rect);
+        const int width = rect != nullptr ? rect->right - rect->left : 0;
+        const int height = rect != nullptr ? rect->bottom - rect->top : 0;
+        line ("  editor size %d x %d", width, height);
+        mWindow = std::make_unique<HostWindow> ("kx_test_host: VST2 editor", std::max (width, 1), std::max (height, 1));
+        const auto opened = dispatch ("effEditOpen", effEditOpen, 0, 0, reinterpret_cast<void*> (mWindow->id()));
+        if (opened == 0)
+            line ("effEditOpen answered 0");
+        mEditorOpen = true;
+        Watchdog::reportExit(); // after the editor's statics, so that the report comes before they go
+        if (mOptions.idleHz > 0)
+            mIdleTimer = RunLoop::instance().addHostTimer (std::chrono::milliseconds (1000 / mOptions.idleHz), [this] {
+                if (mEditorOpen.load())
+                    dispatch ("effEditIdle", effEditIdle, 0, 0, nullptr, 0.0f, false);
+            });
+        return 0;
+    }
+
+    /** From another thread the window stays: the next call on the UI thread (this one again,
+        close, or the destructor) drops it. */
+    void closeEditor (int) override
+    {
+        if (! mEditorOpen.load())
+        {
+            if (onUiThread())
+                dropWindow();
+            return;
+        }
+        // A host stops idling an editor it is closing; the timer itself is the UI thread's.
+        mEditorOpen = false;
+        dispatch ("effEditClose", effEditClose);
+        if (onUiThread())
+            dropWindow();
+    }
+
+    /** After a close on another thread: the UI thread drops the window and the idle timer. */
+    void dropWindow()
+    {
+        if (mIdleTimer != 0)
+            RunLoop::instance().removeHostTimer (mIdleTimer);
+        mIdleTimer = 0;
+        mWindow = nullptr;
+    }
+
+    HostWindow* editorWindow (int) override { return mWindow.get(); }
+
+    void stateRoundTrip() override
+    {
+        void* data = nullptr;
+        const VstIntPtr size = dispatch ("effGetChunk", effGetChunk, 0, 0, &data);
+        line ("  chunk: %lld bytes", (long long) size);
+        if (data == nullptr || size <= 0)
+            return;
+        std::vector<char> copy (static_cast<const char*> (data), static_cast<const char*> (data) + size);
+        dispatch ("effSetChunk", effSetChunk, 0, size, copy.data());
+    }
+
+    int findParameter (const std::string& name) override
+    {
+        for (int i = 0; i < mEffect->numParams; ++i)
+        {
+            char buffer[256] = {};
+            HostCallScope scope;
+            mEffect->dispatcher (mEffect, effGetParamName, i, 0, buffer, 0.0f);
+            if (name == buffer)
+                return i;
+        }
+        return -1;
+    }
+
+    void setParameterFromUi (int index, double normalized) override { automate (index, normalized); }
+
+    void automate (int index, double normalized) override
+    {
+        HostCallScope scope;
+        Watchdog::Step watch ("setParameter", std::chrono::seconds (5));
+        mEffect->setParameter (mEffect, index, (float) normalized);
+    }
+
+    void startAudio() override
+    {
+        if (mAudio != nullptr)
+            return;
+        dispatch ("effSetSampleRate", effSetSampleRate, 0, 0, nullptr, (float) mOptions.sampleRate);
+        dispatch ("effMainsChanged(1)", effMainsChanged, 0, 1);
+        dispatch ("effStartProcess", effStartProcess);
+        mInputs.assign ((size_t) std::max (mEffect->numInputs, 0), std::vector<float> ((size_t) mOptions.blockSize));
+        mOutputs.assign ((size_t) std::max (mEffect->numOutputs, 0), std::vector<float> ((size_t) mOptions.blockSize));
+        mInputPointers.clear();
+        mOutputPointers.clear();
+        for (auto& c : mInputs)
+            mInputPointers.push_back (c.data());
+        for (auto& c : mOutputs)
+            mOutputPointers.push_back (c.data());
+        const auto period = std::chrono::microseconds ((int64_t) (1e6 * mOptions.blockSize / mOptions.sampleRate));
+        mAudio = std::make_unique<AudioThread> ("kxh-audio", period, [this] { processBlock(); });
+    }
+
+    void stopAudio() override
+    {
+        if (mAudio == nullptr)
+            return;
+        step ("stop the audio thread", [&] { mAudio->stop(); });
+        line ("  %lld blocks processed", (long long) mAudio->blocks());
+        mAudio = nullptr;
+        dispatch ("effStopProcess", effStopProcess);
+        dispatch ("effMainsChanged(0)", effMainsChanged, 0, 0);
+    }
+
+    void restartAudio (double sampleRate) override
+    {
+        stopAudio();
+        mOptions.sampleRate = sampleRate;
+        mSampleRate = sampleRate;
+        startAudio();
+    }
+
+    int latency() override { return mLatency.load(); }
+    int64_t latencyNotifications() const override { return mIoChanged.load(); }
+
+    void close (bool closeEditorsFirst = true) override
+    {
+        if (mEffect == nullptr)
+            return;
+        stopAudio();
+        if (mEditorOpen.load() && closeEditorsFirst)
+            closeEditor (0);
+        if (onUiThread())
+            dropWindow();
+        dispatch ("effClose", effClose);
+        std::lock_guard<std::mutex> guard (registry().lock);
+        registry().instances.erase (mEffect);
+        mEffect = nullptr;
+    }
+
+    /** The host's answer to the effect's calls. */
+    VstIntPtr answer (int opcode, int index, VstIntPtr value, void* ptr)
+    {
+        switch (opcode)
+        {
+            case KXVST2::audioMasterIOChanged:
+                // Read where the effect wrote it, on the thread it told us on.
+                mLatency = mEffect->initialDelay;
+                ++mIoChanged;
+                return 1;
+            case audioMasterSizeWindow:
+            {
+                const int width = index, height = (int) value;
+                line ("  audioMasterSizeWindow %d x %d on %s%s", width, height, currentThreadLabel().c_str(),
+                      onUiThread() ? "" : " (not the UI thread: applied there later)");
+                if (onUiThread())
+                {
+                    if (mWindow != nullptr)
+                        mWindow->resize (width, height);
+                }
+                else
+                    RunLoop::instance().post ([this, width, height] {
+                        if (mWindow != nullptr)
+                            mWindow->resize (width, height);
+                    });
+                return 1;
+            }
+            case audioMasterGetSampleRate: return (VstIntPtr) mSampleRate.load();
+            case audioMasterGetTime:
+            {
+                // One record per thread: the host never shares a record a thread may still read.
+                thread_local VstTimeInfo info {};
+                info = {};
+                info.samplePos = (double) mSamplePosition.load();
+                info.sampleRate = mSampleRate.load();
+                info.tempo = 120.0;
+                info.timeSigNumerator = 4;
+                info.timeSigDenominator = 4;
+                info.flags = kVstTransportPlaying | kVstTempoValid | kVstTimeSigValid;
+                return reinterpret_cast<VstIntPtr> (&info);
+            }
+            default: break;
+        }
+        (void) ptr;
+        return 0;
+    }
+
+private:
+    VstIntPtr dispatch (const char* name, int opcode, int index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f,
+                        bool printStep = true)
+    {
+        HostCallScope scope;
+        if (! printStep)
+        {
+            Watchdog::Step watch (name, std::chrono::seconds (10));
+            return mEffect->dispatcher (mEffect, opcode, index, value, ptr, opt);
+        }
+        return step (name, [&] { return mEffect->dispatcher (mEffect, opcode, index, value, ptr, opt); });
+    }
+
+    void processBlock()
+    {
+        const int64_t position = mSamplePosition.load();
+        for (auto& channel : mInputs)
+            for (int i = 0; i < mOptions.blockSize; ++i)
+                channel[(size_t) i] = 0.25f * (float) std::sin (2.0 * M_PI * 220.0 * (double) (position + i) / mOptions.sampleRate);
+        {
+            HostCallScope scope;
+            Watchdog::Step watch ("processReplacing", std::chrono::seconds (5));
+            mEffect->processReplacing (mEffect, mInputPointers.data(), mOutputPointers.data(), mOptions.blockSize);
+        }
+        mSamplePosition += mOptions.blockSize;
+    }
+
+    AEffect* mEffect;
+    HostOptions mOptions;
+    std::unique_ptr<HostWindow> mWindow;
+    std::atomic<bool> mEditorOpen { false };
+    int mIdleTimer = 0;
+    std::atomic<int> mLatency { 0 };
+    std::atomic<int64_t> mIoChanged { 0 };
+    std::atomic<int64_t> mSamplePosition { 0 };
+    std::atomic<double> mSampleRate; // what the effect's calls may read from any thread
+    std::unique_ptr<AudioThread> mAudio;
+    std::vector<std::vector<float>> mInputs, mOutputs;
+    std::vector<float*> mInputPointers, mOutputPointers;
+};
+
+VstIntPtr audioMaster (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float)
+{
+    callLog().record (hostOpcodeName (opcode));
+    switch (opcode)
+    {
+        case audioMasterVersion: return 2400;
+        case audioMasterGetBlockSize: return HostOptions().blockSize;
+        case audioMasterGetCurrentProcessLevel: return AudioThread::isAudioThread() ? kVstProcessLevelRealtime : 1;
+        case audioMasterGetVendorString:
+        case audioMasterGetProductString:
+            if (ptr != nullptr)
+                std::strncpy (static_cast<char*> (ptr), "kx_test_host", KXVST2::kVstMaxVendorStrLen - 1);
+            return 1;
+        case audioMasterGetVendorVersion: return 1;
+        case audioMasterCanDo:
+        {
+            const char* what = static_cast<const char*> (ptr);
+            return what != nullptr && (std::strcmp (what, "sizeWindow") == 0 || std::strcmp (what, "sendVstTimeInfo") == 0) ? 1 : 0;
+        }
+        default: break;
+    }
+    Vst2Instance* instance = nullptr;
+    {
+        std::lock_guard<std::mutex> guard (registry().lock);
+        const auto it = registry().instances.find (effect);
+        if (it != registry().instances.end())
+            instance = it->second;
+    }
+    return instance != nullptr ? instance->answer (opcode, index, value, ptr) : 0;
+}
+
+//==============================================================================
+class Vst2Library final : public PluginLibrary
+{
+public:
+    Vst2Library (const std::string& path, const HostOptions& options) : mPath (path), mOptions (options) {}
+    ~Vst2Library() override { unload(); }
+
+    bool load()
+    {
+        mHandle = step ("dlopen " + mPath, [&] { return dlopen (mPath.c_str(), RTLD_NOW | RTLD_LOCAL); });
+        if (mHandle == nullptr)
+        {
+            line ("dlopen failed: %s", dlerror());
+            return false;
+        }
+        mMain = reinterpret_cast<AEffect* (*) (audioMasterCallback)> (dlsym (mHandle, "VSTPluginMain"));
+        if (mMain == nullptr)
+            line ("the library lacks VSTPluginMain");
+        return mMain != nullptr;
+    }
+
+    std::unique_ptr<PluginInstance> createInstance() override
+    {
+        AEffect* effect = step ("VSTPluginMain", [&] {
+            HostCallScope scope;
+            return mMain (audioMaster);
+        });
+        if (effect == nullptr || effect->magic != kEffectMagic)
+        {
+            line ("VSTPluginMain made no effect");
+            return nullptr;
+        }
+        return std::make_unique<Vst2Instance> (effect, mOptions);
+    }
+
+    void unload() override
+    {
+        if (mHandle == nullptr)
+            return;
+        step ("dlclose", [&] { dlclose (mHandle); });
+        mHandle = nullptr;
+    }
+
+    const std::string& libraryPath() const override { return mPath; }
+
+private:
+    std::string mPath;
+    HostOptions mOptions;
+    void* mHandle = nullptr;
+    AEffect* (*mMain) (audioMasterCallback) = nullptr;
+};
+} // namespace
+
+std::unique_ptr<PluginLibrary> loadVst2 (const std::string& path, const HostOptions& options)
+{
+    auto library = std::make_unique<Vst2Library> (path, options);
+    return library->load() ? std::move (library) : nullptr;
+}
+} // namespace KXTestHost

@@ -1,0 +1,520 @@
+#include "Vst3Host.h"
+
+#include "AudioThread.h"
+#include "Vst3HostInterfaces.h"
+
+#include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
+
+#include <cmath>
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+using namespace Steinberg;
+
+namespace KXTestHost
+{
+namespace
+{
+using namespace Vst3;
+
+//==============================================================================
+class Vst3Instance final : public PluginInstance
+{
+public:
+    Vst3Instance (IPluginFactory* factory, const TUID classId, const HostOptions& options);
+    ~Vst3Instance() override { close(); }
+
+    bool isValid() const { return mComponent != nullptr; }
+
+    const char* format() const override { return "vst3"; }
+
+    int openEditor() override
+    {
+        Editor e;
+        e.view = step ("IEditController::createView(editor)", [&] {
+            HostCallScope scope;
+            return mController->createView (Vst::ViewType::kEditor);
+        });
+        if (e.view == nullptr)
+        {
+            line ("no editor view");
+            return -1;
+        }
+        {
+            HostCallScope scope;
+            if (e.view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID) != kResultTrue)
+                line ("the view does not support X11EmbedWindowID");
+        }
+        e.frame = new PlugFrame;
+        e.frame->mView = e.view;
+        step ("IPlugView::setFrame", [&] {
+            HostCallScope scope;
+            e.view->setFrame (e.frame);
+        });
+        // Hosts ask the size first, to make a window of that size.
+        ViewRect rect {};
+        step ("IPlugView::getSize (before attached)", [&] {
+            HostCallScope scope;
+            e.view->getSize (&rect);
+        });
+        line ("  editor size %d x %d", rect.getWidth(), rect.getHeight());
+        e.window = std::make_unique<HostWindow> ("kx_test_host: VST3 editor", std::max (rect.getWidth(), 1), std::max (rect.getHeight(), 1));
+        e.frame->mWindow = e.window.get();
+        const auto result = step ("IPlugView::attached", [&] {
+            HostCallScope scope;
+            return e.view->attached (reinterpret_cast<void*> (e.window->id()), kPlatformTypeX11EmbedWindowID);
+        });
+        if (result != kResultTrue)
+            line ("attached answered %d", (int) result);
+        mEditors.push_back (std::move (e));
+        Watchdog::reportExit(); // after the editor's statics, so that the report comes before they go
+        return (int) mEditors.size() - 1;
+    }
+
+    void removeEditor (int index) override
+    {
+        auto& e = mEditors.at ((size_t) index);
+        if (e.view == nullptr || e.removed)
+            return;
+        step ("IPlugView::setFrame(nullptr)", [&] {
+            HostCallScope scope;
+            e.view->setFrame (nullptr);
+        });
+        step ("IPlugView::removed", [&] {
+            HostCallScope scope;
+            e.view->removed();
+        });
+        e.removed = true;
+    }
+
+    void releaseEditor (int index) override
+    {
+        auto& e = mEditors.at ((size_t) index);
+        if (e.view == nullptr)
+            return;
+        e.frame->mView = nullptr;
+        e.frame->mWindow = nullptr;
+        step ("IPlugView::release", [&] {
+            HostCallScope scope;
+            e.view->release();
+        });
+        e.view = nullptr;
+        e.window = nullptr;
+    }
+
+    void closeEditor (int index) override
+    {
+        removeEditor (index);
+        releaseEditor (index);
+    }
+
+    HostWindow* editorWindow (int index) override { return mEditors.at ((size_t) index).window.get(); }
+
+    void abandonEditors() override
+    {
+        for (auto& e : mEditors)
+        {
+            if (e.view == nullptr)
+                continue;
+            line ("  view %p left attached and never released", static_cast<void*> (e.view));
+            e.frame->mView = nullptr;
+            e.frame->mWindow = nullptr;
+            e.view = nullptr;
+            (void) e.window.release(); // stays open, as the host's window would
+        }
+    }
+
+    void stateRoundTrip() override
+    {
+        MemoryStream state;
+        step ("IComponent::getState", [&] {
+            HostCallScope scope;
+            mComponent->getState (&state);
+        });
+        line ("  state: %zu bytes", state.size());
+        state.rewind();
+        step ("IComponent::setState", [&] {
+            HostCallScope scope;
+            mComponent->setState (&state);
+        });
+        state.rewind();
+        step ("IEditController::setComponentState", [&] {
+            HostCallScope scope;
+            mController->setComponentState (&state);
+        });
+    }
+
+    int findParameter (const std::string& name) override
+    {
+        HostCallScope scope;
+        const int32 count = mController->getParameterCount();
+        for (int32 i = 0; i < count; ++i)
+        {
+            Vst::ParameterInfo info {};
+            if (mController->getParameterInfo (i, info) == kResultOk && toAscii (info.title) == name)
+                return (int) i;
+        }
+        return -1;
+    }
+
+    void setParameterFromUi (int index, double normalized) override
+    {
+        const Vst::ParamID id = parameterId (index);
+        step (text ("IEditController::setParamNormalized(%u, %.3f)", (unsigned) id, normalized), [&] {
+            HostCallScope scope;
+            mController->setParamNormalized (id, normalized);
+        });
+        mInbox->push (id, normalized);
+    }
+
+    /** As hosts whose automation threads set the controller's value, which a single-component
+        effect applies in real time, and hand the processor the same change. */
+    void automate (int index, double normalized) override
+    {
+        const Vst::ParamID id = parameterId (index);
+        {
+            HostCallScope scope;
+            Watchdog::Step watch ("IEditController::setParamNormalized (automation)", std::chrono::seconds (5));
+            mController->setParamNormalized (id, normalized);
+        }
+        mInbox->push (id, normalized);
+    }
+
+    void startAudio() override
+    {
+        if (mAudio != nullptr)
+            return;
+        step ("IAudioProcessor::setupProcessing", [&] {
+            HostCallScope scope;
+            Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, mOptions.blockSize, mOptions.sampleRate };
+            mProcessor->setupProcessing (setup);
+        });
+        prepareBuses();
+        step ("IComponent::setActive(true)", [&] {
+            HostCallScope scope;
+            mComponent->setActive (true);
+        });
+        step ("IAudioProcessor::setProcessing(true)", [&] {
+            HostCallScope scope;
+            mProcessor->setProcessing (true);
+        });
+        const auto period = std::chrono::microseconds ((int64_t) (1e6 * mOptions.blockSize / mOptions.sampleRate));
+        mAudio = std::make_unique<AudioThread> ("kxh-audio", period, [this] { processBlock(); });
+    }
+
+    void stopAudio() override
+    {
+        if (mAudio == nullptr)
+            return;
+        step ("stop the audio thread", [&] { mAudio->stop(); });
+        line ("  %lld blocks processed", (long long) mAudio->blocks());
+        mAudio = nullptr;
+        step ("IAudioProcessor::setProcessing(false)", [&] {
+            HostCallScope scope;
+            mProcessor->setProcessing (false);
+        });
+        step ("IComponent::setActive(false)", [&] {
+            HostCallScope scope;
+            mComponent->setActive (false);
+        });
+    }
+
+    void restartAudio (double sampleRate) override
+    {
+        stopAudio();
+        mOptions.sampleRate = sampleRate;
+        startAudio();
+    }
+
+    int latency() override
+    {
+        HostCallScope scope;
+        Watchdog::Step watch ("IAudioProcessor::getLatencySamples", std::chrono::seconds (5));
+        return (int) mProcessor->getLatencySamples();
+    }
+
+    int64_t latencyNotifications() const override { return mHandler->mLatencyRestarts.load(); }
+
+    void close (bool closeEditorsFirst = true) override
+    {
+        if (mComponent == nullptr)
+            return;
+        stopAudio();
+        if (! closeEditorsFirst)
+            abandonEditors();
+        for (size_t i = 0; i < mEditors.size(); ++i)
+            closeEditor ((int) i);
+        step ("IEditController::setComponentHandler(nullptr)", [&] {
+            HostCallScope scope;
+            mController->setComponentHandler (nullptr);
+        });
+        if (mSeparateController)
+            step ("IEditController::terminate", [&] {
+                HostCallScope scope;
+                mController->terminate();
+            });
+        step ("IComponent::terminate", [&] {
+            HostCallScope scope;
+            mComponent->terminate();
+        });
+        step ("release the component", [&] {
+            HostCallScope scope;
+            mProcessor->release();
+            mController->release();
+            mComponent->release();
+        });
+        mComponent = nullptr;
+    }
+
+private:
+    struct Editor
+    {
+        IPlugView* view = nullptr; // one reference held until released
+        PlugFrame* frame = nullptr; // never deleted
+        std::unique_ptr<HostWindow> window;
+        bool removed = false;
+    };
+
+    /** Read once on the UI thread: automation threads never ask the controller. */
+    Vst::ParamID parameterId (int index) const
+    {
+        return index >= 0 && index < (int) mParamIds.size() ? mParamIds[(size_t) index] : Vst::kNoParamId;
+    }
+
+    void prepareBuses()
+    {
+        HostCallScope scope;
+        auto prepare = [&] (Vst::BusDirection direction, std::vector<Vst::AudioBusBuffers>& buses) {
+            const int32 count = mComponent->getBusCount (Vst::kAudio, direction);
+            buses.assign ((size_t) count, {});
+            for (int32 b = 0; b < count; ++b)
+            {
+                Vst::BusInfo info {};
+                mComponent->getBusInfo (Vst::kAudio, direction, b, info);
+                mComponent->activateBus (Vst::kAudio, direction, b, true);
+                auto& pointers = mChannelPointers.emplace_back();
+                for (int32 c = 0; c < info.channelCount; ++c)
+                {
+                    mChannelData.emplace_back ((size_t) mOptions.blockSize, 0.0f);
+                    pointers.push_back (mChannelData.back().data());
+                }
+                buses[(size_t) b].numChannels = info.channelCount;
+                buses[(size_t) b].channelBuffers32 = pointers.data();
+            }
+        };
+        mChannelPointers.clear();
+        mChannelPointers.reserve (16);
+        mChannelData.clear();
+        prepare (Vst::kInput, mInputs);
+        prepare (Vst::kOutput, mOutputs);
+    }
+
+    void processBlock()
+    {
+        // A quiet sine on every input channel.
+        for (auto& bus : mInputs)
+            for (int32 c = 0; c < bus.numChannels; ++c)
+                for (int i = 0; i < mOptions.blockSize; ++i)
+                    bus.channelBuffers32[c][i] = 0.25f * (float) std::sin (2.0 * M_PI * 220.0 * (double) (mSamplePosition + i) / mOptions.sampleRate);
+        mInbox->drainInto (mChanges);
+        Vst::ProcessContext context {};
+        context.state = Vst::ProcessContext::kPlaying | Vst::ProcessContext::kTempoValid;
+        context.sampleRate = mOptions.sampleRate;
+        context.projectTimeSamples = mSamplePosition;
+        context.tempo = 120.0;
+        Vst::ProcessData data;
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = mOptions.blockSize;
+        data.numInputs = (int32) mInputs.size();
+        data.numOutputs = (int32) mOutputs.size();
+        data.inputs = mInputs.data();
+        data.outputs = mOutputs.data();
+        data.inputParameterChanges = &mChanges;
+        data.processContext = &context;
+        {
+            HostCallScope scope;
+            Watchdog::Step watch ("IAudioProcessor::process", std::chrono::seconds (5));
+            mProcessor->process (data);
+        }
+        mSamplePosition += mOptions.blockSize;
+    }
+
+    HostOptions mOptions;
+    Vst::IComponent* mComponent = nullptr;
+    Vst::IAudioProcessor* mProcessor = nullptr;
+    Vst::IEditController* mController = nullptr;
+    bool mSeparateController = false;
+    HostContext* mContext; // never deleted
+    std::shared_ptr<ParamInbox> mInbox = std::make_shared<ParamInbox>();
+    ComponentHandler* mHandler; // never deleted
+    std::vector<Editor> mEditors;
+    std::vector<Vst::ParamID> mParamIds;
+    std::unique_ptr<AudioThread> mAudio;
+    std::vector<Vst::AudioBusBuffers> mInputs, mOutputs;
+    std::vector<std::vector<float>> mChannelData;
+    std::vector<std::vector<Vst::Sample32*>> mChannelPointers;
+    ParamChanges mChanges;
+    int64_t mSamplePosition = 0;
+};
+
+//==============================================================================
+class Vst3Library final : public PluginLibrary
+{
+public:
+    static std::unique_ptr<Vst3Library> open (const std::string& path, const HostOptions& options)
+    {
+        auto library = std::unique_ptr<Vst3Library> (new Vst3Library (path, options));
+        return library->load() ? std::move (library) : nullptr;
+    }
+
+    ~Vst3Library() override { unload(); }
+
+    std::unique_ptr<PluginInstance> createInstance() override
+    {
+        auto instance = std::make_unique<Vst3Instance> (mFactory, mClassId, mOptions);
+        if (! instance->isValid())
+            return nullptr;
+        return instance;
+    }
+
+    void unload() override
+    {
+        if (mHandle == nullptr)
+            return;
+        if (mFactory != nullptr)
+            step ("IPluginFactory::release", [&] {
+                HostCallScope scope;
+                mFactory->release();
+            });
+        mFactory = nullptr;
+        if (auto exitFn = reinterpret_cast<bool (*)()> (dlsym (mHandle, "ModuleExit")))
+            step ("ModuleExit", [&] {
+                HostCallScope scope;
+                exitFn();
+            });
+        step ("dlclose", [&] { dlclose (mHandle); });
+        mHandle = nullptr;
+    }
+
+    const std::string& libraryPath() const override { return mSoPath; }
+
+private:
+    Vst3Library (const std::string& path, const HostOptions& options) : mOptions (options)
+    {
+        // A bundle: Contents/x86_64-linux/<name>.so, the name being the bundle's without .vst3.
+        struct stat info {};
+        if (::stat (path.c_str(), &info) == 0 && S_ISDIR (info.st_mode))
+        {
+            std::string folder = path;
+            while (folder.size() > 1 && folder.back() == '/')
+                folder.pop_back();
+            std::string name = folder.substr (folder.find_last_of ('/') + 1);
+            if (name.size() > 5 && name.compare (name.size() - 5, 5, ".vst3") == 0)
+                name.resize (name.size() - 5);
+            mSoPath = folder + "/Contents/x86_64-linux/" + name + ".so";
+        }
+        else
+            mSoPath = path;
+    }
+
+    bool load()
+    {
+        mHandle = step ("dlopen " + mSoPath, [&] { return dlopen (mSoPath.c_str(), RTLD_NOW | RTLD_LOCAL); });
+        if (mHandle == nullptr)
+        {
+            line ("dlopen failed: %s", dlerror());
+            return false;
+        }
+        auto entry = reinterpret_cast<bool (*) (void*)> (dlsym (mHandle, "ModuleEntry"));
+        auto getFactory = reinterpret_cast<IPluginFactory* (*) ()> (dlsym (mHandle, "GetPluginFactory"));
+        if (entry == nullptr || getFactory == nullptr)
+        {
+            line ("the library lacks ModuleEntry or GetPluginFactory");
+            return false;
+        }
+        const bool entered = step ("ModuleEntry", [&] {
+            HostCallScope scope;
+            return entry (mHandle);
+        });
+        if (! entered)
+        {
+            line ("ModuleEntry failed");
+            return false;
+        }
+        mFactory = step ("GetPluginFactory", [&] {
+            HostCallScope scope;
+            return getFactory();
+        });
+        if (mFactory == nullptr)
+            return false;
+        HostCallScope scope;
+        for (int32 i = 0; i < mFactory->countClasses(); ++i)
+        {
+            PClassInfo info {};
+            if (mFactory->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+            {
+                std::memcpy (mClassId, info.cid, sizeof (TUID));
+                return true;
+            }
+        }
+        line ("no audio effect class in the factory");
+        return false;
+    }
+
+    HostOptions mOptions;
+    std::string mSoPath;
+    void* mHandle = nullptr;
+    IPluginFactory* mFactory = nullptr;
+    TUID mClassId {};
+};
+
+Vst3Instance::Vst3Instance (IPluginFactory* factory, const TUID classId, const HostOptions& options)
+    : mOptions (options), mContext (new HostContext (options.contextRunLoop)), mHandler (new ComponentHandler (mInbox))
+{
+    HostCallScope scope;
+    void* object = nullptr;
+    step ("IPluginFactory::createInstance", [&] { factory->createInstance (classId, Vst::IComponent::iid, &object); });
+    mComponent = static_cast<Vst::IComponent*> (object);
+    if (mComponent == nullptr)
+        return;
+    step ("IComponent::initialize", [&] { mComponent->initialize (mContext); });
+    mComponent->queryInterface (Vst::IAudioProcessor::iid, reinterpret_cast<void**> (&mProcessor));
+    if (mComponent->queryInterface (Vst::IEditController::iid, reinterpret_cast<void**> (&mController)) != kResultOk)
+    {
+        TUID controllerId {};
+        if (mComponent->getControllerClassId (controllerId) == kResultOk
+            && factory->createInstance (controllerId, Vst::IEditController::iid, &object) == kResultOk)
+        {
+            mController = static_cast<Vst::IEditController*> (object);
+            mSeparateController = true;
+            step ("IEditController::initialize", [&] { mController->initialize (mContext); });
+        }
+    }
+    if (mProcessor == nullptr || mController == nullptr)
+    {
+        line ("the instance lacks IAudioProcessor or IEditController");
+        mComponent->terminate();
+        mComponent->release();
+        mComponent = nullptr;
+        return;
+    }
+    step ("IEditController::setComponentHandler", [&] { mController->setComponentHandler (mHandler); });
+    for (int32 i = 0; i < mController->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info {};
+        mController->getParameterInfo (i, info);
+        mParamIds.push_back (info.id);
+    }
+}
+} // namespace
+
+std::unique_ptr<PluginLibrary> loadVst3 (const std::string& path, const HostOptions& options)
+{
+    return Vst3Library::open (path, options);
+}
+} // namespace KXTestHost

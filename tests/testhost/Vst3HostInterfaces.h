@@ -1,0 +1,401 @@
+#pragma once
+
+// The host's side of the VST3 interfaces a plug-in calls: streams, parameter changes, the host
+// context, the component handler and the frame of a view. Used by Vst3Host.cpp only.
+#include "HostThreads.h"
+#include "Output.h"
+#include "RunLoop.h"
+#include "XWindows.h"
+
+#include "pluginterfaces/base/ibstream.h"
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivsthostapplication.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace KXTestHost::Vst3
+{
+using namespace Steinberg;
+
+inline std::string toAscii (const Vst::String128 s)
+{
+    std::string result;
+    for (int i = 0; i < 128 && s[i] != 0; ++i)
+        result += s[i] < 128 ? (char) s[i] : '?';
+    return result;
+}
+
+inline bool sameIid (const TUID a, const TUID b) { return FUnknownPrivate::iidEqual (a, b); }
+
+/** Counting for the host's interfaces. Objects the plug-in is handed are never deleted: a
+    plug-in may hold them longer than it should, and a stale call must not find freed memory. */
+template <typename Base>
+class HostObject : public Base
+{
+public:
+    uint32 PLUGIN_API addRef() override { return ++mReferences; }
+    uint32 PLUGIN_API release() override { return --mReferences; }
+
+private:
+    std::atomic<uint32> mReferences { 1 };
+};
+
+//==============================================================================
+/** A growable stream in memory, as hosts pass for states. */
+class MemoryStream final : public IBStream
+{
+public:
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        if (sameIid (iid, IBStream::iid) || sameIid (iid, FUnknown::iid))
+        {
+            addRef();
+            *obj = static_cast<IBStream*> (this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return ++mReferences; }
+    uint32 PLUGIN_API release() override { return --mReferences; } // lives on the host's stack
+
+    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
+    {
+        const int64 available = std::max<int64> (0, (int64) mData.size() - mPosition);
+        const int64 n = std::clamp<int64> (numBytes, 0, available);
+        if (n > 0)
+            std::memcpy (buffer, mData.data() + mPosition, (size_t) n);
+        mPosition += n;
+        if (numBytesRead != nullptr)
+            *numBytesRead = (int32) n;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
+    {
+        if (numBytes < 0 || buffer == nullptr)
+            return kInvalidArgument;
+        if ((int64) mData.size() < mPosition + numBytes)
+            mData.resize ((size_t) (mPosition + numBytes));
+        std::memcpy (mData.data() + mPosition, buffer, (size_t) numBytes);
+        mPosition += numBytes;
+        if (numBytesWritten != nullptr)
+            *numBytesWritten = numBytes;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
+    {
+        int64 base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? mPosition : (int64) mData.size();
+        if (base + pos < 0)
+            return kInvalidArgument;
+        mPosition = base + pos;
+        if (result != nullptr)
+            *result = mPosition;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API tell (int64* pos) override
+    {
+        if (pos == nullptr)
+            return kInvalidArgument;
+        *pos = mPosition;
+        return kResultOk;
+    }
+
+    size_t size() const { return mData.size(); }
+    void rewind() { mPosition = 0; }
+
+private:
+    std::vector<char> mData;
+    int64 mPosition = 0;
+    uint32 mReferences = 1;
+};
+
+//==============================================================================
+/** One point per parameter and block: what a host's automation lane hands the processor. */
+class ParamQueue final : public HostObject<Vst::IParamValueQueue>
+{
+public:
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        *obj = (sameIid (iid, Vst::IParamValueQueue::iid) || sameIid (iid, FUnknown::iid)) ? this : nullptr;
+        return *obj != nullptr ? kResultOk : kNoInterface;
+    }
+    Vst::ParamID PLUGIN_API getParameterId() override { return mId; }
+    int32 PLUGIN_API getPointCount() override { return 1; }
+    tresult PLUGIN_API getPoint (int32 index, int32& sampleOffset, Vst::ParamValue& value) override
+    {
+        if (index != 0)
+            return kResultFalse;
+        sampleOffset = 0;
+        value = mValue;
+        return kResultOk;
+    }
+    tresult PLUGIN_API addPoint (int32, Vst::ParamValue, int32&) override { return kResultFalse; }
+
+    Vst::ParamID mId = 0;
+    double mValue = 0.0;
+};
+
+class ParamChanges final : public HostObject<Vst::IParameterChanges>
+{
+public:
+    static constexpr int kCapacity = 32;
+
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        *obj = (sameIid (iid, Vst::IParameterChanges::iid) || sameIid (iid, FUnknown::iid)) ? this : nullptr;
+        return *obj != nullptr ? kResultOk : kNoInterface;
+    }
+    int32 PLUGIN_API getParameterCount() override { return mCount; }
+    Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override
+    {
+        return index >= 0 && index < mCount ? &mQueues[(size_t) index] : nullptr;
+    }
+    Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID&, int32& index) override
+    {
+        index = -1;
+        return nullptr;
+    }
+
+    /** Sets the value of id for this block (the last change wins). */
+    void set (Vst::ParamID id, double value)
+    {
+        for (int i = 0; i < mCount; ++i)
+            if (mQueues[(size_t) i].mId == id)
+            {
+                mQueues[(size_t) i].mValue = value;
+                return;
+            }
+        if (mCount == kCapacity)
+            return;
+        mQueues[(size_t) mCount].mId = id;
+        mQueues[(size_t) mCount].mValue = value;
+        ++mCount;
+    }
+    void clear() { mCount = 0; }
+
+private:
+    std::array<ParamQueue, kCapacity> mQueues;
+    int mCount = 0;
+};
+
+/** Changes from the UI and automation threads on their way to the audio thread. */
+class ParamInbox
+{
+public:
+    void push (Vst::ParamID id, double value)
+    {
+        std::lock_guard<std::mutex> guard (mLock);
+        mPending.emplace_back (id, value);
+    }
+
+    /** Moves what is pending into changes (audio thread; never waits for the lock). */
+    void drainInto (ParamChanges& changes)
+    {
+        changes.clear();
+        std::unique_lock<std::mutex> guard (mLock, std::try_to_lock);
+        if (! guard.owns_lock())
+            return;
+        for (const auto& [id, value] : mPending)
+            changes.set (id, value);
+        mPending.clear();
+    }
+
+private:
+    std::mutex mLock;
+    std::vector<std::pair<Vst::ParamID, double>> mPending;
+};
+
+//==============================================================================
+class HostContext final : public HostObject<Vst::IHostApplication>
+{
+public:
+    explicit HostContext (bool offersRunLoop) : mOffersRunLoop (offersRunLoop) {}
+
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        if (sameIid (iid, Vst::IHostApplication::iid) || sameIid (iid, FUnknown::iid))
+        {
+            addRef();
+            *obj = static_cast<Vst::IHostApplication*> (this);
+            return kResultOk;
+        }
+        if (mOffersRunLoop && sameIid (iid, Linux::IRunLoop::iid))
+            return RunLoop::instance().queryInterface (iid, obj);
+        *obj = nullptr;
+        return kNoInterface;
+    }
+
+    tresult PLUGIN_API getName (Vst::String128 name) override
+    {
+        const char* ours = "kx_test_host";
+        for (int i = 0;; ++i)
+        {
+            name[i] = (Vst::TChar) ours[i];
+            if (ours[i] == 0)
+                break;
+        }
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API createInstance (TUID, TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kResultFalse;
+    }
+
+private:
+    bool mOffersRunLoop;
+};
+
+//==============================================================================
+class ComponentHandler final : public Vst::IComponentHandler, public Vst::IComponentHandler2
+{
+public:
+    explicit ComponentHandler (std::shared_ptr<ParamInbox> inbox) : mInbox (std::move (inbox)) {}
+
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        if (sameIid (iid, Vst::IComponentHandler::iid) || sameIid (iid, FUnknown::iid))
+            *obj = static_cast<Vst::IComponentHandler*> (this);
+        else if (sameIid (iid, Vst::IComponentHandler2::iid))
+            *obj = static_cast<Vst::IComponentHandler2*> (this);
+        else
+        {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        addRef();
+        return kResultOk;
+    }
+    uint32 PLUGIN_API addRef() override { return ++mReferences; }
+    uint32 PLUGIN_API release() override { return --mReferences; }
+
+    tresult PLUGIN_API beginEdit (Vst::ParamID) override
+    {
+        callLog().record ("IComponentHandler::beginEdit");
+        return kResultOk;
+    }
+    tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue value) override
+    {
+        callLog().record ("IComponentHandler::performEdit");
+        mInbox->push (id, value); // a host hands the edit on to the processor
+        return kResultOk;
+    }
+    tresult PLUGIN_API endEdit (Vst::ParamID) override
+    {
+        callLog().record ("IComponentHandler::endEdit");
+        return kResultOk;
+    }
+    tresult PLUGIN_API restartComponent (int32 flags) override
+    {
+        std::string what = "IComponentHandler::restartComponent(";
+        what += (flags & Vst::kLatencyChanged) ? "kLatencyChanged" : "";
+        if (flags & ~Vst::kLatencyChanged)
+            what += text ("%s0x%x", (flags & Vst::kLatencyChanged) ? "|" : "", (unsigned) (flags & ~Vst::kLatencyChanged));
+        what += ")";
+        callLog().record (what);
+        if (flags & Vst::kLatencyChanged)
+            ++mLatencyRestarts;
+        return kResultOk;
+    }
+    tresult PLUGIN_API setDirty (TBool) override
+    {
+        callLog().record ("IComponentHandler2::setDirty");
+        return kResultOk;
+    }
+    tresult PLUGIN_API requestOpenEditor (FIDString) override
+    {
+        callLog().record ("IComponentHandler2::requestOpenEditor");
+        return kResultFalse;
+    }
+    tresult PLUGIN_API startGroupEdit() override
+    {
+        callLog().record ("IComponentHandler2::startGroupEdit");
+        return kResultOk;
+    }
+    tresult PLUGIN_API finishGroupEdit() override
+    {
+        callLog().record ("IComponentHandler2::finishGroupEdit");
+        return kResultOk;
+    }
+
+    std::atomic<int64_t> mLatencyRestarts { 0 };
+
+private:
+    std::shared_ptr<ParamInbox> mInbox;
+    std::atomic<uint32> mReferences { 1 };
+};
+
+//==============================================================================
+/** The frame of one view: offers the run loop, follows resizeView on the UI thread. */
+class PlugFrame final : public HostObject<IPlugFrame>
+{
+public:
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        if (sameIid (iid, IPlugFrame::iid) || sameIid (iid, FUnknown::iid))
+        {
+            addRef();
+            *obj = static_cast<IPlugFrame*> (this);
+            return kResultOk;
+        }
+        if (sameIid (iid, Linux::IRunLoop::iid))
+            return RunLoop::instance().queryInterface (iid, obj);
+        *obj = nullptr;
+        return kNoInterface;
+    }
+
+    tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* newSize) override
+    {
+        callLog().record ("IPlugFrame::resizeView");
+        if (view == nullptr || newSize == nullptr)
+            return kInvalidArgument;
+        const ViewRect size = *newSize;
+        line ("  resizeView %d x %d on %s%s", size.getWidth(), size.getHeight(), currentThreadLabel().c_str(),
+              onUiThread() ? "" : " (not the UI thread: applied there later)");
+        if (! onUiThread())
+        {
+            // Never touch the host's windows from a plug-in's thread.
+            RunLoop::instance().post ([this, size] { apply (size); });
+            return kResultTrue;
+        }
+        if (mResizing)
+            return kResultFalse;
+        apply (size);
+        return kResultTrue;
+    }
+
+    void apply (ViewRect size)
+    {
+        if (mView == nullptr)
+            return;
+        mResizing = true;
+        if (mWindow != nullptr)
+            mWindow->resize (size.getWidth(), size.getHeight());
+        {
+            HostCallScope scope;
+            Watchdog::Step watch ("IPlugView::onSize", std::chrono::seconds (5));
+            mView->onSize (&size);
+        }
+        mResizing = false;
+    }
+
+    IPlugView* mView = nullptr; // null once the view is gone
+    HostWindow* mWindow = nullptr;
+
+private:
+    bool mResizing = false;
+};
+} // namespace KXTestHost::Vst3
