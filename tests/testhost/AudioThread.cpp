@@ -1,6 +1,7 @@
 #include "AudioThread.h"
 
 #include "HostThreads.h"
+#include "Output.h"
 
 namespace KXTestHost
 {
@@ -41,5 +42,20 @@ void AudioThread::run()
             next = now;
         std::this_thread::sleep_until (next);
     }
+}
+std::unique_ptr<AudioThread> AudioThread::startBlocks (double sampleRate, int blockSize, std::function<void()> processBlock)
+{
+    const auto period = std::chrono::microseconds ((int64_t) (1e6 * blockSize / sampleRate));
+    return std::make_unique<AudioThread> ("kxh-audio", period, std::move (processBlock));
+}
+
+bool AudioThread::stopBlocks (std::unique_ptr<AudioThread>& audio)
+{
+    if (audio == nullptr)
+        return false;
+    step ("stop the audio thread", [&] { audio->stop(); });
+    line ("  %lld blocks processed", (long long) audio->blocks());
+    audio = nullptr;
+    return true;
 }
 } // namespace KXTestHost

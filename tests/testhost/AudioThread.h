@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -25,6 +26,13 @@ public:
 
     /** True on an audio thread of the host. */
     static bool isAudioThread();
+
+    /** An audio thread that processes one block of blockSize frames per block period. */
+    static std::unique_ptr<AudioThread> startBlocks (double sampleRate, int blockSize, std::function<void()> processBlock);
+
+    /** Stops audio as a bounded step, reports its block count and drops it; false when there
+        was none. */
+    static bool stopBlocks (std::unique_ptr<AudioThread>& audio);
 
 private:
     void run();

@@ -202,17 +202,13 @@ public:
             HostCallScope scope;
             mProcessor->setProcessing (true);
         });
-        const auto period = std::chrono::microseconds ((int64_t) (1e6 * mOptions.blockSize / mOptions.sampleRate));
-        mAudio = std::make_unique<AudioThread> ("kxh-audio", period, [this] { processBlock(); });
+        mAudio = AudioThread::startBlocks (mOptions.sampleRate, mOptions.blockSize, [this] { processBlock(); });
     }
 
     void stopAudio() override
     {
-        if (mAudio == nullptr)
+        if (! AudioThread::stopBlocks (mAudio))
             return;
-        step ("stop the audio thread", [&] { mAudio->stop(); });
-        line ("  %lld blocks processed", (long long) mAudio->blocks());
-        mAudio = nullptr;
         step ("IAudioProcessor::setProcessing(false)", [&] {
             HostCallScope scope;
             mProcessor->setProcessing (false);
