@@ -4,6 +4,7 @@
 #include "adapters/vst3/KXShellVST3InstanceParameterController.h"
 #include "adapters/vst3/KXVST3Globals.h"
 #include "adapters/vst3/KXVstParameter.h"
+#include "core/messaging/KXMessageThread.h"
 #include "core/messaging/KXPortableMessage.h"
 #include "core/messaging/KXPortableMessageDispatcher.h"
 #include "core/model/IQRAPlugIn.h"
@@ -561,6 +562,7 @@ void KXShellVST3::reportPendingLatencyCheck()
 //==============================================================================
 tresult PLUGIN_API KXShellVST3::setChannelContextInfos (IAttributeList* list)
 {
+    const HostCall call (*this);
     if (list == nullptr)
         return kResultTrue;
 
@@ -605,6 +607,7 @@ uint32 PLUGIN_API KXShellVST3::release()
 
 IPlugView* PLUGIN_API KXShellVST3::createView (FIDString name)
 {
+    const HostCall call (*this);
     if (name == nullptr || std::strcmp (name, Vst::ViewType::kEditor) != 0)
         return nullptr;
     // Each editor holds its own use of the shared tooltip window, so an effect that never shows
@@ -631,6 +634,11 @@ void KXShellVST3::requestRestart (int32 flags)
 
 void KXShellVST3::deliverPendingRestart (const KXPostedWorkGuard<KXShellVST3>::Handle& adapter)
 {
+    // Posted to JUCE with no editor attached, this runs on our own thread: the flags stay for
+    // the host's next call (HostCall), and later requests join them without posting again.
+    if (KX::KXMessageThread::isOwnThread())
+        return;
+
     int32 flags = 0;
     IPtr<IComponentHandler> handler;
     adapter.run ([&] (KXShellVST3& a) {
@@ -641,6 +649,40 @@ void KXShellVST3::deliverPendingRestart (const KXPostedWorkGuard<KXShellVST3>::H
 
     // Outside the adapter's guard and every lock of ours: a host may wait in restartComponent
     // for a thread that is deleting the adapter or changing its parameters.
+    if (flags != 0 && handler != nullptr)
+        handler->restartComponent (flags);
+}
+
+namespace
+{
+// Host calls open on this thread, of any adapter: only the outermost may call the host back.
+thread_local int tHostCallDepth = 0;
+} // namespace
+
+KXShellVST3::HostCall::HostCall (KXShellVST3& effect) : mEffect (effect), mOutermost (tHostCallDepth++ == 0) {}
+
+KXShellVST3::HostCall::~HostCall()
+{
+    --tHostCallDepth;
+    // The last thing the call does: the host may release the adapter inside restartComponent.
+    if (mOutermost)
+        mEffect.deliverRestartToCallingHost();
+}
+
+void KXShellVST3::deliverRestartToCallingHost()
+{
+    if (mPendingRestartFlags.load() == 0)
+        return;
+
+    int32 flags = 0;
+    IPtr<IComponentHandler> handler;
+    {
+        std::lock_guard<std::mutex> lock (mHandlerLock);
+        if (mHostCalls != nullptr)
+            return; // posted to the host's UI thread already, where the host wants it
+        flags = mPendingRestartFlags.exchange (0);
+        handler = mRestartHandler;
+    }
     if (flags != 0 && handler != nullptr)
         handler->restartComponent (flags);
 }

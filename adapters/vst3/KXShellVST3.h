@@ -43,11 +43,15 @@ class KXShellVST3InstanceParameterController;
       and the host's resets (setActive, setProcessing (false)) hold too; the audio thread never
       takes it.
     - Latency changes (an edit ended, host automation, a loaded state, offline parameter changes)
-      reach the host as restartComponent with the latency flag. The call is always posted, so it
-      never runs under a lock of ours (the instance's parameter lock, the adapter's posted-work
-      guard): to the host's UI thread through the Linux run loop that the host context offers,
-      else to the message thread. Flags requested before the call ran go in one call; a call
-      for an adapter that is gone (or terminated) by then is dropped.
+      reach the host as restartComponent with the latency flag, never under a lock of ours (the
+      instance's parameter lock, the adapter's posted-work guard) and never from our own
+      message thread, which no host expects calls from. The call is posted to the host's UI
+      thread through the Linux run loop that the host context offers; without one it is posted
+      to JUCE's message thread, which delivers it only while a host thread drives JUCE (an
+      editor attached to a frame with a run loop). Otherwise it waits for the host: the next
+      host call of the edit-controller or state kind makes it as it returns, on the host's
+      thread. Flags requested before the call ran go in one call; a call for an adapter that is
+      gone (or terminated) by then is dropped.
     - A replaced instance is detached from its controller and its processing host, then its
       deletion is posted to the message thread.
 */
@@ -153,8 +157,8 @@ public:
 
     //==============================================================================
     /** Asks for the component handler's restartComponent (flags), from any thread. The call is
-        posted (host run loop, else message thread) and made with no lock of ours held; flags
-        asked for meanwhile join it. Nothing without a handler. */
+        made with no lock of ours held, on a host thread only (see the class notes); flags asked
+        for meanwhile join it. Nothing without a handler. */
     void requestRestart (Steinberg::int32 flags);
 
     /** Whether initialize found a host run loop that restarts are delivered through. */
@@ -192,8 +196,8 @@ public:
         can render, and a reset between two of them would break the bounce. */
     void checkWatchdog (int64_t nowTicks);
 
-    /** The timer's other duty: a latency change that an offline block made is reported here,
-        on the message thread, so that the block itself posts nothing. */
+    /** The timer's other duty: a latency change that an offline block made is asked for here,
+        off the audio thread, so that the block itself posts nothing. */
     void reportPendingLatencyCheck();
 
     /** Whether a reset was requested and not carried out yet. */
@@ -225,6 +229,27 @@ private:
     int32_t chooseTypeIndex (int32_t inputChannels) const;
     void runResetSequence();
     static void deliverPendingRestart (const KXPostedWorkGuard<KXShellVST3>::Handle& adapter);
+
+    /** Marks a host call on the calling thread for its lifetime. The outermost one, as it
+        returns, makes the restart that is waiting for the host (no run loop in the host
+        context, our own thread may not call): in answer to the host, on its thread, with no
+        lock of ours held. Declared first in a host entry point, so that it ends last. */
+    class HostCall
+    {
+    public:
+        explicit HostCall (KXShellVST3& effect);
+        ~HostCall();
+        HostCall (const HostCall&) = delete;
+        HostCall& operator= (const HostCall&) = delete;
+
+    private:
+        KXShellVST3& mEffect;
+        bool mOutermost;
+    };
+
+    /** The restart waiting for a host call, made now on the calling (host) thread. Nothing when
+        the host's run loop brings it to the UI thread anyway. */
+    void deliverRestartToCallingHost();
 
     /** Tells the host (restartComponent, latency flag) when the instance's latency differs
         from the last one reported this way. */

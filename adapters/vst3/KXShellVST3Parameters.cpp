@@ -52,6 +52,7 @@ void KXShellVST3::rebuildParameters()
 
 ParamValue PLUGIN_API KXShellVST3::getParamNormalized (ParamID id)
 {
+    const HostCall call (*this);
     const int32_t index = mapParameterId (id);
     if (index < 0)
         return 0.0;
@@ -60,6 +61,7 @@ ParamValue PLUGIN_API KXShellVST3::getParamNormalized (ParamID id)
 
 tresult PLUGIN_API KXShellVST3::setParamNormalized (ParamID id, ParamValue normalized)
 {
+    const HostCall call (*this);
     const int32_t index = mapParameterId (id);
     if (index < 0 || ! std::isfinite (normalized))
         return kResultFalse;
@@ -74,6 +76,7 @@ tresult PLUGIN_API KXShellVST3::setParamNormalized (ParamID id, ParamValue norma
 
 tresult PLUGIN_API KXShellVST3::getParamStringByValue (ParamID id, ParamValue normalized, String128 text)
 {
+    const HostCall call (*this);
     const int32_t index = mapParameterId (id);
     if (index < 0 || text == nullptr)
         return kResultFalse;
@@ -92,6 +95,7 @@ tresult PLUGIN_API KXShellVST3::getParamStringByValue (ParamID id, ParamValue no
 
 tresult PLUGIN_API KXShellVST3::getParamValueByString (ParamID id, TChar* text, ParamValue& normalized)
 {
+    const HostCall call (*this);
     const int32_t index = mapParameterId (id);
     if (index < 0 || text == nullptr)
         return kResultFalse;

@@ -93,6 +93,7 @@ bool isProjectState (IBStream* stream)
 //==============================================================================
 tresult PLUGIN_API KXShellVST3::getState (IBStream* state)
 {
+    const HostCall call (*this);
     if (state == nullptr || mPlugIn == nullptr)
         return kResultFalse;
 
@@ -121,6 +122,7 @@ tresult PLUGIN_API KXShellVST3::setComponentState (IBStream* state)
 
 tresult PLUGIN_API KXShellVST3::setState (IBStream* state)
 {
+    const HostCall call (*this);
     return KX::refuseOnException ("KXShellVST3::setState", tresult (kResultFalse), [&] { return readState (state); });
 }
 

@@ -102,8 +102,11 @@ void setPhase (State& s, Phase phase)
     s.changed.notify_all();
 }
 
+thread_local bool tIsOwnThread = false;
+
 void threadBody()
 {
+    tIsOwnThread = true;
     auto& s = state();
     juce::initialiseJuce_GUI();
     auto* mm = juce::MessageManager::getInstance();
@@ -372,5 +375,10 @@ int KXMessageThread::getUseCount()
     auto& s = state();
     std::lock_guard<std::mutex> lock (s.mutex);
     return s.users;
+}
+
+bool KXMessageThread::isOwnThread()
+{
+    return tIsOwnThread;
 }
 } // namespace KX

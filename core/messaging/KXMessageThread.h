@@ -35,6 +35,10 @@ public:
     /** Number of current users. */
     static int getUseCount();
 
+    /** Whether the calling thread is the one this class started. Work running there must not
+        call a host: no host expects calls from a thread it has never seen. */
+    static bool isOwnThread();
+
     //==============================================================================
     /** @name Host-driven loop
 

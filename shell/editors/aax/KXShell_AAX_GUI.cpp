@@ -72,11 +72,17 @@ void KXShell_AAX_GUI::CreateViewContainer()
         auto* view = getViewComponent();
         if (view == nullptr)
             return;
+        // A host that destroys its window first must not end in Xlib's default handler.
+        KXEmbeddedWindow::guardConnection();
+        KXEmbeddedWindow::noteEmbedded (reinterpret_cast<uintptr_t> (handle));
         view->setTopLeftPosition (0, 0);
         view->addToDesktop (0, handle);
         view->setVisible (true);
         if (auto* peer = view->getPeer())
+        {
             mEmbeddedWindow = reinterpret_cast<uintptr_t> (peer->getNativeHandle());
+            KXEmbeddedWindow::noteEmbedded (mEmbeddedWindow);
+        }
         view->grabKeyboardFocus();
     }, kHostCallWaitMs);
 }

@@ -1,3 +1,4 @@
+#include "shell/editors/KXEmbeddedWindow.h"
 #include "shell/editors/aax/KXShell_AAX_GUI.h"
 #include "shell/view/KXShell_ViewComponent.h"
 #include "support/DisplayPreparation.h"
@@ -59,6 +60,8 @@ TEST_F (KXShellAAXEditor, TheEditorShowsInTheHostsWindowAndTalksThroughTheAAXInt
     AAXHarnessViewContainer container (AAX_eViewContainer_Type_HWND, window.handle());
     ASSERT_EQ (gui->SetViewContainer (&container), AAX_SUCCESS);
     EXPECT_TRUE (eventually ([&] { return window.childCount() == 1; }));
+    // X errors about the host's window and ours are dropped, whoever destroys them first.
+    EXPECT_TRUE (KXEmbeddedWindow::isNotedWindow (reinterpret_cast<uintptr_t> (window.handle())));
 
     // A parameter set from the GUI: touch, the host's set request, release.
     shell->beginEdit (kDriveId);
@@ -79,6 +82,23 @@ TEST_F (KXShellAAXEditor, TheEditorShowsInTheHostsWindowAndTalksThroughTheAAXInt
     ASSERT_EQ (gui->SetViewContainer (nullptr), AAX_SUCCESS);
     EXPECT_TRUE (eventually ([&] { return window.childCount() == 0; }));
     EXPECT_FALSE (shell->setViewContainerSize (464, 718));
+}
+
+TEST_F (KXShellAAXEditor, AHostWindowDestroyedBeforeTheContainerGoesEndsNothing)
+{
+    ASSERT_TRUE (displayPrepared);
+    auto inserted = insert();
+    GuiPtr gui (static_cast<AAX_IEffectGUI*> (KXShell_AAX_GUI::Create()));
+    ASSERT_EQ (gui->Initialize (&inserted->controller, inserted->effect.get(), &inserted->transport), AAX_SUCCESS);
+    auto window = std::make_unique<HostWindow>();
+    AAXHarnessViewContainer container (AAX_eViewContainer_Type_HWND, window->handle());
+    ASSERT_EQ (gui->SetViewContainer (&container), AAX_SUCCESS);
+    EXPECT_TRUE (eventually ([&] { return window->childCount() == 1; }));
+
+    window.reset(); // the host's window, and ours inside it, are gone
+    EXPECT_EQ (gui->SetViewContainer (nullptr), AAX_SUCCESS);
+    gui.reset();
+    EXPECT_TRUE (flushMessageThread());
 }
 
 TEST_F (KXShellAAXEditor, TheWindowSizeNotificationIsReadOnlyWhenWhole)

@@ -593,7 +593,21 @@ TEST (Vst3ChannelContext, EachKeyIsTakenWhenPresent)
 }
 
 //==============================================================================
-TEST (Vst3EffectLatencyThreads, OversamplingOnIsReportedOnceOnTheMessageThread)
+/** Without a run loop in the host context and no editor attached, no host thread ever runs what
+    we post: a restart waits for the host's next call and comes as that call returns. This makes
+    that call (an edit-controller call, as hosts make all the time) on a host thread of its own
+    and answers the thread's id. */
+std::thread::id callFromHostThread (KXShellVST3& effect)
+{
+    std::thread::id id;
+    std::thread ([&] {
+        id = std::this_thread::get_id();
+        effect.getParamNormalized (0);
+    }).join();
+    return id;
+}
+
+TEST (Vst3EffectLatencyThreads, OversamplingOnIsReportedOnceInTheHostsNextCall)
 {
     EffectHolder effect;
     auto handler = owned (new RecordingHandler());
@@ -604,23 +618,25 @@ TEST (Vst3EffectLatencyThreads, OversamplingOnIsReportedOnceOnTheMessageThread)
     effect->performParameterEdit (kOversamplingId, 1.0);
     ASSERT_EQ (effect->getLatencySamples(), before + 64);
 
-    // A host thread ends the gesture; the restart reaches the host on the message thread.
-    std::thread host ([&] { effect->endEdit (ParamID (plugIn->findParameterIndex (kOversamplingId))); });
-    host.join();
+    // The gesture ends on a thread that is not in a host call: what it posts reaches our own
+    // message thread, which must not call the host.
+    std::thread editor ([&] { effect->endEdit (ParamID (plugIn->findParameterIndex (kOversamplingId))); });
+    editor.join();
     ASSERT_TRUE (KXTest::flushMessageThread());
+    EXPECT_TRUE (handler->restarts().empty()) << "a restart came from our own message thread";
 
-    const auto restarts = handler->restarts();
-    ASSERT_EQ (restarts.size(), 1u);
-    EXPECT_EQ (restarts.back(), KXShellVST3::kLatencyChangedFlag);
-    EXPECT_TRUE (handler->restartThreads().back());
+    const auto hostThread = callFromHostThread (*effect.effect);
+    ASSERT_EQ (handler->restarts(), std::vector<int32> { KXShellVST3::kLatencyChangedFlag });
+    EXPECT_EQ (handler->restartThreadIds().back(), hostThread);
 
     // No change since the last report: nothing more.
     effect->endEdit (ParamID (plugIn->findParameterIndex (kOversamplingId)));
     ASSERT_TRUE (KXTest::flushMessageThread());
-    EXPECT_EQ (handler->restarts().size(), restarts.size());
+    callFromHostThread (*effect.effect);
+    EXPECT_EQ (handler->restarts().size(), 1u);
 }
 
-TEST (Vst3EffectLatencyThreads, OfflineBlockLatencyChangeIsReportedByTheTimer)
+TEST (Vst3EffectLatencyThreads, OfflineBlockLatencyChangeIsReportedInTheHostsNextCall)
 {
     EffectHolder effect;
     effect.setup (44100.0, 64, kOffline);
@@ -640,13 +656,18 @@ TEST (Vst3EffectLatencyThreads, OfflineBlockLatencyChangeIsReportedByTheTimer)
     audioThread.join();
     ASSERT_EQ (effect->getLatencySamples(), before + 64);
 
-    // The block only leaves a note; the 100 ms timer reports it on the message thread.
+    // The block only leaves a note; the 100 ms timer asks for the restart, which the host's
+    // next call brings.
+    std::thread::id hostThread;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
     while (handler->restarts().empty() && std::chrono::steady_clock::now() < deadline)
+    {
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    ASSERT_TRUE (KXTest::flushMessageThread());
+        hostThread = callFromHostThread (*effect.effect);
+    }
     ASSERT_EQ (handler->restarts(), std::vector<int32> { KXShellVST3::kLatencyChangedFlag });
-    EXPECT_TRUE (handler->restartThreads()[0]);
+    EXPECT_EQ (handler->restartThreadIds()[0], hostThread);
+    EXPECT_FALSE (handler->restartThreads()[0]);
 }
 
 TEST (Vst3EffectLatencyThreads, ControllerReportsThroughItsOwnMemory)
@@ -658,35 +679,42 @@ TEST (Vst3EffectLatencyThreads, ControllerReportsThroughItsOwnMemory)
     ASSERT_NE (controller, nullptr);
 
     effect->performParameterEdit (kOversamplingId, 2.0);
-    std::thread host ([&] { controller->updateLatency (0); });
-    host.join();
+    std::thread instance ([&] { controller->updateLatency (0); });
+    instance.join();
     ASSERT_TRUE (KXTest::flushMessageThread());
+    EXPECT_TRUE (handler->restarts().empty());
+    callFromHostThread (*effect.effect);
     ASSERT_EQ (handler->restarts().size(), 1u);
-    EXPECT_TRUE (handler->restartThreads()[0]);
+    EXPECT_FALSE (handler->restartThreads()[0]);
 
     // The adapter's endEdit keeps its own memory, so it reports too.
     effect->endEdit (ParamID (effect->getPlugIn()->findParameterIndex (kOversamplingId)));
     ASSERT_TRUE (KXTest::flushMessageThread());
+    callFromHostThread (*effect.effect);
     EXPECT_EQ (handler->restarts().size(), 2u);
 
     controller->updateLatency (0);
     ASSERT_TRUE (KXTest::flushMessageThread());
+    callFromHostThread (*effect.effect);
     EXPECT_EQ (handler->restarts().size(), 2u);
 }
 
-TEST (Vst3EffectLatencyThreads, HostAutomationAndLoadedStatesAreReported)
+TEST (Vst3EffectLatencyThreads, HostAutomationAndLoadedStatesAreReportedAsTheCallReturns)
 {
     EffectHolder effect;
     auto handler = owned (new RecordingHandler());
     effect->setComponentHandler (handler);
     const ParamID oversampling = ParamID (effect->getPlugIn()->findParameterIndex (kOversamplingId));
 
-    // Host automation from a host thread.
-    std::thread host ([&] { effect->setParamNormalized (oversampling, 0.25); });
+    // Host automation from a host thread: answered in that call, on that thread.
+    std::thread::id automationThread;
+    std::thread host ([&] {
+        automationThread = std::this_thread::get_id();
+        effect->setParamNormalized (oversampling, 0.25);
+    });
     host.join();
-    ASSERT_TRUE (KXTest::flushMessageThread());
     ASSERT_EQ (handler->restarts(), std::vector<int32> { KXShellVST3::kLatencyChangedFlag });
-    EXPECT_TRUE (handler->restartThreads()[0]);
+    EXPECT_EQ (handler->restartThreadIds()[0], automationThread);
 
     // A state without oversampling brings the latency back down.
     EffectHolder plain;
@@ -694,14 +722,15 @@ TEST (Vst3EffectLatencyThreads, HostAutomationAndLoadedStatesAreReported)
     ASSERT_EQ (plain->getState (state), kResultOk);
     state->rewind();
     ASSERT_EQ (effect->setState (state), kResultOk);
-    ASSERT_TRUE (KXTest::flushMessageThread());
     EXPECT_EQ (handler->restarts().size(), 2u);
+    EXPECT_EQ (handler->restartThreadIds()[1], std::this_thread::get_id());
     EXPECT_EQ (effect->getLatencySamples(), plain->getLatencySamples());
 
     // Loading it again changes nothing, so nothing is reported.
     state->rewind();
     ASSERT_EQ (effect->setState (state), kResultOk);
     ASSERT_TRUE (KXTest::flushMessageThread());
+    callFromHostThread (*effect.effect);
     EXPECT_EQ (handler->restarts().size(), 2u);
 }
 
@@ -767,7 +796,9 @@ TEST (Vst3EffectLatencyThreads, TheHostMayDeleteTheEffectWhileItIsInRestartCompo
         *deletedInTime = deleted.get_future().wait_for (std::chrono::seconds (2)) == std::future_status::ready ? 1 : 0;
     };
 
-    // An offline block changes the latency; the 100 ms timer reports it on the message thread.
+    // An offline block changes the latency; the 100 ms timer asks for the restart, which the
+    // host's next call brings. The host drops its reference inside restartComponent, so the
+    // call it made returns from an adapter that another thread deletes meanwhile.
     IQRAPlugIn* plugIn = effect->getPlugIn();
     const int32_t index = plugIn->findParameterIndex (kOversamplingId);
     auto changes = owned (new FakeChanges());
@@ -777,9 +808,13 @@ TEST (Vst3EffectLatencyThreads, TheHostMayDeleteTheEffectWhileItIsInRestartCompo
     audio.data.inputParameterChanges = changes;
     effect->process (audio.data);
 
+    KXShellVST3* const calledByHost = effect.get();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
     while (deletedInTime->load() < 0 && std::chrono::steady_clock::now() < deadline)
+    {
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        calledByHost->getParamNormalized (0);
+    }
     ASSERT_TRUE (KXTest::flushMessageThread());
     if (deleter.joinable())
         deleter.join();

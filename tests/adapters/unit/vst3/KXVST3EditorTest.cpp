@@ -235,7 +235,11 @@ TEST (Vst3Editor, ALatencyChangeRestartsTheComponentOnce)
     const size_t before = f.handler->restarts().size();
     editor->updateLatency();
     editor->updateLatency();
-    EXPECT_TRUE (eventually ([&] { return f.handler->restarts().size() == before + 1; }));
+    // No view attached, no run loop in the host context: the host's next call brings it.
+    ASSERT_TRUE (KXTest::flushMessageThread());
+    EXPECT_EQ (f.handler->restarts().size(), before);
+    f.effect->getParamNormalized (0);
+    EXPECT_EQ (f.handler->restarts().size(), before + 1);
     EXPECT_EQ (f.handler->restarts().back() & KXShellVST3::kLatencyChangedFlag, KXShellVST3::kLatencyChangedFlag);
     view = nullptr;
 }
