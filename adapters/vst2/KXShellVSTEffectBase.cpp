@@ -18,6 +18,8 @@
 #include "core/support/KXLog.h"
 #include "core/support/KXRefuseOnException.h"
 
+#include <juce_core/juce_core.h>
+
 #include <xmmintrin.h>
 
 #include <algorithm>
@@ -27,6 +29,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -47,6 +50,37 @@ constexpr VstInt32 kVendorIsStepped = 8;
 constexpr VstInt32 kVendorParseText = 27;
 
 const char* const kNoPlugIn = "<no-plugin>";
+
+// How deep the calling thread is in counted host calls of our effects' dispatchers: the host may
+// be called from here only when it is inside one.
+thread_local int tHostCallDepth = 0;
+
+// Hosts call these on their audio thread (and effClose leaves no effect to tell anything): they
+// neither count as a host call nor tell the host of a noted change.
+bool countsAsHostCall (VstInt32 opcode)
+{
+    switch (opcode)
+    {
+        case effClose:
+        case effProcessEvents:
+        case KXVST2::effProcessVarIo:
+        case effStartProcess:
+        case effStopProcess:
+        case KXVST2::effSetBypass:
+            return false;
+        default:
+            return true;
+    }
+}
+
+struct HostCallScope
+{
+    HostCallScope() noexcept { ++tHostCallDepth; }
+    ~HostCallScope() { --tHostCallDepth; }
+    HostCallScope (const HostCallScope&) = delete;
+    HostCallScope& operator= (const HostCallScope&) = delete;
+    static bool isOutermost() noexcept { return tHostCallDepth == 1; }
+};
 
 // A VST2 host gives a value text 8 bytes.
 // VST2 hosts have always been shown two decimals of a parameter without value names, in at
@@ -77,7 +111,7 @@ const CanDoAnswer kCanDoAnswers[] = {
 KXShellVSTEffectBase::KXShellVSTEffectBase (audioMasterCallback audioMaster)
     : AudioEffectX (audioMaster, 1, 0), mProcessingHost (&gVST2EffectEnvironment)
 {
-    // The watchdog's timer and deferred deletions need a running message thread.
+    // Deferred deletions (an instance replaced, an editor's view) need a running message thread.
     KX::KXMessageThread::acquire();
 
     mSharedSampleRate.store (getSampleRate());
@@ -119,14 +153,39 @@ KXShellVSTEffectBase::~KXShellVSTEffectBase()
 
 void KXShellVSTEffectBase::stopWatchdog()
 {
-    // Detaching waits for a timer call that is running and keeps every later one away; the
-    // timers themselves die on the message thread.
+    // Detaching waits for a tick that is running and keeps every later one away.
     mPostedWork.detach();
 
     std::lock_guard<std::mutex> lock (mTimerLock);
     mTimersStopped = true;
-    Timer::dispose (std::move (mWatchdog));
-    Timer::dispose (std::move (mHostValueTimer));
+    KX::KXTickerThread::remove (std::exchange (mWatchdog, 0));
+    KX::KXTickerThread::remove (std::exchange (mHostValueTick, 0));
+}
+
+KX::KXTickerThread::Id KXShellVSTEffectBase::startTick (int periodMs, void (KXShellVSTEffectBase::*tick)())
+{
+    return KX::KXTickerThread::add (periodMs, [target = mPostedWork.getHandle(), tick] {
+        target.run ([tick] (KXShellVSTEffectBase& effect) { (effect.*tick)(); });
+    });
+}
+
+//==============================================================================
+bool KXShellVSTEffectBase::isInsideHostCall() noexcept
+{
+    return tHostCallDepth > 0;
+}
+
+VstIntPtr KXShellVSTEffectBase::dispatcher (VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+{
+    if (! countsAsHostCall (opcode))
+        return AudioEffectX::dispatcher (opcode, index, value, ptr, opt);
+
+    const HostCallScope scope;
+    const VstIntPtr result = AudioEffectX::dispatcher (opcode, index, value, ptr, opt);
+    // Still counted: a host that answers ioChanged by calling us again finds a call in progress.
+    if (HostCallScope::isOutermost())
+        tellNotedLatencyChange();
+    return result;
 }
 
 //==============================================================================
@@ -147,9 +206,8 @@ void KXShellVSTEffectBase::finishSetup()
     }
 
     std::lock_guard<std::mutex> lock (mTimerLock);
-    if (! mTimersStopped && mHostValueTimer == nullptr)
-        mHostValueTimer = Timer::start (mPostedWork.getHandle(), [] (KXShellVSTEffectBase& effect) { effect.hostValueTick(); },
-                                        kHostValuePeriodMs);
+    if (! mTimersStopped && mHostValueTick == 0)
+        mHostValueTick = startTick (kHostValuePeriodMs, &KXShellVSTEffectBase::hostValueTick);
 }
 
 void KXShellVSTEffectBase::allocateArrangements()
@@ -191,15 +249,14 @@ void KXShellVSTEffectBase::open()
     prepareInstance();
 
     std::lock_guard<std::mutex> lock (mTimerLock);
-    if (! mTimersStopped && mWatchdog == nullptr)
-        mWatchdog = Timer::start (mPostedWork.getHandle(), [] (KXShellVSTEffectBase& effect) { effect.timerCallback(); },
-                                  kWatchdogPeriodMs);
+    if (! mTimersStopped && mWatchdog == 0)
+        mWatchdog = startTick (kWatchdogPeriodMs, &KXShellVSTEffectBase::timerCallback);
 }
 
 void KXShellVSTEffectBase::close()
 {
     std::lock_guard<std::mutex> lock (mTimerLock);
-    Timer::dispose (std::move (mWatchdog));
+    KX::KXTickerThread::remove (std::exchange (mWatchdog, 0));
 }
 
 void KXShellVSTEffectBase::setSampleRate (float sampleRate)
@@ -324,9 +381,7 @@ void KXShellVSTEffectBase::hostValueTick()
             mTicksSincePublish = 0;
         }
     }
-
-    if (mLatencyCheckPending.exchange (false))
-        reportLatencyChange();
+    ++mHostValueTicks;
 }
 
 int KXShellVSTEffectBase::applyHostValues()
@@ -342,8 +397,8 @@ int KXShellVSTEffectBase::applyHostValues()
                                       : 0.0f;
         });
 
-    // Oversampling switched by automation changes the latency; the host hears of it from the
-    // message thread.
+    // Oversampling switched by automation changes the latency; the host hears of it in its next
+    // call.
     if (applied > 0)
         mLatencyCheckPending.store (true);
     return applied;
@@ -430,7 +485,12 @@ void KXShellVSTEffectBase::reportLatencyChange()
     // The instance itself never reports a latency change (oversampling switched by automation or
     // by a loaded chunk): the record's delay is compared here. The latency is read and asked for
     // under the instance lock, so that of two threads reporting the later change is the one
-    // asked for last; the host is called outside it.
+    // asked for last; the host is called outside it, and only from inside a call of its own.
+    if (! isInsideHostCall())
+    {
+        mLatencyCheckPending.store (true);
+        return;
+    }
     {
         const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
         if (mPlugIn == nullptr || ! takeLatencyToAnnounce (static_cast<VstInt32> (mPlugIn->getLatencySamples())))
@@ -441,8 +501,19 @@ void KXShellVSTEffectBase::reportLatencyChange()
 
 void KXShellVSTEffectBase::announceLatency (uint32_t latencySamples)
 {
+    if (! isInsideHostCall())
+    {
+        mLatencyCheckPending.store (true);
+        return;
+    }
     if (takeLatencyToAnnounce (static_cast<VstInt32> (latencySamples)))
         tellHostOfLatency();
+}
+
+void KXShellVSTEffectBase::tellNotedLatencyChange()
+{
+    if (mLatencyCheckPending.exchange (false))
+        reportLatencyChange();
 }
 
 bool KXShellVSTEffectBase::takeLatencyToAnnounce (VstInt32 latency)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "adapters/vst2/KXVST2HostValues.h"
-#include "core/model/KXGuardedTimer.h"
+#include "core/messaging/KXTickerThread.h"
 #include "core/model/KXPostedWorkGuard.h"
 #include "core/model/KXShellPlugInProcessingHost.h"
 #include "platform/vst2/AudioEffectX.h"
@@ -32,27 +32,33 @@ class KXShellVSTEffectEditor;
     labels and displays, 24 for the program name, 32 for the effect name, 64 for the vendor and
     product strings and the parameter properties' label; each is terminated.
 
-    Threads: processReplacing runs on the host's audio thread; the watchdog (a 100 ms timer from
-    open to close) and the host-value timer (from finishSetup to destruction) on the message
-    thread; the rest on the host's calling threads.
+    Threads: processReplacing runs on the host's audio thread; the watchdog (every 100 ms from
+    open to close) and the host-value tick (every 5 ms from finishSetup to destruction) on the
+    library's ticker thread (KX::KXTickerThread), which goes on whether or not a host idles an
+    open editor; the rest on the host's calling threads.
     - In processReplacing, setParameter and getParameter the calling thread never locks,
       allocates or posts (hosts call all three on their audio thread): setParameter hands the
-      value over (KXVST2HostValues), the host-value timer applies what was handed over in the
-      order it was set and reports a latency change to the host from the message thread,
-      getParameter answers the latest value set. Host calls that take the instance's lock anyway
-      (chunks, resume) apply what is pending first, so that nothing set before them lands after.
+      value over (KXVST2HostValues), the host-value tick applies what was handed over in the
+      order it was set, getParameter answers the latest value set. Host calls that take the
+      instance's lock anyway (chunks, resume) apply what is pending first, so that nothing set
+      before them lands after.
+    - The host is called only on its own threads, inside a call of the host's: the dispatcher
+      counts the calling thread's depth in host calls. A latency change found elsewhere (the
+      ticker applying automation) is noted, and the end of the next outermost host call tells
+      the host (ioChanged) on the host's thread, with no lock of ours held. Opcodes hosts call
+      on their audio thread (events, variable I/O, start and stop of processing, bypass) and
+      effClose neither count nor tell.
     - When the host stopped calling processReplacing for too long, the watchdog does the
       parameter side of the reset itself (sample rate, invalidated parameters: the coefficients
       go through the queue as always) and asks the next processReplacing to reset the engine,
       which is all the audio thread does. It reads the limit that setSampleRate and setBlockSize
       keep in an atomic, never the set-up fields host threads write.
-    - Work on the message thread that touches the instance holds the instance lock, which
-      replacing the instance holds too; the audio thread never takes it.
+    - Work on the ticker and message threads that touches the instance holds the instance
+      lock, which replacing the instance holds too; the audio thread never takes it.
 
     Lifetime: the effect holds one use of the library's message thread from construction to
-    destruction. Its timers reach it only through its posted-work guard and die on the message
-    thread; the destructor detaches the guard (waiting for a timer call that is running) before
-    anything else, then deletes its instance and controller before it gives its use of the
+    destruction. Its ticks reach it only through its posted-work guard; the destructor detaches
+    the guard (waiting for a tick that is running) and removes its ticks before anything else, then deletes its instance and controller before it gives its use of the
     message thread back, so that nothing of the instance outlives the thread its deferred work
     runs on.
 */
@@ -68,6 +74,11 @@ public:
         arrangements, counts one live effect less and gives back its use of the message thread. */
     ~KXShellVSTEffectBase() override;
 
+    /** The SDK's dispatcher, counted as a host call of the calling thread (see Threads); the
+        outermost counted call tells the host of a latency change noted meanwhile before it
+        returns. */
+    VstIntPtr dispatcher (VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
+
     //==============================================================================
     /** @name Host operations */
     void open() override;
@@ -82,7 +93,7 @@ public:
     void processReplacing (float** inputs, float** outputs, VstInt32 sampleFrames) override;
 
     /** Any thread, lock-free: a finite value of a parameter index becomes the latest value of
-        the parameter, which the host-value timer applies within a few milliseconds. */
+        the parameter, which the host-value tick applies within a few milliseconds. */
     void setParameter (VstInt32 index, float value) override;
 
     /** Any thread, lock-free: the latest value set, else the instance's value as last
@@ -133,7 +144,7 @@ public:
     //==============================================================================
     /** @name Own operations */
     /** Creates the instance for the current channel counts, publishes the parameter count and
-        starts the host-value timer. */
+        starts the host-value tick. */
     virtual void finishSetup();
 
     /** The instance's conversions between host (0..1) and plain values; 0 without an
@@ -212,15 +223,17 @@ public:
     bool isResetRequested() const noexcept { return mResetRequested.load(); }
 
     /** Parameter side: applies the values handed over by setParameter, the earliest set first,
-        publishes what the instance made of them and has the next host-value tick tell the host
-        about a latency change. Answers the number applied. */
+        and notes a possible latency change for the next host call to tell. Answers the number
+        applied. */
     int applyHostValues();
 
     /** When the record's initial delay is not latencySamples: stores it there and tells the
         host (ioChanged). Any thread but the audio thread, several at once: the host hears one
         ioChanged at a time, never while the record changes, and after the last change. A call
         made while another thread is telling the host leaves the record and the call to that
-        thread, which goes on until the record holds the latest latency asked for. */
+        thread, which goes on until the record holds the latest latency asked for. Outside a host
+        call (see Threads) the change is only noted: the next host call compares the instance's
+        latency with the record and tells the host. */
     void announceLatency (uint32_t latencySamples);
 
     /** The record's initial delay, under the lock announceLatency keeps it with: when another
@@ -237,17 +250,24 @@ public:
         positions give 0, positions past the range the largest count. */
     static int64_t toSamplePosition (double position);
 
-    /** One step of the processing watchdog (message thread, every 100 ms while open). */
+    /** One step of the processing watchdog (ticker thread, every 100 ms while open). */
     void timerCallback();
 
-    /** One step of the host-value timer (message thread): applies handed-over values,
-        republishes the instance's values and reports a latency change to the host. */
+    /** One step of the host-value tick (ticker thread): applies handed-over values and
+        republishes the instance's values. */
     void hostValueTick();
 
+    /** How many host-value ticks have finished: once it has grown past a count read after
+        hasPendingHostValues() answered false, what was handed over before is applied. */
+    uint64_t getHostValueTicks() const noexcept { return mHostValueTicks.load(); }
+
+    /** Whether the calling thread is inside a counted host call of an effect of this library. */
+    static bool isInsideHostCall() noexcept;
+
 protected:
-    /** Stops both timers for good and waits for a call of them that is running. A derived
-        effect calls it first thing in its destructor: a timer call that overlaps the
-        destruction would otherwise reach an object whose derived part is already gone. */
+    /** Stops both ticks for good and waits for a tick that is running. A derived effect calls
+        it first thing in its destructor: a tick that overlaps the destruction would otherwise
+        reach an object whose derived part is already gone. */
     void stopWatchdog();
 
     /** The high-resolution tick count the watchdog measures with. */
@@ -283,16 +303,14 @@ protected:
     VstSpeakerArrangement* mOutputArrangement = nullptr;
     float mTailSeconds = 0.0f;
 
-    /** Held by work on the message thread that touches the instance and by whatever replaces
-        the instance. */
+    /** Held by work on the ticker and message threads that touches the instance and by
+        whatever replaces the instance. */
     std::recursive_mutex mInstanceLock;
 
     /** The SDK's sample rate as last set, for threads other than the host's. */
     float getSharedSampleRate() const noexcept { return mSharedSampleRate.load(); }
 
 private:
-    using Timer = KXGuardedTimer<KXShellVSTEffectBase>;
-
     /** Publishes the instance's value of every parameter that has no pending host value. */
     void publishInstanceValues();
 
@@ -306,8 +324,17 @@ private:
         writes its latency to the record, resets processing and passes the sample rate. */
     void prepareInstance();
 
-    /** Tells the host the instance's latency when it is not the one the record announces. */
+    /** Tells the host the instance's latency when it is not the one the record announces;
+        outside a host call only notes it (see Threads). */
     void reportLatencyChange();
+
+    /** At the end of an outermost host call: tells the host of a latency change noted while no
+        host call could. */
+    void tellNotedLatencyChange();
+
+    /** Adds one of the effect's ticks to the ticker thread, reaching the effect through its
+        posted-work guard. */
+    KX::KXTickerThread::Id startTick (int periodMs, void (KXShellVSTEffectBase::*tick)());
 
     /** Under mLatencyLock: makes latency the one to announce. True when the caller is to tell
         the host now (tellHostOfLatency): nobody else is, and the record changed to it. */
@@ -331,9 +358,10 @@ private:
     VstInt32 mWantedLatency = 0;   // the latency the host is to hear of last
     bool mTellingHost = false;     // a thread is in (or about to make) an ioChanged call
     int mTicksSincePublish = 0; // host-value ticks, under the instance lock
-    std::unique_ptr<Timer> mWatchdog;
-    std::unique_ptr<Timer> mHostValueTimer;
-    std::mutex mTimerLock; // starting and stopping the timers, from host threads
+    std::atomic<uint64_t> mHostValueTicks { 0 };
+    KX::KXTickerThread::Id mWatchdog = 0;
+    KX::KXTickerThread::Id mHostValueTick = 0;
+    std::mutex mTimerLock; // starting and stopping the ticks, from host threads
     bool mTimersStopped = false;
     KXPostedWorkGuard<KXShellVSTEffectBase> mPostedWork { *this };
 };

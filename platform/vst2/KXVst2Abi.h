@@ -31,10 +31,11 @@
 
 namespace KXVST2
 {
-/** Effect opcodes that fst-dev knows only by placeholder. */
+/** Effect opcodes that fst-dev knows only by placeholder, or not at all. */
 enum : int
 {
     effSetBypass = 44,
+    effProcessVarIo = 46,
     effGetTailSize = 52,
     effGetParameterProperties = 56,
 };

@@ -67,6 +67,10 @@ public:
         again. */
     virtual void restartAudio (double sampleRate) = 0;
 
+    /** Reads the parameter's value text, as a host does now and then to show it (VST2:
+        effGetParamDisplay). True when the format has such a call here (VST3: not yet). */
+    virtual bool showParameter (int) { return false; }
+
     /** The latency the plug-in reports now. */
     virtual int latency() = 0;
 

@@ -27,11 +27,15 @@ int oversamplingParameter (PluginInstance& instance)
     return index >= 0 ? index : 4;
 }
 
-/** Waits (turning the loop) until the count of latency notifications passes before. A
-    notification is required only where the plug-in has a way to the host's UI thread. */
-void awaitLatencyNotification (PluginInstance& instance, int64_t before, const char* what, Checks& checks, bool required)
+/** Waits (turning the loop, and showing the parameter's value as hosts do) until the count of
+    latency notifications passes before. A notification is required only where the plug-in has a
+    way to the host's UI thread: a VST2 effect tells the host in answer to its next call. */
+void awaitLatencyNotification (PluginInstance& instance, int parameter, int64_t before, const char* what, Checks& checks, bool required)
 {
-    const bool arrived = RunLoop::instance().runUntil ([&] { return instance.latencyNotifications() > before; }, 5s);
+    const bool arrived = RunLoop::instance().runUntil ([&] {
+        instance.showParameter (parameter);
+        return instance.latencyNotifications() > before;
+    }, 5s);
     line ("  %s: latency now %d samples, notification %s%s", what, instance.latency(), arrived ? "received" : "NOT received in 5 s",
           required ? "" : " (not required: no way to the UI thread here)");
     if (required)
@@ -59,7 +63,7 @@ void changeLatency (PluginInstance& instance, const char* phase, bool& at4x, Che
                 });
                 automation.join();
             });
-        awaitLatencyNotification (instance, before, what.c_str(), checks, required);
+        awaitLatencyNotification (instance, os, before, what.c_str(), checks, required);
     }
 }
 } // namespace
@@ -83,8 +87,9 @@ int runHostThreads (const ScenarioArgs& args)
     runLoop (500ms);
     instance->closeEditor (0);
     runLoop (300ms);
-    // No editor: only a VST3 host context's run loop leads to the UI thread now.
-    const bool uiPath = std::string (instance->format()) == "vst3" && args.options.contextRunLoop;
+    // No editor: a VST3 host context's run loop leads to the UI thread now, and for VST2 the
+    // host's own calls there.
+    const bool uiPath = std::string (instance->format()) == "vst3" ? args.options.contextRunLoop : true;
     changeLatency (*instance, "editor closed", at4x, checks, uiPath);
     instance->stateRoundTrip();
     runLoop (300ms);

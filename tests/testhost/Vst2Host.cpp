@@ -181,6 +181,13 @@ public:
 
     void setParameterFromUi (int index, double normalized) override { automate (index, normalized); }
 
+    bool showParameter (int index) override
+    {
+        char text[256] = {};
+        dispatch ("effGetParamDisplay", effGetParamDisplay, index, 0, text, 0.0f, false);
+        return true;
+    }
+
     void automate (int index, double normalized) override
     {
         HostCallScope scope;

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <vector>
 
 using namespace KXTest;
@@ -462,36 +463,54 @@ TEST (KXShellVSTController, LatencyReachesTheRecordAndTheHost)
     FakeHost host;
     auto effect = makeEffect (host);
     const uint32_t base = effect->getPlugIn()->getLatencySamples();
+    const auto reports = [&] { return host.callsOf (KXVST2::audioMasterIOChanged); };
     host.clear();
 
-    // Automation that switches oversampling on is announced promptly, from the message thread...
+    // Automation that switches oversampling on is applied by itself, but the host hears of it
+    // only in its next call, on the thread it calls from...
     effect->setParameter (kOversamplingIndex, 0.25f);
-    ASSERT_TRUE (waitUntil ([&] { return host.callsOf (KXVST2::audioMasterIOChanged).size() == 1; }));
+    ASSERT_TRUE (settle (*effect));
+    EXPECT_TRUE (reports().empty());
+    EXPECT_EQ (effect->getAeffect()->initialDelay, int32_t (base));
+    dispatch (*effect, effGetProgram);
+    ASSERT_EQ (reports().size(), 1u);
+    EXPECT_EQ (reports()[0].thread, std::this_thread::get_id());
     EXPECT_EQ (effect->getAeffect()->initialDelay, int32_t (base + 64));
-    EXPECT_TRUE (host.callsOf (KXVST2::audioMasterIOChanged)[0].onMessageThread);
     effect->setParameter (kOversamplingIndex, 0.5f); // still on: nothing new to tell
     ASSERT_TRUE (settle (*effect));
-    EXPECT_EQ (host.callsOf (KXVST2::audioMasterIOChanged).size(), 1u);
+    dispatch (*effect, effGetProgram);
+    EXPECT_EQ (reports().size(), 1u);
     dispatch (*effect, effMainsChanged, 0, 1);
     EXPECT_EQ (effect->getAeffect()->initialDelay, int32_t (base + 64));
 
-    // ... and so is a chunk that brings another setting.
+    // ... a chunk that brings another setting is told inside the call that loads it...
     auto other = makeEffect (host);
     const auto chunk = chunkOf (*other);
     host.clear();
     EXPECT_EQ (setChunk (*effect, chunk), 1);
     EXPECT_EQ (effect->getAeffect()->initialDelay, int32_t (base));
-    EXPECT_EQ (host.callsOf (KXVST2::audioMasterIOChanged).size(), 1u);
+    EXPECT_EQ (reports().size(), 1u);
     effect->setParameter (kOversamplingIndex, 0.25f);
-    ASSERT_TRUE (waitUntil ([&] { return host.callsOf (KXVST2::audioMasterIOChanged).size() == 2; }));
+    ASSERT_TRUE (settle (*effect));
+    dispatch (*effect, effGetProgram);
+    EXPECT_EQ (reports().size(), 2u);
 
+    // ... and what the instance's controller reports outside a host call waits for the next one,
+    // which compares the instance's latency with the record.
     host.clear();
     auto* controller = effect->getPlugIn()->getParameterController();
     controller->updateLatency (base + 64); // unchanged: the host is not bothered
-    EXPECT_TRUE (host.callsOf (KXVST2::audioMasterIOChanged).empty());
+    dispatch (*effect, effGetProgram);
+    EXPECT_TRUE (reports().empty());
+    IQRAPlugIn* plugIn = effect->getPlugIn();
+    plugIn->setParameterValue (kOversamplingIndex, plugIn->normalizedToParameterValue (kOversamplingIndex, 0.0), false);
+    ASSERT_EQ (plugIn->getLatencySamples(), base);
     controller->updateLatency (base);
+    EXPECT_TRUE (reports().empty());
+    EXPECT_EQ (effect->getAeffect()->initialDelay, int32_t (base + 64));
+    dispatch (*effect, effGetProgram);
     EXPECT_EQ (effect->getAeffect()->initialDelay, int32_t (base));
-    EXPECT_EQ (host.callsOf (KXVST2::audioMasterIOChanged).size(), 1u);
+    EXPECT_EQ (reports().size(), 1u);
 }
 
 TEST (KXShellVSTController, ChangesTheInstanceMakesItselfReachGetParameter)

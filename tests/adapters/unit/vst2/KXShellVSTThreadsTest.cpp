@@ -149,19 +149,63 @@ TEST (KXShellVSTThreads, AutomationOnTheAudioThreadIsHandedOverAndAppliedInOrder
     expectRealtime (checker);
     EXPECT_EQ (driveMisses, 0);
 
-    // The parameter side applies them promptly, by itself.
+    // The parameter side applies them promptly, by itself; the host hears of the latency in its
+    // next call, on the thread it makes it from.
     ASSERT_TRUE (settle (*effect));
     IQRAPlugIn* plugIn = effect->getPlugIn();
     EXPECT_FLOAT_EQ (float (plugIn->parameterValueToNormalized (kDriveIndex, plugIn->getParameterValue (kDriveIndex))), 0.875f);
     EXPECT_FLOAT_EQ (effect->getParameter (kDriveIndex), 0.875f);
+    EXPECT_TRUE (host.callsOf (KXVST2::audioMasterIOChanged).empty()) << "no host call came yet";
+    std::thread ui ([&] { dispatch (*effect, effEditIdle); });
+    const auto uiThread = ui.get_id();
+    ui.join();
     EXPECT_EQ (effect->getAeffect()->initialDelay, int32_t (plugIn->getLatencySamples()));
     EXPECT_GT (effect->getAeffect()->initialDelay, 0);
 
-    // Every latency report reached the host from the message thread.
     const auto reports = host.callsOf (KXVST2::audioMasterIOChanged);
-    ASSERT_FALSE (reports.empty());
-    for (const auto& call : reports)
-        EXPECT_TRUE (call.onMessageThread);
+    ASSERT_EQ (reports.size(), 1u);
+    EXPECT_EQ (reports[0].thread, uiThread);
+    effect->close();
+}
+
+// With no editor open a host may call nothing for a long time: a latency change that automation
+// makes waits for the host's next call and reaches the host on the thread of that call, never on
+// the library's own threads, however long the host takes.
+TEST (KXShellVSTThreads, ALatencyChangeByAutomationWaitsForTheHostsNextCall)
+{
+    FakeHost host;
+    auto effect = openEffect (host);
+    const int32_t base = effect->getAeffect()->initialDelay;
+    host.clear();
+
+    std::thread automation ([&] { effect->setParameter (kOversamplingIndex, 0.25f); });
+    automation.join();
+    ASSERT_TRUE (settle (*effect));
+    IQRAPlugIn* plugIn = effect->getPlugIn();
+    ASSERT_EQ (plugIn->getLatencySamples(), uint32_t (base + 64));
+    std::this_thread::sleep_for (std::chrono::milliseconds (150)); // many ticks, no host call
+    EXPECT_TRUE (host.callsOf (KXVST2::audioMasterIOChanged).empty());
+    EXPECT_EQ (effect->getAeffect()->initialDelay, base);
+
+    // A call the host makes from its audio thread tells nothing; the next other one does.
+    std::thread audio ([&] { dispatch (*effect, effStartProcess); });
+    audio.join();
+    EXPECT_TRUE (host.callsOf (KXVST2::audioMasterIOChanged).empty());
+    std::thread ui ([&] {
+        char name[KXVST2::kVstMaxParamStrLen] = {};
+        dispatch (*effect, effGetParamDisplay, kDriveIndex, 0, name);
+    });
+    const auto uiThread = ui.get_id();
+    ui.join();
+    const auto reports = host.callsOf (KXVST2::audioMasterIOChanged);
+    ASSERT_EQ (reports.size(), 1u);
+    EXPECT_EQ (reports[0].thread, uiThread);
+    EXPECT_FALSE (reports[0].onMessageThread);
+    EXPECT_EQ (effect->getAeffect()->initialDelay, base + 64);
+
+    // Told once: later calls have nothing to add.
+    dispatch (*effect, effGetProgram);
+    EXPECT_EQ (host.callsOf (KXVST2::audioMasterIOChanged).size(), 1u);
     effect->close();
 }
 
@@ -295,9 +339,10 @@ std::vector<uint8_t> currentChunk (KXShellVSTEffectBase& effect)
 }
 } // namespace
 
-// A latency change reaches the host from the host's thread that loads a state and from the
-// message thread that applies automation, at the same moment: the host hears one ioChanged at a
-// time, never reads the record while it changes, and the last call tells the latest latency.
+// A latency change reaches the host from the host's thread that loads a state and, for the
+// automation the ticker applies, from another host thread's calls, at the same moment: the host
+// hears one ioChanged at a time, never reads the record while it changes, and the last call tells
+// the latest latency.
 TEST (KXShellVSTThreads, LatencyReportsOfTwoThreadsReachTheHostOneAtATime)
 {
     auto effect = std::make_unique<KXShellVST> (&SlowIOChangedHost::callback);
@@ -329,14 +374,23 @@ TEST (KXShellVSTThreads, LatencyReportsOfTwoThreadsReachTheHostOneAtATime)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
     });
+    std::thread ui ([&] {
+        while (! stop)
+        {
+            dispatch (*effect, effEditIdle);
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+    });
     for (int i = 0; i < 150; ++i)
     {
         auto chunk = i % 2 == 0 ? chunkOn : chunkOff;
-        EXPECT_EQ (effect->setChunk (chunk.data(), VstInt32 (chunk.size()), false), 1);
+        EXPECT_EQ (dispatch (*effect, effSetChunk, 0, VstIntPtr (chunk.size()), chunk.data()), 1);
     }
     stop = true;
     audio.join();
+    ui.join();
     ASSERT_TRUE (settle (*effect));
+    dispatch (*effect, effEditIdle); // what the last automation changed
 
     EXPECT_EQ (SlowIOChangedHost::mostInside.load(), 1);
     EXPECT_GT (SlowIOChangedHost::calls.load(), 2);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <future>
 #include <thread>
 
@@ -252,4 +253,43 @@ TEST (Vst2EditorThreads, ClosingFromAnotherThreadWhileTheUIThreadWaitsHandsBack)
     EXPECT_EQ (childrenAfterClose, 0);
     // Not a measure of speed: the close must not sit out the limit of a wait for the busy thread.
     EXPECT_LT (closeTook, std::chrono::milliseconds (KXShellVSTEffectEditor::kHostCallWaitMs));
+}
+
+//==============================================================================
+// While the editor is open the host's UI thread is JUCE's message thread, and JUCE's timers run
+// only when the host idles the editor. A host that idles seldom or never still gets its
+// automation applied and the processing watchdog served.
+TEST (Vst2EditorThreads, AutomationAndTheWatchdogGoOnWhenTheHostNeverIdlesTheEditor)
+{
+    ASSERT_TRUE (displayPrepared);
+    Vst2Editor e;
+    e.open();
+    e.idled = nullptr; // from here on the host never calls effEditIdle
+    ASSERT_TRUE (KX::KXMessageThread::isHostDriven());
+    KXShellVST& effect = *e.effect;
+    ASSERT_TRUE (e.ui.call ([&] {
+        dispatch (effect, effOpen);
+        effect.getAeffect()->dispatcher (effect.getAeffect(), effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        effect.getAeffect()->dispatcher (effect.getAeffect(), effSetBlockSize, 0, 64, nullptr, 0.0f);
+    }));
+
+    // Automation from the host's audio thread reaches the instance by itself.
+    IQRAPlugIn* plugIn = effect.getPlugIn();
+    const int32_t drive = plugIn->findParameterIndex (kDriveId);
+    std::thread audio ([&] { effect.setParameter (drive, 0.75f); });
+    audio.join();
+    EXPECT_TRUE (eventually ([&] { return ! effect.hasPendingHostValues(); }));
+    EXPECT_TRUE (eventually ([&] { return std::abs (plugIn->parameterValueToNormalized (drive, plugIn->getParameterValue (drive)) - 0.75) < 1.0e-6; }));
+    EXPECT_FLOAT_EQ (effect.getParameter (drive), 0.75f);
+
+    // Blocks stop coming: the watchdog asks the next block for a reset.
+    std::vector<float> in (64, 0.1f), out (64);
+    float* ins[2] = { in.data(), in.data() };
+    float* outs[2] = { out.data(), out.data() };
+    effect.processReplacing (ins, outs, 64);
+    EXPECT_TRUE (eventually ([&] { return effect.isResetRequested(); }));
+    EXPECT_TRUE (KX::KXMessageThread::isHostDriven()) << "the host drove JUCE throughout";
+
+    e.idled = e.effect.get();
+    e.close();
 }

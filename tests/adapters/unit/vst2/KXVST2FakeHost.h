@@ -25,6 +25,7 @@ struct HostCall
     VstIntPtr value;
     float opt;
     bool onMessageThread; ///< made on the library's message thread
+    std::thread::id thread; ///< the thread it was made on
 };
 
 /**
@@ -92,7 +93,7 @@ private:
             return 0;
 
         std::lock_guard<std::mutex> lock (host->mLock);
-        host->mCalls.push_back ({ opcode, index, value, opt, KXPortableMessageDispatcher::isMessageThread() });
+        host->mCalls.push_back ({ opcode, index, value, opt, KXPortableMessageDispatcher::isMessageThread(), std::this_thread::get_id() });
 
         switch (opcode)
         {
@@ -152,11 +153,15 @@ inline bool waitUntil (const std::function<bool()>& condition)
 }
 
 /** Waits until the values handed over by setParameter have reached the instance (the
-    host-value timer applies them on the message thread); false after a few seconds. */
+    host-value tick applies them on the ticker thread); false after a few seconds. */
 inline bool settle (KXShellVSTEffectBase& effect)
 {
-    // A tick that took them may still be applying them: it is done once a later post has run.
-    return waitUntil ([&] { return ! effect.hasPendingHostValues(); }) && flushMessageThread();
+    // A tick that took them may still be applying them: it is done once the count of finished
+    // ticks has grown past what it was when nothing was pending any more.
+    if (! waitUntil ([&] { return ! effect.hasPendingHostValues(); }))
+        return false;
+    const uint64_t ticks = effect.getHostValueTicks();
+    return waitUntil ([&] { return effect.getHostValueTicks() > ticks; });
 }
 
 /** Calls the effect's record dispatcher, as a host does. */
