@@ -1,5 +1,6 @@
 #include "shell/editors/KXEmbeddedWindow.h"
 
+#include "core/messaging/KXMessageThread.h"
 #include "core/support/KXLog.h"
 
 // JUCE's X connection is reached through its window system, declared with the X headers.
@@ -9,6 +10,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h>
 #include <X11/Xproto.h>
+#include <X11/Xutil.h>
 // Xlibint.h defines these as macros.
 #undef min
 #undef max
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <deque>
 #include <mutex>
+#include <string>
 
 namespace
 {
@@ -95,6 +98,70 @@ bool withPrivateConnection (Requests&& requests)
 }
 } // namespace
 
+namespace
+{
+// One colour channel of an XImage pixel, by the visual's mask, scaled to 8 bits.
+uint8_t channel (unsigned long pixel, unsigned long mask)
+{
+    if (mask == 0)
+        return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0)
+        ++shift;
+    const unsigned long max = mask >> shift;
+    return static_cast<uint8_t> (((pixel & mask) >> shift) * 255 / max);
+}
+
+bool compositorRunsOn (Display* display)
+{
+    const std::string name = "_NET_WM_CM_S" + std::to_string (DefaultScreen (display));
+    // An atom nobody interned yet was never claimed.
+    const Atom selection = XInternAtom (display, name.c_str(), True);
+    return selection != None && XGetSelectionOwner (display, selection) != None;
+}
+} // namespace
+
+juce::Image KXEmbeddedWindow::captureUncomposited (juce::Rectangle<int> area)
+{
+    juce::Image captured;
+    withPrivateConnection ([&] (Display* display) {
+        if (compositorRunsOn (display))
+            return false;
+        const int screen = DefaultScreen (display);
+        // A rectangle reaching past the root window is a BadMatch.
+        const auto onScreen = area.getIntersection ({ DisplayWidth (display, screen), DisplayHeight (display, screen) });
+        if (onScreen.isEmpty())
+            return false;
+        XImage* image = XGetImage (display, RootWindow (display, screen), onScreen.getX(), onScreen.getY(), (unsigned) onScreen.getWidth(),
+                                   (unsigned) onScreen.getHeight(), AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return false;
+        // A visual the server did not name: the usual 24-bit layout.
+        if (image->red_mask == 0 && image->green_mask == 0 && image->blue_mask == 0)
+        {
+            image->red_mask = 0xff0000;
+            image->green_mask = 0x00ff00;
+            image->blue_mask = 0x0000ff;
+        }
+        juce::Image picture (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
+        {
+            const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::writeOnly);
+            const auto offset = onScreen.getPosition() - area.getPosition();
+            for (int y = 0; y < onScreen.getHeight(); ++y)
+                for (int x = 0; x < onScreen.getWidth(); ++x)
+                {
+                    const unsigned long p = XGetPixel (image, x, y);
+                    pixels.setPixelColour (x + offset.x, y + offset.y,
+                                           juce::Colour (channel (p, image->red_mask), channel (p, image->green_mask), channel (p, image->blue_mask)));
+                }
+        }
+        XDestroyImage (image);
+        captured = picture;
+        return true;
+    });
+    return captured;
+}
+
 bool KXEmbeddedWindow::guardConnection()
 {
     auto* windowSystem = juce::XWindowSystem::getInstance();
@@ -110,6 +177,16 @@ bool KXEmbeddedWindow::hasQueuedEvents()
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
     auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
     return display != nullptr && XEventsQueued (display, QueuedAlready) > 0;
+}
+
+void KXEmbeddedWindow::dispatchQueuedEvents()
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    // JUCE's handler of the connection's descriptor takes every queued event, whether or not
+    // the descriptor shows input.
+    if (display != nullptr && XEventsQueued (display, QueuedAlready) > 0)
+        KX::KXMessageThread::dispatchDescriptor (ConnectionNumber (display));
 }
 
 void KXEmbeddedWindow::noteEmbedded (uint64_t window)

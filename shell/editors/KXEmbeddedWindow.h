@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <cstdint>
 
 /**
@@ -16,6 +18,9 @@
     rescue() takes our window out of the host's window at once, from any thread, over a
     connection of its own: unmapped and parented to the root window, where JUCE deletes it
     normally later.
+
+    captureUncomposited() reads what the screen shows under a window of ours that is about to
+    open, for a window that cannot be see-through because nothing composites it.
 */
 namespace KXEmbeddedWindow
 {
@@ -32,12 +37,25 @@ void noteEmbedded (uint64_t window);
     connection is open. */
 bool hasQueuedEvents();
 
+/** Hands JUCE the events its X connection has already read (an expose of the editor after a
+    box over it went, read ahead by a sync while the box was destroyed): a host's loop or idle
+    call that waits for the descriptor alone would leave them until the next input arrives.
+    Message thread only, inside a pump of the host's thread; nothing when no connection is open. */
+void dispatchQueuedEvents();
+
 /** Whether errors about this window are filtered (for tests). */
 bool isNotedWindow (uint64_t window);
 
 /** Unmaps window and parents it to the root window; false when no display can be opened or
     the window is 0. Any X error (a window already gone) is ignored. */
 bool rescue (uint64_t window);
+
+/** What the screen shows in area (physical pixels of the root window, clipped to it) while no
+    compositing manager runs on the default screen (none owns its _NET_WM_CM_S<n> selection):
+    then a window is not blended with what lies beneath it, and this is what the user sees
+    there. An invalid image when a compositing manager runs, or when there is no display or
+    nothing of area on the screen. Over a connection of its own; any thread. */
+juce::Image captureUncomposited (juce::Rectangle<int> area);
 
 /** Grows (or shrinks) a host's window by (dw, dh) pixels, keeping its top-left corner in its
     parent's coordinates; for a host that refuses to resize its editor window itself. False when

@@ -1,5 +1,6 @@
 #include "shell/panels/KXCallOutBox.h"
 
+#include "shell/editors/KXEmbeddedWindow.h"
 #include "widgets/colour/KXColorPicker.h"
 #include "widgets/theme/KXTheme.h"
 
@@ -47,6 +48,7 @@ KXCallOutBox* KXCallOutBox::launchWith (std::unique_ptr<juce::Component> owned, 
     auto& box = callback->getBox();
     box.mContent = &content;
     box.mDismissOnOutsideClick = dismissOnOutsideClick;
+    box.takeBackdrop();
     box.setAlwaysOnTop (true);
     box.toFront (true);
     // The modal component manager owns the callback from here on.
@@ -63,8 +65,21 @@ void KXCallOutBox::inputAttemptWhenModal()
         juce::ModalComponentManager::getInstance()->bringModalComponentsToFront (true);
 }
 
+void KXCallOutBox::takeBackdrop()
+{
+    if (! isOnDesktop() || isVisible())
+        return;
+    mBackdropArea = getScreenBounds();
+    const auto physical = juce::Desktop::getInstance().getDisplays().logicalToPhysical (mBackdropArea);
+    mBackdrop = KXEmbeddedWindow::captureUncomposited (physical);
+    if (mBackdrop.isValid())
+        setOpaque (true); // JUCE makes the window again, without an alpha channel
+}
+
 void KXCallOutBox::paint (juce::Graphics& g)
 {
+    if (mBackdrop.isValid())
+        g.drawImage (mBackdrop, (mBackdropArea - getScreenPosition()).toFloat());
     setColour (juce::Label::textColourId, getContrastColour());
     juce::CallOutBox::paint (g);
 }

@@ -11,6 +11,10 @@
     opened it, modal over the editor, in the theme's colours. It closes when the process loses
     the foreground it had, and, when asked, on a click outside.
 
+    On the desktop the box is a see-through window round its rounded panel. With no compositing
+    manager to blend it, such a window shows whatever the server had there (black, stripes), so
+    the box is then an opaque window whose margin shows the screen as it was when it opened.
+
     The box belongs to its modal callback, which the modal component manager deletes when the
     box's modal state ends (dismissed, hidden, or a click outside); the box and, for launchOwned,
     its content die with it. Message thread only.
@@ -38,6 +42,10 @@ public:
 
     juce::Component* getContent() const { return mContent; }
 
+    /** Whether the box, on the desktop with nothing to composite its window, is an opaque
+        window that paints its margin round the panel from the screen as it was when it opened. */
+    bool paintsBackdrop() const { return mBackdrop.isValid(); }
+
     /** The area the arrow was launched to point at (in the parent's coordinates, or on the
         screen without a parent). */
     juce::Rectangle<int> getTargetArea() const { return mTargetArea; }
@@ -55,7 +63,13 @@ private:
     static KXCallOutBox* launchWith (std::unique_ptr<juce::Component> owned, juce::Component& content, juce::Rectangle<int> area,
                                      juce::Component* parent, bool dismissOnOutsideClick);
 
+    /** Before the box's window is shown: when nothing composites it, takes what the screen
+        shows where it will be and makes the window opaque. */
+    void takeBackdrop();
+
     juce::Component* mContent = nullptr;
+    juce::Image mBackdrop;
+    juce::Rectangle<int> mBackdropArea; // on the screen, in logical pixels
     juce::Rectangle<int> mTargetArea;
     bool mDismissOnOutsideClick = false;
 };

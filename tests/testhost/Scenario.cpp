@@ -40,6 +40,13 @@ const std::vector<Scenario>& scenarios()
           "load, instance, editor open and close, unload, round after round: no hang, no crash, no registration left, no descriptor "
           "leaked",
           50, true, runLoadUnload },
+        { "browser-escape", "vst3 vst2",
+          "the preset browser opened by a click on the readout shows beneath it what lay there outside its panel; after Escape the "
+          "editor's pixels under it are back within 1.5 s without a pointer move",
+          30, true, runBrowserEscape },
+        { "browser-cancel", "vst3 vst2",
+          "the same, closed by a click on Cancel: the pixels under the browser are back within 1.5 s with the pointer resting there",
+          30, true, runBrowserCancel },
         { "hold", "vst3 vst2", "the editor stayed open in a focused top-level window until it was closed", 0, false, runHold },
     };
     return table;

@@ -49,6 +49,8 @@ int runHostThreads (const ScenarioArgs&);
 int runIdle (const ScenarioArgs&);
 int runSoak (const ScenarioArgs&);
 int runHold (const ScenarioArgs&);
+int runBrowserEscape (const ScenarioArgs&); // ScenariosBrowser.cpp
+int runBrowserCancel (const ScenarioArgs&);
 
 //==============================================================================
 // Helpers the scenarios share.

@@ -166,6 +166,7 @@ void KXShellVSTEffectEditor::idle()
 {
     KX::KXMessageThread::pump ([this] {
         KX::KXMessageThread::dispatchPendingMessages();
+        KXEmbeddedWindow::dispatchQueuedEvents();
         if (mBoundsPending && mView != nullptr)
             if (auto* peer = mView->getPeer())
             {

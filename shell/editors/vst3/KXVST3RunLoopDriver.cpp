@@ -40,7 +40,12 @@ public:
         // Xlib reads ahead: events it already holds leave the X connection's descriptor quiet.
         if (! hasInput (fd) && ! (KXMessageThread::isHostDriven() && KXEditorThreadCalls::isMessageThread() && KXEmbeddedWindow::hasQueuedEvents()))
             return;
-        KXMessageThread::pump ([fd] { KXMessageThread::dispatchDescriptor (fd); });
+        KXMessageThread::pump ([fd] {
+            KXMessageThread::dispatchDescriptor (fd);
+            // What this dispatch read ahead from the X connection (a sync while painting or
+            // while a box window went) shows on no descriptor: handled now, not at the next input.
+            KXEmbeddedWindow::dispatchQueuedEvents();
+        });
     }
 
 private:
@@ -147,6 +152,9 @@ void PLUGIN_API SyncTimer::onTimer()
     }
     if (! KXMessageThread::isHostDriven())
         KXMessageThread::pump ([] { KXMessageThread::dispatchPendingMessages(); });
+    // Events read ahead by a host call outside our handlers (a resize, a parameter change).
+    else if (KXEditorThreadCalls::isMessageThread() && KXEmbeddedWindow::hasQueuedEvents())
+        KXMessageThread::pump ([] { KXEmbeddedWindow::dispatchQueuedEvents(); });
 }
 } // namespace
 

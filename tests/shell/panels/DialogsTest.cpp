@@ -1,8 +1,10 @@
+#include "shell/editors/KXEmbeddedWindow.h"
 #include "shell/panels/KXCallOutBox.h"
 #include "shell/panels/KXConfirmDialog.h"
 #include "shell/panels/KXStringRequestDialog.h"
 #include "support/DisplayPreparation.h"
 #include "support/GuiTestHelpers.h"
+#include "tests/shell/panels/ScopedCompositor.h"
 #include "tests/shell/panels/ScopedForeground.h"
 #include "widgets/theme/KXTheme.h"
 
@@ -260,4 +262,55 @@ TEST (CallOutBox, LosingTheForegroundClosesWithoutCompleting)
         EXPECT_EQ (ending.completions, 1);
         EXPECT_TRUE (ending.cancelled);
     }
+}
+
+// A box on the desktop is a see-through window round its rounded panel. With nothing to
+// composite it (no compositing manager owns the screen's selection), its margin would show what
+// the server had there: it is then an opaque window that paints the screen beneath it instead.
+TEST (CallOutBox, WithoutACompositorTheBoxIsOpaqueAndItsMarginShowsWhatLayBeneath)
+{
+    ASSERT_TRUE (displayPrepared);
+    const auto red = juce::Colours::red;
+    struct Plain : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::red); }
+    };
+    std::unique_ptr<Plain> beneath;
+    onMessageThread ([&] {
+        beneath = std::make_unique<Plain>();
+        beneath->setOpaque (true);
+        beneath->setBounds (200, 200, 300, 300);
+        beneath->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        beneath->setVisible (true);
+    });
+    // On the screen, painted.
+    ASSERT_TRUE (waitOnMessageThread ([&] {
+        const auto shot = KXEmbeddedWindow::captureUncomposited ({ 250, 250, 1, 1 });
+        return shot.isValid() && shot.getPixelAt (0, 0) == red;
+    }, 3s));
+
+    for (const bool composited : { false, true })
+    {
+        auto compositor = composited ? std::make_unique<ScopedCompositor>() : nullptr;
+        ASSERT_TRUE (! composited || compositor->owns());
+        juce::Component content;
+        content.setSize (100, 60);
+        juce::Component::SafePointer<KXCallOutBox> box;
+        onMessageThread ([&] {
+            box = KXCallOutBox::launch (content, { 300, 300, 1, 1 }, nullptr, true);
+            ASSERT_NE (box, nullptr);
+            ASSERT_TRUE (box->getScreenBounds().reduced (-1).intersects (beneath->getScreenBounds()));
+            EXPECT_EQ (box->isOpaque(), ! composited) << composited;
+            EXPECT_EQ (box->paintsBackdrop(), ! composited) << composited;
+            // The corner lies outside the rounded panel.
+            const auto corner = box->createComponentSnapshot ({ 0, 0, 3, 3 }).getPixelAt (1, 1);
+            if (composited)
+                EXPECT_EQ (corner.getAlpha(), 0);
+            else
+                EXPECT_EQ (corner, red);
+            box->dismiss();
+        });
+        EXPECT_TRUE (waitOnMessageThread ([&] { return box == nullptr; }));
+    }
+    onMessageThread ([&] { beneath.reset(); });
 }
