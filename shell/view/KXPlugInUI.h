@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -82,7 +83,8 @@ public:
     IQRAPlugIn* getOwnerPlugIn() override { return mOwnerPlugIn; }
     bool buildUI() override { return true; }
     bool isBuilt() override { return mBuilt; }
-    void setSampleRate (const double& sampleRate) override { mSampleRate = sampleRate; }
+    // Any thread: a state loaded by the host, the watchdog's reset on the ticker thread.
+    void setSampleRate (const double& sampleRate) override { mSampleRate.store (sampleRate, std::memory_order_relaxed); }
     KXRect getUIBounds() override { return {}; }
     KXRect getDesignBounds() override { return {}; }
     void idle() override {}
@@ -150,7 +152,7 @@ public:
     IKXPlugInUIHost* getUIHost() const { return mUIHost; }
     IQRAPlugInEnvironment* getEnvironment() const { return mEnvironment; }
     KXPlugInUIParameterHandler* getParameterHandler() const { return mParameterHandler.get(); }
-    double getSampleRate() const { return mSampleRate; }
+    double getSampleRate() const { return mSampleRate.load (std::memory_order_relaxed); }
     bool isSettingFromUI() const { return mSettingFromUI; }
     bool getOptionFlag() const { return mOptionFlag; }
 
@@ -172,7 +174,7 @@ private:
     IKXPlugInUIHost* mUIHost = nullptr;
     bool mSettingFromUI = false;
     int mUseCounter = 0;
-    double mSampleRate = 44100.0;
+    std::atomic<double> mSampleRate { 44100.0 };
     juce::Image mBackgroundImage;
     juce::String mBackgroundImageName;
     std::vector<juce::Image> mBottomImages;

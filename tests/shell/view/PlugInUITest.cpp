@@ -320,3 +320,24 @@ TEST (PlugInUI, EnclosingPlugInUI)
         EXPECT_EQ (findEnclosingPlugInUI (&child), &top);
     });
 }
+
+// A state loaded on a host thread, or the watchdog's reset on the ticker, passes the sample rate
+// on while the editor reads it on the message thread.
+TEST (PlugInUIThreads, TheSampleRateMayChangeOnAnyThreadWhileTheEditorReadsIt)
+{
+    UIEditor* e = nullptr;
+    onMessageThread ([&] { e = new UIEditor(); });
+    std::thread host ([e] {
+        for (int i = 0; i < 500; ++i)
+            e->ui->setSampleRate (i % 2 == 0 ? 48000.0 : 96000.0);
+        e->ui->setSampleRate (88200.0);
+    });
+    double seen = 0.0;
+    for (int i = 0; i < 50; ++i)
+        onMessageThread ([&] { seen = e->ui->getSampleRate(); });
+    host.join();
+    EXPECT_TRUE (seen == 44100.0 || seen == 48000.0 || seen == 96000.0 || seen == 88200.0);
+    onMessageThread ([&] { seen = e->ui->getSampleRate(); });
+    EXPECT_EQ (seen, 88200.0);
+    onMessageThread ([&] { delete e; });
+}
