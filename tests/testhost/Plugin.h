@@ -52,6 +52,10 @@ public:
     /** The parameter with this name, or -1. */
     virtual int findParameter (const std::string& name) = 0;
 
+    /** The parameter's value as the plug-in writes it for a user (VST3 getParamNormalized and
+        getParamStringByValue; VST2 effGetParamDisplay). */
+    virtual std::string parameterText (int index) = 0;
+
     /** A parameter change from the host's UI (a control on the host's panel). */
     virtual void setParameterFromUi (int index, double normalized) = 0;
 

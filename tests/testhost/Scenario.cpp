@@ -47,6 +47,18 @@ const std::vector<Scenario>& scenarios()
         { "browser-cancel", "vst3 vst2",
           "the same, closed by a click on Cancel: the pixels under the browser are back within 1.5 s with the pointer resting there",
           30, true, runBrowserCancel },
+        { "oversampling-menu", "vst3 vst2",
+          "in a host window holding the X input focus, the O/S menu opened by a click closes on Escape and on a click outside "
+          "without a change, stays open while the pointer moves over it, and a click on 4x sets OS Ratio to 4x with the latency "
+          "notice on the host's UI thread",
+          45, true, runOversamplingMenu },
+        { "zoom-menu", "vst3 vst2",
+          "in a host window holding the X input focus, 150 % from the zoom menu makes the host's window 927 x 581 with the editor "
+          "filling it, and 100 % makes it 618 x 414 again, no black edge either time",
+          45, true, runZoomMenu },
+        { "ctrl-click-knob", "vst3 vst2",
+          "Ctrl+click on Drive, 12 and Enter set Drive to 12, and another Enter leaves it at 12 (one text box)", 40, true,
+          runCtrlClickKnob },
         { "hold", "vst3 vst2", "the editor stayed open in a focused top-level window until it was closed", 0, false, runHold },
     };
     return table;

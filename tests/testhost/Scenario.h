@@ -23,6 +23,7 @@ struct ScenarioArgs
     bool closeSecondFirst = false;
     bool quit = false;
     bool readableLoop = false; // select for reading only, not editorhost's reading and writing
+    std::string shotFolder; // editor scenarios: where pictures of the screen go; none when empty
 };
 
 /** One scenario: what it drives, which formats it applies to, what it checks. */
@@ -38,7 +39,7 @@ struct Scenario
 
 const std::vector<Scenario>& scenarios();
 
-// Scenario bodies (ScenariosLifetime.cpp, ScenariosTraffic.cpp).
+// Scenario bodies (ScenariosLifetime.cpp, ScenariosTraffic.cpp, ScenariosEditor.cpp).
 int runExitWithEditor (const ScenarioArgs&);
 int runModuleExitAttached (const ScenarioArgs&);
 int runCloseOtherThread (const ScenarioArgs&);
@@ -51,6 +52,10 @@ int runSoak (const ScenarioArgs&);
 int runHold (const ScenarioArgs&);
 int runBrowserEscape (const ScenarioArgs&); // ScenariosBrowser.cpp
 int runBrowserCancel (const ScenarioArgs&);
+// ScenariosEditor.cpp: a user's clicks and keys in the editor, through XTest.
+int runOversamplingMenu (const ScenarioArgs&);
+int runZoomMenu (const ScenarioArgs&);
+int runCtrlClickKnob (const ScenarioArgs&);
 
 //==============================================================================
 // Helpers the scenarios share.

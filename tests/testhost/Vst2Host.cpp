@@ -166,17 +166,31 @@ public:
         dispatch ("effSetChunk", effSetChunk, 0, size, copy.data());
     }
 
+    /** By the full name of effGetParameterProperties, as hosts do; effGetParamName's field holds
+        only 8 bytes. */
     int findParameter (const std::string& name) override
     {
         for (int i = 0; i < mEffect->numParams; ++i)
         {
+            KXVST2::VstParameterProperties properties {};
             char buffer[256] = {};
             HostCallScope scope;
-            mEffect->dispatcher (mEffect, effGetParamName, i, 0, buffer, 0.0f);
-            if (name == buffer)
+            if (mEffect->dispatcher (mEffect, KXVST2::effGetParameterProperties, i, 0, &properties, 0.0f) != 0)
+                std::memcpy (buffer, properties.label, sizeof (properties.label));
+            else
+                mEffect->dispatcher (mEffect, effGetParamName, i, 0, buffer, 0.0f);
+            if (name == std::string (buffer, strnlen (buffer, sizeof (buffer) - 1)))
                 return i;
         }
         return -1;
+    }
+
+    std::string parameterText (int index) override
+    {
+        char buffer[256] = {};
+        HostCallScope scope;
+        mEffect->dispatcher (mEffect, effGetParamDisplay, index, 0, buffer, 0.0f);
+        return std::string (buffer, strnlen (buffer, sizeof (buffer) - 1));
     }
 
     void setParameterFromUi (int index, double normalized) override { automate (index, normalized); }

@@ -161,6 +161,16 @@ public:
         return -1;
     }
 
+    std::string parameterText (int index) override
+    {
+        HostCallScope scope;
+        const Vst::ParamID id = parameterId (index);
+        Vst::String128 value {};
+        if (mController->getParamStringByValue (id, mController->getParamNormalized (id), value) != kResultOk)
+            return {};
+        return toAscii (value);
+    }
+
     void setParameterFromUi (int index, double normalized) override
     {
         const Vst::ParamID id = parameterId (index);

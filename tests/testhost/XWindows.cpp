@@ -112,6 +112,14 @@ void HostWindow::resize (int width, int height)
     XSync (mHost.mDisplay, False);
 }
 
+void HostWindow::move (int x, int y)
+{
+    if (mWindow == 0)
+        return;
+    XMoveWindow (mHost.mDisplay, mWindow, x, y);
+    XSync (mHost.mDisplay, False);
+}
+
 void HostWindow::destroy()
 {
     if (mWindow == 0)

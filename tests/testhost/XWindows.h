@@ -59,6 +59,10 @@ public:
     /** Resizes the window (and waits for the server to have done it). */
     void resize (int width, int height);
 
+    /** Moves the window to a point of the screen (no window manager on a test display places
+        it), and waits for the server to have done it. */
+    void move (int x, int y);
+
     /** Destroys the window now, before the plug-in is told (XDestroyWindow, XSync). */
     void destroy();
     bool isDestroyed() const { return mWindow == 0; }

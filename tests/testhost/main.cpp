@@ -42,6 +42,7 @@ void usage()
                  "  --context-runloop      VST3: the host context offers the run loop too\n"
                  "  --loop editorhost|readable   select descriptors for writing too (default), or for reading only\n"
                  "  --repeat N             run the watched child N times; the first failure ends the run\n"
+                 "  --shots DIR            editor scenarios: pictures of the screen (PPM) at their main moments\n"
                  "  --slow                 five times the time limits (a sanitized build)\n"
                  "  --no-fork              run in this process instead of a watched child\n");
 }
@@ -72,7 +73,7 @@ bool parseArgs (int argc, char** argv, ScenarioArgs& args, bool& noFork, int& re
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         bool ok = true;
         const bool takesValue = option == "--seconds" || option == "--rounds" || option == "--instances" || option == "--idle-hz"
-                                || option == "--loop" || option == "--repeat";
+                                || option == "--loop" || option == "--repeat" || option == "--shots";
         if (takesValue)
             ++i;
         if (option == "--seconds")
@@ -95,6 +96,12 @@ bool parseArgs (int argc, char** argv, ScenarioArgs& args, bool& noFork, int& re
         {
             ok = value != nullptr && (std::strcmp (value, "editorhost") == 0 || std::strcmp (value, "readable") == 0);
             args.readableLoop = ok && std::strcmp (value, "readable") == 0;
+        }
+        else if (option == "--shots")
+        {
+            ok = value != nullptr && value[0] != 0;
+            if (ok)
+                args.shotFolder = value;
         }
         else if (option == "--no-fork")
             noFork = true;

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace KXTestHost
+{
+/** A user at the display: pointer moves, clicks and keys through the XTest extension (the
+    server delivers them as it delivers a real device's: to the window under the pointer or to
+    the focus window), and what the screen shows through XGetImage.
+
+    It has an X connection of its own and is meant for a thread of its own, as a user is not
+    the host: a plug-in that runs a modal loop inside a host call (a popup menu) keeps the
+    host's UI thread until the menu closes, and the clicks that close it must come from
+    elsewhere. Every event is flushed to the server (XSync), then the thread sleeps a little, as
+    a hand would. One thread at a time. */
+class XInput
+{
+public:
+    XInput();
+    ~XInput();
+
+    XInput (const XInput&) = delete;
+    XInput& operator= (const XInput&) = delete;
+
+    /** The display could be opened and offers XTest. */
+    bool available() const { return mAvailable; }
+
+    /** A point of window in root (screen) coordinates. */
+    struct Point
+    {
+        int x = 0, y = 0;
+    };
+    Point toScreen (::Window window, int x, int y) const;
+
+    /** Moves the pointer to a point of the screen, then pauses. */
+    void moveTo (Point to, std::chrono::milliseconds wait = std::chrono::milliseconds (30));
+
+    /** Moves the pointer from where it is to a point in steps of about 4 pixels, pausing between
+        them, as a hand does (a menu sees every intermediate position). */
+    void glideTo (Point to, std::chrono::milliseconds perStep = std::chrono::milliseconds (15));
+
+    /** Presses or releases a mouse button (1 left, 3 right) where the pointer is, then pauses. */
+    void button (unsigned buttonNumber, bool press, std::chrono::milliseconds wait = std::chrono::milliseconds (30));
+
+    /** Press and release of the left button where the pointer is. */
+    void click (std::chrono::milliseconds hold = std::chrono::milliseconds (60));
+
+    /** Presses or releases the key that gives keysym (XK_...). */
+    void key (unsigned long keysym, bool press, std::chrono::milliseconds wait = std::chrono::milliseconds (20));
+
+    /** Press and release of one key. */
+    void tap (unsigned long keysym);
+
+    /** Taps the keys of plain text (digits, letters, '.', '-'). */
+    void type (const std::string& text);
+
+    /** The window that has the X input focus now. */
+    ::Window focus() const;
+
+    /** The pointer's position on the screen. */
+    Point pointer() const;
+
+    /** Pixels of a rectangle of a window, as 0xRRGGBB (any visual, palettes included). Empty
+        when the window or the rectangle is not there. */
+    struct Picture
+    {
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels;
+        uint32_t at (int x, int y) const { return pixels[(size_t) y * (size_t) width + (size_t) x]; }
+        bool empty() const { return pixels.empty(); }
+    };
+    Picture grab (::Window window, int x, int y, int width, int height) const;
+
+    /** Writes a picture of the whole screen as a binary PPM file; false when it cannot. */
+    bool saveScreen (const std::string& path) const;
+
+    /** A child window of a window, as the server has it now. */
+    struct Child
+    {
+        ::Window id = 0;
+        int x = 0, y = 0, width = 0, height = 0;
+        bool viewable = false;
+    };
+    std::vector<Child> children (::Window window) const;
+
+    /** The top-level windows on the screen that are mapped and ask the window manager to leave
+        them alone (override-redirect: popup menus, tooltips). */
+    std::vector<Child> popups() const;
+
+    /** Sleeps, as a hand between two moves. */
+    static void pause (std::chrono::milliseconds time);
+
+private:
+    Display* mDisplay = nullptr;
+    bool mAvailable = false;
+};
+} // namespace KXTestHost
