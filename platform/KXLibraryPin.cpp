@@ -8,7 +8,15 @@ namespace KX
 {
 namespace
 {
+// Constant-initialised and trivially destroyed: still readable when every other static is gone.
 std::atomic<bool> gPinned { false };
+std::atomic<bool> gExiting { false };
+
+// Made when the library is pinned, so exit() destroys it before every static made earlier.
+struct ExitWatch
+{
+    ~ExitWatch() { gExiting = true; }
+};
 } // namespace
 
 bool KXLibraryPin::keepThisLibraryLoaded()
@@ -22,6 +30,8 @@ bool KXLibraryPin::keepThisLibraryLoaded()
     // never closed: that reference is the pin.
     if (dlopen (info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) == nullptr)
         return false;
+    static ExitWatch watch;
+    (void) watch;
     gPinned = true;
     return true;
 }
@@ -29,5 +39,10 @@ bool KXLibraryPin::keepThisLibraryLoaded()
 bool KXLibraryPin::isPinned()
 {
     return gPinned.load();
+}
+
+bool KXLibraryPin::isExiting()
+{
+    return gExiting.load();
 }
 } // namespace KX

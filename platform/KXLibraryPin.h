@@ -13,6 +13,10 @@ namespace KX
 
     There is no way back: once pinned, the library stays for the life of the process. Safe from
     any thread; pinning twice does no more than pinning once.
+
+    A pinned library's statics are destroyed at exit(), and a host may let go of an object of
+    ours only after that, from a static destructor of its own: isExiting() tells the code such
+    a late release runs to leave every static of ours alone.
 */
 class KXLibraryPin
 {
@@ -23,5 +27,10 @@ public:
 
     /** Whether an earlier call pinned it. */
     static bool isPinned();
+
+    /** True once exit() has begun to destroy the statics of the pinned library: the statics
+        made before it was pinned (all but those made later) are gone or going. False in a
+        library never pinned, whose statics go with the host's dlclose. */
+    static bool isExiting();
 };
 } // namespace KX
