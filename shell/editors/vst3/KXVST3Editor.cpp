@@ -4,7 +4,6 @@
 #include "core/messaging/KXPortableMessage.h"
 #include "core/messaging/KXPortableMessageDispatcher.h"
 #include "core/model/IQRAPlugIn.h"
-#include "platform/KXLibraryPin.h"
 #include "shell/editors/KXEditorThreadCalls.h"
 #include "shell/editors/KXEmbeddedWindow.h"
 #include "shell/editors/vst3/KXVST3RunLoopDriver.h"
@@ -126,7 +125,8 @@ KXVST3Editor::~KXVST3Editor()
         // content that could not be deleted in time stays as it is, JUCE's objects are gone.
         (void) mContentWrapper.release();
         --gLiveEditors;
-        // At exit() after our statics: the effect must not die now (its release knows).
+        // At exit() after our statics the effect must not die now: its release knows
+        // (KXLibraryPin::isExiting).
         mAdapter->release();
         return;
     }
