@@ -13,6 +13,7 @@
 #include "core/model/QRAAudioBlock.h"
 #include "core/presets/KXGenericPreset.h"
 #include "core/support/KXChannelLayouts.h"
+#include "platform/KXLibraryPin.h"
 #include "shell/editors/vst3/KXVST3Editor.h"
 
 #include "base/source/updatehandler.h"
@@ -27,6 +28,7 @@
 
 #include <bit>
 #include <cstdio>
+#include <atomic>
 #include <new>
 
 using namespace Steinberg;
@@ -89,9 +91,20 @@ FUnknown* createKXShellVST3 (void*)
     return static_cast<IAudioProcessor*> (effect);
 }
 
+namespace
+{
+std::atomic<int> gLiveEffects { 0 };
+} // namespace
+
+int getNumLiveVST3Effects()
+{
+    return gLiveEffects.load();
+}
+
 //==============================================================================
 KXShellVST3::KXShellVST3()
 {
+    ++gLiveEffects;
     // The environment asks the adapter constructed last.
     {
         QRATransportCallbacks callbacks;
@@ -137,6 +150,7 @@ KXShellVST3::~KXShellVST3()
     if (mPlugIn != nullptr)
         mPlugIn->release();
     mPlugIn = nullptr;
+    --gLiveEffects;
 }
 
 //==============================================================================
@@ -601,6 +615,11 @@ uint32 PLUGIN_API KXShellVST3::release()
     if (left != 0)
         return static_cast<uint32> (left);
     refCount = -1000;
+    // A host that unloaded us with this effect still held lets go of it from its own static
+    // destructors at exit(), after ours ran: the environment and the type group this effect would
+    // leave are gone, and the process ends anyway.
+    if (KX::KXLibraryPin::isExiting())
+        return 0;
     delete this;
     return 0;
 }

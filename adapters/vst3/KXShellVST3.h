@@ -295,3 +295,6 @@ std::string makeBusName (Steinberg::Vst::SpeakerArrangement arrangement, bool in
 /** The create function of the effect class: a new KXShellVST3 as its IAudioProcessor
     interface (the creation reference is the caller's); null when it cannot be allocated. */
 Steinberg::FUnknown* createKXShellVST3 (void* context);
+
+/** Number of VST3 effects (KXShellVST3) alive in the process. */
+int getNumLiveVST3Effects();

@@ -3,8 +3,7 @@
 #include "core/messaging/KXPortableMessage.h"
 #include "core/messaging/KXPortableMessageDispatcher.h"
 #include "core/support/KXLog.h"
-
-#include <dlfcn.h>
+#include "platform/KXLibraryPin.h"
 
 #include <algorithm>
 #include <atomic>
@@ -23,18 +22,6 @@ struct KXUpdateCheckThread::Shared
     bool finished = false;     // guarded by mutex
     AnswerHandler onAnswer;    // guarded by mutex; null once the owner let go
 };
-
-namespace
-{
-/* A worker left behind runs code of this library until it ends. A host unloads the library soon
-   after the last release, so the library pins itself: it stays mapped until the process ends. */
-void keepThisLibraryLoaded()
-{
-    Dl_info info {};
-    if (dladdr (reinterpret_cast<const void*> (&keepThisLibraryLoaded), &info) != 0 && info.dli_fname != nullptr)
-        dlopen (info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-}
-} // namespace
 
 KXUpdateCheckThread::KXUpdateCheckThread (Request request, AnswerHandler onAnswer, int stopWaitMs)
     : mShared (std::make_shared<Shared>()), mStopWaitMs (stopWaitMs)
@@ -67,7 +54,9 @@ KXUpdateCheckThread::~KXUpdateCheckThread()
 
     // Never killed: it ends when its transport returns and then only touches its own state.
     mThread.detach();
-    keepThisLibraryLoaded();
+    // It runs code of this library until it ends, and a host unloads the library soon after the
+    // last release.
+    KX::KXLibraryPin::keepThisLibraryLoaded();
     logMessage (1, "Error: the update check's worker did not stop within %d ms; it is left to end on its own", mStopWaitMs);
 }
 

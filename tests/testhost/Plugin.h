@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,12 @@ public:
     /** Forgets the open editors without a word to the plug-in, their windows left standing: a
         host that ends the instance or unloads the module while a view is still attached. */
     virtual void abandonEditors() {}
+
+    /** VST3: takes the open editors out of the instance's hands, still attached, and one more
+        reference to the component and to the controller; the answer releases them all, views
+        first. A host whose statics let go of such references at exit(), after it unloaded the
+        module (Steinberg's editorhost with two windows). VST2: nothing to release. */
+    virtual std::function<void()> keepForLateRelease() { return [] {}; }
 
     /** Saves the state and loads it back (VST3: getState and setState of the component, the
         controller's setComponentState; VST2: effGetChunk, effSetChunk). */

@@ -22,6 +22,7 @@ struct ScenarioArgs
     int instances = 4;
     bool closeSecondFirst = false;
     bool quit = false;
+    bool releaseAfterUnload = false; // module-exit-attached: the attached view and the instance go after the unload
     bool readableLoop = false; // select for reading only, not editorhost's reading and writing
     std::string shotFolder; // editor scenarios: where pictures of the screen go; none when empty
 };

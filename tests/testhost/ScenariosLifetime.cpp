@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 namespace KXTestHost
@@ -45,9 +46,32 @@ int runExitWithEditor (const ScenarioArgs& args)
     std::exit (0);
 }
 
+namespace
+{
+/** What the host lets go of at exit(): set after the load, released by a handler registered
+    before it, so that it runs after the library's own static destructors, as a static of
+    editorhost's does. */
+std::function<void()>& releasedAtExit()
+{
+    static auto* held = new std::function<void()>;
+    return *held;
+}
+
+void releaseAtExit()
+{
+    if (! releasedAtExit())
+        return;
+    line ("step: exit() releases the attached view, the component and the controller");
+    releasedAtExit()();
+    line ("  released");
+}
+} // namespace
+
 int runModuleExitAttached (const ScenarioArgs& args)
 {
     Checks checks;
+    if (args.releaseAfterUnload && args.quit)
+        std::atexit (releaseAtExit);
     auto library = loadLibrary (args);
     auto instance = createInstance (*library);
     const int baseline = printRegistrations ("before the views");
@@ -61,16 +85,34 @@ int runModuleExitAttached (const ScenarioArgs& args)
     instance->releaseEditor (first);
     runLoop (500ms);
     printRegistrations ("with one view attached");
-    instance->abandonEditors();
+    // Steinberg's editorhost keeps the other view (and through it the instance) in a static of
+    // its own, which lets go of it at exit(), after the module was unloaded.
+    std::function<void()> lateRelease;
+    if (args.releaseAfterUnload)
+        lateRelease = instance->keepForLateRelease();
+    else
+        instance->abandonEditors();
     step ("terminate and release the instance (a view still attached)", [&] { instance.reset(); });
     library->unload();
-    line ("  the library is %s", library->stillMapped() ? "still mapped" : "unmapped");
+    const bool mapped = library->stillMapped();
+    line ("  the library is %s", mapped ? "still mapped" : "unmapped");
     const int left = printRegistrations ("after ModuleExit and dlclose");
     checks.expect (left <= baseline,
                    text ("%d run-loop registration(s) left after ModuleExit: the host would call or release them in unloaded code",
                          left - baseline));
     // Their code is gone: the host must never call them again.
     RunLoop::instance().abandonRegistrations();
+    if (lateRelease)
+    {
+        checks.expect (mapped, "the library was unmapped while a view and the instance of it were still held");
+        if (args.quit)
+            releasedAtExit() = std::move (lateRelease);
+        else
+        {
+            step ("release the attached view, the component and the controller after the unload", lateRelease);
+            checks.expect (printRegistrations ("after the late release") <= baseline, "the late release registered with the run loop");
+        }
+    }
     if (args.quit)
     {
         line ("step: exit(%d) right after the unload", checks.passed() ? 0 : 1);

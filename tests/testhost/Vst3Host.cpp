@@ -9,6 +9,7 @@
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 
 #include <cmath>
+#include <utility>
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -126,6 +127,32 @@ public:
             e.view = nullptr;
             (void) e.window.release(); // stays open, as the host's window would
         }
+    }
+
+    std::function<void()> keepForLateRelease() override
+    {
+        std::vector<IPlugView*> views;
+        for (auto& e : mEditors)
+        {
+            if (e.view == nullptr)
+                continue;
+            e.frame->mView = nullptr;
+            e.frame->mWindow = nullptr;
+            views.push_back (std::exchange (e.view, nullptr));
+            (void) e.window.release(); // stays open, as the host's window would
+        }
+        {
+            HostCallScope scope;
+            mComponent->addRef();
+            mController->addRef();
+        }
+        return [views, component = mComponent, controller = mController] {
+            HostCallScope scope;
+            for (auto* view : views)
+                view->release();
+            controller->release();
+            component->release();
+        };
     }
 
     void stateRoundTrip() override

@@ -39,6 +39,7 @@ void usage()
                  "  --idle-hz N            VST2 effEditIdle calls per second, 0 never (default 30)\n"
                  "  --close-second-first   two-views: close the second view first\n"
                  "  --quit                 module-exit-attached: exit() right after the unload\n"
+                 "  --release-after-unload module-exit-attached: release the attached view and the instance after it\n"
                  "  --context-runloop      VST3: the host context offers the run loop too\n"
                  "  --loop editorhost|readable   select descriptors for writing too (default), or for reading only\n"
                  "  --repeat N             run the watched child N times; the first failure ends the run\n"
@@ -90,6 +91,8 @@ bool parseArgs (int argc, char** argv, ScenarioArgs& args, bool& noFork, int& re
             args.closeSecondFirst = true;
         else if (option == "--quit")
             args.quit = true;
+        else if (option == "--release-after-unload")
+            args.releaseAfterUnload = true;
         else if (option == "--context-runloop")
             args.options.contextRunLoop = true;
         else if (option == "--loop")

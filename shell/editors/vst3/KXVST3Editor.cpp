@@ -15,15 +15,38 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 using namespace Steinberg;
 
 namespace
 {
 std::atomic<int> gLiveEditors { 0 };
+
+// The live editors, for a module exit that finds some still held.
+struct LiveEditors
+{
+    std::mutex lock;
+    std::vector<KXVST3Editor*> editors;
+};
+
+LiveEditors& liveEditors()
+{
+    static auto* s = new LiveEditors; // never destroyed: a view may be released at exit, after our statics
+    return *s;
+}
+
+bool isLive (KXVST3Editor* editor)
+{
+    auto& live = liveEditors();
+    std::lock_guard<std::mutex> guard (live.lock);
+    return std::find (live.editors.begin(), live.editors.end(), editor) != live.editors.end();
+}
 
 bool isMessageThread()
 {
@@ -84,10 +107,29 @@ KXVST3Editor::KXVST3Editor (KXShellVST3* adapter)
     mAdapter->addRef();
     acquireSharedTooltipWindow();
     ++gLiveEditors;
+    auto& live = liveEditors();
+    std::lock_guard<std::mutex> guard (live.lock);
+    live.editors.push_back (this);
 }
 
 KXVST3Editor::~KXVST3Editor()
 {
+    {
+        auto& live = liveEditors();
+        std::lock_guard<std::mutex> guard (live.lock);
+        live.editors.erase (std::remove (live.editors.begin(), live.editors.end(), this), live.editors.end());
+    }
+    if (mUnloaded.load())
+    {
+        // Released after the module exit, JUCE stopped (or stopping) and the run loop let go:
+        // content that could not be deleted in time stays as it is, JUCE's objects are gone.
+        (void) mContentWrapper.release();
+        --gLiveEditors;
+        // At exit() after our statics the effect must not die now: its release knows
+        // (KXLibraryPin::isExiting).
+        mAdapter->release();
+        return;
+    }
     // A host that releases the view without removing it first.
     stopTimer();
     cancelPendingUpdate();
@@ -97,10 +139,53 @@ KXVST3Editor::~KXVST3Editor()
     if (mContentWrapper != nullptr)
         mContentWrapper->removeFromDesktop();
     leaveRunLoop();
-    releaseSharedTooltipWindow();
+    if (mHoldsTooltipUse.exchange (false))
+        releaseSharedTooltipWindow();
     mContentWrapper.reset();
     mAdapter->release();
     --gLiveEditors;
+}
+
+void KXVST3Editor::letGoBeforeUnload()
+{
+    // JUCE's part on its message thread, where the deletions of editors run too: an editor
+    // found live there stays alive while this runs.
+    KXEditorThreadCalls::runAndWait ([] {
+        std::vector<KXVST3Editor*> editors;
+        {
+            auto& live = liveEditors();
+            std::lock_guard<std::mutex> guard (live.lock);
+            editors = live.editors;
+        }
+        for (auto* editor : editors)
+            if (isLive (editor))
+                editor->dropContentForUnload();
+    }, kHostCallWaitMs);
+
+    // The run loop on the host's thread, as removed does. A deletion posted before waits here.
+    auto& live = liveEditors();
+    std::lock_guard<std::mutex> guard (live.lock);
+    for (auto* editor : live.editors)
+    {
+        editor->mUnloaded = true;
+        editor->leaveRunLoop();
+    }
+}
+
+void KXVST3Editor::dropContentForUnload()
+{
+    mUnloaded = true;
+    stopTimer();
+    cancelPendingUpdate();
+    ++mAttachment;
+    mRelayoutDue = false;
+    mResizePending = false;
+    if (mContentWrapper != nullptr)
+        mContentWrapper->removeFromDesktop();
+    mEmbeddedWindow = 0;
+    mContentWrapper.reset();
+    if (mHoldsTooltipUse.exchange (false))
+        releaseSharedTooltipWindow();
 }
 
 void KXVST3Editor::leaveRunLoop()
@@ -121,7 +206,9 @@ uint32 PLUGIN_API KXVST3Editor::release()
         return static_cast<uint32> (left);
 
     refCount = -1000;
-    if (! isMessageThread())
+    // After the module exit nothing is posted: the loop is gone, and at exit() so is the
+    // dispatcher.
+    if (! isMessageThread() && ! mUnloaded.load())
     {
         // Components and timers belong to the message thread: the deletion goes there.
         auto* self = this;
@@ -147,7 +234,7 @@ bool KXVST3Editor::runOnMessageThreadAndWait (std::function<void (KXVST3Editor&)
 
 void KXVST3Editor::ensureContent()
 {
-    if (mContentWrapper == nullptr)
+    if (mContentWrapper == nullptr && ! mUnloaded.load())
     {
         mContentWrapper = std::make_unique<ContentWrapperComponent> (*this);
         resizeHostWindow();
@@ -167,7 +254,7 @@ tresult PLUGIN_API KXVST3Editor::isPlatformTypeSupported (FIDString type)
 
 tresult PLUGIN_API KXVST3Editor::attached (void* parent, FIDString type)
 {
-    if (parent == nullptr || isPlatformTypeSupported (type) != kResultOk)
+    if (parent == nullptr || isPlatformTypeSupported (type) != kResultOk || mUnloaded.load())
         return kResultFalse;
 
     if (mRunLoop == nullptr && plugFrame != nullptr)
@@ -195,7 +282,7 @@ void KXVST3Editor::embed (void* parent, uint64_t attachment)
 {
     // Posted while our thread was busy, and the host removed the view (and may have destroyed
     // its window) before it ran.
-    if (mAttachment.load() != attachment)
+    if (mAttachment.load() != attachment || mUnloaded.load())
         return;
     ensureContent();
     KXEmbeddedWindow::guardConnection();
@@ -233,6 +320,8 @@ void KXVST3Editor::takeOffDesktop()
 tresult PLUGIN_API KXVST3Editor::removed()
 {
     ++mAttachment;
+    if (mUnloaded.load())
+        return CPluginView::removed(); // its content and its run loop went with the module
     // Removed from another thread than the one driving JUCE: JUCE goes back to our thread
     // first, so that taking the content off does not wait for a host thread that may be
     // waiting for this call.

@@ -112,6 +112,15 @@ public:
         elsewhere). */
     Steinberg::uint32 PLUGIN_API release() override;
 
+    /** The module is about to be unloaded while views are still alive (a host that releases
+        them afterwards, perhaps from its static destructors at exit()). Each live view takes
+        its content off the host's window and deletes it on JUCE's message thread, which still
+        runs (waiting a bounded time), and ends its use of the host's run loop on the calling
+        thread (the host's, in its module exit). From then on a view makes no content again,
+        calls neither JUCE nor the host's run loop, and its late release only frees what is
+        its own. */
+    static void letGoBeforeUnload();
+
 private:
     class ContentWrapperComponent;
 
@@ -132,6 +141,9 @@ private:
 
     /** Ends this view's use of the host's run loop (once). */
     void leaveRunLoop();
+
+    /** For letGoBeforeUnload, on the message thread: the content and every JUCE use go. */
+    void dropContentForUnload();
 
     /** Runs fn as JUCE's message thread: at once when this thread is it, else posted (the
         editor is kept alive until it ran). */
@@ -158,6 +170,10 @@ private:
     std::unique_ptr<ContentWrapperComponent> mContentWrapper;
     Steinberg::IPtr<Steinberg::Linux::IRunLoop> mRunLoop;
     std::atomic<uint64_t> mEmbeddedWindow { 0 };
+    // Set when the module let go of JUCE (letGoBeforeUnload): nothing of JUCE's or of the
+    // host's run loop may be called any more.
+    std::atomic<bool> mUnloaded { false };
+    std::atomic<bool> mHoldsTooltipUse { true };
     std::atomic<int> mContentWidth { 0 };
     std::atomic<int> mContentHeight { 0 };
 };

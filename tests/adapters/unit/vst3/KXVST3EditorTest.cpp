@@ -2,6 +2,7 @@
 #include "core/model/IQRAPlugIn.h"
 #include "shell/editors/vst3/KXVST3Editor.h"
 #include "shell/editors/vst3/KXVST3RunLoopDriver.h"
+#include "shell/view/KXSharedTooltipWindow.h"
 #include "shell/view/KXShell_ViewComponent.h"
 #include "support/DisplayPreparation.h"
 #include "support/GuiTestHelpers.h"
@@ -512,4 +513,44 @@ TEST (Vst3EditorThreads, TheModuleLeavingLetsGoOfTheHostsRunLoop)
     f.close();
     EXPECT_FALSE (KX::KXMessageThread::isHostDriven());
     EXPECT_EQ (f.host->handlerCount(), 0u);
+}
+
+// The same host releases that view only after the module exit: the view lets go of its content
+// and the run loop in the exit, makes nothing anew afterwards, and its late release frees the
+// rest without JUCE and without the host's loop.
+TEST (Vst3EditorThreads, AViewReleasedAfterTheModuleExitLetGoOfJuceAndTheRunLoopInTheExit)
+{
+    ASSERT_TRUE (displayPrepared);
+    const int tooltipUses = getSharedTooltipWindowUseCount();
+    EditorFixture f (true);
+    f.open();
+    ASSERT_TRUE (eventually ([&] { return f.host->childWindowCount() == 1; }));
+    ASSERT_GT (f.host->handlerCount(), 0u);
+    ASSERT_EQ (getSharedTooltipWindowUseCount(), tooltipUses + 1);
+
+    ASSERT_TRUE (f.host->call ([] { KXVST3Editor::letGoBeforeUnload(); }));
+    EXPECT_EQ (f.host->handlerCount(), 0u);
+    EXPECT_EQ (f.host->timerCount(), 0u);
+    EXPECT_EQ (KX::KXVST3RunLoopDriver::getNumDrivenViews(), 0);
+    EXPECT_FALSE (KX::KXMessageThread::isHostDriven());
+    EXPECT_EQ (f.host->childWindowCount(), 0) << "the content left the host's window in the exit";
+    EXPECT_EQ (getSharedTooltipWindowUseCount(), tooltipUses);
+    bool contentLeft = true;
+    ASSERT_TRUE (KXTest::runOnMessageThread ([&] { contentLeft = f.editor()->getContentWrapper() != nullptr; }));
+    EXPECT_FALSE (contentLeft);
+
+    ASSERT_TRUE (f.host->call ([&] {
+        ViewRect size;
+        EXPECT_EQ (f.view->getSize (&size), kResultOk) << "the size agreed before";
+        EXPECT_EQ (size.getWidth(), f.firstSize.getWidth());
+        EXPECT_EQ (f.view->attached (f.host->parentWindow(), "X11EmbedWindowID"), kResultFalse);
+        EXPECT_EQ (f.view->removed(), kResultOk);
+        // The last release, on the host's thread: no deletion is posted to a loop that is gone.
+        f.view = nullptr;
+        EXPECT_EQ (getNumLiveVST3Editors(), 0);
+    }));
+    EXPECT_EQ (f.host->handlerCount(), 0u);
+    EXPECT_EQ (f.host->timerCount(), 0u);
+    EXPECT_EQ (f.host->childWindowCount(), 0);
+    EXPECT_EQ (getSharedTooltipWindowUseCount(), tooltipUses);
 }
