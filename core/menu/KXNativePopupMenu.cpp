@@ -1,9 +1,38 @@
 #include "core/menu/KXNativePopupMenu.h"
 
+#include <atomic>
+
 namespace
 {
 KXNativePopupMenu::Chooser* chooser = nullptr;
-}
+std::atomic<void (*)()> whileShowing { nullptr };
+
+// Often enough that a click's release is seen well within the time after which the menu takes a
+// release as the end of a drag (250 ms).
+constexpr int kWhileShowingPeriodMs = 5;
+
+/** Runs the work handed to setWhileShowing for its lifetime. */
+class WhileShowingTimer : private juce::Timer
+{
+public:
+    WhileShowingTimer()
+    {
+        if (whileShowing.load() != nullptr)
+            startTimer (kWhileShowingPeriodMs);
+    }
+
+    ~WhileShowingTimer() override { stopTimer(); }
+
+private:
+    void timerCallback() override
+    {
+        if (auto* work = whileShowing.load())
+            work();
+    }
+};
+} // namespace
+
+void KXNativePopupMenu::setWhileShowing (void (*work)()) { whileShowing.store (work); }
 
 void KXNativePopupMenu::setChooser (Chooser* c) { chooser = c; }
 KXNativePopupMenu::Chooser* KXNativePopupMenu::getChooser() { return chooser; }
@@ -166,6 +195,7 @@ int32_t KXNativePopupMenu::showAt (juce::Point<int> pointer, int32_t currentId)
 
    #if JUCE_MODAL_LOOPS_PERMITTED
     auto menu = createNativeMenu();
+    const WhileShowingTimer whileShowingWork;
     const int result = menu.showMenu (getPlacement (menu, pointer, currentId));
     return result > 0 ? result : 0;
    #else

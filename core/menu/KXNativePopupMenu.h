@@ -54,6 +54,13 @@ public:
     static void setChooser (Chooser* chooser);
     static Chooser* getChooser();
 
+    /** Work run on the message thread every few milliseconds while a system menu shows (null:
+        none). The editor shell hands JUCE the X events its connection has read ahead: the menu's
+        own loop waits for the descriptor alone, so the release of the click that opened the
+        menu would wait there for the next input, and the menu, still seeing the button down,
+        would take that input's release as the end of a drag and pick the row under the pointer. */
+    static void setWhileShowing (void (*work)());
+
     struct Item
     {
         /** Returned when the item is chosen; -1 for a sub-menu entry; none for a separator. */

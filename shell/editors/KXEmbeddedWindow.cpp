@@ -7,6 +7,8 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "core/menu/KXNativePopupMenu.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h>
 #include <X11/Xproto.h>
@@ -168,6 +170,8 @@ bool KXEmbeddedWindow::guardConnection()
     auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
     if (display == nullptr)
         return false;
+    // Menus run a loop of their own inside the host's call; they need read-ahead events too.
+    KXNativePopupMenu::setWhileShowing (&dispatchQueuedEvents);
     // Each new connection (JUCE opens another after a shutdown) gets its own hook.
     return addHook (display, filterEmbeddedWindowErrors);
 }
