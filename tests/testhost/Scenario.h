@@ -24,7 +24,7 @@ struct ScenarioArgs
     bool quit = false;
     bool releaseAfterUnload = false; // module-exit-attached: the attached view and the instance go after the unload
     bool readableLoop = false; // select for reading only, not editorhost's reading and writing
-    std::string shotFolder; // editor scenarios: where pictures of the screen go; none when empty
+    std::string shotFolder; // editor and browser scenarios: where pictures of the screen go; none when empty
 };
 
 /** One scenario: what it drives, which formats it applies to, what it checks. */

@@ -3,8 +3,8 @@
 // it has gone, without a pointer move to make anything repaint.
 #include "Scenario.h"
 
-#include "BrowserShots.h"
 #include "RunLoop.h"
+#include "XInput.h"
 #include "XWindows.h"
 
 #include <X11/Xatom.h>
@@ -36,34 +36,38 @@ bool compositorRuns (Display* display)
     return XGetSelectionOwner (display, XInternAtom (display, name.c_str(), False)) != None;
 }
 
-ScreenArea wholeScreen (Display* display)
+/** Writes a picture of the whole screen under the shots folder, when one was asked for. */
+void keep (const ScenarioArgs& args, const XInput::Picture& shot, const char* name)
 {
-    const int screen = DefaultScreen (display);
-    return { 0, 0, DisplayWidth (display, screen), DisplayHeight (display, screen) };
+    if (! args.shotFolder.empty())
+        shot.writePpm (args.shotFolder + "/" + args.format + "-browser-" + name + ".ppm");
 }
 
-void keep (const ScreenShot& shot, const char* name)
-{
-    if (const char* dir = std::getenv ("KX_TEST_HOST_SHOTS"))
-        shot.writePpm (std::string (dir) + "/" + name + ".ppm");
-}
-
-/** The pixels of area (clipped to the shot) that differ between two shots, except where skip says. */
+/** The pixels of area (clipped to the screen) that differ between two pictures of the whole
+    screen, except where skip says. */
 template <typename Skip>
-int differing (const ScreenShot& a, const ScreenShot& b, ScreenArea area, Skip&& skip)
+int differing (const XInput::Picture& a, const XInput::Picture& b, XInput::Area area, Skip&& skip)
 {
-    const auto& s = a.area();
     int n = 0;
-    for (int y = std::max (area.y, s.y); y < std::min (area.y + area.h, s.y + s.h); ++y)
-        for (int x = std::max (area.x, s.x); x < std::min (area.x + area.w, s.x + s.w); ++x)
+    for (int y = std::max (area.y, 0); y < std::min (area.y + area.height, a.height); ++y)
+        for (int x = std::max (area.x, 0); x < std::min (area.x + area.width, a.width); ++x)
             if (! skip (x, y) && a.at (x, y) != b.at (x, y))
                 ++n;
     return n;
 }
 
-bool knownWindow (const std::vector<TopLevel>& windows, ::Window id)
+bool knownWindow (const std::vector<XInput::Child>& windows, ::Window id)
 {
-    return std::any_of (windows.begin(), windows.end(), [id] (const TopLevel& t) { return t.id == id; });
+    return std::any_of (windows.begin(), windows.end(), [id] (const XInput::Child& t) { return t.id == id; });
+}
+
+/** A click of the left button at a point of the screen, the release 30 ms after the press while
+    the host's loop turns. Nothing waits after the release: the checks' clocks start with it. */
+void clickAt (XInput& input, XInput::Point at)
+{
+    input.moveTo (at, 0ms);
+    input.button (1, true, 30ms);
+    input.button (1, false, 0ms);
 }
 } // namespace
 
@@ -75,6 +79,9 @@ int runBrowserClose (const ScenarioArgs& args, bool byCancelButton)
     const int editor = instance->openEditor();
     HostWindow* window = instance->editorWindow (editor);
     Display* display = XHost::get()->display();
+    // The user is the UI thread here: the browser runs no modal loop, and the host's loop turns
+    // while the user waits.
+    XInput input (runLoop);
     runLoop (1500ms); // the editor's first paints
     int width = 0, height = 0;
     window->size (width, height);
@@ -82,17 +89,17 @@ int runBrowserClose (const ScenarioArgs& args, bool byCancelButton)
           compositorRuns (display) ? "running" : "none");
     checks.expect (window->hasFocus(), "the host's window holds the input focus before the click");
 
-    const auto screen = wholeScreen (display);
-    const auto before = mappedTopLevels (display);
-    const auto opening = ScreenShot::take (display, screen);
-    keep (opening, "1-opening");
+    const auto screen = input.screen();
+    const auto before = input.topLevels();
+    const auto opening = input.grab (screen);
+    keep (args, opening, "1-opening");
 
-    step ("click on the preset readout", [&] { clickAt (display, kReadoutX, kReadoutY); });
-    TopLevel browser;
+    step ("click on the preset readout", [&] { clickAt (input, { kReadoutX, kReadoutY }); });
+    XInput::Child browser;
     const bool opened = RunLoop::instance().runUntil (
         [&] {
-            for (const auto& t : mappedTopLevels (display))
-                if (! knownWindow (before, t.id) && t.area.w >= 300 && t.area.h >= 200)
+            for (const auto& t : input.topLevels())
+                if (! knownWindow (before, t.id) && t.area.width >= 300 && t.area.height >= 200)
                     browser = t;
             return browser.id != 0;
         },
@@ -105,70 +112,67 @@ int runBrowserClose (const ScenarioArgs& args, bool byCancelButton)
     }
     runLoop (700ms); // its paints
     const auto& g = browser.area;
-    line ("  browser window 0x%lx at %d,%d %d x %d%s; focus on 0x%lx", (unsigned long) browser.id, g.x, g.y, g.w, g.h,
+    line ("  browser window 0x%lx at %d,%d %d x %d%s; focus on 0x%lx", (unsigned long) browser.id, g.x, g.y, g.width, g.height,
           browser.overrideRedirect ? " (override-redirect)" : "", (unsigned long) XHost::get()->focusWindow());
 
-    const auto open = ScreenShot::take (display, screen);
-    keep (open, "2-open");
-    const ScreenArea corners[] = { { g.x, g.y, kCorner, kCorner },
-                                   { g.x + g.w - kCorner, g.y, kCorner, kCorner },
-                                   { g.x, g.y + g.h - kCorner, kCorner, kCorner },
-                                   { g.x + g.w - kCorner, g.y + g.h - kCorner, kCorner, kCorner } };
+    const auto open = input.grab (screen);
+    keep (args, open, "2-open");
+    const XInput::Area corners[] = { { g.x, g.y, kCorner, kCorner },
+                                     { g.x + g.width - kCorner, g.y, kCorner, kCorner },
+                                     { g.x, g.y + g.height - kCorner, kCorner, kCorner },
+                                     { g.x + g.width - kCorner, g.y + g.height - kCorner, kCorner, kCorner } };
     int marginChanged = 0;
     for (const auto& corner : corners)
         marginChanged += differing (opening, open, corner, [] (int, int) { return false; });
     checks.expect (marginChanged == 0, text ("the browser's margin outside its panel shows what lies beneath it: %d of %d corner pixels differ",
                                              marginChanged, 4 * kCorner * kCorner));
     // The panel itself was drawn: a browser that paints nothing would pass the margin check.
-    const int panelChanged = differing (opening, open, { g.x + g.w / 4, g.y + g.h / 4, g.w / 2, g.h / 2 }, [] (int, int) { return false; });
-    checks.expect (panelChanged > g.w * g.h / 16, text ("the browser's panel is on the screen (%d pixels of its middle changed)", panelChanged));
+    const int panelChanged = differing (opening, open, { g.x + g.width / 4, g.y + g.height / 4, g.width / 2, g.height / 2 }, [] (int, int) { return false; });
+    checks.expect (panelChanged > g.width * g.height / 16, text ("the browser's panel is on the screen (%d pixels of its middle changed)", panelChanged));
 
-    int pointerX = 0, pointerY = 0;
     if (byCancelButton)
     {
         // Cancel sits left of Apply at the bottom right of the panel's content (a border of 20).
-        const int cancelX = g.x + g.w - 20 - 8 - 58 - 8 - 30, cancelY = g.y + g.h - 20 - 8 - 11;
-        step ("click on Cancel", [&] { clickAt (display, cancelX, cancelY); });
+        const int cancelX = g.x + g.width - 20 - 8 - 58 - 8 - 30, cancelY = g.y + g.height - 20 - 8 - 11;
+        step ("click on Cancel", [&] { clickAt (input, { cancelX, cancelY }); });
     }
     else
     {
         // The pointer rests on the editor outside the browser, where nothing repaints.
-        movePointer (display, 4, 4);
-        runLoop (100ms);
-        step ("Escape", [&] { pressKey (display, XK_Escape); });
+        input.moveTo ({ 4, 4 }, 100ms);
+        // The key goes on its press: nothing waits after it, the checks' clocks start with it.
+        step ("Escape", [&] {
+            input.key (XK_Escape, true, 0ms);
+            input.key (XK_Escape, false, 0ms);
+        });
     }
-    pointerPosition (display, pointerX, pointerY);
-    const bool closed = RunLoop::instance().runUntil (
-        [&] {
-            const auto now = mappedTopLevels (display);
-            return ! knownWindow (now, browser.id);
-        },
-        3s);
+    const auto pointer = input.pointer();
+    const bool closed = RunLoop::instance().runUntil ([&] { return ! knownWindow (input.topLevels(), browser.id); }, 3s);
     checks.expect (closed, "the browser's window goes within 3 s");
 
     // What lay under the browser must come back while the loop runs and the pointer rests.
     const auto limit = 1500ms;
     const auto start = std::chrono::steady_clock::now();
     int left = 0;
-    ScreenShot after;
+    XInput::Picture after;
     do
     {
         runLoop (50ms);
-        const auto others = mappedTopLevels (display); // a tooltip may open where the pointer rests
-        after = ScreenShot::take (display, screen);
+        const auto others = input.topLevels(); // a tooltip may open where the pointer rests
+        after = input.grab (screen);
         left = differing (opening, after, g, [&] (int x, int y) {
             if (std::abs (y - kReadoutY) <= kReadoutRows)
                 return true;
-            return std::any_of (others.begin(), others.end(), [&] (const TopLevel& t) { return t.id != window->id() && t.area.contains (x, y); });
+            return std::any_of (others.begin(), others.end(),
+                                [&] (const XInput::Child& t) { return t.id != window->id() && t.area.contains (x, y); });
         });
     } while (left > 0 && std::chrono::steady_clock::now() - start < limit);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start);
-    keep (after, "3-closed");
-    int nowX = 0, nowY = 0;
-    pointerPosition (display, nowX, nowY);
+    keep (args, after, "3-closed");
+    const auto now = input.pointer();
     line ("  %d pixels under the browser differ from before it opened, %lld ms after it went (pointer %d,%d)", left, (long long) took.count(),
-          nowX, nowY);
-    checks.expect (nowX == pointerX && nowY == pointerY, "the pointer did not move while waiting");
+          now.x, now.y);
+    checks.expect (now.x == pointer.x && now.y == pointer.y, "the pointer did not move while waiting");
     checks.expect (left == 0, text ("what the browser covered is painted again within %lld ms without a pointer move: %d pixels differ",
                                     (long long) limit.count(), left));
 

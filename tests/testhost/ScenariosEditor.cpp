@@ -231,8 +231,7 @@ public:
     static XInput::Picture band (XInput& input, XInput::Point pointer)
     {
         const int top = std::max (0, pointer.y - kReach);
-        return input.grab (DefaultRootWindow (XHost::get()->display()), pointer.x - kHalfBand, top, 2 * kHalfBand + 1,
-                           std::min (2 * kReach, screenHeight() - top));
+        return input.grab (XInput::Area { pointer.x - kHalfBand, top, 2 * kHalfBand + 1, std::min (2 * kReach, input.screen().height - top) });
     }
 
     MenuOnScreen (const XInput::Picture& closed, const XInput::Picture& open, XInput::Point pointer, int items) : mItems (items)
@@ -268,7 +267,6 @@ public:
 
 private:
     static constexpr int kHalfBand = 8, kReach = 450;
-    static int screenHeight() { return DisplayHeight (XHost::get()->display(), DefaultScreen (XHost::get()->display())); }
 
     int mItems, mTop = 0, mHeight = 0, mX = 0;
 };
@@ -302,19 +300,10 @@ MenuOnScreen openMenuAndGlide (EditorSession& session, XInput& input, EditorPoin
 
 /** Where a menu drops down below a header control: a strip right under the control, inside
     the menu's first rows, on the screen. */
-struct ScreenArea
-{
-    int x, y, width, height;
-};
-ScreenArea belowControl (const EditorSession& session, EditorPoint control)
+XInput::Area belowControl (const EditorSession& session, EditorPoint control)
 {
     const auto p = session.at (control);
     return { p.x - 25, p.y + 14, 50, 30 };
-}
-
-XInput::Picture grabScreen (XInput& input, ScreenArea a)
-{
-    return input.grab (DefaultRootWindow (XHost::get()->display()), a.x, a.y, a.width, a.height);
 }
 
 /** The menu showed between before and open, and is gone again at after. */
@@ -356,10 +345,10 @@ void expectFilledWindow (EditorSession& session, Checks& checks, const char* whe
     for (const auto& c : children)
         if (c.viewable)
             editor = &c;
-    line ("  %s: host window %d x %d, editor window %d x %d at %d, %d", when, w, h, editor != nullptr ? editor->width : 0,
-          editor != nullptr ? editor->height : 0, editor != nullptr ? editor->x : 0, editor != nullptr ? editor->y : 0);
+    const XInput::Area area = editor != nullptr ? editor->area : XInput::Area {};
+    line ("  %s: host window %d x %d, editor window %d x %d at %d, %d", when, w, h, area.width, area.height, area.x, area.y);
     checks.expect (w == width && h == height, text ("%s: the host's window is %d x %d, not %d x %d", when, w, h, width, height));
-    checks.expect (editor != nullptr && editor->x == 0 && editor->y == 0 && editor->width == w && editor->height == h,
+    checks.expect (editor != nullptr && area.x == 0 && area.y == 0 && area.width == w && area.height == h,
                    text ("%s: the editor's window does not fill the host's", when));
     if (w < 8 || h < 8)
         return;
@@ -392,13 +381,13 @@ int runOversamplingMenu (const ScenarioArgs& args)
     session.act ("open the O/S menu, Escape", [&] (XInput& input) {
         input.glideTo (session.at (kOversamplingControl));
         XInput::pause (300ms);
-        before = grabScreen (input, area);
+        before = input.grab (area);
         input.click();
         XInput::pause (500ms);
-        open = grabScreen (input, area);
+        open = input.grab (area);
         input.tap (XK_Escape);
         XInput::pause (500ms);
-        after = grabScreen (input, area);
+        after = input.grab (area);
     });
     expectMenuShownAndClosed (checks, "Escape", before, open, after);
     checks.expect (plugin.parameterText (os) == start, "Escape changed OS Ratio");
@@ -407,13 +396,13 @@ int runOversamplingMenu (const ScenarioArgs& args)
     session.act ("open the O/S menu, click outside it", [&] (XInput& input) {
         input.click();
         XInput::pause (500ms);
-        open = grabScreen (input, area);
+        open = input.grab (area);
         input.glideTo (session.at (kBlankHeader));
         input.click();
         XInput::pause (300ms);
         input.glideTo (session.at (kOversamplingControl));
         XInput::pause (500ms);
-        after = grabScreen (input, area);
+        after = input.grab (area);
     });
     expectMenuShownAndClosed (checks, "a click outside", before, open, after);
     checks.expect (plugin.parameterText (os) == start, "a click outside the menu changed OS Ratio");
@@ -425,7 +414,7 @@ int runOversamplingMenu (const ScenarioArgs& args)
     bool found = false;
     session.act ("click O/S, move to 4x, click", [&] (XInput& input) {
         found = openMenuAndGlide (session, input, kOversamplingControl, kOversamplingItems, 0, kItem4x).found();
-        stillOpen = grabScreen (input, area);
+        stillOpen = input.grab (area);
         session.shot (input, "os-menu-at-4x");
         if (found)
             input.click();

@@ -13,7 +13,7 @@
 
 namespace KXTestHost
 {
-XInput::XInput() : mDisplay (XOpenDisplay (nullptr))
+XInput::XInput (Wait wait) : mDisplay (XOpenDisplay (nullptr)), mWait (wait)
 {
     int event = 0, error = 0, major = 0, minor = 0;
     mAvailable = mDisplay != nullptr && XTestQueryExtension (mDisplay, &event, &error, &major, &minor);
@@ -26,6 +26,20 @@ XInput::~XInput()
 }
 
 void XInput::pause (std::chrono::milliseconds time) { std::this_thread::sleep_for (time); }
+
+void XInput::rest (std::chrono::milliseconds time) const
+{
+    if (mWait != nullptr)
+        mWait (time);
+    else
+        pause (time);
+}
+
+XInput::Area XInput::screen() const
+{
+    const int number = DefaultScreen (mDisplay);
+    return { 0, 0, DisplayWidth (mDisplay, number), DisplayHeight (mDisplay, number) };
+}
 
 XInput::Point XInput::toScreen (::Window window, int x, int y) const
 {
@@ -56,7 +70,7 @@ void XInput::moveTo (Point to, std::chrono::milliseconds wait)
 {
     XTestFakeMotionEvent (mDisplay, -1, to.x, to.y, CurrentTime);
     XSync (mDisplay, False);
-    pause (wait);
+    rest (wait);
 }
 
 void XInput::glideTo (Point to, std::chrono::milliseconds perStep)
@@ -73,7 +87,7 @@ void XInput::button (unsigned buttonNumber, bool press, std::chrono::millisecond
 {
     XTestFakeButtonEvent (mDisplay, buttonNumber, press ? True : False, CurrentTime);
     XSync (mDisplay, False);
-    pause (wait);
+    rest (wait);
 }
 
 void XInput::click (std::chrono::milliseconds hold)
@@ -89,7 +103,7 @@ void XInput::key (unsigned long keysym, bool press, std::chrono::milliseconds wa
         return;
     XTestFakeKeyEvent (mDisplay, code, press ? True : False, CurrentTime);
     XSync (mDisplay, False);
-    pause (wait);
+    rest (wait);
 }
 
 void XInput::tap (unsigned long keysym)
@@ -129,22 +143,30 @@ XInput::Picture XInput::grab (::Window window, int x, int y, int width, int heig
     const bool trueColour = visual->c_class == TrueColor || visual->c_class == DirectColor;
     // A palette display (xvfb-run's default is 8 bits deep): ask the colour map for each index.
     std::map<unsigned long, uint32_t> palette;
-    const auto channel = [] (unsigned long pixel, unsigned long mask) -> uint32_t {
-        if (mask == 0)
-            return 0;
+    // One colour channel by the visual's mask, scaled to 8 bits (a whole screen is a million
+    // pixels: the mask's shift is found once).
+    struct Channel
+    {
+        unsigned long mask = 0, max = 0;
         int shift = 0;
-        while (((mask >> shift) & 1) == 0)
-            ++shift;
-        const unsigned long max = mask >> shift;
-        return (uint32_t) (((pixel & mask) >> shift) * 255 / max);
+        explicit Channel (unsigned long m) : mask (m)
+        {
+            if (mask == 0)
+                return;
+            while (((mask >> shift) & 1) == 0)
+                ++shift;
+            max = mask >> shift;
+        }
+        uint32_t operator() (unsigned long pixel) const { return max == 0 ? 0 : (uint32_t) (((pixel & mask) >> shift) * 255 / max); }
     };
+    const Channel red (visual->red_mask), green (visual->green_mask), blue (visual->blue_mask);
     for (int j = 0; j < height; ++j)
         for (int i = 0; i < width; ++i)
         {
             const unsigned long pixel = XGetPixel (image.get(), i, j);
             uint32_t rgb = 0;
             if (trueColour)
-                rgb = (channel (pixel, visual->red_mask) << 16) | (channel (pixel, visual->green_mask) << 8) | channel (pixel, visual->blue_mask);
+                rgb = (red (pixel) << 16) | (green (pixel) << 8) | blue (pixel);
             else
             {
                 auto it = palette.find (pixel);
@@ -162,19 +184,22 @@ XInput::Picture XInput::grab (::Window window, int x, int y, int width, int heig
     return picture;
 }
 
-bool XInput::saveScreen (const std::string& path) const
+XInput::Picture XInput::grab (Area screenArea) const
 {
-    const ::Window root = DefaultRootWindow (mDisplay);
-    XWindowAttributes attributes {};
-    XGetWindowAttributes (mDisplay, root, &attributes);
-    const auto picture = grab (root, 0, 0, attributes.width, attributes.height);
-    if (picture.empty())
+    return grab (DefaultRootWindow (mDisplay), screenArea.x, screenArea.y, screenArea.width, screenArea.height);
+}
+
+bool XInput::saveScreen (const std::string& path) const { return grab (screen()).writePpm (path); }
+
+bool XInput::Picture::writePpm (const std::string& path) const
+{
+    if (empty())
         return false;
     std::unique_ptr<FILE, int (*) (FILE*)> file (std::fopen (path.c_str(), "wb"), std::fclose);
     if (file == nullptr)
         return false;
-    std::fprintf (file.get(), "P6\n%d %d\n255\n", picture.width, picture.height);
-    for (const uint32_t rgb : picture.pixels)
+    std::fprintf (file.get(), "P6\n%d %d\n255\n", width, height);
+    for (const uint32_t rgb : pixels)
     {
         const unsigned char bytes[3] = { (unsigned char) (rgb >> 16), (unsigned char) (rgb >> 8), (unsigned char) rgb };
         if (std::fwrite (bytes, 1, 3, file.get()) != 3)
@@ -188,29 +213,32 @@ std::vector<XInput::Child> XInput::children (::Window window) const
     std::vector<Child> result;
     ::Window root = 0, parent = 0, *list = nullptr;
     unsigned n = 0;
-    if (XQueryTree (mDisplay, window, &root, &parent, &list, &n) == 0)
-        return result;
-    for (unsigned i = 0; i < n; ++i)
-    {
-        XWindowAttributes attributes {};
-        if (XGetWindowAttributes (mDisplay, list[i], &attributes) == 0)
-            continue;
-        result.push_back ({ list[i], attributes.x, attributes.y, attributes.width, attributes.height, attributes.map_state == IsViewable });
-    }
+    // While the server serves this connection alone, no window of another client can go between
+    // the list and its attributes. (Xlib's error handler is process-wide and the plug-in's threads
+    // use Xlib too: swapping it to ignore a BadWindow is no choice.)
+    XGrabServer (mDisplay);
+    if (XQueryTree (mDisplay, window, &root, &parent, &list, &n) != 0)
+        for (unsigned i = 0; i < n; ++i)
+        {
+            XWindowAttributes attributes {};
+            if (XGetWindowAttributes (mDisplay, list[i], &attributes) == 0)
+                continue;
+            result.push_back ({ list[i],
+                                { attributes.x, attributes.y, attributes.width, attributes.height },
+                                attributes.map_state == IsViewable,
+                                attributes.override_redirect != 0 });
+        }
+    XUngrabServer (mDisplay);
+    XSync (mDisplay, False);
     if (list != nullptr)
         XFree (list);
     return result;
 }
 
-std::vector<XInput::Child> XInput::popups() const
+std::vector<XInput::Child> XInput::topLevels() const
 {
-    std::vector<Child> result;
-    for (const auto& c : children (DefaultRootWindow (mDisplay)))
-    {
-        XWindowAttributes attributes {};
-        if (c.viewable && XGetWindowAttributes (mDisplay, c.id, &attributes) != 0 && attributes.override_redirect)
-            result.push_back (c);
-    }
+    auto result = children (DefaultRootWindow (mDisplay));
+    result.erase (std::remove_if (result.begin(), result.end(), [] (const Child& c) { return ! c.viewable; }), result.end());
     return result;
 }
 } // namespace KXTestHost

@@ -43,7 +43,7 @@ void usage()
                  "  --context-runloop      VST3: the host context offers the run loop too\n"
                  "  --loop editorhost|readable   select descriptors for writing too (default), or for reading only\n"
                  "  --repeat N             run the watched child N times; the first failure ends the run\n"
-                 "  --shots DIR            editor scenarios: pictures of the screen (PPM) at their main moments\n"
+                 "  --shots DIR            editor and browser scenarios: pictures of the screen (PPM) at their main moments\n"
                  "  --slow                 five times the time limits (a sanitized build)\n"
                  "  --no-fork              run in this process instead of a watched child\n");
 }
