@@ -184,7 +184,10 @@ VstIntPtr KXShellVSTEffectBase::dispatcher (VstInt32 opcode, VstInt32 index, Vst
     const VstIntPtr result = AudioEffectX::dispatcher (opcode, index, value, ptr, opt);
     // Still counted: a host that answers ioChanged by calling us again finds a call in progress.
     if (HostCallScope::isOutermost())
+    {
         tellNotedLatencyChange();
+        tellNotedStateChange();
+    }
     return result;
 }
 
@@ -514,6 +517,21 @@ void KXShellVSTEffectBase::tellNotedLatencyChange()
 {
     if (mLatencyCheckPending.exchange (false))
         reportLatencyChange();
+}
+
+void KXShellVSTEffectBase::allParametersChanged()
+{
+    mStateChangePending.store (true);
+}
+
+void KXShellVSTEffectBase::tellNotedStateChange()
+{
+    if (! mStateChangePending.exchange (false))
+        return;
+    // The host answers by reading getParameter, which answers published values: without this
+    // it would read the old ones until the next publishing tick.
+    publishInstanceValues();
+    updateDisplay();
 }
 
 bool KXShellVSTEffectBase::takeLatencyToAnnounce (VstInt32 latency)

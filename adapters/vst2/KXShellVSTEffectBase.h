@@ -5,6 +5,7 @@
 #include "core/model/KXPostedWorkGuard.h"
 #include "core/model/KXShellPlugInProcessingHost.h"
 #include "platform/vst2/AudioEffectX.h"
+#include "shell/view/IKXEditorAdapter.h"
 
 #include <atomic>
 #include <cstdint>
@@ -47,7 +48,9 @@ class KXShellVSTEffectEditor;
       ticker applying automation) is noted, and the end of the next outermost host call tells
       the host (ioChanged) on the host's thread, with no lock of ours held. Opcodes hosts call
       on their audio thread (events, variable I/O, start and stop of processing, bypass) and
-      effClose neither count nor tell.
+      effClose neither count nor tell. A whole state the editor put in place is told the same
+      way (audioMasterUpdateDisplay, after the instance's values were published for
+      getParameter).
     - When the host stopped calling processReplacing for too long, the watchdog does the
       parameter side of the reset itself (sample rate, invalidated parameters: the coefficients
       go through the queue as always) and asks the next processReplacing to reset the engine,
@@ -62,7 +65,7 @@ class KXShellVSTEffectEditor;
     message thread back, so that nothing of the instance outlives the thread its deferred work
     runs on.
 */
-class KXShellVSTEffectBase : public AudioEffectX
+class KXShellVSTEffectBase : public AudioEffectX, public IKXEditorAdapter
 {
 public:
     /** The SDK base with one program and no parameters yet, programs as chunks, replacing
@@ -75,8 +78,8 @@ public:
     ~KXShellVSTEffectBase() override;
 
     /** The SDK's dispatcher, counted as a host call of the calling thread (see Threads); the
-        outermost counted call tells the host of a latency change noted meanwhile before it
-        returns. */
+        outermost counted call tells the host of a latency change and of a whole state noted
+        meanwhile before it returns. */
     VstIntPtr dispatcher (VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
 
     //==============================================================================
@@ -236,6 +239,11 @@ public:
         latency with the record and tells the host. */
     void announceLatency (uint32_t latencySamples);
 
+    /** IKXEditorAdapter, any thread: noted only; the end of the next outermost host call (the
+        editor's own idle call, when it runs in one) publishes the instance's values and tells
+        the host (audioMasterUpdateDisplay), once however many were noted. */
+    void allParametersChanged() override;
+
     /** The record's initial delay, under the lock announceLatency keeps it with: when another
         thread is telling the host, it stores the delay there once the host has answered. */
     void setInitialDelay (VstInt32 delay) override;
@@ -332,6 +340,11 @@ private:
         host call could. */
     void tellNotedLatencyChange();
 
+    /** At the end of an outermost host call: publishes the instance's values, then tells the
+        host of a whole state noted meanwhile (audioMasterUpdateDisplay), so that it reads
+        the new values. */
+    void tellNotedStateChange();
+
     /** Adds one of the effect's ticks to the ticker thread, reaching the effect through its
         posted-work guard. */
     KX::KXTickerThread::Id startTick (int periodMs, void (KXShellVSTEffectBase::*tick)());
@@ -354,6 +367,7 @@ private:
     std::atomic<double> mWatchdogLimitSeconds { 0.1 };
     std::atomic<float> mSharedSampleRate { 0.0f };
     std::atomic<bool> mLatencyCheckPending { false };
+    std::atomic<bool> mStateChangePending { false }; // allParametersChanged, for the next host call
     std::mutex mLatencyLock;       // the record's initial delay and the two below; never held in a host call
     VstInt32 mWantedLatency = 0;   // the latency the host is to hear of last
     bool mTellingHost = false;     // a thread is in (or about to make) an ioChanged call

@@ -651,6 +651,12 @@ void KXShellVST3::requestRestart (int32 flags)
         mPendingRestartFlags.store (0); // no thread to deliver on: dropped, the next request posts again
 }
 
+void KXShellVST3::allParametersChanged()
+{
+    if (getComponentHandler() != nullptr)
+        requestRestart (Vst::kParamValuesChanged);
+}
+
 void KXShellVST3::deliverPendingRestart (const KXPostedWorkGuard<KXShellVST3>::Handle& adapter)
 {
     // Posted to JUCE with no editor attached, this runs on our own thread: the flags stay for

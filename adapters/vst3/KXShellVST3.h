@@ -5,6 +5,7 @@
 #include "core/model/KXShellPlugInProcessingHost.h"
 #include "platform/vst3/KXRunLoopCalls.h"
 #include "platform/vst3/SingleComponentEffect.h"
+#include "shell/view/IKXEditorAdapter.h"
 
 #include "pluginterfaces/vst/ivstchannelcontextinfo.h"
 
@@ -43,7 +44,8 @@ class KXShellVST3InstanceParameterController;
       and the host's resets (setActive, setProcessing (false)) hold too; the audio thread never
       takes it.
     - Latency changes (an edit ended, host automation, a loaded state, offline parameter changes)
-      reach the host as restartComponent with the latency flag, never under a lock of ours (the
+      reach the host as restartComponent with the latency flag, and a whole state the editor
+      put in place with the values-changed flag (the host then reads every value again), never under a lock of ours (the
       instance's parameter lock, the adapter's posted-work guard) and never from our own
       message thread, which no host expects calls from. The call is posted to the host's UI
       thread through the Linux run loop that the host context offers; without one it is posted
@@ -56,7 +58,8 @@ class KXShellVST3InstanceParameterController;
       deletion is posted to the message thread.
 */
 class KXShellVST3 : public Steinberg::Vst::SingleComponentEffect,
-                    public Steinberg::Vst::ChannelContext::IInfoListener
+                    public Steinberg::Vst::ChannelContext::IInfoListener,
+                    public IKXEditorAdapter
 {
 public:
     using tresult = Steinberg::tresult;
@@ -160,6 +163,10 @@ public:
         made with no lock of ours held, on a host thread only (see the class notes); flags asked
         for meanwhile join it. Nothing without a handler. */
     void requestRestart (Steinberg::int32 flags);
+
+    /** IKXEditorAdapter: requestRestart with kParamValuesChanged; getParamNormalized answers
+        the instance's values, so the host reads the new state. */
+    void allParametersChanged() override;
 
     /** Whether initialize found a host run loop that restarts are delivered through. */
     bool usesHostRunLoop() const { return mHostCalls != nullptr; }

@@ -83,6 +83,8 @@ bool AudioEffectX::endEdit (VstInt32 index)
 }
 bool AudioEffectX::ioChanged() { return callHost (KXVST2::audioMasterIOChanged, 0, 0, nullptr, 0.0f) != 0; }
 
+bool AudioEffectX::updateDisplay() { return callHost (KXVST2::audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f) != 0; }
+
 VstTimeInfo* AudioEffectX::getTimeInfo (VstInt32 filter)
 {
     return reinterpret_cast<VstTimeInfo*> (callHost (audioMasterGetTime, 0, filter, nullptr, 0.0f));

@@ -32,6 +32,10 @@ public:
         (audioMasterIOChanged); true when the host took it. */
     virtual bool ioChanged();
 
+    /** Tells the host that parameter values changed beyond what it was told one by one, so that
+        it reads them all again (audioMasterUpdateDisplay); true when the host took it. */
+    virtual bool updateDisplay();
+
     /** Asks the host for its transport (audioMasterGetTime). filter names the kVst...Valid
         fields wanted. Answers the host's record, which stays valid during the current call from
         the host only, or null when the host gives none. Only the fields up to flags are

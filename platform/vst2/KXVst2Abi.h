@@ -44,6 +44,7 @@ enum : int
 enum : int
 {
     audioMasterIOChanged = 13,
+    audioMasterUpdateDisplay = 42,
 };
 
 /** VstParameterProperties::flags */

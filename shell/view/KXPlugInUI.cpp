@@ -185,6 +185,8 @@ void KXPlugInUI::applySnapshot (QRAPlugInSnapshot* snapshot, bool flag)
         return;
     mPlugIn->restoreSnapshot (snapshot, flag ? 1 : 0);
     stateApplied();
+    if (mUIHost != nullptr)
+        mUIHost->parameterChanged (-1, 0.0);
 }
 
 void KXPlugInUI::setCurrentPresetReference (uint64_t reference)

@@ -2,6 +2,7 @@
 
 #include "core/model/IKXPlugInUI.h"
 #include "core/model/IQRAPlugIn.h"
+#include "shell/view/IKXEditorAdapter.h"
 #include "shell/view/KXShell_ViewComponent.h"
 
 KXShell_GUI::~KXShell_GUI()
@@ -23,6 +24,12 @@ void KXShell_GUI::setViewComponent (KXShell_ViewComponent* view)
         delete mView;
     mView = view;
     mOwnsView = false;
+}
+
+void KXShell_GUI::allParametersChanged()
+{
+    if (auto* adapter = mAdapter.load())
+        adapter->allParametersChanged();
 }
 
 bool KXShell_GUI::handleParameterMouseDown (uint32_t, const juce::MouseEvent&)
@@ -50,5 +57,8 @@ void KXShell_GUI::showParameterInUI (KXShell_ViewComponent* view, IQRAPlugIn* pl
     if (ui == nullptr)
         return;
     const int32_t index = plugIn->findParameterIndex (parameterId);
+    // -1 would tell the UI that every parameter changed, which an unknown id does not mean.
+    if (index < 0)
+        return;
     ui->parameterChanged (index, value.has_value() ? *value : plugIn->getParameterValue (index));
 }

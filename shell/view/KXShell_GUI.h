@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
+class IKXEditorAdapter;
 class IQRAPlugIn;
 class KXShell_ViewComponent;
 
@@ -20,7 +22,10 @@ class MouseEvent;
     IQRAPlugIn::findParameterIndex and takes an id that is no known id but is below the
     parameter count as a plain index.
 
-    Message thread only.
+    The adapter that shows the editor is reached, for what the format's calls do not cover,
+    through IKXEditorAdapter only.
+
+    Message thread only, except setEditorAdapter.
 */
 class KXShell_GUI
 {
@@ -76,6 +81,14 @@ public:
     virtual void beginEdit (uint32_t /*parameterId*/) {}
     virtual void endEdit (uint32_t /*parameterId*/) {}
 
+    /** The editor replaced the instance's whole state: the adapter tells the host (nothing
+        without an adapter). */
+    void allParametersChanged();
+
+    /** The adapter the editor reaches through IKXEditorAdapter; null cuts the editor off from
+        it (an adapter going away). Any thread. */
+    void setEditorAdapter (IKXEditorAdapter* adapter) { mAdapter.store (adapter); }
+
     KXShell_ViewComponent* getViewComponent() const { return mView; }
     bool ownsViewComponent() const { return mOwnsView; }
 
@@ -91,6 +104,7 @@ public:
     KXShell_GUI& operator= (const KXShell_GUI&) = delete;
 
 private:
+    std::atomic<IKXEditorAdapter*> mAdapter { nullptr };
     KXShell_ViewComponent* mView = nullptr;
     bool mOwnsView = false;
 };

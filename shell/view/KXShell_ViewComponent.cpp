@@ -221,6 +221,9 @@ void KXShell_ViewComponent::setHelpEnabled (bool enabled)
 void KXShell_ViewComponent::parameterChanged (int index, double value)
 {
     mHeader.parameterChanged (index, value);
+    // The UI replaced the whole state; the host still shows the values from before.
+    if (index < 0 && mEditor != nullptr)
+        mEditor->allParametersChanged();
 }
 
 void KXShell_ViewComponent::setContentInset (int inset)

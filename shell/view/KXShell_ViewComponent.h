@@ -56,6 +56,8 @@ public:
     void clearPlugInUI() override;
     bool setPlugInUIBounds (const KXRect& bounds) override;
     void setHelpEnabled (bool enabled) override;
+    /** To the header; index -1 (the UI replaced the whole state) also to the editor object's
+        allParametersChanged, which tells the host. */
     void parameterChanged (int index, double value) override;
     void setContentInset (int inset) override;
     int getHeaderHeight() override { return mHeader.getHeight(); }

@@ -29,7 +29,6 @@ enum : int
     kGetAutomationState = 24,
     kGetLanguage = 38,
     kGetDirectory = 41,
-    kUpdateDisplay = 42,
 };
 
 std::string hostOpcodeName (int opcode)
@@ -56,7 +55,7 @@ std::string hostOpcodeName (int opcode)
         case audioMasterCanDo: return "audioMasterCanDo";
         case kGetLanguage: return "audioMasterGetLanguage";
         case kGetDirectory: return "audioMasterGetDirectory";
-        case kUpdateDisplay: return "audioMasterUpdateDisplay";
+        case KXVST2::audioMasterUpdateDisplay: return "audioMasterUpdateDisplay";
         case audioMasterBeginEdit: return "audioMasterBeginEdit";
         case audioMasterEndEdit: return "audioMasterEndEdit";
         default: return "audioMaster opcode " + std::to_string (opcode);

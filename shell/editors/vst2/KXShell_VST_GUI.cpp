@@ -11,6 +11,7 @@
 KXShell_VST_GUI::KXShell_VST_GUI (KXShellVSTEffectEditor* editor, KXShellVSTEffectBase* effect)
     : mEditor (editor), mEffect (effect)
 {
+    setEditorAdapter (effect);
     acquireSharedTooltipWindow();
 }
 

@@ -21,7 +21,11 @@ public:
     KXShell_VST_GUI (KXShellVSTEffectEditor* editor, KXShellVSTEffectBase* effect);
     ~KXShell_VST_GUI() override;
 
-    void detach() { mEffect = nullptr; }
+    void detach()
+    {
+        mEffect = nullptr;
+        setEditorAdapter (nullptr);
+    }
 
     void updateLatency() override;
     IQRAPlugIn* getPlugIn() override;

@@ -105,6 +105,7 @@ KXVST3Editor::KXVST3Editor (KXShellVST3* adapter)
     : EditorView (adapter, nullptr), mAdapter (adapter)
 {
     mAdapter->addRef();
+    setEditorAdapter (adapter);
     acquireSharedTooltipWindow();
     ++gLiveEditors;
     auto& live = liveEditors();

@@ -293,3 +293,54 @@ TEST (Vst2EditorThreads, AutomationAndTheWatchdogGoOnWhenTheHostNeverIdlesTheEdi
     e.idled = e.effect.get();
     e.close();
 }
+
+//==============================================================================
+// A preset the editor loads changes every parameter at once without an edit gesture: the host
+// hears it as one audioMasterUpdateDisplay, made in answer to its next call on its own thread
+// (never from the editor's work, which may run outside any host call), and getParameter answers
+// the preset's values by then.
+#include "core/model/IKXPlugInUI.h"
+#include "core/presets/KXGenericPreset.h"
+
+TEST (Vst2Editor, APresetFromTheEditorUpdatesTheHostsDisplayInItsNextCall)
+{
+    ASSERT_TRUE (displayPrepared);
+    Vst2Editor e;
+    e.open();
+    KXShellVST& effect = *e.effect;
+    IQRAPlugIn* plugIn = effect.getPlugIn();
+    const int32_t drive = plugIn->findParameterIndex (kDriveId);
+    ASSERT_GE (drive, 0);
+    const double before = plugIn->getParameterValue (drive);
+    const float expected = static_cast<float> (plugIn->parameterValueToNormalized (drive, 6.0));
+
+    std::vector<float> readAtUpdate;
+    e.host.onCall (KXVST2::audioMasterUpdateDisplay, [&] { readAtUpdate.push_back (effect.getParameter (drive)); });
+    size_t updatesBeforeIdle = 1;
+    ASSERT_TRUE (e.ui.call ([&] {
+        auto* ui = e.editor().getViewComponent()->getPlugInUI();
+        ASSERT_NE (ui, nullptr);
+        KXGenericPreset preset;
+        plugIn->setParameterValue (drive, 6.0, false);
+        ui->getCurrentPreset (preset);
+        plugIn->setParameterValue (drive, before, false);
+        ASSERT_TRUE (eventually ([&] { return effect.getParameter (drive) != expected; }));
+        e.host.clear();
+
+        // The editor's work here is no call of the host's: the host hears of it in its next one.
+        ui->loadPreset (preset, 0);
+        updatesBeforeIdle = e.host.callsOf (KXVST2::audioMasterUpdateDisplay).size();
+        dispatch (effect, effEditIdle);
+    }));
+    EXPECT_TRUE (e.ui.call ([] {})); // more idles: a second update would have come by now
+    e.host.onCall (KXVST2::audioMasterUpdateDisplay, nullptr);
+
+    EXPECT_EQ (updatesBeforeIdle, 0u);
+    const auto updates = e.host.callsOf (KXVST2::audioMasterUpdateDisplay);
+    ASSERT_EQ (updates.size(), 1u);
+    EXPECT_EQ (updates[0].thread, e.ui.getId());
+    EXPECT_TRUE (updates[0].insideHostCall);
+    ASSERT_EQ (readAtUpdate.size(), 1u);
+    EXPECT_FLOAT_EQ (readAtUpdate[0], expected);
+    e.close();
+}

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,6 +27,7 @@ struct HostCall
     float opt;
     bool onMessageThread; ///< made on the library's message thread
     std::thread::id thread; ///< the thread it was made on
+    bool insideHostCall; ///< made inside a host call of the effect's on that thread
 };
 
 /**
@@ -79,6 +81,14 @@ public:
         mCalls.clear();
     }
 
+    /** Runs inside the host callback for each call with this opcode, after it was recorded and
+        outside the host's lock, as a host reacts to a call (null: nothing). */
+    void onCall (int32_t opcode, std::function<void()> fn)
+    {
+        std::lock_guard<std::mutex> lock (mLock);
+        mReactions[opcode] = std::move (fn);
+    }
+
 private:
     static FakeHost*& current()
     {
@@ -92,8 +102,18 @@ private:
         if (host == nullptr)
             return 0;
 
+        std::function<void()> reaction;
+        {
+            std::lock_guard<std::mutex> lock (host->mLock);
+            host->mCalls.push_back ({ opcode, index, value, opt, KXPortableMessageDispatcher::isMessageThread(), std::this_thread::get_id(),
+                                      KXShellVSTEffectBase::isInsideHostCall() });
+            if (const auto it = host->mReactions.find (opcode); it != host->mReactions.end())
+                reaction = it->second;
+        }
+        if (reaction)
+            reaction();
+
         std::lock_guard<std::mutex> lock (host->mLock);
-        host->mCalls.push_back ({ opcode, index, value, opt, KXPortableMessageDispatcher::isMessageThread(), std::this_thread::get_id() });
 
         switch (opcode)
         {
@@ -112,6 +132,7 @@ private:
 
     mutable std::mutex mLock;
     std::vector<HostCall> mCalls;
+    std::map<int32_t, std::function<void()>> mReactions;
     std::unique_ptr<VstTimeInfo> mTimeInfo;
 };
 

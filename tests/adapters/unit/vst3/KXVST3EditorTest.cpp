@@ -554,3 +554,69 @@ TEST (Vst3EditorThreads, AViewReleasedAfterTheModuleExitLetGoOfJuceAndTheRunLoop
     EXPECT_EQ (f.host->childWindowCount(), 0);
     EXPECT_EQ (getSharedTooltipWindowUseCount(), tooltipUses);
 }
+
+//==============================================================================
+// A whole state the editor puts in place (a preset from the browser, the factory default) changes
+// every parameter at once without an edit gesture: the host hears it as one restart with the
+// values-changed flag, on its UI thread, and reads the new values when it does.
+#include "core/model/snapshot/QRAPlugInSnapshot.h"
+#include "core/presets/KXGenericPreset.h"
+
+TEST (Vst3Editor, AWholeStateFromTheEditorRestartsTheHostOnceWithTheNewValues)
+{
+    ASSERT_TRUE (displayPrepared);
+    struct Case
+    {
+        const char* name;
+        void (*apply) (IKXPlugInUI& ui, const KXGenericPreset& saved);
+    };
+    const Case cases[] = {
+        { "preset", [] (IKXPlugInUI& ui, const KXGenericPreset& saved) { ui.loadPreset (saved, 0); } },
+        { "factory default", [] (IKXPlugInUI& ui, const KXGenericPreset&) {
+              auto* snapshot = ui.createDefaultSnapshot();
+              ASSERT_NE (snapshot, nullptr);
+              ui.applySnapshot (snapshot, true);
+              QRAPlugInSnapshot::destroy (snapshot);
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EditorFixture f (true);
+        f.open();
+        IQRAPlugIn* plugIn = f.effect->getPlugIn();
+        const int32 drive = plugIn->findParameterIndex (kDriveId);
+        ASSERT_GE (drive, 0);
+        const double defaultDrive = plugIn->getParameterValue (drive);
+
+        // The saved state has Drive at 6; the current one has it elsewhere.
+        KXGenericPreset saved;
+        ASSERT_TRUE (f.host->call ([&] {
+            auto* ui = f.editor()->getViewComponent()->getPlugInUI();
+            ASSERT_NE (ui, nullptr);
+            plugIn->setParameterValue (drive, 6.0, false);
+            ui->getCurrentPreset (saved);
+            plugIn->setParameterValue (drive, std::string (c.name) == "preset" ? defaultDrive : 6.0, false);
+        }));
+        const double expected = plugIn->parameterValueToNormalized (drive, std::string (c.name) == "preset" ? 6.0 : defaultDrive);
+        ASSERT_NE (f.effect->getParamNormalized (static_cast<ParamID> (drive)), expected);
+
+        std::vector<double> readAtRestart;
+        f.handler->onRestart = [&] { readAtRestart.push_back (f.effect->getParamNormalized (static_cast<ParamID> (drive))); };
+        const size_t before = f.handler->restarts().size();
+        ASSERT_TRUE (f.host->call ([&] { c.apply (*f.editor()->getViewComponent()->getPlugInUI(), saved); }));
+
+        ASSERT_TRUE (eventually ([&] { return f.handler->restarts().size() > before; }));
+        EXPECT_TRUE (f.host->call ([] {})); // a second restart would have come by now
+        ASSERT_TRUE (KXTest::flushMessageThread());
+        const auto restarts = f.handler->restarts();
+        const auto threads = f.handler->restartThreadIds();
+        ASSERT_EQ (restarts.size(), before + 1);
+        EXPECT_EQ (restarts.back(), kParamValuesChanged);
+        EXPECT_EQ (threads.back(), f.host->uiThread());
+        ASSERT_EQ (readAtRestart.size(), 1u);
+        EXPECT_DOUBLE_EQ (readAtRestart[0], expected);
+        f.handler->onRestart = nullptr;
+        f.close();
+    }
+}
