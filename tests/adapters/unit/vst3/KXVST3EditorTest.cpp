@@ -435,10 +435,17 @@ TEST (Vst3EditorThreads, RemovedFromAnotherThreadWhileTheUIThreadWaitsHandsBack)
     ASSERT_TRUE (eventually ([&] { return f.host->childWindowCount() == 1; }));
     ASSERT_TRUE (KX::KXMessageThread::isHostDriven());
 
-    std::promise<void> removedReturned;
+    std::promise<void> removedReturned, hostWaits;
     auto returned = removedReturned.get_future().share();
-    std::thread busyHost ([&] { f.host->call ([returned] { returned.wait(); }, std::chrono::seconds (30)); });
-    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    std::thread busyHost ([&] {
+        f.host->call ([returned, &hostWaits] {
+            hostWaits.set_value();
+            returned.wait();
+        }, std::chrono::seconds (30));
+    });
+    // The UI thread waits outside any pump of ours from here on (a fixed sleep let a slow pump,
+    // still running on it, take the hand-back past removed's return).
+    hostWaits.get_future().wait();
     const auto result = f.view->removed();
     const bool drivenAfter = KX::KXMessageThread::isHostDriven();
     removedReturned.set_value();
