@@ -240,7 +240,7 @@ TEST (CallOutBox, LosingTheForegroundClosesWithoutCompleting)
         Ending ending;
         juce::Component::SafePointer<KXStringRequestDialog> dialog;
         onMessageThread ([&] { dialog = KXStringRequestDialog::showInCallOutBox (nameRequest (ending), { 100, 100, 40, 20 }, nullptr); });
-        std::this_thread::sleep_for (300ms); // a check sees the foreground
+        ASSERT_TRUE (ScopedForeground::awaitForegroundSeen());
         inForeground = false;
         const auto lost = std::chrono::steady_clock::now();
         EXPECT_TRUE (waitOnMessageThread ([&] { return dialog == nullptr; }, 2s));

@@ -905,7 +905,7 @@ TEST_F (PresetBrowser, OnlyCancelPutsBackTheOpeningPresetEveryOtherCloseKeepsThe
             }
         });
         ASSERT_NE (browser, nullptr);
-        std::this_thread::sleep_for (std::chrono::milliseconds (2 * KXCallOutBox::kForegroundCheckMs)); // the box saw the foreground
+        ASSERT_TRUE (ScopedForeground::awaitForegroundSeen()) << way.name;
         onMessageThread ([&] {
             ASSERT_NE (browser, nullptr) << way.name;
             auto* box = browser->findParentComponentOfClass<KXCallOutBox>();
