@@ -444,29 +444,23 @@ int runZoomMenu (const ScenarioArgs& args)
     if (! session.ready())
         return finish (checks);
 
-    bool found = false;
-    session.act ("click the zoom menu, move to 150 %, click", [&] (XInput& input) {
-        found = openMenuAndGlide (session, input, kZoomControl, kZoomItems, kItem100, kItem150).found();
-        session.shot (input, "zoom-menu-at-150");
-        if (found)
-            input.click();
-        XInput::pause (800ms);
-    });
-    checks.expect (found, "the zoom menu did not open");
-    runLoop (500ms);
+    // One pick of the zoom menu: open it on the control, glide from the current row to another,
+    // click. The header keeps its size and layout at every zoom: the control stays where it is.
+    const auto pick = [&] (int fromItem, int toItem, const char* toName) {
+        bool found = false;
+        session.act (text ("click the zoom menu, move to %s, click", toName), [&] (XInput& input) {
+            found = openMenuAndGlide (session, input, kZoomControl, kZoomItems, fromItem, toItem).found();
+            session.shot (input, text ("zoom-menu-at-%s", toName).c_str());
+            if (found)
+                input.click();
+            XInput::pause (800ms);
+        });
+        checks.expect (found, text ("the zoom menu did not open to pick %s", toName));
+        runLoop (500ms);
+    };
+    pick (kItem100, kItem150, "150");
     expectFilledWindow (session, checks, "at 150 %", kZoomedWidth, kZoomedHeight);
-
-    // The header keeps its size and layout at every zoom: the control is where it was.
-    found = false;
-    session.act ("click the zoom menu, move to 100 %, click", [&] (XInput& input) {
-        found = openMenuAndGlide (session, input, kZoomControl, kZoomItems, kItem150, kItem100).found();
-        session.shot (input, "zoom-menu-at-100");
-        if (found)
-            input.click();
-        XInput::pause (800ms);
-    });
-    checks.expect (found, "the zoom menu did not open at 150 %");
-    runLoop (500ms);
+    pick (kItem150, kItem100, "100");
     expectFilledWindow (session, checks, "back at 100 %", kEditorWidth, kEditorHeight);
     return finish (checks);
 }
