@@ -102,17 +102,30 @@ bool withPrivateConnection (Requests&& requests)
 
 namespace
 {
-// One colour channel of an XImage pixel, by the visual's mask, scaled to 8 bits.
-uint8_t channel (unsigned long pixel, unsigned long mask)
+// One colour channel of an XImage pixel, by the visual's mask, scaled to 8 bits. The mask's
+// shift and range are found once per image, not once per pixel.
+class Channel
 {
-    if (mask == 0)
-        return 0;
-    int shift = 0;
-    while (((mask >> shift) & 1) == 0)
-        ++shift;
-    const unsigned long max = mask >> shift;
-    return static_cast<uint8_t> (((pixel & mask) >> shift) * 255 / max);
-}
+public:
+    explicit Channel (unsigned long mask) : mMask (mask)
+    {
+        if (mask == 0)
+            return;
+        while (((mask >> mShift) & 1) == 0)
+            ++mShift;
+        mMax = mask >> mShift;
+    }
+
+    uint8_t operator() (unsigned long pixel) const
+    {
+        return static_cast<uint8_t> (((pixel & mMask) >> mShift) * 255 / mMax);
+    }
+
+private:
+    unsigned long mMask;
+    int mShift = 0;
+    unsigned long mMax = 1; // a zero mask reads 0
+};
 
 bool compositorRunsOn (Display* display)
 {
@@ -149,12 +162,12 @@ juce::Image KXEmbeddedWindow::captureUncomposited (juce::Rectangle<int> area)
         {
             const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::writeOnly);
             const auto offset = onScreen.getPosition() - area.getPosition();
+            const Channel red (image->red_mask), green (image->green_mask), blue (image->blue_mask);
             for (int y = 0; y < onScreen.getHeight(); ++y)
                 for (int x = 0; x < onScreen.getWidth(); ++x)
                 {
                     const unsigned long p = XGetPixel (image, x, y);
-                    pixels.setPixelColour (x + offset.x, y + offset.y,
-                                           juce::Colour (channel (p, image->red_mask), channel (p, image->green_mask), channel (p, image->blue_mask)));
+                    pixels.setPixelColour (x + offset.x, y + offset.y, juce::Colour (red (p), green (p), blue (p)));
                 }
         }
         XDestroyImage (image);

@@ -110,7 +110,8 @@ public:
 
     /** One request through config's transport (libcurl when it names none): the checked
         answer, or nothing when the request failed, was stopped or did not answer a JSON object
-        (logged, except after a stop request: a stopped request logs and prints nothing). printAnswer: the answer's text goes to standard output. */
+        (logged, except after a stop request: a stopped request logs and prints nothing).
+        printAnswer: the answer's text goes to standard output. */
     static std::optional<KXUpdateCheckAnswer> ask (const KXUpdateCheckConfig& config, const juce::String& endpoint,
                                                    const KXFormFields& fields, const std::function<bool()>& shouldStop,
                                                    bool printAnswer);

@@ -36,7 +36,8 @@ KXShellVSTEffectEditor::~KXShellVSTEffectEditor()
 
     // The view's UI belongs to the effect's instance, which dies right after the editor: the
     // view goes first, on the message thread, and the GUI it talks to after it. The call holds
-    // them itself, so one that starts after this wait gave up still finds them.
+    // them itself: one that has not begun when the wait gives up never runs, and its message
+    // deletes them when it is dropped.
     struct Parts
     {
         std::unique_ptr<KXShell_ViewComponent> view;
