@@ -402,10 +402,7 @@ public:
 
     std::unique_ptr<PluginInstance> createInstance() override
     {
-        AEffect* effect = step ("VSTPluginMain", [&] {
-            HostCallScope scope;
-            return mMain (audioMaster);
-        });
+        AEffect* effect = hostStep ("VSTPluginMain", [&] { return mMain (audioMaster); });
         if (effect == nullptr || effect->magic != kEffectMagic)
         {
             line ("VSTPluginMain made no effect");
