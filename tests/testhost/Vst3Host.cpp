@@ -98,30 +98,13 @@ public:
 
     void abandonEditors() override
     {
-        for (auto& e : mEditors)
-        {
-            if (e.view == nullptr)
-                continue;
-            line ("  view %p left attached and never released", static_cast<void*> (e.view));
-            e.frame->mView = nullptr;
-            e.frame->mWindow = nullptr;
-            e.view = nullptr;
-            (void) e.window.release(); // stays open, as the host's window would
-        }
+        for (auto* view : takeViews())
+            line ("  view %p left attached and never released", static_cast<void*> (view));
     }
 
     std::function<void()> keepForLateRelease() override
     {
-        std::vector<IPlugView*> views;
-        for (auto& e : mEditors)
-        {
-            if (e.view == nullptr)
-                continue;
-            e.frame->mView = nullptr;
-            e.frame->mWindow = nullptr;
-            views.push_back (std::exchange (e.view, nullptr));
-            (void) e.window.release(); // stays open, as the host's window would
-        }
+        auto views = takeViews();
         {
             HostCallScope scope;
             mComponent->addRef();
@@ -259,6 +242,23 @@ private:
         std::unique_ptr<HostWindow> window;
         bool removed = false;
     };
+
+    /** Takes the views still held out of the editors, their references with them, without a
+        call to the plug-in: the frames forget them, the windows stay open as a host's would. */
+    std::vector<IPlugView*> takeViews()
+    {
+        std::vector<IPlugView*> views;
+        for (auto& e : mEditors)
+        {
+            if (e.view == nullptr)
+                continue;
+            e.frame->mView = nullptr;
+            e.frame->mWindow = nullptr;
+            views.push_back (std::exchange (e.view, nullptr));
+            (void) e.window.release();
+        }
+        return views;
+    }
 
     /** Read once on the UI thread: automation threads never ask the controller. */
     Vst::ParamID parameterId (int index) const
