@@ -275,16 +275,14 @@ public:
                 const int width = index, height = (int) value;
                 line ("  audioMasterSizeWindow %d x %d on %s%s", width, height, currentThreadLabel().c_str(),
                       onUiThread() ? "" : " (not the UI thread: applied there later)");
-                if (onUiThread())
-                {
+                auto resize = [this, width, height] {
                     if (mWindow != nullptr)
                         mWindow->resize (width, height);
-                }
+                };
+                if (onUiThread())
+                    resize();
                 else
-                    RunLoop::instance().post ([this, width, height] {
-                        if (mWindow != nullptr)
-                            mWindow->resize (width, height);
-                    });
+                    RunLoop::instance().post (resize);
                 return 1;
             }
             case audioMasterGetSampleRate: return (VstIntPtr) mSampleRate.load();
