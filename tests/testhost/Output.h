@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HostThreads.h"
 #include "Watchdog.h"
 
 #include <chrono>
@@ -55,6 +56,19 @@ auto step (const std::string& name, Fn&& fn, std::chrono::milliseconds hangLimit
             line ("step: %s (%lld ms)", name.c_str(), (long long) watch.elapsed().count());
         return result;
     }
+}
+
+/** A step that is one call of the host into the plug-in (see HostCallScope). */
+template <typename Fn>
+auto hostStep (const std::string& name, Fn&& fn, std::chrono::milliseconds hangLimit = std::chrono::seconds (10))
+{
+    return step (
+        name,
+        [&] {
+            HostCallScope scope;
+            return fn();
+        },
+        hangLimit);
 }
 
 /** Like step, and a failure in checks when fn took longer than softLimit (a call that must be

@@ -70,24 +70,7 @@ tresult PLUGIN_API RunLoop::registerEventHandler (Linux::IEventHandler* handler,
 tresult PLUGIN_API RunLoop::unregisterEventHandler (Linux::IEventHandler* handler)
 {
     callLog().record ("IRunLoop::unregisterEventHandler");
-    Linux::IEventHandler* released = nullptr;
-    {
-        std::lock_guard<std::recursive_mutex> guard (mLock);
-        if (mInsideCallback > 0)
-            ++mCounters.changesInsideCallbacks;
-        // One entry per call, the first with this handler: the sample's behaviour.
-        const auto it = std::find_if (mEvents.begin(), mEvents.end(), [handler] (const EventEntry& e) { return e.handler == handler; });
-        if (handler == nullptr || it == mEvents.end())
-        {
-            ++mCounters.unregisterMisses;
-            return kResultFalse;
-        }
-        released = it->handler;
-        mEvents.erase (it);
-        ++mCounters.unregistrations;
-    }
-    released->release();
-    return kResultTrue;
+    return removeFirst (mEvents, handler, mCounters.unregistrations, mCounters.unregisterMisses);
 }
 
 tresult PLUGIN_API RunLoop::registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds)
@@ -108,20 +91,27 @@ tresult PLUGIN_API RunLoop::registerTimer (Linux::ITimerHandler* handler, Linux:
 tresult PLUGIN_API RunLoop::unregisterTimer (Linux::ITimerHandler* handler)
 {
     callLog().record ("IRunLoop::unregisterTimer");
-    Linux::ITimerHandler* released = nullptr;
+    return removeFirst (mTimers, handler, mCounters.timerUnregistrations, mCounters.timerUnregisterMisses);
+}
+
+template <typename Entry, typename Handler>
+tresult RunLoop::removeFirst (std::vector<Entry>& entries, Handler* handler, int64_t& removals, int64_t& misses)
+{
+    Handler* released = nullptr;
     {
         std::lock_guard<std::recursive_mutex> guard (mLock);
         if (mInsideCallback > 0)
             ++mCounters.changesInsideCallbacks;
-        const auto it = std::find_if (mTimers.begin(), mTimers.end(), [handler] (const TimerEntry& t) { return t.handler == handler; });
-        if (handler == nullptr || it == mTimers.end())
+        // One entry per call, the first with this handler: the sample's behaviour.
+        const auto it = std::find_if (entries.begin(), entries.end(), [handler] (const Entry& e) { return e.handler == handler; });
+        if (handler == nullptr || it == entries.end())
         {
-            ++mCounters.timerUnregisterMisses;
+            ++misses;
             return kResultFalse;
         }
         released = it->handler;
-        mTimers.erase (it);
-        ++mCounters.timerUnregistrations;
+        entries.erase (it);
+        ++removals;
     }
     released->release();
     return kResultTrue;
@@ -169,11 +159,6 @@ void RunLoop::runPosted()
         fn();
 }
 
-bool RunLoop::isRegistered (uint64_t id) const
-{
-    return std::any_of (mEvents.begin(), mEvents.end(), [id] (const EventEntry& e) { return e.id == id; });
-}
-
 void RunLoop::turn (std::chrono::milliseconds maxWait)
 {
     fd_set readable, writable;
@@ -213,30 +198,13 @@ void RunLoop::turn (std::chrono::milliseconds maxWait)
             if (isReady (h.first))
                 h.second();
         for (const auto& e : events)
-        {
-            // A handler an earlier callback unregistered is not called any more.
-            Linux::IEventHandler* handler = nullptr;
-            {
-                std::lock_guard<std::recursive_mutex> guard (mLock);
-                if (! isReady (e.fd) || ! isRegistered (e.id))
-                    continue;
-                handler = e.handler;
-                handler->addRef(); // kept alive for the call even if it unregisters itself
-                ++mInsideCallback;
-                ++mCounters.fdCallbacks;
-                ++mCounters.fdCallbacksPerDescriptor[e.fd];
-            }
-            {
-                HostCallScope scope;
-                Watchdog::Step watch ("IEventHandler::onFDIsSet (fd " + std::to_string (e.fd) + ")", std::chrono::seconds (5));
-                handler->onFDIsSet (e.fd);
-            }
-            {
-                std::lock_guard<std::recursive_mutex> guard (mLock);
-                --mInsideCallback;
-            }
-            handler->release();
-        }
+            if (isReady (e.fd))
+                callIfRegistered (mEvents, e, "IEventHandler::onFDIsSet (fd " + std::to_string (e.fd) + ")",
+                                  [&] {
+                                      ++mCounters.fdCallbacks;
+                                      ++mCounters.fdCallbacksPerDescriptor[e.fd];
+                                  },
+                                  [&] { e.handler->onFDIsSet (e.fd); });
     }
     else if (ready < 0 && errno != EINTR)
     {
@@ -269,25 +237,32 @@ void RunLoop::fireTimers()
             t.hostFn();
             continue;
         }
-        {
-            std::lock_guard<std::recursive_mutex> guard (mLock);
-            if (std::none_of (mTimers.begin(), mTimers.end(), [&] (const TimerEntry& e) { return e.id == t.id; }))
-                continue;
-            t.handler->addRef();
-            ++mInsideCallback;
-            ++mCounters.timerCallbacks;
-        }
-        {
-            HostCallScope scope;
-            Watchdog::Step watch ("ITimerHandler::onTimer", std::chrono::seconds (5));
-            t.handler->onTimer();
-        }
-        {
-            std::lock_guard<std::recursive_mutex> guard (mLock);
-            --mInsideCallback;
-        }
-        t.handler->release();
+        callIfRegistered (mTimers, t, "ITimerHandler::onTimer", [&] { ++mCounters.timerCallbacks; }, [&] { t.handler->onTimer(); });
     }
+}
+
+template <typename Entry, typename Count, typename Call>
+void RunLoop::callIfRegistered (const std::vector<Entry>& entries, const Entry& entry, const std::string& what, Count&& count, Call&& call)
+{
+    {
+        std::lock_guard<std::recursive_mutex> guard (mLock);
+        // A handler an earlier callback unregistered is not called any more.
+        if (std::none_of (entries.begin(), entries.end(), [&] (const Entry& e) { return e.id == entry.id; }))
+            return;
+        entry.handler->addRef(); // kept alive for the call even if it unregisters itself
+        ++mInsideCallback;
+        count();
+    }
+    {
+        HostCallScope scope;
+        Watchdog::Step watch (what, std::chrono::seconds (5));
+        call();
+    }
+    {
+        std::lock_guard<std::recursive_mutex> guard (mLock);
+        --mInsideCallback;
+    }
+    entry.handler->release();
 }
 
 void RunLoop::runFor (std::chrono::milliseconds duration)
@@ -342,8 +317,7 @@ std::vector<std::string> RunLoop::describeRegistrations() const
 int RunLoop::abandonRegistrations()
 {
     std::lock_guard<std::recursive_mutex> guard (mLock);
-    const int n = (int) mEvents.size()
-                  + (int) std::count_if (mTimers.begin(), mTimers.end(), [] (const TimerEntry& t) { return t.handler != nullptr; });
+    const int n = eventRegistrations() + timerRegistrations();
     mEvents.clear();
     mTimers.erase (std::remove_if (mTimers.begin(), mTimers.end(), [] (const TimerEntry& t) { return t.handler != nullptr; }), mTimers.end());
     return n;

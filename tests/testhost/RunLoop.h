@@ -109,9 +109,17 @@ private:
         std::function<void()> hostFn;
     };
 
-    bool isRegistered (uint64_t id) const;
     void fireTimers();
     void runPosted();
+
+    /** Unregisters the first entry with this handler and releases it, counting either way. */
+    template <typename Entry, typename Handler>
+    Steinberg::tresult removeFirst (std::vector<Entry>& entries, Handler* handler, int64_t& removals, int64_t& misses);
+
+    /** Calls a plug-in's handler (call) when entry is still among entries, holding a reference
+        to it for the call and counting the call (count runs under the lock). */
+    template <typename Entry, typename Count, typename Call>
+    void callIfRegistered (const std::vector<Entry>& entries, const Entry& entry, const std::string& what, Count&& count, Call&& call);
 
     // The UI thread's; the lock only guards against a plug-in that calls from elsewhere (the
     // call log shows it), and is never held while a handler runs.

@@ -30,6 +30,16 @@ void onOtherThread (const char* threadName, const std::function<void()>& fn)
     RunLoop::instance().runUntil ([&] { return done.load(); }, 60s);
     worker.join();
 }
+
+/** Drops the instance and unloads the library with the loop turning after each: anything of
+    the plug-in's still registered or running then runs in code that went away. */
+void dropAndUnload (PluginLibrary& library, std::unique_ptr<PluginInstance>& instance)
+{
+    step ("drop the instance", [&] { instance.reset(); });
+    runLoop (300ms);
+    library.unload();
+    runLoop (300ms);
+}
 } // namespace
 
 int runExitWithEditor (const ScenarioArgs& args)
@@ -144,10 +154,7 @@ int runCloseOtherThread (const ScenarioArgs& args)
     onOtherThread ("kxh-closer", [&] {
         boundedStep (checks, "effClose with the editor open, on another thread", 1s, [&] { instance->close (false); }, 14s);
     });
-    step ("drop the instance", [&] { instance.reset(); });
-    runLoop (300ms);
-    library->unload();
-    runLoop (300ms);
+    dropAndUnload (*library, instance);
     return finish (checks);
 }
 
@@ -165,10 +172,7 @@ int runWindowDestroyedFirst (const ScenarioArgs& args)
     instance->releaseEditor (editor);
     runLoop (500ms);
     step ("close the instance", [&] { instance->close(); });
-    instance.reset();
-    runLoop (300ms);
-    library->unload();
-    runLoop (300ms);
+    dropAndUnload (*library, instance);
     line ("  the process is still here");
     return finish (checks);
 }

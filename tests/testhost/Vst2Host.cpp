@@ -275,16 +275,14 @@ public:
                 const int width = index, height = (int) value;
                 line ("  audioMasterSizeWindow %d x %d on %s%s", width, height, currentThreadLabel().c_str(),
                       onUiThread() ? "" : " (not the UI thread: applied there later)");
-                if (onUiThread())
-                {
+                auto resize = [this, width, height] {
                     if (mWindow != nullptr)
                         mWindow->resize (width, height);
-                }
+                };
+                if (onUiThread())
+                    resize();
                 else
-                    RunLoop::instance().post ([this, width, height] {
-                        if (mWindow != nullptr)
-                            mWindow->resize (width, height);
-                    });
+                    RunLoop::instance().post (resize);
                 return 1;
             }
             case audioMasterGetSampleRate: return (VstIntPtr) mSampleRate.load();
@@ -402,10 +400,7 @@ public:
 
     std::unique_ptr<PluginInstance> createInstance() override
     {
-        AEffect* effect = step ("VSTPluginMain", [&] {
-            HostCallScope scope;
-            return mMain (audioMaster);
-        });
+        AEffect* effect = hostStep ("VSTPluginMain", [&] { return mMain (audioMaster); });
         if (effect == nullptr || effect->magic != kEffectMagic)
         {
             line ("VSTPluginMain made no effect");

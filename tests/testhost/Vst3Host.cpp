@@ -36,10 +36,7 @@ public:
     int openEditor() override
     {
         Editor e;
-        e.view = step ("IEditController::createView(editor)", [&] {
-            HostCallScope scope;
-            return mController->createView (Vst::ViewType::kEditor);
-        });
+        e.view = hostStep ("IEditController::createView(editor)", [&] { return mController->createView (Vst::ViewType::kEditor); });
         if (e.view == nullptr)
         {
             line ("no editor view");
@@ -52,21 +49,14 @@ public:
         }
         e.frame = new PlugFrame;
         e.frame->mView = e.view;
-        step ("IPlugView::setFrame", [&] {
-            HostCallScope scope;
-            e.view->setFrame (e.frame);
-        });
+        hostStep ("IPlugView::setFrame", [&] { e.view->setFrame (e.frame); });
         // Hosts ask the size first, to make a window of that size.
         ViewRect rect {};
-        step ("IPlugView::getSize (before attached)", [&] {
-            HostCallScope scope;
-            e.view->getSize (&rect);
-        });
+        hostStep ("IPlugView::getSize (before attached)", [&] { e.view->getSize (&rect); });
         line ("  editor size %d x %d", rect.getWidth(), rect.getHeight());
         e.window = std::make_unique<HostWindow> ("kx_test_host: VST3 editor", std::max (rect.getWidth(), 1), std::max (rect.getHeight(), 1));
         e.frame->mWindow = e.window.get();
-        const auto result = step ("IPlugView::attached", [&] {
-            HostCallScope scope;
+        const auto result = hostStep ("IPlugView::attached", [&] {
             return e.view->attached (reinterpret_cast<void*> (e.window->id()), kPlatformTypeX11EmbedWindowID);
         });
         if (result != kResultTrue)
@@ -81,14 +71,8 @@ public:
         auto& e = mEditors.at ((size_t) index);
         if (e.view == nullptr || e.removed)
             return;
-        step ("IPlugView::setFrame(nullptr)", [&] {
-            HostCallScope scope;
-            e.view->setFrame (nullptr);
-        });
-        step ("IPlugView::removed", [&] {
-            HostCallScope scope;
-            e.view->removed();
-        });
+        hostStep ("IPlugView::setFrame(nullptr)", [&] { e.view->setFrame (nullptr); });
+        hostStep ("IPlugView::removed", [&] { e.view->removed(); });
         e.removed = true;
     }
 
@@ -99,10 +83,7 @@ public:
             return;
         e.frame->mView = nullptr;
         e.frame->mWindow = nullptr;
-        step ("IPlugView::release", [&] {
-            HostCallScope scope;
-            e.view->release();
-        });
+        hostStep ("IPlugView::release", [&] { e.view->release(); });
         e.view = nullptr;
         e.window = nullptr;
     }
@@ -117,30 +98,13 @@ public:
 
     void abandonEditors() override
     {
-        for (auto& e : mEditors)
-        {
-            if (e.view == nullptr)
-                continue;
-            line ("  view %p left attached and never released", static_cast<void*> (e.view));
-            e.frame->mView = nullptr;
-            e.frame->mWindow = nullptr;
-            e.view = nullptr;
-            (void) e.window.release(); // stays open, as the host's window would
-        }
+        for (auto* view : takeViews())
+            line ("  view %p left attached and never released", static_cast<void*> (view));
     }
 
     std::function<void()> keepForLateRelease() override
     {
-        std::vector<IPlugView*> views;
-        for (auto& e : mEditors)
-        {
-            if (e.view == nullptr)
-                continue;
-            e.frame->mView = nullptr;
-            e.frame->mWindow = nullptr;
-            views.push_back (std::exchange (e.view, nullptr));
-            (void) e.window.release(); // stays open, as the host's window would
-        }
+        auto views = takeViews();
         {
             HostCallScope scope;
             mComponent->addRef();
@@ -158,21 +122,12 @@ public:
     void stateRoundTrip() override
     {
         MemoryStream state;
-        step ("IComponent::getState", [&] {
-            HostCallScope scope;
-            mComponent->getState (&state);
-        });
+        hostStep ("IComponent::getState", [&] { mComponent->getState (&state); });
         line ("  state: %zu bytes", state.size());
         state.rewind();
-        step ("IComponent::setState", [&] {
-            HostCallScope scope;
-            mComponent->setState (&state);
-        });
+        hostStep ("IComponent::setState", [&] { mComponent->setState (&state); });
         state.rewind();
-        step ("IEditController::setComponentState", [&] {
-            HostCallScope scope;
-            mController->setComponentState (&state);
-        });
+        hostStep ("IEditController::setComponentState", [&] { mController->setComponentState (&state); });
     }
 
     int findParameter (const std::string& name) override
@@ -201,8 +156,7 @@ public:
     void setParameterFromUi (int index, double normalized) override
     {
         const Vst::ParamID id = parameterId (index);
-        step (text ("IEditController::setParamNormalized(%u, %.3f)", (unsigned) id, normalized), [&] {
-            HostCallScope scope;
+        hostStep (text ("IEditController::setParamNormalized(%u, %.3f)", (unsigned) id, normalized), [&] {
             mController->setParamNormalized (id, normalized);
         });
         mInbox->push (id, normalized);
@@ -225,20 +179,13 @@ public:
     {
         if (mAudio != nullptr)
             return;
-        step ("IAudioProcessor::setupProcessing", [&] {
-            HostCallScope scope;
+        hostStep ("IAudioProcessor::setupProcessing", [&] {
             Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, mOptions.blockSize, mOptions.sampleRate };
             mProcessor->setupProcessing (setup);
         });
         prepareBuses();
-        step ("IComponent::setActive(true)", [&] {
-            HostCallScope scope;
-            mComponent->setActive (true);
-        });
-        step ("IAudioProcessor::setProcessing(true)", [&] {
-            HostCallScope scope;
-            mProcessor->setProcessing (true);
-        });
+        hostStep ("IComponent::setActive(true)", [&] { mComponent->setActive (true); });
+        hostStep ("IAudioProcessor::setProcessing(true)", [&] { mProcessor->setProcessing (true); });
         mAudio = AudioThread::startBlocks (mOptions.sampleRate, mOptions.blockSize, [this] { processBlock(); });
     }
 
@@ -246,14 +193,8 @@ public:
     {
         if (! AudioThread::stopBlocks (mAudio))
             return;
-        step ("IAudioProcessor::setProcessing(false)", [&] {
-            HostCallScope scope;
-            mProcessor->setProcessing (false);
-        });
-        step ("IComponent::setActive(false)", [&] {
-            HostCallScope scope;
-            mComponent->setActive (false);
-        });
+        hostStep ("IAudioProcessor::setProcessing(false)", [&] { mProcessor->setProcessing (false); });
+        hostStep ("IComponent::setActive(false)", [&] { mComponent->setActive (false); });
     }
 
     void restartAudio (double sampleRate) override
@@ -281,21 +222,11 @@ public:
             abandonEditors();
         for (size_t i = 0; i < mEditors.size(); ++i)
             closeEditor ((int) i);
-        step ("IEditController::setComponentHandler(nullptr)", [&] {
-            HostCallScope scope;
-            mController->setComponentHandler (nullptr);
-        });
+        hostStep ("IEditController::setComponentHandler(nullptr)", [&] { mController->setComponentHandler (nullptr); });
         if (mSeparateController)
-            step ("IEditController::terminate", [&] {
-                HostCallScope scope;
-                mController->terminate();
-            });
-        step ("IComponent::terminate", [&] {
-            HostCallScope scope;
-            mComponent->terminate();
-        });
-        step ("release the component", [&] {
-            HostCallScope scope;
+            hostStep ("IEditController::terminate", [&] { mController->terminate(); });
+        hostStep ("IComponent::terminate", [&] { mComponent->terminate(); });
+        hostStep ("release the component", [&] {
             mProcessor->release();
             mController->release();
             mComponent->release();
@@ -311,6 +242,23 @@ private:
         std::unique_ptr<HostWindow> window;
         bool removed = false;
     };
+
+    /** Takes the views still held out of the editors, their references with them, without a
+        call to the plug-in: the frames forget them, the windows stay open as a host's would. */
+    std::vector<IPlugView*> takeViews()
+    {
+        std::vector<IPlugView*> views;
+        for (auto& e : mEditors)
+        {
+            if (e.view == nullptr)
+                continue;
+            e.frame->mView = nullptr;
+            e.frame->mWindow = nullptr;
+            views.push_back (std::exchange (e.view, nullptr));
+            (void) e.window.release();
+        }
+        return views;
+    }
 
     /** Read once on the UI thread: automation threads never ask the controller. */
     Vst::ParamID parameterId (int index) const
@@ -420,16 +368,10 @@ public:
         if (mHandle == nullptr)
             return;
         if (mFactory != nullptr)
-            step ("IPluginFactory::release", [&] {
-                HostCallScope scope;
-                mFactory->release();
-            });
+            hostStep ("IPluginFactory::release", [&] { mFactory->release(); });
         mFactory = nullptr;
         if (auto exitFn = reinterpret_cast<bool (*)()> (dlsym (mHandle, "ModuleExit")))
-            step ("ModuleExit", [&] {
-                HostCallScope scope;
-                exitFn();
-            });
+            hostStep ("ModuleExit", [&] { exitFn(); });
         step ("dlclose", [&] { dlclose (mHandle); });
         mHandle = nullptr;
     }
@@ -470,19 +412,13 @@ private:
             line ("the library lacks ModuleEntry or GetPluginFactory");
             return false;
         }
-        const bool entered = step ("ModuleEntry", [&] {
-            HostCallScope scope;
-            return entry (mHandle);
-        });
+        const bool entered = hostStep ("ModuleEntry", [&] { return entry (mHandle); });
         if (! entered)
         {
             line ("ModuleEntry failed");
             return false;
         }
-        mFactory = step ("GetPluginFactory", [&] {
-            HostCallScope scope;
-            return getFactory();
-        });
+        mFactory = hostStep ("GetPluginFactory", [&] { return getFactory(); });
         if (mFactory == nullptr)
             return false;
         HostCallScope scope;

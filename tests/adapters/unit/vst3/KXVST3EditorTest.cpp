@@ -65,6 +65,15 @@ struct EditorFixture
         }));
     }
 
+    /** Lets go of a view the test removed itself. */
+    void releaseRemoved()
+    {
+        ASSERT_TRUE (host->call ([this] {
+            view->setFrame (nullptr);
+            view = nullptr;
+        }));
+    }
+
     EffectHolder effect;
     IPtr<RecordingHandler> handler = owned (new RecordingHandler());
     IPtr<FakeEditorHost> host;
@@ -456,10 +465,7 @@ TEST (Vst3EditorThreads, RemovedFromAnotherThreadWhileTheUIThreadWaitsHandsBack)
     // Asked of the host's (now free) thread: the content left when removed returned.
     EXPECT_EQ (f.host->childWindowCount(), 0u);
     EXPECT_EQ (f.host->handlerCount(), 0u);
-    ASSERT_TRUE (f.host->call ([&] {
-        f.view->setFrame (nullptr);
-        f.view = nullptr;
-    }));
+    f.releaseRemoved();
 }
 
 // attached posts the embedding to our busy thread and the host removes the view before it ran:
@@ -498,10 +504,7 @@ TEST (Vst3EditorThreads, AnEmbeddingPostedBeforeRemovedIsDropped)
     }));
     EXPECT_TRUE (made);
     EXPECT_FALSE (onDesktop);
-    ASSERT_TRUE (f.host->call ([&] {
-        f.view->setFrame (nullptr);
-        f.view = nullptr;
-    }));
+    f.releaseRemoved();
 }
 
 // A host that unloads the module while a view is still attached (editorhost with two windows):
