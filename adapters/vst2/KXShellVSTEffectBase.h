@@ -61,9 +61,9 @@ class KXShellVSTEffectEditor;
 
     Lifetime: the effect holds one use of the library's message thread from construction to
     destruction. Its ticks reach it only through its posted-work guard; the destructor detaches
-    the guard (waiting for a tick that is running) and removes its ticks before anything else, then deletes its instance and controller before it gives its use of the
-    message thread back, so that nothing of the instance outlives the thread its deferred work
-    runs on.
+    the guard (waiting for a tick that is running) and removes its ticks before anything else,
+    then deletes its instance and controller before it gives its use of the message thread
+    back, so that nothing of the instance outlives the thread its deferred work runs on.
 */
 class KXShellVSTEffectBase : public AudioEffectX, public IKXEditorAdapter
 {

@@ -26,9 +26,9 @@
 
 #include <xmmintrin.h>
 
+#include <atomic>
 #include <bit>
 #include <cstdio>
-#include <atomic>
 #include <new>
 
 using namespace Steinberg;

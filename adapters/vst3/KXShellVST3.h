@@ -45,9 +45,9 @@ class KXShellVST3InstanceParameterController;
       takes it.
     - Latency changes (an edit ended, host automation, a loaded state, offline parameter changes)
       reach the host as restartComponent with the latency flag, and a whole state the editor
-      put in place with the values-changed flag (the host then reads every value again), never under a lock of ours (the
-      instance's parameter lock, the adapter's posted-work guard) and never from our own
-      message thread, which no host expects calls from. The call is posted to the host's UI
+      put in place with the values-changed flag (the host then reads every value again); never
+      under a lock of ours (the instance's parameter lock, the adapter's posted-work guard) and
+      never from our own message thread, which no host expects calls from. The call is posted to the host's UI
       thread through the Linux run loop that the host context offers; without one it is posted
       to JUCE's message thread, which delivers it only while a host thread drives JUCE (an
       editor attached to a frame with a run loop). Otherwise it waits for the host: the next

@@ -171,6 +171,7 @@ void joinFinished (State& s, std::unique_lock<std::mutex>& lock)
     t.join();
     lock.lock();
 }
+
 // How long a last release waits for the thread to drain and shut JUCE down.
 constexpr int kStopWaitMs = 10000;
 

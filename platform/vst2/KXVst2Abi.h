@@ -35,7 +35,7 @@ namespace KXVST2
 enum : int
 {
     effSetBypass = 44,
-    effProcessVarIo = 46,
+    effProcessVarIo = 41,
     effGetTailSize = 52,
     effGetParameterProperties = 56,
 };

@@ -187,8 +187,12 @@ TEST (KXShellVSTThreads, ALatencyChangeByAutomationWaitsForTheHostsNextCall)
     EXPECT_TRUE (host.callsOf (KXVST2::audioMasterIOChanged).empty());
     EXPECT_EQ (effect->getAeffect()->initialDelay, base);
 
-    // A call the host makes from its audio thread tells nothing; the next other one does.
-    std::thread audio ([&] { dispatch (*effect, effStartProcess); });
+    // Calls the host makes from its audio thread tell nothing; the next other one does. The
+    // opcodes as a host sends them: events, variable I/O, start and stop of processing, bypass.
+    std::thread audio ([&] {
+        for (const int opcode : { 25, 41, 71, 72, 44 })
+            dispatch (*effect, opcode);
+    });
     audio.join();
     EXPECT_TRUE (host.callsOf (KXVST2::audioMasterIOChanged).empty());
     std::thread ui ([&] {
