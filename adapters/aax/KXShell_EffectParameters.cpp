@@ -703,8 +703,14 @@ bool KXShell_EffectParameters::readChunkPreset (const AAX_SPlugInChunk& chunk, K
 
 AAX_Result KXShell_EffectParameters::SetChunk (AAX_CTypeID chunkId, const AAX_SPlugInChunk* chunk)
 {
-    return KX::refuseOnException ("KXShell_EffectParameters::SetChunk", AAX_Result (AAX_ERROR_INVALID_ARGUMENT),
-                                  [&] { return readChunk (chunkId, chunk); });
+    const AAX_Result result = KX::refuseOnException ("KXShell_EffectParameters::SetChunk", AAX_Result (AAX_ERROR_INVALID_ARGUMENT),
+                                                     [&] { return readChunk (chunkId, chunk); });
+    // The host restores its own undo with a session or a preset of its own: the chunk is no
+    // step of ours to undo.
+    if (result == AAX_SUCCESS)
+        if (auto* plugIn = mPlugIn.load())
+            plugIn->clearUndoHistory();
+    return result;
 }
 
 AAX_Result KXShell_EffectParameters::readChunk (AAX_CTypeID chunkId, const AAX_SPlugInChunk* chunk)

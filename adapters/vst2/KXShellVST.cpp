@@ -161,6 +161,7 @@ void KXShellVST::instantiatePlugInForChannels()
     mTypeIndex = typeIndex;
     mWantsSamplePosition = type->wantsSamplePosition();
 
+    stopWatchingInstance();
     std::unique_ptr<IQRAPlugIn> previous (mPlugIn);
     mPlugIn = created;
 
@@ -183,6 +184,7 @@ void KXShellVST::instantiatePlugInForChannels()
 
     if (carried)
         mPlugIn->restoreHostState (preset, 1);
+    watchInstance();
 
     // The type's tail is a time (see IQRAPlugInType::getTailSamples); getGetTailSize turns it
     // into samples at the rate of the moment.

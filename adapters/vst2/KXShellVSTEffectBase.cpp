@@ -55,6 +55,18 @@ const char* const kNoPlugIn = "<no-plugin>";
 // be called from here only when it is inside one.
 thread_local int tHostCallDepth = 0;
 
+// Set while the calling thread applies values the host handed over: what the instance makes of
+// them (the blend moving Drive and Comp included) is the host's own doing, never sent back.
+thread_local int tApplyingHostValues = 0;
+
+struct HostValueScope
+{
+    HostValueScope() noexcept { ++tApplyingHostValues; }
+    ~HostValueScope() { --tApplyingHostValues; }
+    HostValueScope (const HostValueScope&) = delete;
+    HostValueScope& operator= (const HostValueScope&) = delete;
+};
+
 // Hosts call these on their audio thread (and effClose leaves no effect to tell anything): they
 // neither count as a host call nor tell the host of a noted change.
 bool countsAsHostCall (VstInt32 opcode)
@@ -133,6 +145,7 @@ KXShellVSTEffectBase::~KXShellVSTEffectBase()
     mShellEditor = nullptr;
     delete editor;
 
+    stopWatchingInstance();
     if (mPlugIn != nullptr)
         mPlugIn->setParameterController (nullptr);
     delete mPlugIn;
@@ -185,8 +198,9 @@ VstIntPtr KXShellVSTEffectBase::dispatcher (VstInt32 opcode, VstInt32 index, Vst
     // Still counted: a host that answers ioChanged by calling us again finds a call in progress.
     if (HostCallScope::isOutermost())
     {
-        tellNotedLatencyChange();
+        // Values first: applying what the host handed over can change the latency too.
         tellNotedStateChange();
+        tellNotedLatencyChange();
     }
     return result;
 }
@@ -390,6 +404,7 @@ void KXShellVSTEffectBase::hostValueTick()
 int KXShellVSTEffectBase::applyHostValues()
 {
     const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+    const HostValueScope hostValues;
     const int applied = mHostValues.takePending (
         [this] (int32_t index, float value) {
             if (mPlugIn != nullptr)
@@ -479,8 +494,8 @@ void KXShellVSTEffectBase::setParameter (VstInt32 index, float value)
     // A host value that is not a number must never become a parameter value.
     // Handed over whatever the thread: even asking JUCE whether this is the message thread
     // takes a lock.
-    if (isParameterIndex (index) && std::isfinite (value))
-        mHostValues.set (index, value);
+    if (isParameterIndex (index) && std::isfinite (value) && mHostValues.set (index, value))
+        mHostPicture.note (index, value);
 }
 
 void KXShellVSTEffectBase::reportLatencyChange()
@@ -524,14 +539,61 @@ void KXShellVSTEffectBase::allParametersChanged()
     mStateChangePending.store (true);
 }
 
+void KXShellVSTEffectBase::instanceValuesChanged (int32_t count, const uint32_t* indices, const double* values)
+{
+    // May run on the audio thread (a MIDI-mapped controller): atomics only.
+    if (tApplyingHostValues == 0)
+    {
+        mStateChangePending.store (true);
+        mLatencyCheckPending.store (true);
+        return;
+    }
+    IQRAPlugIn* plugIn = mPlugIn;
+    if (plugIn == nullptr)
+        return;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const auto index = static_cast<int32_t> (indices[i]);
+        mHostPicture.note (index, plugIn->parameterValueToNormalized (index, values[i]));
+    }
+}
+
+void KXShellVSTEffectBase::watchInstance()
+{
+    mInstanceWatcher.reset();
+    if (mPlugIn == nullptr)
+        return;
+    mHostPicture.reset (*mPlugIn);
+    mInstanceWatcher = std::make_unique<KX::KXInstanceChangeWatcher> (
+        *mPlugIn, [this] (int32_t count, const uint32_t* indices, const double* values) { instanceValuesChanged (count, indices, values); });
+}
+
+void KXShellVSTEffectBase::stopWatchingInstance()
+{
+    mInstanceWatcher.reset();
+}
+
 void KXShellVSTEffectBase::tellNotedStateChange()
 {
     if (! mStateChangePending.exchange (false))
         return;
-    // The host answers by reading getParameter, which answers published values: without this
-    // it would read the old ones until the next publishing tick.
-    publishInstanceValues();
-    updateDisplay();
+
+    std::vector<KX::KXHostParameterMirror::Change> news;
+    {
+        const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+        // What the host handed over lands first, so that it is not mistaken for news.
+        applyHostValues();
+        if (mPlugIn == nullptr)
+            return;
+        // A host reads getParameter when it hears of a value: the published values must be the
+        // new ones by then.
+        publishInstanceValues();
+        news = mHostPicture.takeChanges (*mPlugIn);
+    }
+    // VST2 hosts learn a value only through audioMasterAutomate; updateDisplay alone makes
+    // most of them redraw their own stale picture.
+    for (const auto& change : news)
+        callHost (audioMasterAutomate, change.index, 0, nullptr, static_cast<float> (change.normalized));
 }
 
 bool KXShellVSTEffectBase::takeLatencyToAnnounce (VstInt32 latency)
@@ -765,6 +827,10 @@ VstInt32 KXShellVSTEffectBase::readChunk (void* data, VstInt32 byteSize, bool is
         updateSampleRate();
         publishInstanceValues();
     }
+    // The host restores its own undo with a session or a preset of its own: the chunk is no
+    // step of ours to undo.
+    if (mPlugIn != nullptr)
+        mPlugIn->clearUndoHistory();
     reportLatencyChange();
     return 1;
 }

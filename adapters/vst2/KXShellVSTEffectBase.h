@@ -1,5 +1,6 @@
 #pragma once
 
+#include "adapters/common/KXHostParameterMirror.h"
 #include "adapters/vst2/KXVST2HostValues.h"
 #include "core/messaging/KXTickerThread.h"
 #include "core/model/KXPostedWorkGuard.h"
@@ -48,9 +49,11 @@ class KXShellVSTEffectEditor;
       ticker applying automation) is noted, and the end of the next outermost host call tells
       the host (ioChanged) on the host's thread, with no lock of ours held. Opcodes hosts call
       on their audio thread (events, variable I/O, start and stop of processing, bypass) and
-      effClose neither count nor tell. A whole state the editor put in place is told the same
-      way (audioMasterUpdateDisplay, after the instance's values were published for
-      getParameter).
+      effClose neither count nor tell. Values the plug-in changed by itself (a preset, the
+      factory default, undo and redo, A/B, the blend, a loaded chunk, a MIDI-mapped
+      controller) are told the same way: one audioMasterAutomate per changed parameter, after
+      the instance's values were published for getParameter. What the host set itself
+      (setParameter, and whatever the instance derives from it) is never sent back.
     - When the host stopped calling processReplacing for too long, the watchdog does the
       parameter side of the reset itself (sample rate, invalidated parameters: the coefficients
       go through the queue as always) and asks the next processReplacing to reset the engine,
@@ -241,7 +244,7 @@ public:
 
     /** IKXEditorAdapter, any thread: noted only; the end of the next outermost host call (the
         editor's own idle call, when it runs in one) publishes the instance's values and tells
-        the host (audioMasterUpdateDisplay), once however many were noted. */
+        the host each value it does not know yet (audioMasterAutomate). */
     void allParametersChanged() override;
 
     /** The record's initial delay, under the lock announceLatency keeps it with: when another
@@ -286,6 +289,12 @@ protected:
 
     /** Tells the editor that the instance was replaced. */
     void reloadEditorPlugInUI();
+
+    /** Starts following mPlugIn's value changes (the host is taken to know its values as they
+        are now) / stops following the instance; the latter before the instance goes. Both
+        with the instance lock held. */
+    void watchInstance();
+    void stopWatchingInstance();
 
     /** The editor made by finishSetup, deleted first thing by the destructor. */
     KXShellVSTEffectEditor* mShellEditor = nullptr;
@@ -340,10 +349,13 @@ private:
         host call could. */
     void tellNotedLatencyChange();
 
-    /** At the end of an outermost host call: publishes the instance's values, then tells the
-        host of a whole state noted meanwhile (audioMasterUpdateDisplay), so that it reads
-        the new values. */
+    /** At the end of an outermost host call, when the instance changed values by itself
+        meanwhile: applies what the host handed over, publishes the instance's values, then
+        tells the host each value it does not know yet (audioMasterAutomate). */
     void tellNotedStateChange();
+
+    /** The instance changed values (the watcher's callback, on the changing thread). */
+    void instanceValuesChanged (int32_t count, const uint32_t* indices, const double* values);
 
     /** Adds one of the effect's ticks to the ticker thread, reaching the effect through its
         posted-work guard. */
@@ -367,7 +379,9 @@ private:
     std::atomic<double> mWatchdogLimitSeconds { 0.1 };
     std::atomic<float> mSharedSampleRate { 0.0f };
     std::atomic<bool> mLatencyCheckPending { false };
-    std::atomic<bool> mStateChangePending { false }; // allParametersChanged, for the next host call
+    std::atomic<bool> mStateChangePending { false }; // values changed by the plug-in, for the next host call
+    KX::KXHostParameterMirror mHostPicture;           // what the host believes each value is
+    std::unique_ptr<KX::KXInstanceChangeWatcher> mInstanceWatcher;
     std::mutex mLatencyLock;       // the record's initial delay and the two below; never held in a host call
     VstInt32 mWantedLatency = 0;   // the latency the host is to hear of last
     bool mTellingHost = false;     // a thread is in (or about to make) an ioChanged call

@@ -52,6 +52,18 @@ private:
     unsigned int mSaved;
 };
 
+// Set for the length of a process call: what the instance changes there is checked later, by
+// the timer, since the audio thread posts nothing.
+thread_local bool tInsideProcess = false;
+
+struct InsideProcess
+{
+    InsideProcess() noexcept { tInsideProcess = true; }
+    ~InsideProcess() { tInsideProcess = false; }
+    InsideProcess (const InsideProcess&) = delete;
+    InsideProcess& operator= (const InsideProcess&) = delete;
+};
+
 // The tempo getter an adapter installs in the VST3 environment. It shares the tempo cell with
 // its adapter, so a caller that took the getter just before the adapter withdrew it reads a
 // value, not a dangling adapter.
@@ -140,6 +152,7 @@ KXShellVST3::~KXShellVST3()
     mPostedWork.detach();
     WatchdogTimer::dispose (std::move (mWatchdog));
     gVST3Environment.withdrawTransportCallbacks (this);
+    mInstanceWatcher.reset();
 
     if (mPlugIn != nullptr)
         mPlugIn->setParameterController (nullptr);
@@ -289,6 +302,7 @@ void KXShellVST3::instantiatePlugInForBuses()
     const bool carryState = old != nullptr;
     if (carryState)
         old->getCurrentPreset (preset, true);
+    mInstanceWatcher.reset();
 
     mPlugIn = created;
     mPlugIn->setChannelName (std::string (mChannelName));
@@ -314,6 +328,7 @@ void KXShellVST3::instantiatePlugInForBuses()
 
     if (carryState)
         mPlugIn->restoreHostState (preset, 1);
+    watchInstance();
 
     rebuildParameters();
 
@@ -433,6 +448,7 @@ uint32 PLUGIN_API KXShellVST3::getTailSamples()
 //==============================================================================
 tresult PLUGIN_API KXShellVST3::process (ProcessData& data)
 {
+    const InsideProcess inside;
     if (data.processContext != nullptr && (data.processContext->state & ProcessContext::kTempoValid) != 0)
         mTempo->store (data.processContext->tempo, std::memory_order_relaxed);
 
@@ -470,6 +486,7 @@ tresult PLUGIN_API KXShellVST3::process (ProcessData& data)
                 continue;
 
             const double plain = mPlugIn->normalizedToParameterValue (index, value);
+            mHostPicture.note (index, value);
             mPlugIn->setParameterValue (index, plain, false);
             std::printf ("KXShellVST3::process : %08d -> %g\n", static_cast<int> (id), plain);
         }
@@ -571,6 +588,8 @@ void KXShellVST3::reportPendingLatencyCheck()
 {
     if (mLatencyCheckPending.exchange (false))
         reportLatencyIfChanged();
+    if (mNewsCheckPending.exchange (false) && getComponentHandler() != nullptr)
+        requestRestart (kCheckHostNewsFlag);
 }
 
 //==============================================================================
@@ -654,7 +673,47 @@ void KXShellVST3::requestRestart (int32 flags)
 void KXShellVST3::allParametersChanged()
 {
     if (getComponentHandler() != nullptr)
-        requestRestart (Vst::kParamValuesChanged);
+        requestRestart (kCheckHostNewsFlag);
+}
+
+void KXShellVST3::instanceValuesChanged()
+{
+    if (tInsideProcess)
+        mNewsCheckPending.store (true);
+    else if (getComponentHandler() != nullptr)
+        requestRestart (kCheckHostNewsFlag);
+}
+
+void KXShellVST3::watchInstance()
+{
+    mInstanceWatcher.reset();
+    if (mPlugIn == nullptr)
+        return;
+    mHostPicture.reset (*mPlugIn);
+    mInstanceWatcher = std::make_unique<KX::KXInstanceChangeWatcher> (
+        *mPlugIn, [this] (int32_t, const uint32_t*, const double*) { instanceValuesChanged(); });
+}
+
+int32 KXShellVST3::findHostNews()
+{
+    const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+    if (mPlugIn == nullptr)
+        return 0;
+    int32 flags = 0;
+    if (! mHostPicture.takeChanges (*mPlugIn).empty())
+        flags |= Vst::kParamValuesChanged;
+    const auto latency = static_cast<int32_t> (mPlugIn->getLatencySamples());
+    if (mReportedLatency.exchange (latency) != latency)
+        flags |= kLatencyChangedFlag;
+    return flags;
+}
+
+int32 KXShellVST3::takeRestartFlags()
+{
+    int32 flags = mPendingRestartFlags.exchange (0);
+    if ((flags & kCheckHostNewsFlag) != 0)
+        flags = (flags & ~kCheckHostNewsFlag) | findHostNews();
+    return flags;
 }
 
 void KXShellVST3::deliverPendingRestart (const KXPostedWorkGuard<KXShellVST3>::Handle& adapter)
@@ -667,7 +726,7 @@ void KXShellVST3::deliverPendingRestart (const KXPostedWorkGuard<KXShellVST3>::H
     int32 flags = 0;
     IPtr<IComponentHandler> handler;
     adapter.run ([&] (KXShellVST3& a) {
-        flags = a.mPendingRestartFlags.exchange (0);
+        flags = a.takeRestartFlags();
         std::lock_guard<std::mutex> lock (a.mHandlerLock);
         handler = a.mRestartHandler;
     });
@@ -699,15 +758,14 @@ void KXShellVST3::deliverRestartToCallingHost()
     if (mPendingRestartFlags.load() == 0)
         return;
 
-    int32 flags = 0;
     IPtr<IComponentHandler> handler;
     {
         std::lock_guard<std::mutex> lock (mHandlerLock);
         if (mHostCalls != nullptr)
             return; // posted to the host's UI thread already, where the host wants it
-        flags = mPendingRestartFlags.exchange (0);
         handler = mRestartHandler;
     }
+    const int32 flags = takeRestartFlags();
     if (flags != 0 && handler != nullptr)
         handler->restartComponent (flags);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "adapters/common/KXHostParameterMirror.h"
 #include "core/model/KXGuardedTimer.h"
 #include "core/model/KXPostedWorkGuard.h"
 #include "core/model/KXShellPlugInProcessingHost.h"
@@ -43,9 +44,12 @@ class KXShellVST3InstanceParameterController;
     - The watchdog's work on the instance holds the instance lock, which replacing the instance
       and the host's resets (setActive, setProcessing (false)) hold too; the audio thread never
       takes it.
-    - Latency changes (an edit ended, host automation, a loaded state, offline parameter changes)
-      reach the host as restartComponent with the latency flag, and a whole state the editor
-      put in place with the values-changed flag (the host then reads every value again); never
+    - Latency changes (an edit ended, host automation, a loaded state, offline parameter changes,
+      anything the plug-in changed by itself) reach the host as restartComponent with the
+      latency flag, and values the plug-in changed by itself (a preset, the factory default,
+      undo and redo, A/B, the blend, also the blend the host automated) with the values-changed
+      flag (the host then reads every value again). Which values are news is decided when the
+      call is made, against what the host was told or set itself; never
       under a lock of ours (the instance's parameter lock, the adapter's posted-work guard) and
       never from our own message thread, which no host expects calls from. The call is posted to the host's UI
       thread through the Linux run loop that the host context offers; without one it is posted
@@ -78,6 +82,10 @@ public:
 
     /** The restartComponent flag of a latency change. */
     static constexpr int32_t kLatencyChangedFlag = 8;
+
+    /** Asked for with restart flags: find out at delivery what the host does not know yet. Never
+        passed to the host. */
+    static constexpr int32_t kCheckHostNewsFlag = 1 << 30;
 
     /** Installs this adapter's tempo as the tempo getter of the VST3 environment and reads the
         channel configurations of the VST3 type group. */
@@ -164,9 +172,14 @@ public:
         for meanwhile join it. Nothing without a handler. */
     void requestRestart (Steinberg::int32 flags);
 
-    /** IKXEditorAdapter: requestRestart with kParamValuesChanged; getParamNormalized answers
-        the instance's values, so the host reads the new state. */
+    /** IKXEditorAdapter: asks for the restart that tells the host what it does not know yet
+        (values, latency); getParamNormalized answers the instance's values, so the host reads
+        the new state. */
     void allParametersChanged() override;
+
+    /** Tells the host (restartComponent, latency flag) when the instance's latency differs
+        from the last one reported this way. Any thread. */
+    void reportLatencyIfChanged();
 
     /** Whether initialize found a host run loop that restarts are delivered through. */
     bool usesHostRunLoop() const { return mHostCalls != nullptr; }
@@ -237,6 +250,24 @@ private:
     void runResetSequence();
     static void deliverPendingRestart (const KXPostedWorkGuard<KXShellVST3>::Handle& adapter);
 
+    /** The flags waiting for delivery, taken; a pending check for news becomes the flags of
+        what the host does not know yet. */
+    Steinberg::int32 takeRestartFlags();
+
+    /** restartComponent flags for what the host does not know yet: values that differ from
+        what it set or was told, a latency it was not told. The host's picture takes them. */
+    Steinberg::int32 findHostNews();
+
+    /** After a state the host loaded: the host knows the values it will read back, the
+        instance has nothing to undo, and the host hears of a new latency. */
+    void hostStateLoaded();
+
+    /** The instance changed values (the watcher's callback, on the changing thread). */
+    void instanceValuesChanged();
+
+    /** Starts / stops following mPlugIn's value changes; with the instance lock held. */
+    void watchInstance();
+
     /** Marks a host call on the calling thread for its lifetime. The outermost one, as it
         returns, makes the restart that is waiting for the host (no run loop in the host
         context, our own thread may not call): in answer to the host, on its thread, with no
@@ -258,10 +289,6 @@ private:
         the host's run loop brings it to the UI thread anyway. */
     void deliverRestartToCallingHost();
 
-    /** Tells the host (restartComponent, latency flag) when the instance's latency differs
-        from the last one reported this way. */
-    void reportLatencyIfChanged();
-
     KXShellPlugInProcessingHost mProcessingHost { nullptr };
     IQRAPlugIn* mPlugIn = nullptr;
     KXShellVST3InstanceParameterController* mParameterController = nullptr;
@@ -277,6 +304,9 @@ private:
     std::atomic<bool> mProcessed { false };
     std::atomic<bool> mResetRequested { false };
     std::atomic<bool> mLatencyCheckPending { false };
+    std::atomic<bool> mNewsCheckPending { false }; // a change made on the audio thread, for the timer
+    KX::KXHostParameterMirror mHostPicture;         // what the host believes each value is
+    std::unique_ptr<KX::KXInstanceChangeWatcher> mInstanceWatcher;
     std::atomic<double> mWatchdogLimitSeconds { 0.1 };
     std::atomic<double> mSampleRate { 0.0 };
     std::recursive_mutex mInstanceLock;

@@ -9,13 +9,7 @@ KXShellVST3InstanceParameterController::~KXShellVST3InstanceParameterController(
 
 void KXShellVST3InstanceParameterController::updateLatency (uint32_t)
 {
-    if (mOwner.getComponentHandler() == nullptr)
-        return;
-
-    IQRAPlugIn* plugIn = mOwner.getPlugIn();
-    const auto latency = static_cast<int32_t> (plugIn != nullptr ? plugIn->getLatencySamples() : 0);
-    if (mLastLatency.exchange (latency) != latency)
-        mOwner.requestRestart (KXShellVST3::kLatencyChangedFlag);
+    mOwner.reportLatencyIfChanged();
 }
 
 void KXShellVST3InstanceParameterController::notifyParameterChanged (uint32_t parameterId, double value, KXWidget*)

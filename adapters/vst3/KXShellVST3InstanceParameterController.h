@@ -25,7 +25,8 @@ public:
     explicit KXShellVST3InstanceParameterController (KXShellVST3& owner);
     ~KXShellVST3InstanceParameterController() override;
 
-    /** The argument is not looked at: the owner's instance is asked for its latency. */
+    /** The argument is not looked at: the owner reports its instance's latency when the host
+        was not told it yet (reportLatencyIfChanged). */
     void updateLatency (uint32_t latencySamples) override;
 
     /** The owner's performParameterEdit: applied at once, stored, sent to the host. */
@@ -35,9 +36,6 @@ public:
     void touchParameter (uint32_t parameterId) override;
     void releaseParameter (uint32_t parameterId) override;
 
-    int32_t getLastLatency() const { return mLastLatency.load(); }
-
 private:
-    std::atomic<int32_t> mLastLatency { 0 };
     KXShellVST3& mOwner;
 };

@@ -66,6 +66,9 @@ tresult PLUGIN_API KXShellVST3::setParamNormalized (ParamID id, ParamValue norma
     if (index < 0 || ! std::isfinite (normalized))
         return kResultFalse;
 
+    // Noted first: what the instance derives from the host's value (the blend moving Drive and
+    // Comp) is news to the host, the value itself is not.
+    mHostPicture.note (index, normalized);
     mPlugIn->setParameterValue (index, mPlugIn->normalizedToParameterValue (index, normalized), false);
     const tresult result = SingleComponentEffect::setParamNormalized (static_cast<ParamID> (index), normalized);
 
@@ -165,6 +168,8 @@ void KXShellVST3::performParameterEdit (uint32_t parameterId, double plainValue)
     if (! std::isfinite (normalized))
         return;
 
+    // The host hears this value as an edit: it is no news for a later restart.
+    mHostPicture.note (index, normalized);
     mPlugIn->setParameterValue (index, mPlugIn->normalizedToParameterValue (index, normalized), false);
     SingleComponentEffect::setParamNormalized (static_cast<ParamID> (index), normalized);
     SingleComponentEffect::performEdit (static_cast<ParamID> (index), normalized);

@@ -171,7 +171,7 @@ tresult KXShellVST3::readState (IBStream* state)
         logMessage (1, "KXShellVST3::setState : the instance refused the preset; the state is left as it was\n");
         return kResultFalse;
     }
-    reportLatencyIfChanged();
+    hostStateLoaded();
     return kResultOk;
 }
 
@@ -187,15 +187,29 @@ bool KXShellVST3::loadVST2CompatibleState (IBStream* state)
 
     // The chunk's preset-stream trailer is the whole state and wins when it reads; otherwise the
     // parameter records (the VST 2 adapter's normalised values) become plain values, each sent
-    // to the instance, the SDK parameter and the host. Nothing is applied when a record is not
-    // a number.
+    // to the instance and the SDK parameter. The host set this state itself and reads the values
+    // back: sending them to it as edits would record them as automation. Nothing is applied
+    // when a record is not a number.
     const auto source = KX::applyVST2Chunk (chunk, *mPlugIn, isProjectState (state),
-                                            [this] (int32_t, uint32_t parameterId, double plainValue) {
-                                                performParameterEdit (parameterId, plainValue);
+                                            [this] (int32_t index, uint32_t, double plainValue) {
+                                                mPlugIn->setParameterValue (index, plainValue, false);
+                                                SingleComponentEffect::setParamNormalized (
+                                                    static_cast<ParamID> (index),
+                                                    mPlugIn->parameterValueToNormalized (index, mPlugIn->getParameterValue (index)));
                                             });
     if (source == KX::KXVST2ChunkSource::kNothing)
         return false;
 
-    reportLatencyIfChanged();
+    hostStateLoaded();
     return true;
+}
+
+void KXShellVST3::hostStateLoaded()
+{
+    // A host reads every value back after it set a state: they are no news to it.
+    mHostPicture.noteAll (*mPlugIn);
+    // The host restores its own undo with a session or a preset of its own: the state is no
+    // step of ours to undo.
+    mPlugIn->clearUndoHistory();
+    reportLatencyIfChanged();
 }

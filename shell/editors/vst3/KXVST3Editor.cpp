@@ -488,14 +488,8 @@ tresult PLUGIN_API KXVST3Editor::findParameter (int32 xPos, int32 yPos, Vst::Par
 //==============================================================================
 void KXVST3Editor::updateLatency()
 {
-    if (mAdapter->getComponentHandler() == nullptr)
-        return;
-    auto* plugIn = getPlugIn();
-    const uint32_t latency = plugIn != nullptr ? plugIn->getLatencySamples() : 0;
-    if (latency == mLastLatency)
-        return;
-    mLastLatency = latency;
-    mAdapter->requestRestart (KXShellVST3::kLatencyChangedFlag);
+    // The adapter keeps the one record of what the host was told, whoever changed the latency.
+    mAdapter->reportLatencyIfChanged();
 }
 
 IQRAPlugIn* KXVST3Editor::getPlugIn()

@@ -153,7 +153,6 @@ private:
         it did not run in time (it is then dropped). */
     bool runOnMessageThreadAndWait (std::function<void (KXVST3Editor&)> fn);
 
-    uint32_t mLastLatency = 0;
     Steinberg::ViewRect mRequestedRect {};
     bool mRelayoutDue = false;
     std::atomic<bool> mResizePending { false };

@@ -1,0 +1,95 @@
+#include "adapters/common/KXHostParameterMirror.h"
+
+#include "core/model/IQRAPlugIn.h"
+#include "core/model/IQRAPlugInEnvironment.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace KX
+{
+namespace
+{
+// Plain values that differ by less than this share of their range are one value to a host: a
+// VST2 host keeps values as floats, and the round trip through them is not exact.
+constexpr double kSameValueShare = 1.0e-6;
+
+bool holdsSameValue (IQRAPlugIn& plugIn, int32_t index, double believedNormalized)
+{
+    const double believed = plugIn.normalizedToParameterValue (index, believedNormalized);
+    const double actual = plugIn.getParameterValue (index);
+    if (! std::isfinite (believed) || ! std::isfinite (actual))
+        return believed == actual;
+    const double range = std::abs (plugIn.getParameterMax (index) - plugIn.getParameterMin (index));
+    return std::abs (believed - actual) <= kSameValueShare * std::max (1.0, range);
+}
+} // namespace
+
+void KXHostParameterMirror::reset (IQRAPlugIn& plugIn)
+{
+    const std::lock_guard<std::mutex> lock (mTakeLock);
+    mCount = std::max (0, plugIn.getNumParameters());
+    mValues = std::make_unique<std::atomic<double>[]> (static_cast<size_t> (mCount));
+    for (int32_t i = 0; i < mCount; ++i)
+        mValues[static_cast<size_t> (i)].store (plugIn.parameterValueToNormalized (i, plugIn.getParameterValue (i)),
+                                                std::memory_order_relaxed);
+}
+
+void KXHostParameterMirror::note (int32_t index, double normalized) noexcept
+{
+    if (index >= 0 && index < mCount)
+        mValues[static_cast<size_t> (index)].store (normalized, std::memory_order_relaxed);
+}
+
+void KXHostParameterMirror::noteAll (IQRAPlugIn& plugIn)
+{
+    const std::lock_guard<std::mutex> lock (mTakeLock);
+    const int32_t count = std::min (mCount, plugIn.getNumParameters());
+    for (int32_t i = 0; i < count; ++i)
+        note (i, plugIn.parameterValueToNormalized (i, plugIn.getParameterValue (i)));
+}
+
+std::vector<KXHostParameterMirror::Change> KXHostParameterMirror::takeChanges (IQRAPlugIn& plugIn)
+{
+    std::vector<Change> changes;
+    const std::lock_guard<std::mutex> lock (mTakeLock);
+    const int32_t count = std::min (mCount, plugIn.getNumParameters());
+    for (int32_t i = 0; i < count; ++i)
+    {
+        auto& believed = mValues[static_cast<size_t> (i)];
+        if (holdsSameValue (plugIn, i, believed.load (std::memory_order_relaxed)))
+            continue;
+        const double normalized = plugIn.parameterValueToNormalized (i, plugIn.getParameterValue (i));
+        if (! std::isfinite (normalized))
+            continue;
+        believed.store (normalized, std::memory_order_relaxed);
+        changes.push_back ({ i, normalized });
+    }
+    return changes;
+}
+
+//==============================================================================
+KXInstanceChangeWatcher::KXInstanceChangeWatcher (IQRAPlugIn& plugIn, Callback callback)
+    : QRAParameterHandler (&plugIn), mCallback (std::move (callback))
+{
+    if (auto* environment = plugIn.getEnvironment())
+        environment->addParameterHandler (this);
+}
+
+KXInstanceChangeWatcher::~KXInstanceChangeWatcher()
+{
+    if (auto* environment = mPlugIn->getEnvironment())
+        environment->removeParameterHandler (this);
+}
+
+void KXInstanceChangeWatcher::parameterChanged (uint32_t index, double value, bool)
+{
+    mCallback (1, &index, &value);
+}
+
+void KXInstanceChangeWatcher::parametersChanged (int32_t count, const uint32_t* indices, const double* values, bool)
+{
+    if (count > 0 && indices != nullptr && values != nullptr)
+        mCallback (count, indices, values);
+}
+} // namespace KX

@@ -1,0 +1,215 @@
+// What a VST2 host hears when the plug-in changes values or its latency by itself: one
+// audioMasterAutomate per changed value and one ioChanged, inside the host's next call on its
+// thread, with getParameter answering the new values by then. What the host set itself is never
+// sent back; a chunk it loads is told value by value, since VST2 hosts read nothing back.
+#include "core/model/IQRAPlugIn.h"
+#include "support/MessageThreadHelpers.h"
+#include "support/ProductParameters.h"
+#include "tests/adapters/unit/common/PlugInOwnChanges.h"
+#include "tests/adapters/unit/vst2/KXVST2FakeHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <thread>
+#include <vector>
+
+using namespace KXTest;
+
+namespace
+{
+using namespace KXTest::Product;
+
+struct Vst2NewsFixture
+{
+    Vst2NewsFixture()
+    {
+        dispatch (*effect, effOpen);
+        dispatch (*effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        dispatch (*effect, effSetBlockSize, 0, 64);
+        dispatch (*effect, effMainsChanged, 0, 1);
+        setter.set = [this] (int32_t index, double normalized) {
+            effect->setParameter (index, static_cast<float> (normalized));
+            EXPECT_TRUE (settle (*effect));
+        };
+    }
+
+    ~Vst2NewsFixture() { dispatch (*effect, effClose); }
+
+    IQRAPlugIn& plugIn() const { return *effect->getPlugIn(); }
+
+    /** The host's UI thread makes one call (an idle, as hosts do while the editor is open). */
+    std::thread::id idleOnNewHostThread()
+    {
+        std::thread::id id;
+        std::thread ([&] {
+            id = std::this_thread::get_id();
+            dispatch (*effect, effEditIdle);
+        }).join();
+        return id;
+    }
+
+    std::vector<float> normalizedValues() const
+    {
+        std::vector<float> values;
+        for (int32_t i = 0; i < plugIn().getNumParameters(); ++i)
+            values.push_back (static_cast<float> (plugIn().parameterValueToNormalized (i, plugIn().getParameterValue (i))));
+        return values;
+    }
+
+    FakeHost host;
+    std::unique_ptr<KXShellVST> effect = makeEffect (host);
+    HostValueSetter setter;
+};
+
+/** The indices whose value differs between two pictures, in order. */
+std::vector<int32_t> differing (const std::vector<float>& a, const std::vector<float>& b)
+{
+    std::vector<int32_t> found;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (std::abs (a[i] - b[i]) > 1.0e-6f)
+            found.push_back (static_cast<int32_t> (i));
+    return found;
+}
+
+std::vector<int32_t> indicesOf (const std::vector<HostCall>& calls)
+{
+    std::vector<int32_t> indices;
+    for (const auto& call : calls)
+        indices.push_back (call.index);
+    return indices;
+}
+} // namespace
+
+TEST (Vst2HostNewsThreads, WhatThePlugInChangesByItselfIsAutomatedValueByValueInTheHostsNextCall)
+{
+    for (const auto& c : ownChanges())
+    {
+        SCOPED_TRACE (c.name);
+        Vst2NewsFixture f;
+        c.prepare (f.plugIn(), f.setter);
+        f.idleOnNewHostThread();
+        const auto before = f.normalizedValues();
+        const VstInt32 delayBefore = f.effect->getAeffect()->initialDelay;
+        f.host.clear();
+
+        std::map<int32_t, float> readAtAutomate;
+        f.host.onCall (audioMasterAutomate, [&] {
+            const auto calls = f.host.callsOf (audioMasterAutomate);
+            readAtAutomate[calls.back().index] = f.effect->getParameter (calls.back().index);
+        });
+
+        ASSERT_TRUE (runOnMessageThread ([&] { c.change (f.plugIn()); }));
+        ASSERT_TRUE (flushMessageThread());
+        EXPECT_TRUE (f.host.calls().empty()) << "the host was called outside a call of its own";
+
+        const auto hostThread = f.idleOnNewHostThread();
+        f.host.onCall (audioMasterAutomate, nullptr);
+        const auto after = f.normalizedValues();
+        const auto changed = differing (before, after);
+        ASSERT_FALSE (changed.empty());
+
+        const auto automates = f.host.callsOf (audioMasterAutomate);
+        EXPECT_EQ (indicesOf (automates), changed) << "one automate per changed value, none for the others";
+        for (const auto& call : automates)
+        {
+            EXPECT_FLOAT_EQ (call.opt, after[static_cast<size_t> (call.index)]);
+            EXPECT_FLOAT_EQ (readAtAutomate[call.index], call.opt) << "getParameter answered the old value";
+            EXPECT_EQ (call.thread, hostThread);
+            EXPECT_TRUE (call.insideHostCall);
+        }
+
+        const auto ioChanged = f.host.callsOf (KXVST2::audioMasterIOChanged);
+        if (c.changesLatency)
+        {
+            ASSERT_EQ (ioChanged.size(), 1u);
+            EXPECT_EQ (ioChanged[0].thread, hostThread);
+            EXPECT_NE (f.effect->getAeffect()->initialDelay, delayBefore);
+        }
+        else
+        {
+            EXPECT_TRUE (ioChanged.empty());
+        }
+        EXPECT_EQ (f.effect->getAeffect()->initialDelay, static_cast<VstInt32> (f.plugIn().getLatencySamples()));
+
+        f.host.clear();
+        f.idleOnNewHostThread();
+        EXPECT_TRUE (f.host.calls().empty()) << "one notice per change";
+    }
+}
+
+TEST (Vst2HostNewsThreads, TheHostsOwnAutomationIsNeverSentBackNorWhatTheBlendDerivesFromIt)
+{
+    Vst2NewsFixture f;
+    f.setter.set (kDriveIndex, 0.2);
+    f.plugIn().selectSnapshot (0, 1);
+    f.plugIn().selectSnapshot (1, 1);
+    f.setter.set (kDriveIndex, 0.8);
+    f.idleOnNewHostThread();
+    f.host.clear();
+
+    // From the host's audio thread, as automation playback does.
+    std::thread ([&] {
+        f.effect->setParameter (kBlendIndex, 0.5f);
+        f.effect->setParameter (kCompIndex, 0.4f);
+    }).join();
+    ASSERT_TRUE (settle (*f.effect));
+    ASSERT_NEAR (f.plugIn().parameterValueToNormalized (kDriveIndex, f.plugIn().getParameterValue (kDriveIndex)), 0.5, 1e-6)
+        << "the blend moved Drive";
+    f.idleOnNewHostThread();
+    EXPECT_TRUE (f.host.callsOf (audioMasterAutomate).empty());
+}
+
+TEST (Vst2HostNewsThreads, AChunkTheHostLoadsIsAutomatedForEachValueItChangedAndLeavesNothingToUndo)
+{
+    // The state a host saved: Drive at 6 dB and Comp at 3, Bypass as it is.
+    // (One fake host at a time: the saving effect is gone before the loading one is made.)
+    std::vector<uint8_t> chunk;
+    {
+        Vst2NewsFixture saved;
+        saved.setter.set (kDriveIndex, saved.plugIn().parameterValueToNormalized (kDriveIndex, 6.0));
+        saved.setter.set (kCompIndex, saved.plugIn().parameterValueToNormalized (kCompIndex, 3.0));
+        void* data = nullptr;
+        const auto size = dispatch (*saved.effect, effGetChunk, 0, 0, &data);
+        ASSERT_GT (size, 0);
+        chunk.assign (static_cast<uint8_t*> (data), static_cast<uint8_t*> (data) + size);
+    }
+
+    Vst2NewsFixture f;
+    editInEditor (f.plugIn(), kDriveIndex, -4.0);
+    f.idleOnNewHostThread();
+    ASSERT_TRUE (f.plugIn().canUndo());
+    const auto before = f.normalizedValues();
+    f.host.clear();
+
+    std::vector<float> driveAtAutomate;
+    f.host.onCall (audioMasterAutomate, [&] { driveAtAutomate.push_back (f.effect->getParameter (kDriveIndex)); });
+    std::thread::id loader;
+    std::thread ([&] {
+        loader = std::this_thread::get_id();
+        EXPECT_EQ (dispatch (*f.effect, effSetChunk, 0, VstIntPtr (chunk.size()), chunk.data()), 1);
+    }).join();
+    f.host.onCall (audioMasterAutomate, nullptr);
+
+    const auto after = f.normalizedValues();
+    const auto automates = f.host.callsOf (audioMasterAutomate);
+    EXPECT_EQ (indicesOf (automates), differing (before, after));
+    EXPECT_EQ (indicesOf (automates), (std::vector<int32_t> { kDriveIndex, kCompIndex }));
+    for (const auto& call : automates)
+    {
+        EXPECT_FLOAT_EQ (call.opt, after[static_cast<size_t> (call.index)]);
+        EXPECT_EQ (call.thread, loader);
+    }
+    ASSERT_FALSE (driveAtAutomate.empty());
+    EXPECT_FLOAT_EQ (driveAtAutomate[0], after[kDriveIndex]);
+    EXPECT_FALSE (f.plugIn().canUndo()) << "the host's load is no step of ours to undo";
+    EXPECT_FALSE (f.plugIn().canRedo());
+
+    // The host setting values itself brings nothing back.
+    f.host.clear();
+    f.effect->setParameter (kCompIndex, 0.9f);
+    ASSERT_TRUE (settle (*f.effect));
+    f.idleOnNewHostThread();
+    EXPECT_TRUE (f.host.callsOf (audioMasterAutomate).empty());
+}

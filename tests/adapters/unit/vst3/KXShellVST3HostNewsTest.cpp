@@ -1,0 +1,161 @@
+// What the VST3 host hears when the plug-in changes values or its latency by itself, and what it
+// does not hear: its own automation and the states it loads.
+#include "Vst3HostFakes.h"
+
+#include "../common/PlugInOwnChanges.h"
+
+#include "core/model/IQRAPlugIn.h"
+#include "support/MessageThreadHelpers.h"
+#include "support/ProductParameters.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace KXVst3Test;
+
+namespace
+{
+using namespace KXTest::Product;
+
+/** A host call (an edit-controller call, as hosts make all the time) on a host thread of its
+    own; answers the thread's id. Without a run loop in the host context a restart waits for
+    such a call. */
+std::thread::id callOnNewHostThread (KXShellVST3& effect)
+{
+    std::thread::id id;
+    std::thread ([&] {
+        id = std::this_thread::get_id();
+        effect.getParamNormalized (0);
+    }).join();
+    return id;
+}
+
+struct NewsFixture
+{
+    NewsFixture()
+    {
+        effect->setComponentHandler (handler);
+        host.set = [this] (int32_t index, double normalized) { effect->setParamNormalized (ParamID (index), normalized); };
+    }
+
+    IQRAPlugIn& plugIn() const { return *effect->getPlugIn(); }
+
+    /** Whatever is on its way reaches the host before the next step counts. */
+    void settle()
+    {
+        ASSERT_TRUE (KXTest::flushMessageThread());
+        callOnNewHostThread (*effect.effect);
+    }
+
+    EffectHolder effect;
+    IPtr<RecordingHandler> handler = owned (new RecordingHandler());
+    KXTest::HostValueSetter host;
+};
+} // namespace
+
+TEST (Vst3HostNewsThreads, WhatThePlugInChangesByItselfReachesTheHostOnceOnItsThreadWithTheNewValues)
+{
+    for (const auto& c : KXTest::ownChanges())
+    {
+        SCOPED_TRACE (c.name);
+        NewsFixture f;
+        IQRAPlugIn& plugIn = f.plugIn();
+        c.prepare (plugIn, f.host);
+        f.settle();
+        const size_t before = f.handler->restarts().size();
+        const uint32 latencyBefore = f.effect->getLatencySamples();
+
+        std::vector<double> driveAtRestart;
+        std::vector<uint32> latencyAtRestart;
+        f.handler->onRestart = [&] {
+            driveAtRestart.push_back (f.effect->getParamNormalized (ParamID (kDriveIndex)));
+            latencyAtRestart.push_back (f.effect->getLatencySamples());
+        };
+
+        // The editor's work runs on our message thread, which never calls the host.
+        ASSERT_TRUE (KXTest::runOnMessageThread ([&] { c.change (plugIn); }));
+        ASSERT_TRUE (KXTest::flushMessageThread());
+        EXPECT_EQ (f.handler->restarts().size(), before) << "a restart came from our own thread";
+
+        const auto hostThread = callOnNewHostThread (*f.effect.effect);
+        const auto restarts = f.handler->restarts();
+        ASSERT_EQ (restarts.size(), before + 1);
+        const int32 expected = kParamValuesChanged | (c.changesLatency ? KXShellVST3::kLatencyChangedFlag : 0);
+        EXPECT_EQ (restarts.back(), expected);
+        EXPECT_EQ (f.handler->restartThreadIds().back(), hostThread);
+
+        ASSERT_EQ (driveAtRestart.size(), 1u);
+        EXPECT_DOUBLE_EQ (driveAtRestart[0], plugIn.parameterValueToNormalized (kDriveIndex, plugIn.getParameterValue (kDriveIndex)));
+        if (c.changesLatency)
+            EXPECT_NE (latencyAtRestart[0], latencyBefore);
+        EXPECT_EQ (latencyAtRestart[0], plugIn.getLatencySamples());
+
+        f.handler->onRestart = nullptr;
+        callOnNewHostThread (*f.effect.effect);
+        EXPECT_EQ (f.handler->restarts().size(), before + 1) << "one notice per change";
+    }
+}
+
+TEST (Vst3HostNewsThreads, TheHostsOwnAutomationIsNotSentBackButWhatTheBlendDerivesFromItIs)
+{
+    NewsFixture f;
+    IQRAPlugIn& plugIn = f.plugIn();
+    f.host.set (kDriveIndex, 0.2);
+    plugIn.selectSnapshot (0, 1);
+    plugIn.selectSnapshot (1, 1);
+    f.host.set (kDriveIndex, 0.8);
+    f.settle();
+    const size_t before = f.handler->restarts().size();
+
+    // A value the host set is no news to it, stepped ones included.
+    f.host.set (kCompIndex, 0.4);
+    f.host.set (kOversamplingIndex, 0.0);
+    f.settle();
+    EXPECT_EQ (f.handler->restarts().size(), before);
+
+    // Its automation of the blend moves Drive, which it has to read again.
+    std::thread::id hostThread;
+    std::thread ([&] {
+        hostThread = std::this_thread::get_id();
+        f.host.set (kBlendIndex, 0.5);
+    }).join();
+    const auto restarts = f.handler->restarts();
+    ASSERT_EQ (restarts.size(), before + 1);
+    EXPECT_EQ (restarts.back(), kParamValuesChanged);
+    EXPECT_EQ (f.handler->restartThreadIds().back(), hostThread);
+    EXPECT_NEAR (f.effect->getParamNormalized (ParamID (kDriveIndex)), 0.5, 1e-6);
+}
+
+TEST (Vst3HostNewsThreads, AStateTheHostLoadsLeavesNothingToUndoAndOnlyItsLatencyIsTold)
+{
+    // The state a host saved: oversampling on, Drive at 6 dB.
+    NewsFixture saved;
+    KXTest::editInEditor (saved.plugIn(), kOversamplingIndex, 2.0);
+    KXTest::editInEditor (saved.plugIn(), kDriveIndex, 6.0);
+    auto state = owned (new FakeStream());
+    ASSERT_EQ (saved.effect->getState (state), kResultOk);
+
+    for (const bool asController : { false, true })
+    {
+        SCOPED_TRACE (asController ? "setComponentState" : "setState");
+        NewsFixture f;
+        KXTest::editInEditor (f.plugIn(), kCompIndex, 3.0);
+        f.settle();
+        ASSERT_TRUE (f.plugIn().canUndo());
+        const size_t before = f.handler->restarts().size();
+        const size_t editsBefore = f.handler->edits().size();
+
+        state->rewind();
+        ASSERT_EQ (asController ? f.effect->setComponentState (state) : f.effect->setState (state), kResultOk);
+        f.settle();
+
+        EXPECT_FALSE (f.plugIn().canUndo()) << "the host's load is no step of ours to undo";
+        EXPECT_FALSE (f.plugIn().canRedo());
+        const auto restarts = f.handler->restarts();
+        ASSERT_EQ (restarts.size(), before + 1);
+        EXPECT_EQ (restarts.back(), KXShellVST3::kLatencyChangedFlag) << "the host reads the values back itself";
+        EXPECT_DOUBLE_EQ (f.plugIn().getParameterValue (kDriveIndex), 6.0);
+        EXPECT_EQ (f.handler->edits().size(), editsBefore) << "the loaded values are not sent back as edits";
+    }
+}
