@@ -20,7 +20,10 @@ using namespace KXTest;
 
 namespace
 {
-using namespace KXTest::Product;
+using KXTest::Product::kBlendIndex;
+using KXTest::Product::kCompIndex;
+using KXTest::Product::kDriveIndex;
+using KXTest::Product::kOversamplingIndex;
 
 /** An effect whose vendor-specific call runs a test's work: the editor's work as it runs in a
     real host, on the host's UI thread inside one of its calls (effEditIdle drives the editor). */

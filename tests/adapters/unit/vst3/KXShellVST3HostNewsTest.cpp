@@ -16,7 +16,10 @@ using namespace KXVst3Test;
 
 namespace
 {
-using namespace KXTest::Product;
+using KXTest::Product::kBlendIndex;
+using KXTest::Product::kCompIndex;
+using KXTest::Product::kDriveIndex;
+using KXTest::Product::kOversamplingIndex;
 
 /** A host call (an edit-controller call, as hosts make all the time) on a host thread of its
     own; answers the thread's id. Without a run loop in the host context a restart waits for
