@@ -59,6 +59,15 @@ const std::vector<Scenario>& scenarios()
         { "ctrl-click-knob", "vst3 vst2",
           "Ctrl+click on Drive, 12 and Enter set Drive to 12, and another Enter leaves it at 12 (one text box)", 40, true,
           runCtrlClickKnob },
+        { "close-text-entry", "vst3 vst2",
+          "Ctrl+click on Drive and 34 typed without Enter, then the editor closed: the close leaves no window of the plug-in's "
+          "mapped, Drive keeps its value, and the reopened editor shows no value entry and takes no typed value",
+          45, true, runCloseTextEntry },
+        { "close-popups", "vst3 vst2",
+          "the editor closed with the preset browser up, then with a tooltip up (and in VST2 from another thread with the O/S menu "
+          "up): each close takes every window of the plug-in's away before it returns, changes nothing, and the reopened editor "
+          "shows none of them",
+          60, true, runClosePopups },
         { "hold", "vst3 vst2", "the editor stayed open in a focused top-level window until it was closed", 0, false, runHold },
     };
     return table;
