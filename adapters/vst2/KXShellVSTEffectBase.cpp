@@ -10,8 +10,10 @@
 #include "shell/editors/vst2/KXShellVSTEffectEditor.h"
 #include "core/messaging/KXPortableMessageDispatcher.h"
 #include "core/model/IQRAPlugIn.h"
+#include "core/model/IQRAPlugInEnvironment.h"
 #include "core/model/IQRAPlugInTypeGroup.h"
 #include "core/model/QRAAudioBlock.h"
+#include "core/model/QRAParameterHandler.h"
 #include "core/presets/KXGenericPreset.h"
 #include "core/presets/KXGenericPresetStream.h"
 #include "core/presets/MemoryStream.h"
@@ -39,9 +41,12 @@ constexpr int kWatchdogPeriodMs = 100;
 constexpr double kWatchdogMinimumSeconds = 0.1;
 
 // Values a host hands over on its audio thread reach the instance within a few milliseconds;
-// changes the instance made itself are published for getParameter every 20 ticks.
+// changes the instance made itself are published for getParameter every 20 ticks while blocks
+// come, and at once when the tick was woken for them. After its last work the tick goes on for
+// as many ticks before it sleeps.
 constexpr int kHostValuePeriodMs = 5;
 constexpr int kPublishEveryTicks = 20;
+constexpr int kQuietTicksBeforeSleep = 20;
 constexpr VstIntPtr kCockosAnswer = 0xBEEF;
 
 // The Cockos host extension selectors answered by vendorSpecific.
@@ -108,6 +113,34 @@ const CanDoAnswer kCanDoAnswers[] = {
 } // namespace
 
 //==============================================================================
+/* Hears every change of the instance's values, on whatever thread it happens (the environment
+   calls its handlers outside its own lock): only marks the change and wakes the host-value tick,
+   without a lock of ours. */
+struct KXShellVSTEffectBase::InstanceChangeWatch final : QRAParameterHandler
+{
+    InstanceChangeWatch (IQRAPlugIn* plugIn, IQRAPlugInEnvironment& environment, KXShellVSTEffectBase& effect)
+        : QRAParameterHandler (plugIn), mEnvironment (environment), mEffect (effect)
+    {
+    }
+
+    /** Where the handler is registered; it outlives the instance, whose deletion may already
+        have run when the effect stops following it. */
+    IQRAPlugInEnvironment& mEnvironment;
+
+    void parameterChanged (uint32_t, double, bool) override { changed(); }
+    void parametersChanged (int32_t, const uint32_t*, const double*, bool) override { changed(); }
+
+private:
+    void changed()
+    {
+        mEffect.mInstanceChanged.store (true);
+        mEffect.mHostValueWaker.wake();
+    }
+
+    KXShellVSTEffectBase& mEffect;
+};
+
+//==============================================================================
 KXShellVSTEffectBase::KXShellVSTEffectBase (audioMasterCallback audioMaster)
     : AudioEffectX (audioMaster, 1, 0), mProcessingHost (&gVST2EffectEnvironment)
 {
@@ -156,17 +189,44 @@ void KXShellVSTEffectBase::stopWatchdog()
     // Detaching waits for a tick that is running and keeps every later one away.
     mPostedWork.detach();
 
-    std::lock_guard<std::mutex> lock (mTimerLock);
-    mTimersStopped = true;
-    KX::KXTickerThread::remove (std::exchange (mWatchdog, 0));
-    KX::KXTickerThread::remove (std::exchange (mHostValueTick, 0));
+    {
+        std::lock_guard<std::mutex> lock (mTimerLock);
+        mTimersStopped = true;
+        KX::KXTickerThread::remove (std::exchange (mWatchdog, 0));
+        KX::KXTickerThread::remove (std::exchange (mHostValueTick, 0));
+    }
+    stopFollowingInstanceChanges();
 }
 
-KX::KXTickerThread::Id KXShellVSTEffectBase::startTick (int periodMs, void (KXShellVSTEffectBase::*tick)())
+KX::KXTickerThread::Id KXShellVSTEffectBase::startTick (int periodMs, bool (KXShellVSTEffectBase::*tick)(), const KX::KXTickerThread::Waker& waker)
 {
     return KX::KXTickerThread::add (periodMs, [target = mPostedWork.getHandle(), tick] {
-        target.run ([tick] (KXShellVSTEffectBase& effect) { (effect.*tick)(); });
-    });
+        bool more = false;
+        target.run ([tick, &more] (KXShellVSTEffectBase& effect) { more = (effect.*tick)(); });
+        return more;
+    }, waker);
+}
+
+void KXShellVSTEffectBase::followInstanceChanges()
+{
+    const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+    if (mInstanceWatch != nullptr && mInstanceWatch->getPlugIn() == mPlugIn)
+        return;
+    stopFollowingInstanceChanges();
+    IQRAPlugInEnvironment* environment = mPlugIn != nullptr ? mPlugIn->getEnvironment() : nullptr;
+    if (environment == nullptr)
+        return;
+    mInstanceWatch = std::make_unique<InstanceChangeWatch> (mPlugIn, *environment, *this);
+    environment->addParameterHandler (mInstanceWatch.get());
+}
+
+void KXShellVSTEffectBase::stopFollowingInstanceChanges()
+{
+    const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+    if (mInstanceWatch == nullptr)
+        return;
+    mInstanceWatch->mEnvironment.removeParameterHandler (mInstanceWatch.get());
+    mInstanceWatch.reset();
 }
 
 //==============================================================================
@@ -208,9 +268,11 @@ void KXShellVSTEffectBase::finishSetup()
         publishInstanceValues();
     }
 
+    followInstanceChanges();
+
     std::lock_guard<std::mutex> lock (mTimerLock);
     if (! mTimersStopped && mHostValueTick == 0)
-        mHostValueTick = startTick (kHostValuePeriodMs, &KXShellVSTEffectBase::hostValueTick);
+        mHostValueTick = startTick (kHostValuePeriodMs, &KXShellVSTEffectBase::hostValueTick, mHostValueWaker);
 }
 
 void KXShellVSTEffectBase::allocateArrangements()
@@ -239,6 +301,7 @@ void KXShellVSTEffectBase::prepareInstance()
     const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
     applyHostValues();
     instantiatePlugIn();
+    followInstanceChanges();
     resetInstance();
     if (mPlugIn != nullptr)
         setInitialDelay (static_cast<VstInt32> (mPlugIn->getLatencySamples()));
@@ -253,7 +316,7 @@ void KXShellVSTEffectBase::open()
 
     std::lock_guard<std::mutex> lock (mTimerLock);
     if (! mTimersStopped && mWatchdog == 0)
-        mWatchdog = startTick (kWatchdogPeriodMs, &KXShellVSTEffectBase::timerCallback);
+        mWatchdog = startTick (kWatchdogPeriodMs, &KXShellVSTEffectBase::watchdogTick, mWatchdogWaker);
 }
 
 void KXShellVSTEffectBase::close()
@@ -326,6 +389,10 @@ void KXShellVSTEffectBase::processReplacing (float** inputs, float** outputs, Vs
 
     mLastProcessTicks.store (getCurrentTicks());
     mProcessed.store (true);
+    // Blocks come: the watchdog and the host-value tick run while they do (lock-free; a system
+    // call only for a tick that slept, at the first block after a pause).
+    mWatchdogWaker.wake();
+    mHostValueWaker.wake();
 
     if (mWantsSamplePosition && mPlugIn != nullptr)
         if (const VstTimeInfo* info = getTimeInfo (kTimeInfoFilter))
@@ -372,19 +439,31 @@ void KXShellVSTEffectBase::timerCallback()
     mResetRequested.store (true);
 }
 
-void KXShellVSTEffectBase::hostValueTick()
+bool KXShellVSTEffectBase::watchdogTick()
 {
+    timerCallback();
+    return mProcessed.load();
+}
+
+bool KXShellVSTEffectBase::hostValueTick()
+{
+    bool quiet = false;
     {
         const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
         // Grouped instances, MIDI and undo change values too (and a value applied may move
         // linked ones); the host reads them from here.
-        if (applyHostValues() > 0 || ++mTicksSincePublish >= kPublishEveryTicks)
+        const bool changed = mInstanceChanged.exchange (false);
+        const bool applied = applyHostValues() > 0;
+        mQuietTicks = applied || changed ? 0 : mQuietTicks + 1;
+        if (applied || changed || ++mTicksSincePublish >= kPublishEveryTicks)
         {
             publishInstanceValues();
             mTicksSincePublish = 0;
         }
+        quiet = mQuietTicks >= kQuietTicksBeforeSleep;
     }
     ++mHostValueTicks;
+    return mProcessed.load() || ! quiet;
 }
 
 int KXShellVSTEffectBase::applyHostValues()
@@ -480,7 +559,10 @@ void KXShellVSTEffectBase::setParameter (VstInt32 index, float value)
     // Handed over whatever the thread: even asking JUCE whether this is the message thread
     // takes a lock.
     if (isParameterIndex (index) && std::isfinite (value))
+    {
         mHostValues.set (index, value);
+        mHostValueWaker.wake();
+    }
 }
 
 void KXShellVSTEffectBase::reportLatencyChange()

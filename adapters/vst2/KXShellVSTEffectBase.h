@@ -36,7 +36,12 @@ class KXShellVSTEffectEditor;
     Threads: processReplacing runs on the host's audio thread; the watchdog (every 100 ms from
     open to close) and the host-value tick (every 5 ms from finishSetup to destruction) on the
     library's ticker thread (KX::KXTickerThread), which goes on whether or not a host idles an
-    open editor; the rest on the host's calling threads.
+    open editor; the rest on the host's calling threads. Both ticks run only while there is
+    work: the watchdog while blocks come (from the first block after open or after a reset
+    until the reset after a stall), the host-value tick while blocks come and for 20 ticks
+    after the last value it applied or instance change it saw. A block, a value handed over and
+    a change of the instance's values wake them (lock-free, see KX::KXTickerThread::Waker), so
+    an effect that is open and resumed but gets no audio and no automation costs nothing.
     - In processReplacing, setParameter and getParameter the calling thread never locks,
       allocates or posts (hosts call all three on their audio thread): setParameter hands the
       value over (KXVST2HostValues), the host-value tick applies what was handed over in the
@@ -258,12 +263,13 @@ public:
         positions give 0, positions past the range the largest count. */
     static int64_t toSamplePosition (double position);
 
-    /** One step of the processing watchdog (ticker thread, every 100 ms while open). */
+    /** One step of the processing watchdog (ticker thread, every 100 ms while blocks come). */
     void timerCallback();
 
     /** One step of the host-value tick (ticker thread): applies handed-over values and
-        republishes the instance's values. */
-    void hostValueTick();
+        republishes the instance's values. Answers whether the tick is to go on: blocks come, or
+        the last 20 ticks applied a value or saw the instance's values change. */
+    bool hostValueTick();
 
     /** How many host-value ticks have finished: once it has grown past a count read after
         hasPendingHostValues() answered false, what was handed over before is applied. */
@@ -345,9 +351,20 @@ private:
         the new values. */
     void tellNotedStateChange();
 
-    /** Adds one of the effect's ticks to the ticker thread, reaching the effect through its
-        posted-work guard. */
-    KX::KXTickerThread::Id startTick (int periodMs, void (KXShellVSTEffectBase::*tick)());
+    /** Adds one of the effect's on-demand ticks to the ticker thread, reaching the effect
+        through its posted-work guard; the entry sleeps once tick answers false (or the effect
+        is gone) until waker wakes it. */
+    KX::KXTickerThread::Id startTick (int periodMs, bool (KXShellVSTEffectBase::*tick)(), const KX::KXTickerThread::Waker& waker);
+
+    /** The watchdog's entry: one step, then whether blocks still come. */
+    bool watchdogTick();
+
+    /** Follows the current instance's value changes (grouped instances, MIDI, the editor's
+        undo) with a parameter handler that wakes the host-value tick to publish them. */
+    void followInstanceChanges();
+    void stopFollowingInstanceChanges();
+
+    struct InstanceChangeWatch;
 
     /** Under mLatencyLock: makes latency the one to announce. True when the caller is to tell
         the host now (tellHostOfLatency): nobody else is, and the record changed to it. */
@@ -372,6 +389,11 @@ private:
     VstInt32 mWantedLatency = 0;   // the latency the host is to hear of last
     bool mTellingHost = false;     // a thread is in (or about to make) an ioChanged call
     int mTicksSincePublish = 0; // host-value ticks, under the instance lock
+    int mQuietTicks = 0;        // host-value ticks since the last one that had work, likewise
+    std::atomic<bool> mInstanceChanged { false }; // the instance's values changed since the last tick
+    std::unique_ptr<InstanceChangeWatch> mInstanceWatch; // under the instance lock
+    KX::KXTickerThread::Waker mWatchdogWaker;
+    KX::KXTickerThread::Waker mHostValueWaker;
     std::atomic<uint64_t> mHostValueTicks { 0 };
     KX::KXTickerThread::Id mWatchdog = 0;
     KX::KXTickerThread::Id mHostValueTick = 0;

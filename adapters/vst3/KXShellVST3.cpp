@@ -136,9 +136,9 @@ KXShellVST3::KXShellVST3()
 
 KXShellVST3::~KXShellVST3()
 {
-    // Posted work (restarts, the watchdog's callback) must not reach a dying adapter.
+    // Posted work (restarts, the watchdog's tick) must not reach a dying adapter.
     mPostedWork.detach();
-    WatchdogTimer::dispose (std::move (mWatchdog));
+    KX::KXTickerThread::remove (std::exchange (mWatchdog, 0));
     gVST3Environment.withdrawTransportCallbacks (this);
 
     if (mPlugIn != nullptr)
@@ -184,18 +184,19 @@ tresult PLUGIN_API KXShellVST3::initialize (FUnknown* context)
         mHostCalls = std::move (calls);
     }
 
-    if (mWatchdog == nullptr)
-        mWatchdog = WatchdogTimer::start (mPostedWork.getHandle(), [] (KXShellVST3& adapter) {
-            adapter.checkWatchdog (juce::Time::getHighResolutionTicks());
-            adapter.reportPendingLatencyCheck();
-        }, kWatchdogIntervalMs);
+    if (mWatchdog == 0)
+        mWatchdog = KX::KXTickerThread::add (kWatchdogIntervalMs, [adapter = mPostedWork.getHandle()] {
+            bool more = false;
+            adapter.run ([&more] (KXShellVST3& a) { more = a.watchdogTick(); });
+            return more;
+        }, mWatchdogWaker);
 
     return kResultOk;
 }
 
 tresult PLUGIN_API KXShellVST3::terminate()
 {
-    WatchdogTimer::dispose (std::move (mWatchdog));
+    KX::KXTickerThread::remove (std::exchange (mWatchdog, 0));
 
     std::unique_ptr<KX::KXRunLoopCalls> hostCalls;
     {
@@ -474,8 +475,9 @@ tresult PLUGIN_API KXShellVST3::process (ProcessData& data)
             std::printf ("KXShellVST3::process : %08d -> %g\n", static_cast<int> (id), plain);
         }
 
-        // The timer reports a latency these changes made, on the message thread.
+        // The watchdog asks for the latency these changes made, off this thread.
         mLatencyCheckPending.store (true);
+        mWatchdogWaker.wake();
     }
 
     const AudioBusBuffers& mainIn = data.inputs[0];
@@ -520,6 +522,10 @@ tresult PLUGIN_API KXShellVST3::process (ProcessData& data)
         ScopedDenormalFlush flush;
         mLastProcessTicks.store (juce::Time::getHighResolutionTicks());
         mProcessed.store (true);
+        // Lock-free; a system call only at the first block after a pause. Offline blocks are
+        // never a stall, so they leave the watchdog asleep.
+        if (mProcessMode.load() != kOffline)
+            mWatchdogWaker.wake();
         mPlugIn->process (input, output);
     }
     return kResultOk;
@@ -565,6 +571,13 @@ void KXShellVST3::checkWatchdog (int64_t nowTicks)
         }
     }
     mResetRequested.store (true);
+}
+
+bool KXShellVST3::watchdogTick()
+{
+    checkWatchdog (juce::Time::getHighResolutionTicks());
+    reportPendingLatencyCheck();
+    return (mProcessed.load() && mProcessMode.load() != kOffline) || mLatencyCheckPending.load();
 }
 
 void KXShellVST3::reportPendingLatencyCheck()
