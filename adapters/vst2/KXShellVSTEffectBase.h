@@ -275,6 +275,9 @@ public:
         hasPendingHostValues() answered false, what was handed over before is applied. */
     uint64_t getHostValueTicks() const noexcept { return mHostValueTicks.load(); }
 
+    /** Whether both ticks sleep (an idle effect: no blocks, nothing to hand over). */
+    bool areTicksAsleep() const noexcept { return mWatchdogWaker.isAsleep() && mHostValueWaker.isAsleep(); }
+
     /** Whether the calling thread is inside a counted host call of an effect of this library. */
     static bool isInsideHostCall() noexcept;
 

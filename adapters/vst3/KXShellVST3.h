@@ -217,6 +217,9 @@ public:
     /** Whether process ran since the last reset (the watchdog is armed). */
     bool hasProcessed() const { return mProcessed.load(); }
 
+    /** Whether the watchdog sleeps (initialized, no real-time blocks, nothing to ask for). */
+    bool isWatchdogAsleep() const { return mWatchdogWaker.isAsleep(); }
+
     //==============================================================================
     OBJ_METHODS (KXShellVST3, SingleComponentEffect)
     DEFINE_INTERFACES

@@ -242,11 +242,22 @@ bool sameIid (const TUID a, const TUID b)
     return FUnknownPrivate::iidEqual (a, b);
 }
 
-/** The host's objects are never deleted: a plug-in may hold them longer than it should. */
+/** A host object of one interface. Never deleted: a plug-in may hold it longer than it should. */
 template <typename Base>
 class HostObject : public Base
 {
 public:
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        if (sameIid (iid, Base::iid) || sameIid (iid, FUnknown::iid))
+        {
+            addRef();
+            *obj = static_cast<Base*> (this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
     uint32 PLUGIN_API addRef() override { return ++mReferences; }
     uint32 PLUGIN_API release() override { return --mReferences; }
 
@@ -257,18 +268,6 @@ private:
 class HostContext final : public HostObject<Vst::IHostApplication>
 {
 public:
-    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
-    {
-        if (sameIid (iid, Vst::IHostApplication::iid) || sameIid (iid, FUnknown::iid))
-        {
-            addRef();
-            *obj = static_cast<Vst::IHostApplication*> (this);
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-
     tresult PLUGIN_API getName (Vst::String128 name) override
     {
         const char* ours = "kx_idle_bench";
@@ -291,17 +290,6 @@ public:
 class ComponentHandler final : public HostObject<Vst::IComponentHandler>
 {
 public:
-    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
-    {
-        if (sameIid (iid, Vst::IComponentHandler::iid) || sameIid (iid, FUnknown::iid))
-        {
-            addRef();
-            *obj = static_cast<Vst::IComponentHandler*> (this);
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
     tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
     tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override { return kResultOk; }
     tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
@@ -311,18 +299,6 @@ public:
 class MemoryStream final : public HostObject<IBStream>
 {
 public:
-    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
-    {
-        if (sameIid (iid, IBStream::iid) || sameIid (iid, FUnknown::iid))
-        {
-            addRef();
-            *obj = static_cast<IBStream*> (this);
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-
     tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
     {
         const auto n = (size_t) std::clamp<int64> (numBytes, 0, (int64) (mData.size() - mPosition));

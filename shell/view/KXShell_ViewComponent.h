@@ -49,6 +49,9 @@ public:
         wakes no thread. */
     void setTicking (bool on);
 
+    /** Whether the 30 Hz tick runs. */
+    bool isTicking() const { return isTimerRunning(); }
+
     /** Hooks a format may call (the VST2 per-parameter notice, the AAX timer wake-up); they do
         nothing here. */
     virtual void parameterNotificationHook (int /*index*/) {}
