@@ -3,7 +3,6 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
