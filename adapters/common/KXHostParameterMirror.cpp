@@ -37,11 +37,13 @@ void KXHostParameterMirror::follow (IQRAPlugIn& plugIn, KXInstanceChangeWatcher:
                                                     std::memory_order_relaxed);
     }
     mWatcher = std::make_unique<KXInstanceChangeWatcher> (plugIn, std::move (onChange));
+    mFollowed = &plugIn;
 }
 
 void KXHostParameterMirror::stopFollowing()
 {
     mWatcher.reset();
+    mFollowed = nullptr;
 }
 
 void KXHostParameterMirror::note (int32_t index, double normalized) noexcept
@@ -79,16 +81,16 @@ std::vector<KXHostParameterMirror::Change> KXHostParameterMirror::takeChanges (I
 
 //==============================================================================
 KXInstanceChangeWatcher::KXInstanceChangeWatcher (IQRAPlugIn& plugIn, Callback callback)
-    : QRAParameterHandler (&plugIn), mCallback (std::move (callback))
+    : QRAParameterHandler (&plugIn), mCallback (std::move (callback)), mEnvironment (plugIn.getEnvironment())
 {
-    if (auto* environment = plugIn.getEnvironment())
-        environment->addParameterHandler (this);
+    if (mEnvironment != nullptr)
+        mEnvironment->addParameterHandler (this);
 }
 
 KXInstanceChangeWatcher::~KXInstanceChangeWatcher()
 {
-    if (auto* environment = mPlugIn->getEnvironment())
-        environment->removeParameterHandler (this);
+    if (mEnvironment != nullptr)
+        mEnvironment->removeParameterHandler (this);
 }
 
 void KXInstanceChangeWatcher::parameterChanged (uint32_t index, double value, bool)

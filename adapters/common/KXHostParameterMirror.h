@@ -10,6 +10,7 @@
 #include <vector>
 
 class IQRAPlugIn;
+class IQRAPlugInEnvironment;
 
 namespace KX
 {
@@ -33,6 +34,8 @@ public:
 
 private:
     Callback mCallback;
+    // Where it is registered: kept, since the instance may be gone by the time the watcher is.
+    IQRAPlugInEnvironment* mEnvironment;
 };
 /**
     What a host believes each parameter's value to be, kept beside the instance so that an
@@ -80,11 +83,15 @@ public:
 
     int32_t size() const noexcept { return mCount; }
 
+    /** The instance the last follow named; null after stopFollowing. */
+    IQRAPlugIn* getFollowed() const noexcept { return mFollowed; }
+
 private:
     std::unique_ptr<std::atomic<double>[]> mValues;
     int32_t mCount = 0;
     std::mutex mTakeLock;
     std::unique_ptr<KXInstanceChangeWatcher> mWatcher;
+    IQRAPlugIn* mFollowed = nullptr;
 };
 
 } // namespace KX

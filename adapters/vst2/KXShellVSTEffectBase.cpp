@@ -10,8 +10,10 @@
 #include "shell/editors/vst2/KXShellVSTEffectEditor.h"
 #include "core/messaging/KXPortableMessageDispatcher.h"
 #include "core/model/IQRAPlugIn.h"
+#include "core/model/IQRAPlugInEnvironment.h"
 #include "core/model/IQRAPlugInTypeGroup.h"
 #include "core/model/QRAAudioBlock.h"
+#include "core/model/QRAParameterHandler.h"
 #include "core/presets/KXGenericPreset.h"
 #include "core/presets/KXGenericPresetStream.h"
 #include "core/presets/MemoryStream.h"
@@ -39,9 +41,12 @@ constexpr int kWatchdogPeriodMs = 100;
 constexpr double kWatchdogMinimumSeconds = 0.1;
 
 // Values a host hands over on its audio thread reach the instance within a few milliseconds;
-// changes the instance made itself are published for getParameter every 20 ticks.
+// changes the instance made itself are published for getParameter every 20 ticks while blocks
+// come, and at once when the tick was woken for them. After its last work the tick goes on for
+// as many ticks before it sleeps.
 constexpr int kHostValuePeriodMs = 5;
 constexpr int kPublishEveryTicks = 20;
+constexpr int kQuietTicksBeforeSleep = 20;
 constexpr VstIntPtr kCockosAnswer = 0xBEEF;
 
 // The Cockos host extension selectors answered by vendorSpecific.
@@ -169,17 +174,22 @@ void KXShellVSTEffectBase::stopWatchdog()
     // Detaching waits for a tick that is running and keeps every later one away.
     mPostedWork.detach();
 
-    std::lock_guard<std::mutex> lock (mTimerLock);
-    mTimersStopped = true;
-    KX::KXTickerThread::remove (std::exchange (mWatchdog, 0));
-    KX::KXTickerThread::remove (std::exchange (mHostValueTick, 0));
+    {
+        std::lock_guard<std::mutex> lock (mTimerLock);
+        mTimersStopped = true;
+        KX::KXTickerThread::remove (std::exchange (mWatchdog, 0));
+        KX::KXTickerThread::remove (std::exchange (mHostValueTick, 0));
+    }
+    stopWatchingInstance();
 }
 
-KX::KXTickerThread::Id KXShellVSTEffectBase::startTick (int periodMs, void (KXShellVSTEffectBase::*tick)())
+KX::KXTickerThread::Id KXShellVSTEffectBase::startTick (int periodMs, bool (KXShellVSTEffectBase::*tick)(), const KX::KXTickerThread::Waker& waker)
 {
     return KX::KXTickerThread::add (periodMs, [target = mPostedWork.getHandle(), tick] {
-        target.run ([tick] (KXShellVSTEffectBase& effect) { (effect.*tick)(); });
-    });
+        bool more = false;
+        target.run ([tick, &more] (KXShellVSTEffectBase& effect) { more = (effect.*tick)(); });
+        return more;
+    }, waker);
 }
 
 //==============================================================================
@@ -222,9 +232,14 @@ void KXShellVSTEffectBase::finishSetup()
         publishInstanceValues();
     }
 
+    {
+        const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+        watchInstance();
+    }
+
     std::lock_guard<std::mutex> lock (mTimerLock);
     if (! mTimersStopped && mHostValueTick == 0)
-        mHostValueTick = startTick (kHostValuePeriodMs, &KXShellVSTEffectBase::hostValueTick);
+        mHostValueTick = startTick (kHostValuePeriodMs, &KXShellVSTEffectBase::hostValueTick, mHostValueWaker);
 }
 
 void KXShellVSTEffectBase::allocateArrangements()
@@ -253,6 +268,7 @@ void KXShellVSTEffectBase::prepareInstance()
     const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
     applyHostValues();
     instantiatePlugIn();
+    watchInstance();
     resetInstance();
     if (mPlugIn != nullptr)
         setInitialDelay (static_cast<VstInt32> (mPlugIn->getLatencySamples()));
@@ -267,7 +283,7 @@ void KXShellVSTEffectBase::open()
 
     std::lock_guard<std::mutex> lock (mTimerLock);
     if (! mTimersStopped && mWatchdog == 0)
-        mWatchdog = startTick (kWatchdogPeriodMs, &KXShellVSTEffectBase::timerCallback);
+        mWatchdog = startTick (kWatchdogPeriodMs, &KXShellVSTEffectBase::watchdogTick, mWatchdogWaker);
 }
 
 void KXShellVSTEffectBase::close()
@@ -340,6 +356,10 @@ void KXShellVSTEffectBase::processReplacing (float** inputs, float** outputs, Vs
 
     mLastProcessTicks.store (getCurrentTicks());
     mProcessed.store (true);
+    // Blocks come: the watchdog and the host-value tick run while they do (lock-free; a system
+    // call only for a tick that slept, at the first block after a pause).
+    mWatchdogWaker.wake();
+    mHostValueWaker.wake();
 
     if (mWantsSamplePosition && mPlugIn != nullptr)
         if (const VstTimeInfo* info = getTimeInfo (kTimeInfoFilter))
@@ -386,19 +406,31 @@ void KXShellVSTEffectBase::timerCallback()
     mResetRequested.store (true);
 }
 
-void KXShellVSTEffectBase::hostValueTick()
+bool KXShellVSTEffectBase::watchdogTick()
 {
+    timerCallback();
+    return mProcessed.load();
+}
+
+bool KXShellVSTEffectBase::hostValueTick()
+{
+    bool quiet = false;
     {
         const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
         // Grouped instances, MIDI and undo change values too (and a value applied may move
         // linked ones); the host reads them from here.
-        if (applyHostValues() > 0 || ++mTicksSincePublish >= kPublishEveryTicks)
+        const bool changed = mInstanceChanged.exchange (false);
+        const bool applied = applyHostValues() > 0;
+        mQuietTicks = applied || changed ? 0 : mQuietTicks + 1;
+        if (applied || changed || ++mTicksSincePublish >= kPublishEveryTicks)
         {
             publishInstanceValues();
             mTicksSincePublish = 0;
         }
+        quiet = mQuietTicks >= kQuietTicksBeforeSleep;
     }
     ++mHostValueTicks;
+    return mProcessed.load() || ! quiet;
 }
 
 int KXShellVSTEffectBase::applyHostValues()
@@ -495,7 +527,27 @@ void KXShellVSTEffectBase::setParameter (VstInt32 index, float value)
     // Handed over whatever the thread: even asking JUCE whether this is the message thread
     // takes a lock.
     if (isParameterIndex (index) && std::isfinite (value) && mHostValues.set (index, value))
+    {
         mHostPicture.note (index, value);
+        mHostValueWaker.wake();
+    }
+}
+
+void KXShellVSTEffectBase::setParameterAutomated (VstInt32 index, float value)
+{
+    if (! isParameterIndex (index) || ! std::isfinite (value))
+        return;
+    {
+        // Handed over as the host's, the edit would count as the host's own doing, and what the
+        // instance derives from it would never reach the host.
+        const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+        applyHostValues();
+        mHostPicture.note (index, value);
+        if (mPlugIn != nullptr)
+            mPlugIn->setParameterValue (index, normalizedToParameterValue (index, value), false);
+        publishInstanceValues();
+    }
+    callHost (audioMasterAutomate, index, 0, nullptr, value);
 }
 
 void KXShellVSTEffectBase::reportLatencyChange()
@@ -541,11 +593,14 @@ void KXShellVSTEffectBase::allParametersChanged()
 
 void KXShellVSTEffectBase::instanceValuesChanged (int32_t count, const uint32_t* indices, const double* values)
 {
-    // May run on the audio thread (a MIDI-mapped controller): atomics only.
+    // May run on the audio thread (a MIDI-mapped controller): atomics and a wake only. The
+    // host-value tick publishes the new values for getParameter; the host's next call tells it.
     if (tApplyingHostValues == 0)
     {
         mStateChangePending.store (true);
         mLatencyCheckPending.store (true);
+        mInstanceChanged.store (true);
+        mHostValueWaker.wake();
         return;
     }
     IQRAPlugIn* plugIn = mPlugIn;
@@ -560,7 +615,7 @@ void KXShellVSTEffectBase::instanceValuesChanged (int32_t count, const uint32_t*
 
 void KXShellVSTEffectBase::watchInstance()
 {
-    if (mPlugIn != nullptr)
+    if (mPlugIn != nullptr && mHostPicture.getFollowed() != mPlugIn)
         mHostPicture.follow (*mPlugIn, [this] (int32_t count, const uint32_t* indices, const double* values) {
             instanceValuesChanged (count, indices, values);
         });

@@ -37,7 +37,12 @@ class KXShellVSTEffectEditor;
     Threads: processReplacing runs on the host's audio thread; the watchdog (every 100 ms from
     open to close) and the host-value tick (every 5 ms from finishSetup to destruction) on the
     library's ticker thread (KX::KXTickerThread), which goes on whether or not a host idles an
-    open editor; the rest on the host's calling threads.
+    open editor; the rest on the host's calling threads. Both ticks run only while there is
+    work: the watchdog while blocks come (from the first block after open or after a reset
+    until the reset after a stall), the host-value tick while blocks come and for 20 ticks
+    after the last value it applied or instance change it saw. A block, a value handed over and
+    a change of the instance's values wake them (lock-free, see KX::KXTickerThread::Waker), so
+    an effect that is open and resumed but gets no audio and no automation costs nothing.
     - In processReplacing, setParameter and getParameter the calling thread never locks,
       allocates or posts (hosts call all three on their audio thread): setParameter hands the
       value over (KXVST2HostValues), the host-value tick applies what was handed over in the
@@ -105,6 +110,13 @@ public:
     /** Any thread, lock-free: the latest value set, else the instance's value as last
         published. */
     float getParameter (VstInt32 index) override;
+
+    /** A change the plug-in made itself (its editor, the instance's own edits such as an undo
+        step), never on the audio thread: applied to the instance at once, after what the host
+        handed over before it, then told to the host (audioMasterAutomate). What the instance
+        derives from it (the blend moving Drive and Comp) is the plug-in's own change too, told
+        at the end of the host's call. */
+    void setParameterAutomated (VstInt32 index, float value) override;
 
     void getProgramName (char* name) override;
     void setProgramName (const char* name) override;
@@ -261,16 +273,20 @@ public:
         positions give 0, positions past the range the largest count. */
     static int64_t toSamplePosition (double position);
 
-    /** One step of the processing watchdog (ticker thread, every 100 ms while open). */
+    /** One step of the processing watchdog (ticker thread, every 100 ms while blocks come). */
     void timerCallback();
 
     /** One step of the host-value tick (ticker thread): applies handed-over values and
-        republishes the instance's values. */
-    void hostValueTick();
+        republishes the instance's values. Answers whether the tick is to go on: blocks come, or
+        the last 20 ticks applied a value or saw the instance's values change. */
+    bool hostValueTick();
 
     /** How many host-value ticks have finished: once it has grown past a count read after
         hasPendingHostValues() answered false, what was handed over before is applied. */
     uint64_t getHostValueTicks() const noexcept { return mHostValueTicks.load(); }
+
+    /** Whether both ticks sleep (an idle effect: no blocks, nothing to hand over). */
+    bool areTicksAsleep() const noexcept { return mWatchdogWaker.isAsleep() && mHostValueWaker.isAsleep(); }
 
     /** Whether the calling thread is inside a counted host call of an effect of this library. */
     static bool isInsideHostCall() noexcept;
@@ -354,12 +370,18 @@ private:
         tells the host each value it does not know yet (audioMasterAutomate). */
     void tellNotedStateChange();
 
-    /** The instance changed values (the watcher's callback, on the changing thread). */
+    /** The instance changed values (the watcher's callback, on the changing thread, grouped
+        instances, MIDI and the editor's undo included). */
     void instanceValuesChanged (int32_t count, const uint32_t* indices, const double* values);
 
-    /** Adds one of the effect's ticks to the ticker thread, reaching the effect through its
-        posted-work guard. */
-    KX::KXTickerThread::Id startTick (int periodMs, void (KXShellVSTEffectBase::*tick)());
+    /** Adds one of the effect's on-demand ticks to the ticker thread, reaching the effect
+        through its posted-work guard; the entry sleeps once tick answers false (or the effect
+        is gone) until waker wakes it. */
+    KX::KXTickerThread::Id startTick (int periodMs, bool (KXShellVSTEffectBase::*tick)(), const KX::KXTickerThread::Waker& waker);
+
+    /** The watchdog's entry: one step, then whether blocks still come. */
+    bool watchdogTick();
+
 
     /** Under mLatencyLock: makes latency the one to announce. True when the caller is to tell
         the host now (tellHostOfLatency): nobody else is, and the record changed to it. */
@@ -385,6 +407,10 @@ private:
     VstInt32 mWantedLatency = 0;   // the latency the host is to hear of last
     bool mTellingHost = false;     // a thread is in (or about to make) an ioChanged call
     int mTicksSincePublish = 0; // host-value ticks, under the instance lock
+    int mQuietTicks = 0;        // host-value ticks since the last one that had work, likewise
+    std::atomic<bool> mInstanceChanged { false }; // the instance's values changed since the last tick
+    KX::KXTickerThread::Waker mWatchdogWaker;
+    KX::KXTickerThread::Waker mHostValueWaker;
     std::atomic<uint64_t> mHostValueTicks { 0 };
     KX::KXTickerThread::Id mWatchdog = 0;
     KX::KXTickerThread::Id mHostValueTick = 0;

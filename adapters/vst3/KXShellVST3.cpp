@@ -148,9 +148,9 @@ KXShellVST3::KXShellVST3()
 
 KXShellVST3::~KXShellVST3()
 {
-    // Posted work (restarts, the watchdog's callback) must not reach a dying adapter.
+    // Posted work (restarts, the watchdog's tick) must not reach a dying adapter.
     mPostedWork.detach();
-    WatchdogTimer::dispose (std::move (mWatchdog));
+    KX::KXTickerThread::remove (std::exchange (mWatchdog, 0));
     gVST3Environment.withdrawTransportCallbacks (this);
     mHostPicture.stopFollowing();
 
@@ -197,18 +197,19 @@ tresult PLUGIN_API KXShellVST3::initialize (FUnknown* context)
         mHostCalls = std::move (calls);
     }
 
-    if (mWatchdog == nullptr)
-        mWatchdog = WatchdogTimer::start (mPostedWork.getHandle(), [] (KXShellVST3& adapter) {
-            adapter.checkWatchdog (juce::Time::getHighResolutionTicks());
-            adapter.reportPendingLatencyCheck();
-        }, kWatchdogIntervalMs);
+    if (mWatchdog == 0)
+        mWatchdog = KX::KXTickerThread::add (kWatchdogIntervalMs, [adapter = mPostedWork.getHandle()] {
+            bool more = false;
+            adapter.run ([&more] (KXShellVST3& a) { more = a.watchdogTick(); });
+            return more;
+        }, mWatchdogWaker);
 
     return kResultOk;
 }
 
 tresult PLUGIN_API KXShellVST3::terminate()
 {
-    WatchdogTimer::dispose (std::move (mWatchdog));
+    KX::KXTickerThread::remove (std::exchange (mWatchdog, 0));
 
     std::unique_ptr<KX::KXRunLoopCalls> hostCalls;
     {
@@ -491,8 +492,9 @@ tresult PLUGIN_API KXShellVST3::process (ProcessData& data)
             std::printf ("KXShellVST3::process : %08d -> %g\n", static_cast<int> (id), plain);
         }
 
-        // The timer reports a latency these changes made, on the message thread.
+        // The watchdog asks for the latency these changes made, off this thread.
         mLatencyCheckPending.store (true);
+        mWatchdogWaker.wake();
     }
 
     const AudioBusBuffers& mainIn = data.inputs[0];
@@ -537,6 +539,10 @@ tresult PLUGIN_API KXShellVST3::process (ProcessData& data)
         ScopedDenormalFlush flush;
         mLastProcessTicks.store (juce::Time::getHighResolutionTicks());
         mProcessed.store (true);
+        // Lock-free; a system call only at the first block after a pause. Offline blocks are
+        // never a stall, so they leave the watchdog asleep.
+        if (mProcessMode.load() != kOffline)
+            mWatchdogWaker.wake();
         mPlugIn->process (input, output);
     }
     return kResultOk;
@@ -582,6 +588,13 @@ void KXShellVST3::checkWatchdog (int64_t nowTicks)
         }
     }
     mResetRequested.store (true);
+}
+
+bool KXShellVST3::watchdogTick()
+{
+    checkWatchdog (juce::Time::getHighResolutionTicks());
+    reportPendingLatencyCheck();
+    return (mProcessed.load() && mProcessMode.load() != kOffline) || mLatencyCheckPending.load();
 }
 
 void KXShellVST3::reportPendingLatencyCheck()
@@ -679,7 +692,10 @@ void KXShellVST3::allParametersChanged()
 void KXShellVST3::instanceValuesChanged()
 {
     if (tInsideProcess)
+    {
         mNewsCheckPending.store (true);
+        mWatchdogWaker.wake();
+    }
     else if (getComponentHandler() != nullptr)
         requestRestart (kCheckHostNewsFlag);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "adapters/common/KXHostParameterMirror.h"
-#include "core/model/KXGuardedTimer.h"
+#include "core/messaging/KXTickerThread.h"
 #include "core/model/KXPostedWorkGuard.h"
 #include "core/model/KXShellPlugInProcessingHost.h"
 #include "platform/vst3/KXRunLoopCalls.h"
@@ -35,12 +35,16 @@ class KXShellVST3InstanceParameterController;
     Threads:
     - process runs on the host's audio thread; set-up, bus arrangements and activation on the
       host's main thread while processing is off; state and parameter calls on host threads.
-    - The processing watchdog runs every 100 ms on the message thread, from a timer object of
-      its own that is only ever deleted there. When the host stalled it does the parameter side
-      of the reset there (sample rate, invalidated parameters: the new coefficients reach the
-      engine through the queue) and asks the next process call to reset the engine, which is
-      all the audio thread does: real-time process calls never lock, allocate or post.
-      setProcessing (false) and setActive run the whole reset on the host's thread.
+    - The processing watchdog runs every 100 ms on the library's ticker thread
+      (KX::KXTickerThread, from initialize to terminate), whether or not a host drives JUCE, and
+      only while there is work: while blocks come (from the first block after activation or
+      after a reset until the reset after a stall) and while an offline block's latency change
+      waits to be asked for. A real-time block wakes it lock-free; an effect that is active but
+      gets no audio costs nothing. When the host stalled it does the parameter side of the reset
+      there (sample rate, invalidated parameters: the new coefficients reach the engine through
+      the queue) and asks the next process call to reset the engine, which is all the audio
+      thread does: real-time process calls never lock, allocate or post. setProcessing (false)
+      and setActive run the whole reset on the host's thread.
     - The watchdog's work on the instance holds the instance lock, which replacing the instance
       and the host's resets (setActive, setProcessing (false)) hold too; the audio thread never
       takes it.
@@ -71,7 +75,7 @@ public:
     using ParamID = Steinberg::Vst::ParamID;
     using ParamValue = Steinberg::Vst::ParamValue;
 
-    /** Watchdog period of the timer. */
+    /** Watchdog period on the ticker thread. */
     static constexpr int kWatchdogIntervalMs = 100;
 
     /** The host state frame is refused above this many bytes of preset stream. */
@@ -210,14 +214,14 @@ public:
         maxSamplesPerBlock at sampleRate (single precision), at least 0.1. */
     static double getWatchdogLimitSeconds (Steinberg::int32 maxSamplesPerBlock, double sampleRate);
 
-    /** One watchdog step (the timer's callback) as at high-resolution tick count nowTicks:
+    /** One watchdog step (the ticker's call) as at high-resolution tick count nowTicks:
         after a stall, the parameter side of the reset and the request for the engine's.
         Offline rendering is never a stall: its blocks come as fast or as slowly as the host
         can render, and a reset between two of them would break the bounce. */
     void checkWatchdog (int64_t nowTicks);
 
-    /** The timer's other duty: a latency change that an offline block made is asked for here,
-        off the audio thread, so that the block itself posts nothing. */
+    /** The watchdog's other duty: a latency change that an offline block made is asked for
+        here, off the audio thread, so that the block itself posts nothing. */
     void reportPendingLatencyCheck();
 
     /** Whether a reset was requested and not carried out yet. */
@@ -225,6 +229,9 @@ public:
 
     /** Whether process ran since the last reset (the watchdog is armed). */
     bool hasProcessed() const { return mProcessed.load(); }
+
+    /** Whether the watchdog sleeps (initialized, no real-time blocks, nothing to ask for). */
+    bool isWatchdogAsleep() const { return mWatchdogWaker.isAsleep(); }
 
     //==============================================================================
     OBJ_METHODS (KXShellVST3, SingleComponentEffect)
@@ -239,7 +246,9 @@ public:
     Steinberg::uint32 PLUGIN_API release() override;
 
 private:
-    using WatchdogTimer = KXGuardedTimer<KXShellVST3>;
+    /** The watchdog's entry on the ticker thread: one step, then whether there is work left
+        (blocks come in real time, or a latency check waits). */
+    bool watchdogTick();
 
     /** setState without its exception guard. */
     tresult readState (Steinberg::IBStream* state);
@@ -320,7 +329,8 @@ private:
     // The host's UI thread, where the host context offers its run loop (initialize to terminate).
     std::unique_ptr<KX::KXRunLoopCalls> mHostCalls;
 
-    std::unique_ptr<WatchdogTimer> mWatchdog;
+    KX::KXTickerThread::Id mWatchdog = 0; // initialize to terminate
+    KX::KXTickerThread::Waker mWatchdogWaker;
     KXPostedWorkGuard<KXShellVST3> mPostedWork { *this };
 };
 

@@ -11,6 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 namespace juce
 {
 // JUCE's Linux queue pump and descriptor registry; declared by JUCE's own sources only.
@@ -34,8 +38,9 @@ namespace KX
 {
 namespace
 {
-// How often the loop looks at its stop request, and so the longest a last release waits for it.
-constexpr int kStopCheckIntervalMs = 10;
+// Rounds of dispatching between two looks at the stop and hand-over requests: callbacks that
+// keep posting cannot hold the loop.
+constexpr int kDispatchRounds = 64;
 
 /* One thread, one loop. Every change of phase happens under the mutex, and only the thread itself
    decides to leave its loop for good: it does so when it finds no user left after a drain. So an
@@ -70,6 +75,10 @@ struct State
     int hostDepth = 0;
     std::thread::id hostThread;
     std::atomic<uint64_t> pumps { 0 };
+
+    // Wakes the loop from its wait on JUCE's descriptors: a stop or a hand-over was asked for,
+    // or JUCE's set of descriptors changed. Open while the thread runs its loop.
+    int wakeFd = -1;
 };
 
 State& state()
@@ -102,23 +111,70 @@ void setPhase (State& s, Phase phase)
     s.changed.notify_all();
 }
 
+// Under the mutex: the descriptor is open exactly while the loop runs.
+void wakeLoop (State& s)
+{
+    if (s.wakeFd >= 0)
+    {
+        const uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write (s.wakeFd, &one, sizeof (one));
+    }
+}
+
+// A descriptor JUCE registers from another thread (while our loop waits) must be waited on too.
+struct DescriptorWatch final : juce::LinuxEventLoopInternal::Listener
+{
+    void fdCallbacksChanged() override
+    {
+        auto& s = state();
+        std::lock_guard<std::mutex> lock (s.mutex);
+        wakeLoop (s);
+    }
+};
+
+/* Sleeps until one of JUCE's descriptors (its message queue, the X connection, timers' posts)
+   or our wake descriptor has something, without a timeout: an idle loop costs nothing. Then
+   dispatches what is pending, a bounded number of rounds. */
+void waitAndDispatch (int wakeFd)
+{
+    auto fds = juce::LinuxEventLoopInternal::getRegisteredFds();
+    std::vector<pollfd> polled;
+    polled.reserve (fds.size() + 1);
+    polled.push_back ({ wakeFd, POLLIN, 0 });
+    for (const int fd : fds)
+        polled.push_back ({ fd, POLLIN, 0 });
+
+    if (::poll (polled.data(), static_cast<nfds_t> (polled.size()), -1) > 0 && polled[0].revents != 0)
+    {
+        uint64_t count = 0;
+        [[maybe_unused]] const auto read = ::read (wakeFd, &count, sizeof (count));
+    }
+    KXMessageThread::dispatchPendingMessages (kDispatchRounds);
+}
+
 thread_local bool tIsOwnThread = false;
 
 void threadBody()
 {
     tIsOwnThread = true;
     auto& s = state();
+    juce::Thread::setCurrentThreadName ("KX Messages");
     juce::initialiseJuce_GUI();
     auto* mm = juce::MessageManager::getInstance();
     mm->setCurrentThreadAsMessageThread();
+    const int wakeFd = ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK);
+    DescriptorWatch watch;
+    juce::LinuxEventLoopInternal::registerLinuxEventLoopListener (watch);
 
     std::unique_lock<std::mutex> lock (s.mutex);
+    s.wakeFd = wakeFd;
     setPhase (s, Phase::running);
 
     for (;;)
     {
         lock.unlock();
-        while (! s.stopRequested.load() && ! s.handOverRequested.load() && mm->runDispatchLoopUntil (kStopCheckIntervalMs)) {}
+        while (! s.stopRequested.load() && ! s.handOverRequested.load())
+            waitAndDispatch (wakeFd);
         lock.lock();
 
         if (s.handOverRequested.load() && ! s.stopRequested.load())
@@ -150,10 +206,13 @@ void threadBody()
         }
 
         setPhase (s, Phase::exiting);
+        s.wakeFd = -1;
         break;
     }
 
     lock.unlock();
+    juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener (watch);
+    ::close (wakeFd);
     juce::shutdownJuce_GUI();
     lock.lock();
     forgetHostDriving (s);
@@ -218,10 +277,11 @@ void KXMessageThread::release()
     if (s.users == 0 || --s.users > 0)
         return;
 
-    // The loop looks at the flag every few milliseconds; a parked loop (a host thread drives)
-    // waits on the condition variable and must be woken. The drain after it still delivers
-    // every post accepted before.
+    // The loop looks at the flag when its wait ends, so the wait is ended; a parked loop (a host
+    // thread drives) waits on the condition variable and must be woken. The drain after it still
+    // delivers every post accepted before.
     s.stopRequested = true;
+    wakeLoop (s);
     s.changed.notify_all();
 
     const auto me = std::this_thread::get_id();
@@ -284,6 +344,7 @@ KXMessageThread::HostDriving KXMessageThread::beginHostDriving (int waitMs)
         return HostDriving::driving;
     s.handBackPending = false;
     s.handOverRequested = true;
+    wakeLoop (s);
     s.changed.wait_for (lock, std::chrono::milliseconds (std::max (0, waitMs)),
                         [&] { return s.parked || s.stopRequested.load(); });
     return takeOverIfParked (s) ? HostDriving::driving : HostDriving::pending;

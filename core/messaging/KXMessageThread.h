@@ -16,6 +16,11 @@ namespace KX
 
     The thread is created here, explicitly; JUCE's message thread is never whichever thread
     happened to ask first. acquire() returns once the loop accepts posts.
+
+    The loop sleeps on JUCE's descriptors (its message queue, which JUCE's timers post to, and the
+    X connection once open) with no timeout: while nothing is posted and no timer runs it costs
+    no processor time. A stop, a hand-over or a descriptor that JUCE adds from another thread
+    wakes it.
 */
 class KXMessageThread
 {

@@ -1,6 +1,9 @@
 #include "core/messaging/KXTickerThread.h"
 
+#include "core/messaging/KXWakeSignal.h"
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -9,8 +12,20 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+
 namespace KX
 {
+/* requested and asleep are the two sides of a hand-shake without a lock: the waker raises
+   requested and then looks at asleep; the thread lowers requested before a tick, raises asleep
+   after a tick that answered false and then looks at requested. Whichever comes second sees the
+   other's mark, so a wake is never lost and costs a system call only when the entry sleeps. */
+struct KXTickerThread::Waker::State
+{
+    std::atomic<bool> requested { false };
+    std::atomic<bool> asleep { false };
+};
+
 namespace
 {
 using Clock = std::chrono::steady_clock;
@@ -20,7 +35,8 @@ struct Entry
     KXTickerThread::Id id;
     Clock::duration period;
     Clock::time_point due;
-    std::function<void()> tick;
+    std::function<bool()> tick;
+    std::shared_ptr<KXTickerThread::Waker::State> waker; // null: ticks for ever
 };
 
 struct State
@@ -34,6 +50,7 @@ struct State
     bool stopRequested = false;
     std::thread thread;
     std::thread::id threadId;
+    KXWakeSignal wakeups; // entries added or woken, the stop
 };
 
 State& state()
@@ -46,24 +63,47 @@ State& state()
     return *s;
 }
 
+bool isAsleep (const Entry& e)
+{
+    return e.waker != nullptr && e.waker->asleep.load();
+}
+
 void threadBody()
 {
+    pthread_setname_np (pthread_self(), "KX Ticker");
     auto& s = state();
     std::unique_lock<std::mutex> lock (s.mutex);
     while (! s.stopRequested)
     {
-        if (s.entries.empty())
+        // Taken before the entries are looked at: a wake or an add after this ends the wait.
+        const auto token = s.wakeups.prepare();
+        const auto now = Clock::now();
+        std::shared_ptr<Entry> next;
+        for (const auto& e : s.entries)
         {
-            s.changed.wait (lock);
-            continue;
+            if (isAsleep (*e))
+            {
+                if (! e->waker->requested.load())
+                    continue;
+                e->waker->asleep = false;
+                e->due = now;
+            }
+            if (next == nullptr || e->due < next->due)
+                next = e;
         }
 
-        const auto next = *std::min_element (s.entries.begin(), s.entries.end(),
-                                             [] (const auto& a, const auto& b) { return a->due < b->due; });
-        const auto now = Clock::now();
+        if (next == nullptr)
+        {
+            lock.unlock();
+            s.wakeups.wait (token);
+            lock.lock();
+            continue;
+        }
         if (now < next->due)
         {
-            s.changed.wait_until (lock, next->due);
+            lock.unlock();
+            s.wakeups.waitUntil (token, next->due);
+            lock.lock();
             continue;
         }
 
@@ -71,10 +111,13 @@ void threadBody()
         if (next->due <= now)
             next->due = now + next->period;
         s.running = next->id;
+        if (next->waker != nullptr)
+            next->waker->requested = false; // what this tick sees, it deals with
         lock.unlock();
+        bool more = true;
         try
         {
-            next->tick();
+            more = next->tick();
         }
         catch (...)
         {
@@ -82,22 +125,28 @@ void threadBody()
             // the thread's start.
         }
         lock.lock();
+        // An entry removed meanwhile leaves its waker alone: it may have been added again.
+        if (! more && next->waker != nullptr && std::find (s.entries.begin(), s.entries.end(), next) != s.entries.end())
+            next->waker->asleep = true;
         s.running = 0;
         s.changed.notify_all();
     }
 }
-} // namespace
 
-KXTickerThread::Id KXTickerThread::add (int periodMs, std::function<void()> tick)
+KXTickerThread::Id addEntry (int periodMs, std::function<bool()> tick, std::shared_ptr<KXTickerThread::Waker::State> waker)
 {
     auto& s = state();
     const std::lock_guard<std::mutex> starting (s.lifecycle);
     std::lock_guard<std::mutex> lock (s.mutex);
 
+    if (waker != nullptr)
+    {
+        waker->asleep = false;
+        waker->requested = false;
+    }
     const auto period = std::chrono::milliseconds (std::max (periodMs, 1));
-    auto entry = std::make_shared<Entry> (Entry { s.nextId++, period, Clock::now() + period, std::move (tick) });
+    auto entry = std::make_shared<Entry> (Entry { s.nextId++, period, Clock::now() + period, std::move (tick), std::move (waker) });
     s.entries.push_back (entry);
-    s.changed.notify_all();
 
     if (! s.thread.joinable())
     {
@@ -105,7 +154,43 @@ KXTickerThread::Id KXTickerThread::add (int periodMs, std::function<void()> tick
         s.thread = std::thread (threadBody);
         s.threadId = s.thread.get_id();
     }
+    else
+        s.wakeups.signal();
     return entry->id;
+}
+
+// Out of the list; a waker of it that is called later finds it awake and does nothing.
+void forget (std::shared_ptr<Entry> entry)
+{
+    if (entry->waker != nullptr)
+        entry->waker->asleep = false;
+}
+} // namespace
+
+//==============================================================================
+KXTickerThread::Waker::Waker() : mState (std::make_shared<State>()) {}
+
+void KXTickerThread::Waker::wake() const noexcept
+{
+    if (mState->requested.exchange (true))
+        return;
+    if (mState->asleep.load())
+        state().wakeups.signal();
+}
+
+bool KXTickerThread::Waker::isAsleep() const noexcept
+{
+    return mState->asleep.load();
+}
+
+KXTickerThread::Id KXTickerThread::add (int periodMs, std::function<void()> tick)
+{
+    return addEntry (periodMs, [t = std::move (tick)] { t(); return true; }, nullptr);
+}
+
+KXTickerThread::Id KXTickerThread::add (int periodMs, std::function<bool()> tick, const Waker& waker)
+{
+    return addEntry (periodMs, std::move (tick), waker.mState);
 }
 
 void KXTickerThread::remove (Id id)
@@ -114,11 +199,16 @@ void KXTickerThread::remove (Id id)
         return;
 
     auto& s = state();
+    const auto matches = [id] (const auto& e) { return e->id == id; };
     if (isTickerThread())
     {
         std::lock_guard<std::mutex> lock (s.mutex);
-        s.entries.erase (std::remove_if (s.entries.begin(), s.entries.end(), [id] (const auto& e) { return e->id == id; }),
-                         s.entries.end());
+        const auto found = std::find_if (s.entries.begin(), s.entries.end(), matches);
+        if (found != s.entries.end())
+        {
+            forget (*found);
+            s.entries.erase (found);
+        }
         return;
     }
 
@@ -126,9 +216,10 @@ void KXTickerThread::remove (Id id)
     std::thread finished;
     {
         std::unique_lock<std::mutex> lock (s.mutex);
-        const auto found = std::find_if (s.entries.begin(), s.entries.end(), [id] (const auto& e) { return e->id == id; });
+        const auto found = std::find_if (s.entries.begin(), s.entries.end(), matches);
         if (found == s.entries.end())
             return;
+        forget (*found);
         s.entries.erase (found);
 
         // A tick never waits for a host thread, so neither wait here can last.
@@ -137,7 +228,7 @@ void KXTickerThread::remove (Id id)
             return;
 
         s.stopRequested = true;
-        s.changed.notify_all();
+        s.wakeups.signal();
         finished = std::move (s.thread);
         s.threadId = {};
     }

@@ -269,6 +269,14 @@ void KXShell_ViewComponent::setContentInset (int inset)
 }
 
 //==============================================================================
+void KXShell_ViewComponent::setTicking (bool on)
+{
+    if (! on)
+        stopTimer();
+    else if (! isTimerRunning())
+        startTimerHz (kTickHz);
+}
+
 void KXShell_ViewComponent::timerCallback()
 {
     auto* ui = getPlugInUI();

@@ -43,6 +43,15 @@ public:
     /** Builds a new UI for the editor object's current instance; nothing without one. */
     virtual void reloadPlugInUI();
 
+    /** Starts or stops the 30 Hz tick, which runs from construction on. An editor object whose
+        view outlives its window (VST2 keeps it from the host's first size request to the
+        effect's end) stops it while the view is not shown: an effect with its editor closed
+        wakes no thread. */
+    void setTicking (bool on);
+
+    /** Whether the 30 Hz tick runs. */
+    bool isTicking() const { return isTimerRunning(); }
+
     /** Hooks a format may call (the VST2 per-parameter notice, the AAX timer wake-up); they do
         nothing here. */
     virtual void parameterNotificationHook (int /*index*/) {}

@@ -121,6 +121,66 @@ TEST (MessageThreadThreads, AHostThreadTakesOverAndHandsBack)
     EXPECT_EQ (messageThreadOfAPost(), ours);
 }
 
+//==============================================================================
+// Sitting idle costs nothing: with nothing posted and no timer running, our thread waits on
+// JUCE's descriptors with no time limit, and still serves posts, hand-overs and descriptors.
+#include "support/BlockedCall.h"
+
+namespace
+{
+pid_t messageThreadId()
+{
+    pid_t tid = 0;
+    EXPECT_TRUE (KXTest::runOnMessageThread ([&] { tid = KXTest::currentThreadId(); }));
+    return tid;
+}
+} // namespace
+
+TEST (MessageThreadThreads, AnIdleLoopWaitsWithoutATimeoutAndAHandOverStillWakesIt)
+{
+    const pid_t tid = messageThreadId();
+    ASSERT_TRUE (KXTest::eventuallyWaitsWithoutTimeout (tid)) << "the idle loop wakes by itself";
+
+    // The hand-over wakes the waiting loop: our thread stands aside at once.
+    KXTest::HostUIThread host;
+    bool tookOver = false;
+    ASSERT_TRUE (host.call ([&] {
+        tookOver = KX::KXMessageThread::beginHostDriving (5000) == KX::KXMessageThread::HostDriving::driving;
+    }));
+    EXPECT_TRUE (tookOver);
+    ASSERT_TRUE (host.call ([] { KX::KXMessageThread::endHostDriving(); }));
+    EXPECT_EQ (messageThreadId(), tid);
+    EXPECT_TRUE (KXTest::eventuallyWaitsWithoutTimeout (tid));
+}
+
+// A descriptor that JUCE registers from another thread (while our loop waits on the old set)
+// is served: the loop wakes and waits on the new set.
+TEST (MessageThreadThreads, ADescriptorAddedFromAnotherThreadIsServed)
+{
+    const pid_t tid = messageThreadId();
+    ASSERT_TRUE (KXTest::eventuallyWaitsWithoutTimeout (tid));
+
+    int fds[2] = { -1, -1 };
+    ASSERT_EQ (::pipe (fds), 0);
+    std::promise<pid_t> servedOn;
+    auto served = servedOn.get_future();
+    std::atomic<bool> once { false };
+    juce::LinuxEventLoop::registerFdCallback (fds[0], [&] (int fd) {
+        char byte = 0;
+        [[maybe_unused]] const auto n = ::read (fd, &byte, 1);
+        if (! once.exchange (true))
+            servedOn.set_value (KXTest::currentThreadId());
+    });
+    ASSERT_TRUE (KXTest::eventuallyWaitsWithoutTimeout (tid));
+    ASSERT_EQ (::write (fds[1], "x", 1), 1);
+    ASSERT_EQ (served.wait_for (5s), std::future_status::ready) << "the new descriptor was never waited on";
+    EXPECT_EQ (served.get(), tid);
+
+    ASSERT_TRUE (KXTest::runOnMessageThread ([&] { juce::LinuxEventLoop::unregisterFdCallback (fds[0]); }));
+    ::close (fds[0]);
+    ::close (fds[1]);
+}
+
 // The host calls in while our thread is busy waiting for that very host: the call must come
 // back in bounded time, and the take-over completes at a later pump.
 TEST (MessageThreadThreads, AHostCallingWhileOurThreadWaitsForItDoesNotDeadlock)

@@ -5,6 +5,7 @@
 #include "shell/editors/KXEditorThreadCalls.h"
 #include "shell/editors/KXEmbeddedWindow.h"
 #include "shell/editors/vst2/KXShell_VST_GUI.h"
+#include "shell/view/KXSharedTooltipWindow.h"
 #include "shell/view/KXShell_ViewComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -61,6 +62,9 @@ void KXShellVSTEffectEditor::ensureView()
     if (mView != nullptr)
         return;
     mView.reset (createShellViewComponent (mGUI.get()));
+    // Made for a size request, perhaps long before the editor opens (or never): it ticks only
+    // while it is shown.
+    mView->setTicking (false);
     if (mLastWidth == 0 && mLastHeight == 0)
     {
         mLastWidth = mView->getWidth();
@@ -103,6 +107,8 @@ bool KXShellVSTEffectEditor::getRect (ERect** rect)
 bool KXShellVSTEffectEditor::open (void* parentWindow)
 {
     AEffEditor::open (parentWindow);
+    if (! mHoldsTooltipUse.exchange (true))
+        acquireSharedTooltipWindow();
     if (! mDriving)
         mDriving = KX::KXMessageThread::beginHostDriving (kTakeOverWaitMs) != KX::KXMessageThread::HostDriving::refused;
     // Asked, as hosts expect, though the view does nothing with the answer.
@@ -126,6 +132,7 @@ void KXShellVSTEffectEditor::embed (void* parent)
     mView->setTopLeftPosition (0, 0);
     mView->addToDesktop (0, parent);
     mView->setVisible (true);
+    mView->setTicking (true);
     if (auto* peer = mView->getPeer())
     {
         mEmbeddedWindow = reinterpret_cast<uintptr_t> (peer->getNativeHandle());
@@ -140,6 +147,7 @@ bool KXShellVSTEffectEditor::takeOffDesktop()
         if (mView != nullptr)
         {
             mView->closeOpenedWindows();
+            mView->setTicking (false);
             mView->removeFromDesktop();
         }
         mEmbeddedWindow = 0;
@@ -158,6 +166,8 @@ void KXShellVSTEffectEditor::close()
     takeOffDesktop();
     AEffEditor::close();
     stopDriving();
+    if (mHoldsTooltipUse.exchange (false))
+        releaseSharedTooltipWindow();
 }
 
 void KXShellVSTEffectEditor::stopDriving()

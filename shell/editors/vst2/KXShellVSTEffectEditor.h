@@ -21,6 +21,10 @@ class KXShellVSTEffectBase;
     host's window itself by the change.
 
     Host calls never wait for a busy message thread without a limit.
+
+    The editor object lives as long as its effect, and the view from the host's first size
+    request on; neither may cost anything while the editor is closed: the view's tick runs and
+    the shared tooltip window (whose timers follow the mouse) is held only from open to close.
 */
 class KXShellVSTEffectEditor : public AEffEditor
 {
@@ -66,6 +70,7 @@ private:
     ERect mRect {};
     bool mBoundsPending = false;
     bool mDriving = false;
+    std::atomic<bool> mHoldsTooltipUse { false };
     int mLastWidth = 0;
     int mLastHeight = 0;
     std::atomic<uint64_t> mEmbeddedWindow { 0 };

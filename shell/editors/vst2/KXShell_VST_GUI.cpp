@@ -12,13 +12,9 @@ KXShell_VST_GUI::KXShell_VST_GUI (KXShellVSTEffectEditor* editor, KXShellVSTEffe
     : mEditor (editor), mEffect (effect)
 {
     setEditorAdapter (effect);
-    acquireSharedTooltipWindow();
 }
 
-KXShell_VST_GUI::~KXShell_VST_GUI()
-{
-    releaseSharedTooltipWindow();
-}
+KXShell_VST_GUI::~KXShell_VST_GUI() = default;
 
 void KXShell_VST_GUI::updateLatency()
 {

@@ -9,7 +9,7 @@ class KXShellVSTEffectEditor;
 
 /**
     The editor object of the VST2 build: the shared editor code reaches the VST2 host only
-    through it. Holds one use of the shared tooltip window while it lives.
+    through it. (The editor holds the use of the shared tooltip window, from open to close.)
 
     detach() cuts it off from the effect (an effect going away while its editor could not be
     deleted on the message thread in time): every operation then answers as without a plug-in.

@@ -106,6 +106,14 @@ inline std::vector<OwnChange> ownChanges()
         { "blend",
           hostSetsABApart,
           [] (IQRAPlugIn& plugIn) { plugIn.setSnapshotBlend (0.25f, 0.25f); }, false },
+        { "blend fader", hostSetsABApart,
+          [] (IQRAPlugIn& plugIn) {
+              // The blend pane's fader is an edit of "AB Blend": Drive follows it.
+              plugIn.beginParameterGesture (kBlendIndex);
+              plugIn.setParameterValue (kBlendIndex, plugIn.normalizedToParameterValue (kBlendIndex, 0.25), true);
+              plugIn.endParameterGesture (kBlendIndex);
+          },
+          false },
     };
 }
 } // namespace KXTest

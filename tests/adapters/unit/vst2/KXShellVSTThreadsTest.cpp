@@ -441,3 +441,43 @@ TEST (KXShellVSTThreads, AStateLoadRacesNothingWithAViewReadingTheSampleRate)
     EXPECT_EQ (effect->getPlugIn()->getSampleRate(), 44100.0);
     effect->close();
 }
+
+//==============================================================================
+// An effect that is open and resumed but gets no audio and no automation costs nothing: both
+// ticks sleep. A value handed over, a change the instance makes itself and blocks wake them,
+// and once the work is done they sleep again.
+TEST (KXShellVSTThreads, IdleTicksSleepAndAutomationInstanceChangesAndBlocksWakeThem)
+{
+    FakeHost host;
+    auto effect = openEffect (host);
+    ASSERT_TRUE (waitUntil ([&] { return effect->areTicksAsleep(); })) << "an idle effect keeps ticking";
+
+    // A change the instance makes itself (a grouped instance, MIDI, undo) reaches getParameter.
+    effect->getPlugIn()->setParameterValue (kDriveIndex, 12.0, false);
+    EXPECT_TRUE (waitUntil ([&] { return effect->getParameter (kDriveIndex) == 0.75f; })) << effect->getParameter (kDriveIndex);
+    ASSERT_TRUE (waitUntil ([&] { return effect->areTicksAsleep(); }));
+
+    // Automation from the host's audio thread with no block: handed over without a lock or an
+    // allocation, and applied.
+    RealtimeChecker checker;
+    std::thread audio ([&] {
+        checker.markCurrentThread();
+        effect->setParameter (kDriveIndex, 0.25f);
+        checker.unmarkCurrentThread();
+    });
+    audio.join();
+    expectRealtime (checker);
+    IQRAPlugIn* plugIn = effect->getPlugIn();
+    EXPECT_TRUE (waitUntil ([&] {
+        return std::abs (plugIn->parameterValueToNormalized (kDriveIndex, plugIn->getParameterValue (kDriveIndex)) - 0.25) < 1.0e-6;
+    }));
+    ASSERT_TRUE (waitUntil ([&] { return effect->areTicksAsleep(); }));
+
+    // Blocks wake the watchdog; when they stop it resets once, and both sleep again.
+    Block block;
+    effect->audioThread = std::this_thread::get_id();
+    effect->processReplacing (block.inputs, block.outputs, 64);
+    EXPECT_TRUE (waitUntil ([&] { return effect->isResetRequested(); }));
+    EXPECT_EQ (effect->resets.load(), 1);
+    EXPECT_TRUE (waitUntil ([&] { return effect->areTicksAsleep(); }));
+}

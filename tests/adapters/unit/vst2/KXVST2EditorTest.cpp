@@ -2,12 +2,14 @@
 #include "core/model/IQRAPlugIn.h"
 #include "shell/editors/vst2/KXShellVSTEffectEditor.h"
 #include "shell/editors/vst2/KXShell_VST_GUI.h"
+#include "shell/view/KXSharedTooltipWindow.h"
 #include "shell/view/KXShell_ViewComponent.h"
 #include "support/DisplayPreparation.h"
 #include "support/Eventually.h"
 #include "support/GuiTestHelpers.h"
 #include "support/HostUIThread.h"
 #include "support/HostWindow.h"
+#include "support/MessageThreadHelpers.h"
 #include "support/ProductParameters.h"
 #include "tests/adapters/unit/common/DriveValueEntry.h"
 #include "tests/adapters/unit/vst2/KXVST2FakeHost.h"
@@ -113,6 +115,36 @@ TEST (Vst2Editor, TheEffectHasAnEditorOfTheProductPanelSize)
     EXPECT_EQ (again, view);
     EXPECT_EQ (position, juce::Point<int> (0, 0));
     e.close();
+}
+
+// The editor object lives as long as the effect, and the view from the host's first size
+// request on: while the editor is closed neither holds the shared tooltip window (whose JUCE
+// timers follow the pointer over the whole screen) nor ticks.
+TEST (Vst2Editor, AClosedEditorHoldsNoTooltipWindowAndItsViewDoesNotTick)
+{
+    ASSERT_TRUE (displayPrepared);
+    const int before = getSharedTooltipWindowUseCount();
+    Vst2Editor e;
+    EXPECT_EQ (getSharedTooltipWindowUseCount(), before) << "an effect without an open editor holds the tooltip window";
+
+    ASSERT_TRUE (e.ui.call ([&] {
+        ERect* rect = nullptr;
+        dispatch (*e.effect, effEditGetRect, &rect);
+    }));
+    bool ticking = true;
+    ASSERT_TRUE (KXTest::runOnMessageThread ([&] { ticking = e.editor().getViewComponent()->isTicking(); }));
+    EXPECT_FALSE (ticking) << "a view made for a size request ticks";
+    EXPECT_EQ (getSharedTooltipWindowUseCount(), before);
+
+    e.open();
+    EXPECT_EQ (getSharedTooltipWindowUseCount(), before + 1);
+    ASSERT_TRUE (e.ui.call ([&] { ticking = e.editor().getViewComponent()->isTicking(); }));
+    EXPECT_TRUE (ticking);
+
+    e.close();
+    EXPECT_EQ (getSharedTooltipWindowUseCount(), before);
+    ASSERT_TRUE (KXTest::runOnMessageThread ([&] { ticking = e.editor().getViewComponent()->isTicking(); }));
+    EXPECT_FALSE (ticking) << "a closed editor's view ticks";
 }
 
 TEST (Vst2Editor, AHostThatRefusesToResizeGetsItsWindowResizedByTheChange)

@@ -11,6 +11,7 @@
 #include "core/support/KXCodes.h"
 #include "shell/editors/KXTooltipWindow.h"
 #include "shell/view/KXSharedTooltipWindow.h"
+#include "support/Eventually.h"
 #include "support/KXRealtimeChecker.h"
 #include "support/MessageThreadHelpers.h"
 
@@ -459,7 +460,7 @@ TEST (Vst3EffectWatchdog, StoppingProcessingCarriesOutAPendingReset)
     EXPECT_FALSE (effect->hasProcessed());
 }
 
-TEST (Vst3EffectWatchdog, TheTimerRunsOnTheMessageThread)
+TEST (Vst3EffectWatchdog, TheWatchdogNoticesAStallByItself)
 {
     EffectHolder effect;
     effect.setup (44100.0, 64);
@@ -467,11 +468,28 @@ TEST (Vst3EffectWatchdog, TheTimerRunsOnTheMessageThread)
     AudioFixture audio (2, 64);
     effect->process (audio.data);
 
-    // The 100 ms timer notices the stall (limit 0.1 s) by itself.
+    // The 100 ms watchdog on the ticker thread notices the stall (limit 0.1 s) by itself.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
     while (! effect->isResetPending() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for (std::chrono::milliseconds (20));
     EXPECT_TRUE (effect->isResetPending());
+}
+
+// An active effect that gets no audio costs nothing: its watchdog sleeps until a real-time
+// block wakes it, and sleeps again after the reset that follows the last block.
+TEST (Vst3EffectWatchdogThreads, AnActiveEffectWithoutAudioLetsTheWatchdogSleep)
+{
+    EffectHolder effect;
+    effect.setup (44100.0, 64);
+    effect->setActive (true);
+    effect->setProcessing (true);
+    using KXTest::eventually;
+    ASSERT_TRUE (eventually ([&] { return effect->isWatchdogAsleep(); })) << "an idle effect's watchdog keeps ticking";
+
+    AudioFixture audio (2, 64);
+    std::thread ([&] { effect->process (audio.data); }).join();
+    EXPECT_TRUE (eventually ([&] { return effect->isResetPending(); })) << "the block did not wake the watchdog";
+    EXPECT_TRUE (eventually ([&] { return effect->isWatchdogAsleep(); }));
 }
 
 // The watchdog's parameter side runs beside blocks (the host may resume at any moment): its
@@ -642,8 +660,8 @@ TEST (Vst3EffectLatencyThreads, OfflineBlockLatencyChangeIsReportedInTheHostsNex
     audioThread.join();
     ASSERT_EQ (effect->getLatencySamples(), before + 64);
 
-    // The block only leaves a note; the 100 ms timer asks for the restart, which the host's
-    // next call brings.
+    // The block only leaves a note (and wakes the watchdog), which asks for the restart; the
+    // host's next call brings it.
     std::thread::id hostThread;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
     while (handler->restarts().empty() && std::chrono::steady_clock::now() < deadline)

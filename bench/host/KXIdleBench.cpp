@@ -1,0 +1,515 @@
+// What idle instances cost: a host without JUCE (as tests/testhost, by dlopen) loads the built
+// VST3 bundle or the VST2 library, makes 8 instances, loads a state into each as a session load
+// does, resumes them (VST3 setActive and setProcessing, VST2 effMainsChanged and
+// effStartProcess) and then leaves them alone: no editor, no audio. Each iteration sleeps one
+// second; the counters are the process's processor time over that second (cpu_pct, % of one
+// core; the time column is the same in microseconds of processor time per second of idle) and
+// its context switches per second (wakeups, voluntary and involuntary, all threads). Idle
+// instances should cost next to nothing: cpu_pct well under 0.5 and a handful of wakeups.
+//
+// The "first_seconds" runs measure from the moment the instances are resumed, the others after
+// a second of settling. After the run the processor time of each thread of the plug-in over
+// the measured seconds is printed, by thread name.
+//
+//   kx_idle_bench [--benchmark_filter=...]
+//
+// KX_IDLE_BENCH_VST3 (a .vst3 bundle) and KX_IDLE_BENCH_VST2 (a .so) name other builds of the same
+// plug-ins than the ones this bench was built beside, to compare two builds.
+#include "platform/vst2/KXVst2Abi.h"
+
+#include "pluginterfaces/base/ibstream.h"
+#include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivsthostapplication.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr int kInstances = 8;
+constexpr double kSampleRate = 48000.0;
+constexpr int kBlockSize = 512;
+constexpr auto kSettle = std::chrono::seconds (1);
+constexpr auto kIdleStep = std::chrono::seconds (1);
+
+std::string pathOf (const char* variable, const char* built)
+{
+    const char* given = std::getenv (variable);
+    return given != nullptr && *given != 0 ? given : built;
+}
+
+//==============================================================================
+/** Processor time and context switches of the whole process, and of each live thread. */
+struct ProcessSample
+{
+    double cpuSeconds = 0.0;
+    long switches = 0;
+    std::chrono::steady_clock::time_point when;
+    std::map<int, std::pair<std::string, double>> threads; // tid -> name, processor seconds
+
+    static ProcessSample take (bool withThreads)
+    {
+        ProcessSample s;
+        timespec ts {};
+        clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &ts);
+        s.cpuSeconds = (double) ts.tv_sec + (double) ts.tv_nsec * 1e-9;
+        rusage usage {};
+        getrusage (RUSAGE_SELF, &usage);
+        s.switches = usage.ru_nvcsw + usage.ru_nivcsw;
+        s.when = std::chrono::steady_clock::now();
+        if (withThreads)
+            s.threads = threadTimes();
+        return s;
+    }
+
+    static std::map<int, std::pair<std::string, double>> threadTimes()
+    {
+        std::map<int, std::pair<std::string, double>> result;
+        const double tick = (double) sysconf (_SC_CLK_TCK);
+        DIR* dir = opendir ("/proc/self/task");
+        if (dir == nullptr)
+            return result;
+        while (const dirent* e = readdir (dir))
+        {
+            if (e->d_name[0] == '.')
+                continue;
+            const std::string base = std::string ("/proc/self/task/") + e->d_name;
+            std::string name;
+            std::getline (std::ifstream (base + "/comm"), name);
+            std::string stat;
+            std::getline (std::ifstream (base + "/stat"), stat);
+            // Fields after the name in parentheses: state is the 3rd, utime the 14th, stime the 15th.
+            const auto close = stat.rfind (')');
+            if (close == std::string::npos)
+                continue;
+            unsigned long utime = 0, stime = 0;
+            if (std::sscanf (stat.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) == 2)
+                result[std::atoi (e->d_name)] = { name, (double) (utime + stime) / tick };
+        }
+        closedir (dir);
+        return result;
+    }
+};
+
+/** Processor time per thread name over the measured seconds of one benchmark, printed at the end. */
+std::vector<std::string>& threadReport()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void noteThreads (const std::string& benchmark, const ProcessSample& before, const ProcessSample& after)
+{
+    const double wall = std::chrono::duration<double> (after.when - before.when).count();
+    std::map<std::string, double> byName;
+    for (const auto& [tid, entry] : after.threads)
+    {
+        const auto it = before.threads.find (tid);
+        byName[entry.first] += entry.second - (it != before.threads.end() ? it->second.second : 0.0);
+    }
+    std::string text = benchmark + ":";
+    for (const auto& [name, seconds] : byName)
+    {
+        char cell[128];
+        std::snprintf (cell, sizeof (cell), "  %s %.2f %%", name.c_str(), 100.0 * seconds / std::max (wall, 1e-9));
+        text += cell;
+    }
+    threadReport().push_back (text);
+}
+
+//==============================================================================
+/** One format's library with its instances, loaded, given a state and resumed. */
+class Rig
+{
+public:
+    virtual ~Rig() = default;
+    virtual bool load (std::string& error) = 0;
+};
+
+//==============================================================================
+namespace vst2
+{
+VstIntPtr hostCallback (AEffect*, int opcode, int, VstIntPtr, void* ptr, float)
+{
+    switch (opcode)
+    {
+        case audioMasterVersion: return 2400;
+        case audioMasterGetSampleRate: return (VstIntPtr) kSampleRate;
+        case audioMasterGetBlockSize: return kBlockSize;
+        case audioMasterGetCurrentProcessLevel: return 1;
+        case audioMasterGetVendorString:
+        case audioMasterGetProductString:
+            if (ptr != nullptr)
+                std::strncpy (static_cast<char*> (ptr), "kx_idle_bench", KXVST2::kVstMaxVendorStrLen - 1);
+            return 1;
+        default: return 0;
+    }
+}
+
+class Vst2Rig final : public Rig
+{
+public:
+    ~Vst2Rig() override
+    {
+        for (auto* effect : mEffects)
+        {
+            call (effect, effStopProcess);
+            call (effect, effMainsChanged, 0, 0);
+            call (effect, effClose);
+        }
+        if (mHandle != nullptr)
+            dlclose (mHandle);
+    }
+
+    bool load (std::string& error) override
+    {
+        const std::string path = pathOf ("KX_IDLE_BENCH_VST2", KX_VST2_LIBRARY);
+        mHandle = dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        auto main = mHandle != nullptr ? reinterpret_cast<AEffect* (*) (audioMasterCallback)> (dlsym (mHandle, "VSTPluginMain")) : nullptr;
+        if (main == nullptr)
+        {
+            error = "cannot load " + path;
+            return false;
+        }
+        std::vector<char> state;
+        for (int i = 0; i < kInstances; ++i)
+        {
+            AEffect* effect = main (hostCallback);
+            if (effect == nullptr)
+            {
+                error = "VSTPluginMain made no effect";
+                return false;
+            }
+            mEffects.push_back (effect);
+            call (effect, effOpen);
+            call (effect, effSetSampleRate, 0, 0, nullptr, (float) kSampleRate);
+            call (effect, effSetBlockSize, 0, kBlockSize);
+            // A session load: the first instance's state goes into every instance.
+            if (state.empty())
+            {
+                void* data = nullptr;
+                const VstIntPtr size = call (effect, effGetChunk, 0, 0, &data);
+                if (size > 0 && data != nullptr)
+                    state.assign (static_cast<char*> (data), static_cast<char*> (data) + size);
+            }
+            if (! state.empty())
+                call (effect, effSetChunk, 0, (VstIntPtr) state.size(), state.data());
+            call (effect, effMainsChanged, 0, 1);
+            call (effect, effStartProcess);
+        }
+        return true;
+    }
+
+private:
+    static VstIntPtr call (AEffect* effect, int opcode, int index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f)
+    {
+        return effect->dispatcher (effect, opcode, index, value, ptr, opt);
+    }
+
+    void* mHandle = nullptr;
+    std::vector<AEffect*> mEffects;
+};
+} // namespace vst2
+
+//==============================================================================
+namespace vst3
+{
+using namespace Steinberg;
+
+bool sameIid (const TUID a, const TUID b)
+{
+    return FUnknownPrivate::iidEqual (a, b);
+}
+
+/** A host object of one interface. Never deleted: a plug-in may hold it longer than it should. */
+template <typename Base>
+class HostObject : public Base
+{
+public:
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        if (sameIid (iid, Base::iid) || sameIid (iid, FUnknown::iid))
+        {
+            addRef();
+            *obj = static_cast<Base*> (this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return ++mReferences; }
+    uint32 PLUGIN_API release() override { return --mReferences; }
+
+private:
+    std::atomic<uint32> mReferences { 1 };
+};
+
+class HostContext final : public HostObject<Vst::IHostApplication>
+{
+public:
+    tresult PLUGIN_API getName (Vst::String128 name) override
+    {
+        const char* ours = "kx_idle_bench";
+        for (int i = 0;; ++i)
+        {
+            name[i] = (Vst::TChar) ours[i];
+            if (ours[i] == 0)
+                break;
+        }
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API createInstance (TUID, TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kResultFalse;
+    }
+};
+
+class ComponentHandler final : public HostObject<Vst::IComponentHandler>
+{
+public:
+    tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
+    tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override { return kResultOk; }
+    tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
+    tresult PLUGIN_API restartComponent (int32) override { return kResultOk; }
+};
+
+class MemoryStream final : public HostObject<IBStream>
+{
+public:
+    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
+    {
+        const auto n = (size_t) std::clamp<int64> (numBytes, 0, (int64) (mData.size() - mPosition));
+        std::memcpy (buffer, mData.data() + mPosition, n);
+        mPosition += n;
+        if (numBytesRead != nullptr)
+            *numBytesRead = (int32) n;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
+    {
+        const auto n = (size_t) std::max<int32> (numBytes, 0);
+        if (mPosition + n > mData.size())
+            mData.resize (mPosition + n);
+        std::memcpy (mData.data() + mPosition, buffer, n);
+        mPosition += n;
+        if (numBytesWritten != nullptr)
+            *numBytesWritten = (int32) n;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
+    {
+        const int64 base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? (int64) mPosition : (int64) mData.size();
+        mPosition = (size_t) std::clamp<int64> (base + pos, 0, (int64) mData.size());
+        if (result != nullptr)
+            *result = (int64) mPosition;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API tell (int64* pos) override
+    {
+        if (pos != nullptr)
+            *pos = (int64) mPosition;
+        return kResultOk;
+    }
+
+    void rewind() { mPosition = 0; }
+
+private:
+    std::vector<char> mData;
+    size_t mPosition = 0;
+};
+
+struct Instance
+{
+    Vst::IComponent* component = nullptr;
+    Vst::IAudioProcessor* processor = nullptr;
+    Vst::IEditController* controller = nullptr;
+};
+
+class Vst3Rig final : public Rig
+{
+public:
+    ~Vst3Rig() override
+    {
+        for (auto& i : mInstances)
+        {
+            if (i.processor != nullptr)
+            {
+                i.processor->setProcessing (false);
+                i.processor->release();
+            }
+            i.component->setActive (false);
+            if (i.controller != nullptr)
+                i.controller->release();
+            i.component->terminate();
+            i.component->release();
+        }
+        if (mFactory != nullptr)
+            mFactory->release();
+        if (mHandle != nullptr)
+        {
+            if (auto exitFn = reinterpret_cast<bool (*)()> (dlsym (mHandle, "ModuleExit")))
+                exitFn();
+            dlclose (mHandle);
+        }
+    }
+
+    bool load (std::string& error) override
+    {
+        std::string bundle = pathOf ("KX_IDLE_BENCH_VST3", KX_VST3_BUNDLE);
+        while (bundle.size() > 1 && bundle.back() == '/')
+            bundle.pop_back();
+        std::string name = bundle.substr (bundle.find_last_of ('/') + 1);
+        name.resize (name.size() - 5); // ".vst3"
+        const std::string path = bundle + "/Contents/x86_64-linux/" + name + ".so";
+        mHandle = dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        auto entry = mHandle != nullptr ? reinterpret_cast<bool (*) (void*)> (dlsym (mHandle, "ModuleEntry")) : nullptr;
+        auto getFactory = mHandle != nullptr ? reinterpret_cast<IPluginFactory* (*) ()> (dlsym (mHandle, "GetPluginFactory")) : nullptr;
+        if (entry == nullptr || getFactory == nullptr || ! entry (mHandle) || (mFactory = getFactory()) == nullptr)
+        {
+            error = "cannot load " + path;
+            return false;
+        }
+        TUID classId {};
+        bool found = false;
+        for (int32 i = 0; i < mFactory->countClasses() && ! found; ++i)
+        {
+            PClassInfo info {};
+            if (mFactory->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+            {
+                std::memcpy (classId, info.cid, sizeof (TUID));
+                found = true;
+            }
+        }
+        if (! found)
+        {
+            error = "no audio effect class in " + path;
+            return false;
+        }
+
+        MemoryStream state;
+        for (int n = 0; n < kInstances; ++n)
+        {
+            Instance i;
+            void* object = nullptr;
+            mFactory->createInstance (classId, Vst::IComponent::iid, &object);
+            i.component = static_cast<Vst::IComponent*> (object);
+            if (i.component == nullptr)
+            {
+                error = "createInstance failed";
+                return false;
+            }
+            mInstances.push_back (i);
+            auto& made = mInstances.back();
+            made.component->initialize (&mContext);
+            made.component->queryInterface (Vst::IAudioProcessor::iid, reinterpret_cast<void**> (&made.processor));
+            made.component->queryInterface (Vst::IEditController::iid, reinterpret_cast<void**> (&made.controller));
+            if (made.processor == nullptr || made.controller == nullptr)
+            {
+                error = "the instance is not a single-component effect";
+                return false;
+            }
+            made.controller->setComponentHandler (&mHandler);
+
+            // A session load: the first instance's state goes into every instance.
+            if (n == 0)
+                made.component->getState (&state);
+            state.rewind();
+            made.component->setState (&state);
+            state.rewind();
+            made.controller->setComponentState (&state);
+
+            Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, kBlockSize, kSampleRate };
+            made.processor->setupProcessing (setup);
+            made.component->setActive (true);
+            made.processor->setProcessing (true);
+        }
+        return true;
+    }
+
+private:
+    void* mHandle = nullptr;
+    IPluginFactory* mFactory = nullptr;
+    HostContext mContext;
+    ComponentHandler mHandler;
+    std::vector<Instance> mInstances;
+};
+} // namespace vst3
+
+//==============================================================================
+template <typename RigType>
+void idleInstances (benchmark::State& state, bool fromResume, const std::string& label)
+{
+    auto rig = std::make_unique<RigType>();
+    std::string error;
+    if (! rig->load (error))
+    {
+        state.SkipWithError (error.c_str());
+        return;
+    }
+    if (! fromResume)
+        std::this_thread::sleep_for (kSettle);
+
+    const auto first = ProcessSample::take (true);
+    for (auto _ : state)
+    {
+        const auto before = ProcessSample::take (false);
+        std::this_thread::sleep_for (kIdleStep);
+        const auto after = ProcessSample::take (false);
+        const double wall = std::chrono::duration<double> (after.when - before.when).count();
+        // The time column: processor seconds per second of idle.
+        state.SetIterationTime ((after.cpuSeconds - before.cpuSeconds) / wall);
+    }
+    const auto last = ProcessSample::take (true);
+    const double wall = std::chrono::duration<double> (last.when - first.when).count();
+    state.counters["cpu_pct"] = 100.0 * (last.cpuSeconds - first.cpuSeconds) / wall;
+    state.counters["wakeups"] = (double) (last.switches - first.switches) / wall;
+    noteThreads (label, first, last);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const auto add = [] (const char* name, void (*run) (benchmark::State&, bool, const std::string&), bool fromResume, int seconds) {
+        benchmark::RegisterBenchmark (name, run, fromResume, std::string (name))->UseManualTime()->Iterations (seconds)->Unit (benchmark::kMicrosecond);
+    };
+    add ("Idle8/vst3", idleInstances<vst3::Vst3Rig>, false, 5);
+    add ("Idle8/vst2", idleInstances<vst2::Vst2Rig>, false, 5);
+    add ("Idle8/vst3/first_seconds", idleInstances<vst3::Vst3Rig>, true, 3);
+    add ("Idle8/vst2/first_seconds", idleInstances<vst2::Vst2Rig>, true, 3);
+
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf ("\nprocessor time per thread over the measured seconds (%% of one core):\n");
+    for (const auto& text : threadReport())
+        std::printf ("%s\n", text.c_str());
+    return 0;
+}
