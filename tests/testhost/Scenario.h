@@ -57,6 +57,7 @@ int runBrowserCancel (const ScenarioArgs&);
 int runOversamplingMenu (const ScenarioArgs&);
 int runZoomMenu (const ScenarioArgs&);
 int runCtrlClickKnob (const ScenarioArgs&);
+int runHostPicture (const ScenarioArgs&); // ScenariosHostPicture.cpp
 
 //==============================================================================
 // Helpers the scenarios share.
