@@ -12,7 +12,10 @@ KXShellAAXPH::~KXShellAAXPH() = default;
 
 void KXShellAAXPH::parameterChanged (uint32_t index, double value, bool flag)
 {
-    if (! flag || mOwner == nullptr || mPlugIn == nullptr)
+    // The instance flags what it loads as a whole (presets, snapshots); an A/B switch, the blend,
+    // an undo step or a MIDI-mapped controller come unflagged, and only what the host set itself
+    // (and what the instance derived from it) is the host's already.
+    if (mOwner == nullptr || mPlugIn == nullptr || (! flag && mOwner->isApplyingHostUpdate()))
         return;
 
     const uint32_t code = mPlugIn->getParameterId (static_cast<int32_t> (index));

@@ -10,9 +10,12 @@ class KXShell_EffectParameters;
 
 /**
     The AAX effect's listener of its instance's parameter changes. Changes that originate in
-    the plug-in itself (preset loads, snapshots, bypass operations: the instance dispatches them
-    with the flag set) are pushed to the host's automation as set requests, so that the host's
-    view follows; changes the host made itself come without the flag and are not sent back.
+    the plug-in itself (preset loads, snapshots and bypass operations, which the instance
+    dispatches with the flag set, and unflagged ones such as an A/B switch, the blend, an undo
+    step or a MIDI-mapped controller) are pushed to the host's automation as set requests, so
+    that the host's view follows; changes the host made itself (applied inside its
+    UpdateParameterNormalizedValue, with whatever the instance derived from them) are not sent
+    back.
 
     One push per parameter at a time: a push that would start while the same parameter's push is
     in progress (the host answers a set request at once, on the same or another thread) is

@@ -611,6 +611,11 @@ AAX_Result KXShell_EffectParameters::generateLocked (IQRAPlugIn* plugIn)
     return AAX_SUCCESS;
 }
 
+bool KXShell_EffectParameters::isApplyingHostUpdate() const noexcept
+{
+    return std::find (tEffectsInHostUpdate.begin(), tEffectsInHostUpdate.end(), static_cast<const void*> (this)) != tEffectsInHostUpdate.end();
+}
+
 void KXShell_EffectParameters::refreshCoefficients()
 {
     mDirty = true;

@@ -139,6 +139,10 @@ public:
     /** Marks the coefficients dirty and generates them. */
     void refreshCoefficients();
 
+    /** Whether the calling thread is applying a value the host set (UpdateParameterNormalizedValue)
+        to this effect: what the instance makes of it is the host's own doing. */
+    bool isApplyingHostUpdate() const noexcept;
+
     /** Marks the coefficients dirty (any thread). */
     void markCoefficientsDirty() noexcept { mDirty = true; }
 

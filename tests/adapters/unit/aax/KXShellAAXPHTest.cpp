@@ -3,6 +3,8 @@
 #include "adapters/aax/KXShellAAXPH.h"
 #include "tests/adapters/unit/aax/KXShellEffectFixture.h"
 
+#include "core/support/KXCodes.h"
+
 #include <functional>
 
 namespace
@@ -62,13 +64,47 @@ protected:
 
 TEST_F (KXShellAAXPHTest, PushesOnlyChangesThePlugInMadeItself)
 {
-    handler->parameterChanged (1, 6.0, false);
-    EXPECT_TRUE (automation.calls().empty());
+    // A value the host sets comes back to no one.
+    handler.reset(); // the effect's own handler is the one a host meets
+    ASSERT_EQ (AAX_SUCCESS, effect->UpdateParameterNormalizedValue ("driv", 0.7, AAX_eUpdateSource_Parameter));
+    EXPECT_EQ (0, setRequests ("driv"));
+    handler = std::make_unique<KXShellAAXPH> (effect->getPlugIn(), effect.get());
 
-    handler->parameterChanged (1, 6.0, true);
-    EXPECT_EQ (1, setRequests ("driv"));
-    EXPECT_NEAR (0.625, automation.currentValue ("driv"), 1e-6);
-    EXPECT_FALSE (handler->isPushing (1));
+    // Flagged (a preset, a snapshot) or not (an A/B switch, the blend, a MIDI controller).
+    for (const bool flag : { true, false })
+    {
+        automation.clearCalls();
+        handler->parameterChanged (1, flag ? 6.0 : -6.0, flag);
+        EXPECT_EQ (1, setRequests ("driv"));
+        EXPECT_NEAR (flag ? 0.625 : 0.375, automation.currentValue ("driv"), 1e-6);
+        EXPECT_FALSE (handler->isPushing (1));
+    }
+}
+
+// The instance's own unflagged changes reach the host: an A/B switch and the blend leave the
+// host's value of Drive where the instance has it.
+TEST_F (KXShellAAXPHTest, AnABSwitchAndTheBlendReachTheHostsValues)
+{
+    handler.reset();
+    IQRAPlugIn* plugIn = effect->getPlugIn();
+    ASSERT_EQ (AAX_SUCCESS, effect->UpdateParameterNormalizedValue ("driv", 0.2, AAX_eUpdateSource_Parameter));
+    plugIn->selectSnapshot (0, 1);
+    plugIn->selectSnapshot (1, 1);
+    ASSERT_EQ (AAX_SUCCESS, effect->UpdateParameterNormalizedValue ("driv", 0.8, AAX_eUpdateSource_Parameter));
+
+    const int32_t drive = plugIn->findParameterIndex (KXFourCC ("driv"));
+    const auto instanceDrive = [&] { return plugIn->parameterValueToNormalized (drive, plugIn->getParameterValue (drive)); };
+    automation.clearCalls();
+    plugIn->selectSnapshot (0, 1);
+    EXPECT_GE (setRequests ("driv"), 1);
+    EXPECT_NEAR (automation.currentValue ("driv"), instanceDrive(), 1e-6);
+    EXPECT_NEAR (instanceDrive(), 0.2, 1e-6);
+
+    automation.clearCalls();
+    plugIn->setSnapshotBlend (0.5f, 0.5f);
+    EXPECT_GE (setRequests ("driv"), 1);
+    EXPECT_NEAR (automation.currentValue ("driv"), instanceDrive(), 1e-6);
+    EXPECT_NEAR (instanceDrive(), 0.5, 1e-6);
 }
 
 TEST_F (KXShellAAXPHTest, APushOfTheSameParameterInsideAPushIsDropped)
@@ -99,6 +135,8 @@ TEST_F (KXShellAAXPHTest, ABatchWithTheFlagRegeneratesTheCoefficients)
 
     handler->parametersChanged (2, indices, values, false);
     EXPECT_EQ (before, controller.packetCount (KXShell_EffectParameters::kCoefficientField));
+    EXPECT_EQ (1, setRequests ("driv")) << "the plug-in's own change reaches the host all the same";
+    automation.clearCalls();
 
     handler->parametersChanged (2, indices, values, true);
     EXPECT_EQ (1, setRequests ("driv"));

@@ -397,7 +397,20 @@ TEST_F (KXShellEffect, StateChunkRoundTripsIntoAFreshEffect)
     ASSERT_EQ (AAX_SUCCESS, to.GenerateCoefficients());
     const int packets = target->controller.packetCount (kPort);
 
+    {
+        // An edit in the editor: an undo step.
+        IQRAPlugIn* plugIn = to.getPlugIn();
+        const int32_t comp = plugIn->findParameterIndex (KXFourCC ("thrs"));
+        plugIn->beginParameterGesture (comp);
+        plugIn->setParameterValue (comp, 3.0, true);
+        plugIn->endParameterGesture (comp);
+        ASSERT_TRUE (plugIn->canUndo());
+    }
+    target->automation.clearCalls();
     ASSERT_EQ (AAX_SUCCESS, to.SetChunk (kStateChunk, &chunk));
+    // The host restores its own undo with its session: the chunk is no step of ours to undo.
+    EXPECT_FALSE (to.getPlugIn()->canUndo());
+    EXPECT_FALSE (to.getPlugIn()->canRedo());
     EXPECT_NEAR (12.0, target->plain ("driv"), 1e-4);
     EXPECT_NEAR (10.0, target->plain ("thrs"), 1e-4);
     EXPECT_EQ (2.0, target->plain ("sOSe"));

@@ -13,10 +13,12 @@
 namespace KXTest
 {
 /** How a test reaches one format's effect as its host would: set a parameter's normalised value
-    by row (host automation). */
+    by row (host automation), and wait until what the editor edited has reached the instance (a
+    VST2 editor's edit travels the host's way, handed over; nothing to wait for elsewhere). */
 struct HostValueSetter
 {
     std::function<void (int32_t index, double normalized)> set;
+    std::function<void()> settleEdits = [] {};
 };
 
 /** One way the plug-in changes values by itself, as the editor or the instance does it: the
@@ -42,11 +44,12 @@ inline void hostSetsFourTimesAndDrive (IQRAPlugIn& plugIn, const HostValueSetter
 }
 
 /** A user's gesture in the editor: an undoable edit of one value. */
-inline void editInEditor (IQRAPlugIn& plugIn, int32_t index, double plain)
+inline void editInEditor (IQRAPlugIn& plugIn, const HostValueSetter& host, int32_t index, double plain)
 {
     plugIn.beginParameterGesture (index);
     plugIn.setParameterValue (index, plain, true);
     plugIn.endParameterGesture (index);
+    host.settleEdits();
 }
 
 /** The paths by which values change without the host: each leaves Drive (and, where it says so,
@@ -71,16 +74,17 @@ inline std::vector<OwnChange> ownChanges()
           },
           true },
         { "undo",
-          [] (IQRAPlugIn& plugIn, const HostValueSetter&) { editInEditor (plugIn, kOversamplingIndex, 2.0); },
+          [] (IQRAPlugIn& plugIn, const HostValueSetter& host) { editInEditor (plugIn, host, kOversamplingIndex, 2.0); },
           [] (IQRAPlugIn& plugIn) {
               ASSERT_TRUE (plugIn.canUndo());
               plugIn.undo();
           },
           true },
         { "redo",
-          [] (IQRAPlugIn& plugIn, const HostValueSetter&) {
-              editInEditor (plugIn, kOversamplingIndex, 2.0);
+          [] (IQRAPlugIn& plugIn, const HostValueSetter& host) {
+              editInEditor (plugIn, host, kOversamplingIndex, 2.0);
               plugIn.undo();
+              host.settleEdits();
           },
           [] (IQRAPlugIn& plugIn) {
               ASSERT_TRUE (plugIn.canRedo());

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <map>
 #include <thread>
 #include <vector>
@@ -19,7 +20,29 @@ using namespace KXTest;
 
 namespace
 {
-using namespace KXTest::Product;
+using KXTest::Product::kBlendIndex;
+using KXTest::Product::kCompIndex;
+using KXTest::Product::kDriveIndex;
+using KXTest::Product::kOversamplingIndex;
+
+/** An effect whose vendor-specific call runs a test's work: the editor's work as it runs in a
+    real host, on the host's UI thread inside one of its calls (effEditIdle drives the editor). */
+class HookedVST : public KXShellVST
+{
+public:
+    using KXShellVST::KXShellVST;
+    ~HookedVST() override { stopWatchdog(); }
+
+    std::function<void()> inside;
+
+    VstIntPtr vendorSpecific (VstInt32 selector, VstIntPtr value, void* ptr, float opt) override
+    {
+        if (! inside)
+            return KXShellVST::vendorSpecific (selector, value, ptr, opt);
+        inside();
+        return 0;
+    }
+};
 
 struct Vst2NewsFixture
 {
@@ -33,9 +56,10 @@ struct Vst2NewsFixture
             effect->setParameter (index, static_cast<float> (normalized));
             EXPECT_TRUE (settle (*effect));
         };
+        setter.settleEdits = [this] { EXPECT_TRUE (settle (*effect)); };
     }
 
-    ~Vst2NewsFixture() { dispatch (*effect, effClose); }
+    ~Vst2NewsFixture() { effect->close(); } // effClose would delete the effect, which the test owns
 
     IQRAPlugIn& plugIn() const { return *effect->getPlugIn(); }
 
@@ -59,7 +83,7 @@ struct Vst2NewsFixture
     }
 
     FakeHost host;
-    std::unique_ptr<KXShellVST> effect = makeEffect (host);
+    std::unique_ptr<HookedVST> effect = makeEffect<HookedVST> (host);
     HostValueSetter setter;
 };
 
@@ -82,13 +106,14 @@ std::vector<int32_t> indicesOf (const std::vector<HostCall>& calls)
 }
 } // namespace
 
-TEST (Vst2HostNewsThreads, WhatThePlugInChangesByItselfIsAutomatedValueByValueInTheHostsNextCall)
+TEST (Vst2HostNewsThreads, WhatThePlugInChangesByItselfIsAutomatedValueByValueOnTheHostsThread)
 {
     for (const auto& c : ownChanges())
     {
         SCOPED_TRACE (c.name);
         Vst2NewsFixture f;
         c.prepare (f.plugIn(), f.setter);
+        ASSERT_TRUE (settle (*f.effect));
         f.idleOnNewHostThread();
         const auto before = f.normalizedValues();
         const VstInt32 delayBefore = f.effect->getAeffect()->initialDelay;
@@ -100,43 +125,80 @@ TEST (Vst2HostNewsThreads, WhatThePlugInChangesByItselfIsAutomatedValueByValueIn
             readAtAutomate[calls.back().index] = f.effect->getParameter (calls.back().index);
         });
 
-        ASSERT_TRUE (runOnMessageThread ([&] { c.change (f.plugIn()); }));
-        ASSERT_TRUE (flushMessageThread());
-        EXPECT_TRUE (f.host.calls().empty()) << "the host was called outside a call of its own";
-
-        const auto hostThread = f.idleOnNewHostThread();
+        // The editor's work, inside the host's call on its UI thread.
+        f.effect->inside = [&] { c.change (f.plugIn()); };
+        std::thread::id hostThread;
+        std::thread ([&] {
+            hostThread = std::this_thread::get_id();
+            dispatch (*f.effect, effVendorSpecific);
+        }).join();
+        f.effect->inside = nullptr;
+        // An edit the editor made travels the host's way (handed over, applied within
+        // milliseconds); what it changes besides the value (the latency) the host's next call
+        // brings.
+        ASSERT_TRUE (settle (*f.effect));
+        const auto nextCallThread = f.idleOnNewHostThread();
         f.host.onCall (audioMasterAutomate, nullptr);
+        const auto onHostThread = [&] (std::thread::id id) { return id == hostThread || id == nextCallThread; };
         const auto after = f.normalizedValues();
         const auto changed = differing (before, after);
         ASSERT_FALSE (changed.empty());
 
+        // The host's picture: what it had, and each automate.
+        auto picture = before;
         const auto automates = f.host.callsOf (audioMasterAutomate);
-        EXPECT_EQ (indicesOf (automates), changed) << "one automate per changed value, none for the others";
         for (const auto& call : automates)
         {
-            EXPECT_FLOAT_EQ (call.opt, after[static_cast<size_t> (call.index)]);
-            EXPECT_FLOAT_EQ (readAtAutomate[call.index], call.opt) << "getParameter answered the old value";
-            EXPECT_EQ (call.thread, hostThread);
+            picture[static_cast<size_t> (call.index)] = call.opt;
+            EXPECT_TRUE (onHostThread (call.thread));
             EXPECT_TRUE (call.insideHostCall);
         }
+        for (size_t i = 0; i < after.size(); ++i)
+            EXPECT_NEAR (picture[i], after[i], 1e-6) << "the host's picture of parameter " << i;
+        auto told = indicesOf (automates);
+        std::sort (told.begin(), told.end());
+        EXPECT_EQ (told, changed) << "one automate per changed value, none for the others";
+        for (const auto& [index, value] : readAtAutomate)
+            EXPECT_NEAR (value, after[static_cast<size_t> (index)], 1e-6) << "getParameter answered the old value of " << index;
 
         const auto ioChanged = f.host.callsOf (KXVST2::audioMasterIOChanged);
+        EXPECT_EQ (ioChanged.size(), c.changesLatency ? 1u : 0u);
+        for (const auto& call : ioChanged)
+            EXPECT_TRUE (onHostThread (call.thread));
         if (c.changesLatency)
-        {
-            ASSERT_EQ (ioChanged.size(), 1u);
-            EXPECT_EQ (ioChanged[0].thread, hostThread);
             EXPECT_NE (f.effect->getAeffect()->initialDelay, delayBefore);
-        }
-        else
-        {
-            EXPECT_TRUE (ioChanged.empty());
-        }
         EXPECT_EQ (f.effect->getAeffect()->initialDelay, static_cast<VstInt32> (f.plugIn().getLatencySamples()));
 
         f.host.clear();
         f.idleOnNewHostThread();
         EXPECT_TRUE (f.host.calls().empty()) << "one notice per change";
     }
+}
+
+TEST (Vst2HostNewsThreads, AChangeOutsideAnyHostCallWaitsForTheHostsNextCall)
+{
+    Vst2NewsFixture f;
+    hostSetsFourTimesAndDrive (f.plugIn(), f.setter);
+    f.idleOnNewHostThread();
+    f.host.clear();
+
+    // A change made on our own thread (a MIDI-mapped controller, the instance's own work).
+    ASSERT_TRUE (runOnMessageThread ([&] {
+        QRAPlugInSnapshot* snapshot = f.plugIn().createDefaultSnapshotRecord();
+        ASSERT_NE (snapshot, nullptr);
+        f.plugIn().restoreSnapshot (snapshot, 1);
+        QRAPlugInSnapshot::destroy (snapshot);
+    }));
+    ASSERT_TRUE (flushMessageThread());
+    EXPECT_TRUE (f.host.calls().empty()) << "the host was called outside a call of its own";
+
+    const auto hostThread = f.idleOnNewHostThread();
+    const auto automates = f.host.callsOf (audioMasterAutomate);
+    ASSERT_FALSE (automates.empty());
+    EXPECT_EQ (f.host.callsOf (KXVST2::audioMasterIOChanged).size(), 1u);
+    for (const auto& call : f.host.calls())
+        EXPECT_EQ (call.thread, hostThread);
+    EXPECT_EQ (f.effect->getAeffect()->initialDelay, 0);
 }
 
 TEST (Vst2HostNewsThreads, TheHostsOwnAutomationIsNeverSentBackNorWhatTheBlendDerivesFromIt)
@@ -177,7 +239,7 @@ TEST (Vst2HostNewsThreads, AChunkTheHostLoadsIsAutomatedForEachValueItChangedAnd
     }
 
     Vst2NewsFixture f;
-    editInEditor (f.plugIn(), kDriveIndex, -4.0);
+    editInEditor (f.plugIn(), f.setter, kDriveIndex, -4.0);
     f.idleOnNewHostThread();
     ASSERT_TRUE (f.plugIn().canUndo());
     const auto before = f.normalizedValues();

@@ -295,14 +295,14 @@ TEST (Vst2EditorThreads, AutomationAndTheWatchdogGoOnWhenTheHostNeverIdlesTheEdi
 }
 
 //==============================================================================
-// A preset the editor loads changes every parameter at once without an edit gesture: the host
-// hears it as one audioMasterUpdateDisplay, made in answer to its next call on its own thread
-// (never from the editor's work, which may run outside any host call), and getParameter answers
-// the preset's values by then.
+// A preset the editor loads changes values without an edit gesture: the host hears each changed
+// value as an audioMasterAutomate, made in answer to its next call on its own thread (never from
+// the editor's work, which may run outside any host call), and getParameter answers the preset's
+// values by then. audioMasterUpdateDisplay alone tells most VST2 hosts nothing.
 #include "core/model/IKXPlugInUI.h"
 #include "core/presets/KXGenericPreset.h"
 
-TEST (Vst2Editor, APresetFromTheEditorUpdatesTheHostsDisplayInItsNextCall)
+TEST (Vst2Editor, APresetFromTheEditorIsAutomatedInTheHostsNextCall)
 {
     ASSERT_TRUE (displayPrepared);
     Vst2Editor e;
@@ -314,9 +314,9 @@ TEST (Vst2Editor, APresetFromTheEditorUpdatesTheHostsDisplayInItsNextCall)
     const double before = plugIn->getParameterValue (drive);
     const float expected = static_cast<float> (plugIn->parameterValueToNormalized (drive, 6.0));
 
-    std::vector<float> readAtUpdate;
-    e.host.onCall (KXVST2::audioMasterUpdateDisplay, [&] { readAtUpdate.push_back (effect.getParameter (drive)); });
-    size_t updatesBeforeIdle = 1;
+    std::vector<float> readAtAutomate;
+    e.host.onCall (audioMasterAutomate, [&] { readAtAutomate.push_back (effect.getParameter (drive)); });
+    size_t automatesBeforeIdle = 1;
     ASSERT_TRUE (e.ui.call ([&] {
         auto* ui = e.editor().getViewComponent()->getPlugInUI();
         ASSERT_NE (ui, nullptr);
@@ -324,23 +324,27 @@ TEST (Vst2Editor, APresetFromTheEditorUpdatesTheHostsDisplayInItsNextCall)
         plugIn->setParameterValue (drive, 6.0, false);
         ui->getCurrentPreset (preset);
         plugIn->setParameterValue (drive, before, false);
+        dispatch (effect, effEditIdle); // the host hears of these two first
         ASSERT_TRUE (eventually ([&] { return effect.getParameter (drive) != expected; }));
         e.host.clear();
+        readAtAutomate.clear();
 
         // The editor's work here is no call of the host's: the host hears of it in its next one.
         ui->loadPreset (preset, 0);
-        updatesBeforeIdle = e.host.callsOf (KXVST2::audioMasterUpdateDisplay).size();
+        automatesBeforeIdle = e.host.callsOf (audioMasterAutomate).size();
         dispatch (effect, effEditIdle);
     }));
-    EXPECT_TRUE (e.ui.call ([] {})); // more idles: a second update would have come by now
-    e.host.onCall (KXVST2::audioMasterUpdateDisplay, nullptr);
+    EXPECT_TRUE (e.ui.call ([] {})); // more idles: a second automate would have come by now
+    e.host.onCall (audioMasterAutomate, nullptr);
 
-    EXPECT_EQ (updatesBeforeIdle, 0u);
-    const auto updates = e.host.callsOf (KXVST2::audioMasterUpdateDisplay);
-    ASSERT_EQ (updates.size(), 1u);
-    EXPECT_EQ (updates[0].thread, e.ui.getId());
-    EXPECT_TRUE (updates[0].insideHostCall);
-    ASSERT_EQ (readAtUpdate.size(), 1u);
-    EXPECT_FLOAT_EQ (readAtUpdate[0], expected);
+    EXPECT_EQ (automatesBeforeIdle, 0u);
+    const auto automates = e.host.callsOf (audioMasterAutomate);
+    ASSERT_EQ (automates.size(), 1u) << "only Drive changed";
+    EXPECT_EQ (automates[0].index, drive);
+    EXPECT_FLOAT_EQ (automates[0].opt, expected);
+    EXPECT_EQ (automates[0].thread, e.ui.getId());
+    EXPECT_TRUE (automates[0].insideHostCall);
+    ASSERT_EQ (readAtAutomate.size(), 1u);
+    EXPECT_FLOAT_EQ (readAtAutomate[0], expected);
     e.close();
 }

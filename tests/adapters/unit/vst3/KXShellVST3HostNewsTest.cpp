@@ -16,7 +16,10 @@ using namespace KXVst3Test;
 
 namespace
 {
-using namespace KXTest::Product;
+using KXTest::Product::kBlendIndex;
+using KXTest::Product::kCompIndex;
+using KXTest::Product::kDriveIndex;
+using KXTest::Product::kOversamplingIndex;
 
 /** A host call (an edit-controller call, as hosts make all the time) on a host thread of its
     own; answers the thread's id. Without a run loop in the host context a restart waits for
@@ -63,37 +66,57 @@ TEST (Vst3HostNewsThreads, WhatThePlugInChangesByItselfReachesTheHostOnceOnItsTh
         IQRAPlugIn& plugIn = f.plugIn();
         c.prepare (plugIn, f.host);
         f.settle();
-        const size_t before = f.handler->restarts().size();
+        const size_t restartsBefore = f.handler->restarts().size();
+        const size_t editsBefore = f.handler->edits().size();
         const uint32 latencyBefore = f.effect->getLatencySamples();
 
-        std::vector<double> driveAtRestart;
-        std::vector<uint32> latencyAtRestart;
+        // The host's own picture: every value as it read it, then as edits and restarts tell it.
+        const int32_t count = plugIn.getNumParameters();
+        std::vector<double> picture;
+        for (int32_t i = 0; i < count; ++i)
+            picture.push_back (f.effect->getParamNormalized (ParamID (i)));
+        uint32 hostLatency = latencyBefore;
         f.handler->onRestart = [&] {
-            driveAtRestart.push_back (f.effect->getParamNormalized (ParamID (kDriveIndex)));
-            latencyAtRestart.push_back (f.effect->getLatencySamples());
+            const int32 flags = f.handler->restarts().back();
+            if ((flags & kParamValuesChanged) != 0)
+                for (int32_t i = 0; i < count; ++i)
+                    picture[static_cast<size_t> (i)] = f.effect->getParamNormalized (ParamID (i));
+            if ((flags & KXShellVST3::kLatencyChangedFlag) != 0)
+                hostLatency = f.effect->getLatencySamples();
         };
 
-        // The editor's work runs on our message thread, which never calls the host.
-        ASSERT_TRUE (KXTest::runOnMessageThread ([&] { c.change (plugIn); }));
+        // The editor's work on the host's UI thread, outside any call of the host's (no run loop
+        // here): a restart waits for the host's next call.
+        std::thread::id uiThread;
+        std::thread ([&] {
+            uiThread = std::this_thread::get_id();
+            c.change (plugIn);
+        }).join();
         ASSERT_TRUE (KXTest::flushMessageThread());
-        EXPECT_EQ (f.handler->restarts().size(), before) << "a restart came from our own thread";
+        EXPECT_EQ (f.handler->restarts().size(), restartsBefore) << "a restart came outside a host call";
 
         const auto hostThread = callOnNewHostThread (*f.effect.effect);
-        const auto restarts = f.handler->restarts();
-        ASSERT_EQ (restarts.size(), before + 1);
-        const int32 expected = kParamValuesChanged | (c.changesLatency ? KXShellVST3::kLatencyChangedFlag : 0);
-        EXPECT_EQ (restarts.back(), expected);
-        EXPECT_EQ (f.handler->restartThreadIds().back(), hostThread);
-
-        ASSERT_EQ (driveAtRestart.size(), 1u);
-        EXPECT_DOUBLE_EQ (driveAtRestart[0], plugIn.parameterValueToNormalized (kDriveIndex, plugIn.getParameterValue (kDriveIndex)));
-        if (c.changesLatency)
-            EXPECT_NE (latencyAtRestart[0], latencyBefore);
-        EXPECT_EQ (latencyAtRestart[0], plugIn.getLatencySamples());
-
         f.handler->onRestart = nullptr;
+        const auto edits = f.handler->edits();
+        for (size_t k = editsBefore; k < edits.size(); ++k)
+            if (edits[k].kind == 'p')
+                picture[edits[k].id] = edits[k].value;
+
+        for (int32_t i = 0; i < count; ++i)
+            EXPECT_NEAR (picture[static_cast<size_t> (i)], plugIn.parameterValueToNormalized (i, plugIn.getParameterValue (i)), 1e-9)
+                << "the host's picture of parameter " << i;
+        EXPECT_EQ (hostLatency, plugIn.getLatencySamples()) << "the latency the host read";
+        if (c.changesLatency)
+            EXPECT_NE (hostLatency, latencyBefore);
+
+        const auto restarts = f.handler->restarts();
+        ASSERT_EQ (restarts.size(), restartsBefore + 1) << "one notice per change";
+        EXPECT_EQ (f.handler->restartThreadIds().back(), hostThread);
+        EXPECT_EQ ((restarts.back() & KXShellVST3::kLatencyChangedFlag) != 0, c.changesLatency);
+        EXPECT_EQ (restarts.back() & ~(kParamValuesChanged | KXShellVST3::kLatencyChangedFlag), 0);
+
         callOnNewHostThread (*f.effect.effect);
-        EXPECT_EQ (f.handler->restarts().size(), before + 1) << "one notice per change";
+        EXPECT_EQ (f.handler->restarts().size(), restartsBefore + 1) << "one notice per change";
     }
 }
 
@@ -131,8 +154,8 @@ TEST (Vst3HostNewsThreads, AStateTheHostLoadsLeavesNothingToUndoAndOnlyItsLatenc
 {
     // The state a host saved: oversampling on, Drive at 6 dB.
     NewsFixture saved;
-    KXTest::editInEditor (saved.plugIn(), kOversamplingIndex, 2.0);
-    KXTest::editInEditor (saved.plugIn(), kDriveIndex, 6.0);
+    KXTest::editInEditor (saved.plugIn(), saved.host, kOversamplingIndex, 2.0);
+    KXTest::editInEditor (saved.plugIn(), saved.host, kDriveIndex, 6.0);
     auto state = owned (new FakeStream());
     ASSERT_EQ (saved.effect->getState (state), kResultOk);
 
@@ -140,7 +163,7 @@ TEST (Vst3HostNewsThreads, AStateTheHostLoadsLeavesNothingToUndoAndOnlyItsLatenc
     {
         SCOPED_TRACE (asController ? "setComponentState" : "setState");
         NewsFixture f;
-        KXTest::editInEditor (f.plugIn(), kCompIndex, 3.0);
+        KXTest::editInEditor (f.plugIn(), f.host, kCompIndex, 3.0);
         f.settle();
         ASSERT_TRUE (f.plugIn().canUndo());
         const size_t before = f.handler->restarts().size();

@@ -252,13 +252,11 @@ TEST_F (Vst3State, ChunkBankOfTheVST2BuildAppliesItsRecords)
     EXPECT_DOUBLE_EQ (comp(), 20.0);
     EXPECT_EQ (stream->position(), 0);
 
-    // Each value went to the host as a performed edit of the host id.
-    const auto edits = handler->edits();
-    ASSERT_EQ (edits.size(), 2u);
-    EXPECT_EQ (edits[0].kind, 'p');
-    EXPECT_EQ (edits[0].id, ParamID (plugIn()->findParameterIndex (kDriveId)));
-    EXPECT_DOUBLE_EQ (edits[0].value, 0.75);
-    EXPECT_EQ (edits[1].id, ParamID (plugIn()->findParameterIndex (kCompId)));
+    // The host set this state itself and reads the values back; edits would be recorded as its
+    // automation.
+    EXPECT_TRUE (handler->edits().empty());
+    EXPECT_DOUBLE_EQ (effect->getParamNormalized (ParamID (plugIn()->findParameterIndex (kDriveId))), 0.75);
+    EXPECT_DOUBLE_EQ (effect->getParamNormalized (ParamID (plugIn()->findParameterIndex (kCompId))), 0.5);
 }
 
 TEST_F (Vst3State, ChunkWithAPresetTrailerLoadsTheTrailer)

@@ -670,7 +670,9 @@ TEST (Vst3EffectLatencyThreads, OfflineBlockLatencyChangeIsReportedInTheHostsNex
     EXPECT_FALSE (handler->restartThreads()[0]);
 }
 
-TEST (Vst3EffectLatencyThreads, ControllerReportsThroughItsOwnMemory)
+// The instance's controller and the adapter's endEdit tell the host of one latency change once:
+// they share one record of what the host was told.
+TEST (Vst3EffectLatencyThreads, ControllerAndEndEditShareOneRecordOfTheReportedLatency)
 {
     EffectHolder effect;
     auto handler = owned (new RecordingHandler());
@@ -684,19 +686,15 @@ TEST (Vst3EffectLatencyThreads, ControllerReportsThroughItsOwnMemory)
     ASSERT_TRUE (KXTest::flushMessageThread());
     EXPECT_TRUE (handler->restarts().empty());
     callFromHostThread (*effect.effect);
-    ASSERT_EQ (handler->restarts().size(), 1u);
+    ASSERT_EQ (handler->restarts(), std::vector<int32> { KXShellVST3::kLatencyChangedFlag });
     EXPECT_FALSE (handler->restartThreads()[0]);
 
-    // The adapter's endEdit keeps its own memory, so it reports too.
+    // The same latency again, from either of them: nothing more.
     effect->endEdit (ParamID (effect->getPlugIn()->findParameterIndex (kOversamplingId)));
-    ASSERT_TRUE (KXTest::flushMessageThread());
-    callFromHostThread (*effect.effect);
-    EXPECT_EQ (handler->restarts().size(), 2u);
-
     controller->updateLatency (0);
     ASSERT_TRUE (KXTest::flushMessageThread());
     callFromHostThread (*effect.effect);
-    EXPECT_EQ (handler->restarts().size(), 2u);
+    EXPECT_EQ (handler->restarts().size(), 1u);
 }
 
 TEST (Vst3EffectLatencyThreads, HostAutomationAndLoadedStatesAreReportedAsTheCallReturns)
@@ -756,7 +754,7 @@ TEST (Vst3EffectLatencyThreads, AHostRunLoopGetsTheRestartsOnItsUIThread)
         // From a host thread and from our message thread alike.
         std::thread ([&] { effect->setParamNormalized (oversampling, 0.25); }).join();
         ASSERT_EQ (waitForRestarts (1), 1u);
-        effect->performParameterEdit (kOversamplingId, 2.0);
+        effect->performParameterEdit (kOversamplingId, 0.0);
         ASSERT_TRUE (KXTest::runOnMessageThread ([&] { controller->updateLatency (0); }));
         ASSERT_EQ (waitForRestarts (2), 2u);
 
