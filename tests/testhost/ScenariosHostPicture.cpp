@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -354,37 +355,41 @@ int runHostPicture (const ScenarioArgs& args)
     run.begin ("after the load, with audio running");
     run.end (Change::PlugIn);
     const auto session0 = plugin.saveState();
-    const auto oversamplingNone = look (session, kOversamplingArea, kOversamplingAreaWidth, kButtonArea);
-    const auto undoDisabled = look (session, kUndoArea, kButtonArea, kButtonArea);
+    const auto oversamplingLook = [&] { return look (session, kOversamplingArea, kOversamplingAreaWidth, kButtonArea); };
+    const auto undoLook = [&] { return look (session, kUndoArea, kButtonArea, kButtonArea); };
+    const auto oversamplingNone = oversamplingLook();
+    const auto undoDisabled = undoLook();
+
+    // A pick from a menu the first row of which opens at the pointer, and what the user does next.
+    const auto pick = [&] (const char* what, EditorPoint control, const MenuRows& rows, int wanted, std::function<void (XInput&)> then) {
+        bool found = false;
+        session.act (what, [&] (XInput& input) {
+            found = openMenuAndGlide (session, input, control, rows, 0, wanted).found();
+            if (! found)
+                return;
+            input.click (30ms);
+            XInput::pause (300ms);
+            if (then)
+                then (input);
+        });
+        checks.expect (found, text ("%s: the menu did not open", what));
+    };
 
     // (a) 4x from the O/S menu: the host hears the edit and the new latency.
     run.begin ("4x from the O/S menu");
-    bool found = false;
-    session.act ("click O/S, move to 4x, click", [&] (XInput& input) {
-        found = openMenuAndGlide (session, input, kOversamplingControl, kOversamplingItems, 0, kItem4x).found();
-        if (found)
-            input.click (30ms);
-        XInput::pause (300ms);
-    });
-    checks.expect (found, "the O/S menu did not open");
+    pick ("click O/S, move to 4x, click", kOversamplingControl, plainMenu (kOversamplingItems), kItem4x, {});
     run.end (Change::Edit);
     checks.expect (plugin.pluginLatency() > 0, "4x brought no latency");
-    const auto oversampling4x = look (session, kOversamplingArea, kOversamplingAreaWidth, kButtonArea);
+    const auto oversampling4x = oversamplingLook();
     checks.expect (! samePicture (oversampling4x, oversamplingNone), "the O/S menu shows the same after 4x as before");
 
     // A user preset to load later: Save Parameters As..., Return takes the name offered.
     run.begin ("Save Parameters As from the command menu");
-    session.act ("command menu, Save Parameters As, Return", [&] (XInput& input) {
-        found = openMenuAndGlide (session, input, kCommandMenu, kCommandRows, 0, kSaveAsRow).found();
-        session.shot (input, "command-menu");
-        if (! found)
-            return;
-        input.click (30ms);
-        XInput::pause (800ms);
+    pick ("command menu, Save Parameters As, Return", kCommandMenu, kCommandRows, kSaveAsRow, [] (XInput& input) {
+        XInput::pause (500ms);
         input.tap (XK_Return);
         XInput::pause (500ms);
     });
-    checks.expect (found, "the command menu did not open (for Save Parameters As)");
     run.end (Change::PlugIn);
     const bool presetSaved = holdsFile (session.documentsFolder());
     line ("  a user preset %s below %s", presetSaved ? "was saved" : "was NOT saved", session.documentsFolder().c_str());
@@ -392,17 +397,11 @@ int runHostPicture (const ScenarioArgs& args)
 
     // (b) Factory Default: the host's latency goes back to 0 with OS Ratio.
     run.begin ("Factory Default from the command menu");
-    session.act ("command menu, Factory Default", [&] (XInput& input) {
-        found = openMenuAndGlide (session, input, kCommandMenu, kCommandRows, 0, kFactoryDefaultRow).found();
-        if (found)
-            input.click (30ms);
-        XInput::pause (300ms);
-    });
-    checks.expect (found, "the command menu did not open (for Factory Default)");
+    pick ("command menu, Factory Default", kCommandMenu, kCommandRows, kFactoryDefaultRow, {});
     run.end (Change::PlugIn);
     checks.expect (plugin.picture().latency() == 0, text ("after 4x and Factory Default the host's latency is %d, not 0 (None)",
                                                           plugin.picture().latency()));
-    checks.expect (samePicture (look (session, kOversamplingArea, kOversamplingAreaWidth, kButtonArea), oversamplingNone),
+    checks.expect (samePicture (oversamplingLook(), oversamplingNone),
                    "after Factory Default the O/S menu does not show what it showed at None");
 
     // (c) Undo and Redo in the header.
@@ -416,7 +415,7 @@ int runHostPicture (const ScenarioArgs& args)
     };
     auto changed = clickHeader ("Undo", kUndoButton, Change::PlugIn);
     checks.expect (! changed.empty(), "Undo after Factory Default changed nothing");
-    checks.expect (samePicture (look (session, kOversamplingArea, kOversamplingAreaWidth, kButtonArea), oversampling4x),
+    checks.expect (samePicture (oversamplingLook(), oversampling4x),
                    "after Undo the O/S menu does not show what it showed at 4x");
     changed = clickHeader ("Redo", kRedoButton, Change::PlugIn);
     checks.expect (! changed.empty(), "Redo changed nothing");
@@ -543,13 +542,13 @@ int runHostPicture (const ScenarioArgs& args)
         line ("  no user preset to load from the browser: that step is left out");
 
     // A session load: the host's state is put back; the editor has nothing to undo.
-    const auto undoBeforeLoad = look (session, kUndoArea, kButtonArea, kButtonArea);
+    const auto undoBeforeLoad = undoLook();
     checks.expect (! samePicture (undoBeforeLoad, undoDisabled), "Undo looks disabled before the session load (the look check proves nothing)");
     run.begin ("the host loads the session saved at the start");
     step ("load the state", [&] { plugin.loadState (session0); });
     changed = run.end (Change::HostLoad);
     checks.expect (! changed.empty(), "the session load changed no value");
-    const auto undoAfterLoad = look (session, kUndoArea, kButtonArea, kButtonArea);
+    const auto undoAfterLoad = undoLook();
     keepLook (args, undoDisabled, "undo-at-start");
     keepLook (args, undoBeforeLoad, "undo-before-load");
     keepLook (args, undoAfterLoad, "undo-after-load");
