@@ -1,6 +1,8 @@
 #include "core/menu/KXNativePopupMenu.h"
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace
 {
@@ -10,6 +12,30 @@ std::atomic<void (*)()> whileShowing { nullptr };
 // Often enough that a click's release is seen well within the time after which the menu takes a
 // release as the end of a drag (250 ms).
 constexpr int kWhileShowingPeriodMs = 5;
+
+// The menus whose system menu shows now (message thread only).
+std::vector<const KXNativePopupMenu*>& nativeMenusShowing()
+{
+    static std::vector<const KXNativePopupMenu*> menus;
+    return menus;
+}
+
+/** Counts a menu as showing for its lifetime. */
+class ScopedShowingNativeMenu
+{
+public:
+    explicit ScopedShowingNativeMenu (const KXNativePopupMenu& menu) : mMenu (menu) { nativeMenusShowing().push_back (&menu); }
+    ~ScopedShowingNativeMenu()
+    {
+        auto& menus = nativeMenusShowing();
+        menus.erase (std::remove (menus.begin(), menus.end(), &mMenu), menus.end());
+    }
+    ScopedShowingNativeMenu (const ScopedShowingNativeMenu&) = delete;
+    ScopedShowingNativeMenu& operator= (const ScopedShowingNativeMenu&) = delete;
+
+private:
+    const KXNativePopupMenu& mMenu;
+};
 
 /** Runs the work handed to setWhileShowing for its lifetime. */
 class WhileShowingTimer : private juce::Timer
@@ -33,6 +59,22 @@ private:
 } // namespace
 
 void KXNativePopupMenu::setWhileShowing (void (*work)()) { whileShowing.store (work); }
+
+bool KXNativePopupMenu::dismissShownWithin (const juce::Component& root)
+{
+    for (const auto* menu : nativeMenusShowing())
+    {
+        const auto* owner = menu->getOwner();
+        if (owner != nullptr && (owner == &root || root.isParentOf (owner)))
+        {
+            // One system menu shows at a time (a click anywhere else closes it before it goes
+            // on), so this closes that one alone.
+            juce::PopupMenu::dismissAllActiveMenus();
+            return true;
+        }
+    }
+    return false;
+}
 
 void KXNativePopupMenu::setChooser (Chooser* c) { chooser = c; }
 KXNativePopupMenu::Chooser* KXNativePopupMenu::getChooser() { return chooser; }
@@ -196,6 +238,7 @@ int32_t KXNativePopupMenu::showAt (juce::Point<int> pointer, int32_t currentId)
    #if JUCE_MODAL_LOOPS_PERMITTED
     auto menu = createNativeMenu();
     const WhileShowingTimer whileShowingWork;
+    const ScopedShowingNativeMenu shown (*this);
     const int result = menu.showMenu (getPlacement (menu, pointer, currentId));
     return result > 0 ? result : 0;
    #else

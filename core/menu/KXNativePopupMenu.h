@@ -61,6 +61,12 @@ public:
         would take that input's release as the end of a drag and pick the row under the pointer. */
     static void setWhileShowing (void (*work)());
 
+    /** Dismisses the system menu showing now when one of the menus showing belongs to root (its
+        owner is root or lies inside it): its show returns 0, as for a dismissal by the user.
+        True when there was such a menu. For an editor that closes, which may come while its
+        menu's loop runs (the close is then a call that loop dispatches). Message thread only. */
+    static bool dismissShownWithin (const juce::Component& root);
+
     struct Item
     {
         /** Returned when the item is chosen; -1 for a sub-menu entry; none for a separator. */

@@ -357,7 +357,8 @@ public:
         an instance carries into its successor): `loadPreset`, and then "AB Blend" reads back the
         value the state holds. A preset load leaves that parameter alone; here it takes the
         saved value without a blend being applied, since the loaded values already are the
-        sound. Answers as `loadPreset`. */
+        sound. The host keeps its own undo: the instance is left with nothing to undo or redo.
+        Answers as `loadPreset`. */
     virtual bool restoreHostState (const KXGenericPreset& preset, uint8_t withInstanceGroup) = 0;
 
     virtual void loadPresetMapped (const KXGenericPreset& preset, int32_t mapIndex) = 0;

@@ -539,9 +539,9 @@ protected:
     std::mutex mParameterTargetsLock;
 
 private:
-    /** loadPreset and restoreHostState: one bracket, one dispatch; withBlendValue also gives
-        "AB Blend" the preset's value. */
-    bool applyPreset (const KXGenericPreset& preset, uint8_t withInstanceGroup, bool withBlendValue);
+    /** loadPreset and restoreHostState: one bracket, one dispatch; asHostState also gives
+        "AB Blend" the preset's value and clears the undo history before the dispatch. */
+    bool applyPreset (const KXGenericPreset& preset, uint8_t withInstanceGroup, bool asHostState);
 
     bool mLeftCollaborators = false;
 };

@@ -122,7 +122,7 @@ bool QRAPlugIn::restoreHostState (const KXGenericPreset& preset, uint8_t withIns
     return applyPreset (preset, withInstanceGroup, true);
 }
 
-bool QRAPlugIn::applyPreset (const KXGenericPreset& preset, uint8_t withInstanceGroup, bool withBlendValue)
+bool QRAPlugIn::applyPreset (const KXGenericPreset& preset, uint8_t withInstanceGroup, bool asHostState)
 {
     if (mParameterValues == nullptr)
         return false;
@@ -136,7 +136,7 @@ bool QRAPlugIn::applyPreset (const KXGenericPreset& preset, uint8_t withInstance
     {
         KX::KXScopedAccumulation bracket (*mParameterValues);
         loaded = mParameterValues->loadPreset (preset, withInstanceGroup, &changes);
-        if (loaded && withBlendValue)
+        if (loaded && asHostState)
             mParameterValues->restoreBlendParameterValue (preset, &changes);
         bracket.close();
     }
@@ -144,6 +144,11 @@ bool QRAPlugIn::applyPreset (const KXGenericPreset& preset, uint8_t withInstance
     // A refused preset changed nothing; it must not become the current preset either.
     if (! loaded)
         return false;
+
+    // The host restores its own undo with a session or a preset of its own: its state is no step
+    // of ours to undo. Cleared before the change is told, so that an editor shows no undo.
+    if (asHostState)
+        mParameterValues->clearUndoHistory();
 
     stateRestored();
     dispatchLocked (lock, changes, true);

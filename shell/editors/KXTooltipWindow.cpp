@@ -124,6 +124,14 @@ void KXTooltipWindow::tick (const Tick& input)
         show (input.mousePosition, tip);
 }
 
+void KXTooltipWindow::hideTipWithin (const juce::Component& root)
+{
+    auto* component = mLastComponent.getComponent();
+    if (component == nullptr || (component != &root && ! root.isParentOf (component)))
+        return;
+    hide (juce::Time::getApproximateMillisecondCounter());
+}
+
 void KXTooltipWindow::show (juce::Point<float> position, const juce::String& tip)
 {
     displayTip (position.roundToInt(), tip);

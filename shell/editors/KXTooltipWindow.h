@@ -63,6 +63,10 @@ public:
 
     const juce::String& getShownTip() const { return mTipShowing; }
 
+    /** Hides the tip when it is one of root's or of a component inside it (an editor closing);
+        a tip of another editor stays. */
+    void hideTipWithin (const juce::Component& root);
+
 private:
     void timerCallback() override;
     void show (juce::Point<float> position, const juce::String& tip);

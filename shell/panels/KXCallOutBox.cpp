@@ -57,6 +57,13 @@ KXCallOutBox* KXCallOutBox::launchWith (std::unique_ptr<juce::Component> owned, 
     return &box;
 }
 
+void KXCallOutBox::closeNow (juce::CallOutBox& box)
+{
+    // What the box's own dismissal does when its message arrives.
+    box.exitModalState (0);
+    box.setVisible (false);
+}
+
 void KXCallOutBox::inputAttemptWhenModal()
 {
     if (mDismissOnOutsideClick)

@@ -32,6 +32,12 @@ public:
     static KXCallOutBox* launchOwned (std::unique_ptr<juce::Component> content, juce::Rectangle<int> area, juce::Component* parent,
                                       bool dismissOnOutsideClick);
 
+    /** Closes any call-out box at once, where dismiss() would close it at the next message: it
+        leaves its modal state and its window is hidden now; what owns it (its modal callback)
+        deletes it afterwards. For an editor that closes: the host may destroy its windows, and
+        the user moves on to other windows, as soon as the close returns. */
+    static void closeNow (juce::CallOutBox& box);
+
     /** With outside-click dismissal the box closes; otherwise the modal components come to the
         front and the box stays. */
     void inputAttemptWhenModal() override;

@@ -10,6 +10,7 @@
 #include "core/presets/library/PortableDirectoryIterator.h"
 #include "core/support/KXCodes.h"
 #include "core/support/KXLog.h"
+#include "shell/panels/KXCallOutBox.h"
 #include "shell/panels/KXPluginCheckForUpdateService.h"
 #include "shell/panels/KXPluginLogoView.h"
 #include "shell/view/IKXPlugInUIHost.h"
@@ -18,6 +19,7 @@
 #include "widgets/theme/KXTheme.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -137,6 +139,15 @@ KXShellPlugInViewHeader::~KXShellPlugInViewHeader()
         if (content != nullptr)
             if (auto* box = content->findParentComponentOfClass<juce::CallOutBox>())
                 box->dismiss();
+}
+
+void KXShellPlugInViewHeader::closeBoxes()
+{
+    closeBlendPane();
+    for (auto& content : std::exchange (mBoxContents, {}))
+        if (content != nullptr)
+            if (auto* box = content->findParentComponentOfClass<juce::CallOutBox>())
+                KXCallOutBox::closeNow (*box);
 }
 
 void KXShellPlugInViewHeader::keepBox (juce::Component* content)

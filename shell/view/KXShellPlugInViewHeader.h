@@ -128,6 +128,11 @@ public:
     /** Detaches the open blend pane's proxy (ending an edit left open) and dismisses its box. */
     void closeBlendPane();
 
+    /** Closes the call-out boxes this bar opened at once (the blend pane's edit is ended first):
+        their windows are hidden now, and no browser or dialog applies anything. For the editor
+        closing; other editors of the process keep theirs. */
+    void closeBoxes();
+
     //==============================================================================
     /** @name Refreshing */
     void refreshUndoAndSnapshotState();

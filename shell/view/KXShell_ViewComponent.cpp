@@ -6,11 +6,16 @@
 #include "core/model/IKXPlugInUI.h"
 #include "core/model/IQRAPlugIn.h"
 #include "core/support/KXPreferences.h"
+#include "shell/editors/KXTooltipWindow.h"
+#include "shell/panels/KXCallOutBox.h"
+#include "shell/view/KXSharedTooltipWindow.h"
 #include "shell/view/KXShell_GUI.h"
+#include "widgets/base/KXPopupTextWidget.h"
 #include "widgets/base/KXWidget.h"
 #include "widgets/theme/KXLookAndFeel.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -157,6 +162,35 @@ void KXShell_ViewComponent::reloadPlugInUI()
         return;
     if (auto* ui = plugIn->createPlugInUI (0))
         installUI (ui);
+}
+
+void KXShell_ViewComponent::closeOpenedWindows()
+{
+    // The editor's root: a value entry lies there, over the whole panel, and a format's editor
+    // may hold this view in a component of its own.
+    auto* root = getTopLevelComponent();
+    // First the menu: this may run inside its loop (a close from another thread, dispatched by
+    // that loop), which returns once the call is over.
+    KXNativePopupMenu::dismissShownWithin (*root);
+    mHeader.closeBoxes();
+
+    std::vector<juce::Component::SafePointer<juce::Component>> modal;
+    auto& manager = *juce::ModalComponentManager::getInstance();
+    for (int i = 0; i < manager.getNumModalComponents(); ++i)
+        if (auto* c = manager.getModalComponent (i); c != nullptr && root->isParentOf (c))
+            modal.emplace_back (c);
+    for (auto& c : modal)
+    {
+        if (auto* entry = dynamic_cast<KXPopupTextWidget*> (c.getComponent()))
+            KXPopupTextWidget::close (entry); // Escape's way: the text is not applied
+        else if (auto* box = dynamic_cast<juce::CallOutBox*> (c.getComponent()))
+            KXCallOutBox::closeNow (*box);
+        else if (c != nullptr)
+            c->exitModalState (0);
+    }
+
+    if (auto* tooltips = getSharedTooltipWindow())
+        tooltips->hideTipWithin (*root);
 }
 
 int KXShell_ViewComponent::setControlHighlight (const char* parameterId, bool on, int colourCode)

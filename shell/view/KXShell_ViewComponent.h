@@ -48,6 +48,14 @@ public:
     virtual void parameterNotificationHook (int /*index*/) {}
     virtual bool timerWakeupHook() { return false; }
 
+    /** The editor is closing (its window leaves the host's): everything the view opened closes
+        at once, before the close returns to the host. A value being typed is dropped, never
+        applied; the call-out boxes (browser, dialogs, blend pane) and whatever else is modal
+        inside the editor close without applying anything; a popup menu of the view's returns
+        as dismissed; the shared tooltip hides a tip of the view's. Every format's close goes
+        through here. Message thread only. */
+    void closeOpenedWindows();
+
     /** The host's control highlight for the parameter of a four-character id text. */
     virtual int setControlHighlight (const char* parameterId, bool on, int colourCode);
 

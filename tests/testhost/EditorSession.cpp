@@ -22,18 +22,7 @@ EditorSession::EditorSession (const ScenarioArgs& args, Checks& checks) : mArgs 
     usePrivateFolders();
     mLibrary = loadLibrary (args);
     mInstance = createInstance (*mLibrary);
-    mEditor = mInstance->openEditor();
-    if (window() != nullptr)
-        window()->move (kWindowX, kWindowY);
-    runLoop (1500ms); // the first paint
-    int width = 0, height = 0;
-    if (window() != nullptr)
-        window()->size (width, height);
-    line ("  host window 0x%lx, %d x %d, %s the input focus", window() != nullptr ? (unsigned long) window()->id() : 0ul, width, height,
-          window() != nullptr && window()->hasFocus() ? "holding" : "NOT holding");
-    mReady = mChecks.expect (mEditor >= 0 && window() != nullptr && width == kEditorWidth && height == kEditorHeight,
-                             text ("the editor opens at %d x %d (%d x %d)", kEditorWidth, kEditorHeight, width, height))
-             && mChecks.expect (window()->hasFocus(), "the host's window holds the X input focus when the user starts");
+    mReady = open();
     XInput probe;
     if (! probe.available())
     {
@@ -53,6 +42,29 @@ EditorSession::~EditorSession()
         std::error_code ignored;
         std::filesystem::remove_all (mConfigFolder, ignored);
     }
+}
+
+bool EditorSession::open()
+{
+    mEditor = mInstance->openEditor();
+    if (window() != nullptr)
+        window()->move (kWindowX, kWindowY);
+    runLoop (1500ms); // the first paint
+    int width = 0, height = 0;
+    if (window() != nullptr)
+        window()->size (width, height);
+    line ("  host window 0x%lx, %d x %d, %s the input focus", window() != nullptr ? (unsigned long) window()->id() : 0ul, width, height,
+          window() != nullptr && window()->hasFocus() ? "holding" : "NOT holding");
+    return mChecks.expect (mEditor >= 0 && window() != nullptr && width == kEditorWidth && height == kEditorHeight,
+                           text ("the editor opens at %d x %d (%d x %d)", kEditorWidth, kEditorHeight, width, height))
+           && mChecks.expect (window()->hasFocus(), "the host's window holds the X input focus when the user starts");
+}
+
+void EditorSession::close()
+{
+    if (mEditor >= 0)
+        mInstance->closeEditor (mEditor);
+    mEditor = -1;
 }
 
 bool EditorSession::act (const std::string& what, const std::function<void (XInput&)>& script, std::chrono::seconds limit)

@@ -21,7 +21,7 @@ namespace KXTestHost
 // (8 pixels before each), redo 20 (4 before), help 20 (8 before), zoom 40 (8 before) and the
 // oversampling menu 70 (right after it), each 20 high, vertically centred in the 32-pixel row
 // that starts at y 4: snapshot spans x 52-102, blend x 153-223, undo x 231-251, redo x 255-275,
-// zoom x 311-351, O/S x 351-421, all y 10-30. The snapshot selector splits its 50 pixels into A
+// help x 283-303, zoom x 311-351, O/S x 351-421, all y 10-30. The snapshot selector splits its 50 pixels into A
 // (x 52-78) and B (x 77-102), one pixel shared.
 // Its second row starts at y 42 and is 32 high: the command menu (16 x 16) is centred in the
 // first 32 pixels from x 12, so at x 20-36, y 50-66; the preset readout follows the arrows.
@@ -34,6 +34,7 @@ inline constexpr EditorPoint kSnapshotB { 90, 20 };
 inline constexpr EditorPoint kBlendButton { 188, 20 };
 inline constexpr EditorPoint kUndoButton { 241, 20 };
 inline constexpr EditorPoint kRedoButton { 265, 20 };
+inline constexpr EditorPoint kHelpToggle { 293, 20 };
 inline constexpr EditorPoint kZoomControl { 331, 20 };
 inline constexpr EditorPoint kOversamplingControl { 386, 20 };
 inline constexpr EditorPoint kCommandMenu { 28, 58 };
@@ -70,7 +71,14 @@ public:
 
     bool ready() const { return mReady; }
     PluginInstance& plugin() { return *mInstance; }
-    HostWindow* window() { return mInstance->editorWindow (mEditor); }
+    HostWindow* window() { return mEditor >= 0 ? mInstance->editorWindow (mEditor) : nullptr; }
+
+    /** Opens the editor in a new focused window of the host at the usual place and waits for its
+        first paint; false (and a failure recorded) when it does not open at its size. */
+    bool open();
+
+    /** Closes the editor as the host does (its window goes too), on the UI thread. */
+    void close();
 
     /** The user's documents folder for this run (user presets go below it); empty when none
         could be made. */

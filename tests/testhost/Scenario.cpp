@@ -59,6 +59,15 @@ const std::vector<Scenario>& scenarios()
         { "ctrl-click-knob", "vst3 vst2",
           "Ctrl+click on Drive, 12 and Enter set Drive to 12, and another Enter leaves it at 12 (one text box)", 40, true,
           runCtrlClickKnob },
+        { "close-text-entry", "vst3 vst2",
+          "Ctrl+click on Drive and 34 typed without Enter, then the editor closed: the close leaves no window of the plug-in's "
+          "mapped, Drive keeps its value, and the reopened editor shows no value entry and takes no typed value",
+          45, true, runCloseTextEntry },
+        { "close-popups", "vst3 vst2",
+          "the editor closed with the preset browser up, then with a tooltip up (and in VST2 from another thread with the O/S menu "
+          "up): each close takes every window of the plug-in's away before it returns, changes nothing, and the reopened editor "
+          "shows none of them",
+          60, true, runClosePopups },
         { "host-picture", "vst3 vst2",
           "the host keeps its own picture of the plug-in from what it is told; after 4x from the O/S menu, Factory Default, Undo, "
           "Redo, A/B switches, the blend pane, the host's own automation, a preset from the browser, a session load and the "

@@ -57,6 +57,8 @@ int runBrowserCancel (const ScenarioArgs&);
 int runOversamplingMenu (const ScenarioArgs&);
 int runZoomMenu (const ScenarioArgs&);
 int runCtrlClickKnob (const ScenarioArgs&);
+int runCloseTextEntry (const ScenarioArgs&);
+int runClosePopups (const ScenarioArgs&);
 int runHostPicture (const ScenarioArgs&); // ScenariosHostPicture.cpp
 
 //==============================================================================

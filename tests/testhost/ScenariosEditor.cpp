@@ -10,6 +10,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -261,6 +262,200 @@ int runCtrlClickKnob (const ScenarioArgs& args)
     line ("  after another Enter: Drive reads \"%s\"", shown.c_str());
     checks.expect (parseNumber (shown, value) && std::abs (value - 12.0) < 0.01,
                    text ("after another Enter Drive reads \"%s\", not 12 (a second text box was open)", shown.c_str()));
+    return finish (checks);
+}
+
+//==============================================================================
+// Closing the editor closes what it opened: the value entry, the preset browser, the tooltip and a
+// menu, whichever is up when the host closes the editor.
+namespace
+{
+/** The top-level windows mapped now that were not there when the user started: what the
+    plug-in opened (the host's own window aside, which closing the editor takes away). */
+std::vector<XInput::Child> openedSince (const std::vector<XInput::Child>& start, ::Window hostWindow)
+{
+    XInput probe;
+    std::vector<XInput::Child> opened;
+    for (const auto& t : probe.topLevels())
+    {
+        const bool known = std::any_of (start.begin(), start.end(), [&] (const XInput::Child& s) { return s.id == t.id; });
+        if (! known && t.id != hostWindow)
+            opened.push_back (t);
+    }
+    return opened;
+}
+
+std::string describe (const std::vector<XInput::Child>& windows)
+{
+    std::string s;
+    for (const auto& w : windows)
+        s += text ("%s0x%lx %d x %d at %d,%d", s.empty() ? "" : ", ", (unsigned long) w.id, w.area.width, w.area.height, w.area.x, w.area.y);
+    return s.empty() ? "none" : s;
+}
+
+/** The part of the screen round Drive's knob where its value entry opens. */
+XInput::Area aroundDrive (const EditorSession& session)
+{
+    const auto p = session.at (kDriveKnob);
+    return { p.x - 45, p.y - 40, 90, 80 };
+}
+
+/** Closes the editor with what opened in it still up, and checks that the close took every
+    window of the plug-in's away before it returned and that none came back. */
+void closeWithOpenWindows (EditorSession& session, Checks& checks, const std::vector<XInput::Child>& start, const char* what)
+{
+    const auto host = session.window() != nullptr ? session.window()->id() : 0;
+    const auto before = openedSince (start, host);
+    line ("  with %s up, windows of the plug-in's on the screen: %s", what, describe (before).c_str());
+    step (text ("close the editor with %s up", what), [&] { session.close(); });
+    // At once: the host destroys its windows and the user goes on as soon as the close returns.
+    const auto left = openedSince (start, host);
+    line ("  after the close: %s", describe (left).c_str());
+    checks.expect (left.empty(), text ("closing the editor left %s open: top-level windows still mapped: %s", what, describe (left).c_str()));
+    runLoop (500ms);
+    const auto later = openedSince (start, host);
+    checks.expect (later.empty(), text ("%s came back after the editor closed: %s", what, describe (later).c_str()));
+}
+
+/** Waits, turning the host's loop, until a top-level window of the plug-in's shows; false when
+    none does within the limit. */
+bool waitForOpened (const std::vector<XInput::Child>& start, ::Window host, std::chrono::milliseconds limit)
+{
+    return RunLoop::instance().runUntil ([&] { return ! openedSince (start, host).empty(); }, limit);
+}
+} // namespace
+
+int runCloseTextEntry (const ScenarioArgs& args)
+{
+    Checks checks;
+    EditorSession session (args, checks);
+    if (! session.ready())
+        return finish (checks);
+    auto& plugin = session.plugin();
+    const int drive = plugin.findParameter ("Drive");
+    checks.expect (drive >= 0, "the plug-in has a Drive parameter");
+    const std::string start = plugin.parameterText (drive);
+    line ("  Drive reads \"%s\"", start.c_str());
+    XInput probe;
+    const auto startWindows = probe.topLevels();
+    const auto area = aroundDrive (session);
+
+    XInput::Picture closed, entry;
+    session.act ("Ctrl+click on Drive, type 34 without Enter", [&] (XInput& input) {
+        input.glideTo (session.at (kDriveKnob));
+        XInput::pause (300ms);
+        closed = input.grab (area);
+        input.key (XK_Control_L, true);
+        input.click();
+        input.key (XK_Control_L, false);
+        XInput::pause (500ms);
+        input.type ("34");
+        XInput::pause (300ms);
+        entry = input.grab (area);
+        session.shot (input, "close-text-entry-typed");
+    });
+    const double shown = changedShare (closed, entry);
+    line ("  with the value entry open, %.0f %% of the area round Drive changed", 100.0 * shown);
+    checks.expect (shown > 0.1, "the value entry did not open on Ctrl+click");
+
+    closeWithOpenWindows (session, checks, startWindows, "the value entry");
+    std::string now = plugin.parameterText (drive);
+    line ("  after the close: Drive reads \"%s\"", now.c_str());
+    checks.expect (now == start,
+                   text ("closing the editor applied the half-typed value: Drive reads \"%s\", not \"%s\"", now.c_str(), start.c_str()));
+
+    if (! session.open())
+        return finish (checks);
+    const auto reopened = probe.grab (area);
+    const double left = changedShare (closed, reopened);
+    line ("  reopened: %.1f %% of the area round Drive differs from before the Ctrl+click", 100.0 * left);
+    checks.expect (left < 0.05, "the reopened editor still shows the value entry over Drive");
+    // A value entry still open would take these keys.
+    session.act ("type 5, Enter", [&] (XInput& input) {
+        session.shot (input, "close-text-entry-reopened");
+        input.type ("5");
+        input.tap (XK_Return);
+        XInput::pause (500ms);
+    });
+    now = plugin.parameterText (drive);
+    line ("  after 5 and Enter in the reopened editor: Drive reads \"%s\"", now.c_str());
+    checks.expect (now == start,
+                   text ("keys typed in the reopened editor set Drive to \"%s\" (a value entry was still open)", now.c_str()));
+    return finish (checks);
+}
+
+int runClosePopups (const ScenarioArgs& args)
+{
+    Checks checks;
+    EditorSession session (args, checks);
+    if (! session.ready())
+        return finish (checks);
+    auto& plugin = session.plugin();
+    XInput probe;
+    const auto startWindows = probe.topLevels();
+    const auto host = [&] { return session.window() != nullptr ? session.window()->id() : 0; };
+
+    // The preset browser: a call-out box of its own on the desktop.
+    session.act ("click on the preset readout", [&] (XInput& input) {
+        input.glideTo (session.at (kPresetReadout));
+        XInput::pause (200ms);
+        input.click();
+        XInput::pause (300ms);
+    });
+    const bool browserShown = waitForOpened (startWindows, host(), 3s);
+    checks.expect (browserShown, "the preset browser did not open");
+    if (browserShown)
+    {
+        closeWithOpenWindows (session, checks, startWindows, "the preset browser");
+        if (! session.open())
+            return finish (checks);
+        const auto again = openedSince (startWindows, host());
+        checks.expect (again.empty(), text ("the reopened editor shows windows it opened before: %s", describe (again).c_str()));
+    }
+
+    // A tooltip: help on, the pointer resting on Drive.
+    session.act ("help on, rest on Drive", [&] (XInput& input) {
+        input.glideTo (session.at (kHelpToggle));
+        XInput::pause (200ms);
+        input.click();
+        XInput::pause (300ms);
+        input.glideTo (session.at (kDriveKnob));
+        XInput::pause (300ms);
+    });
+    const bool tipShown = waitForOpened (startWindows, host(), 3s);
+    checks.expect (tipShown, "no tooltip showed over Drive with help on");
+    if (tipShown)
+    {
+        closeWithOpenWindows (session, checks, startWindows, "a tooltip");
+        if (! session.open())
+            return finish (checks);
+    }
+
+    // VST2 lets a host close the editor from another thread: here while the O/S menu is up, whose
+    // loop keeps the UI thread.
+    if (args.format == "vst2")
+    {
+        const int os = plugin.findParameter ("OS Ratio");
+        const std::string start = plugin.parameterText (os);
+        const ::Window window = host();
+        std::vector<XInput::Child> menu, left;
+        session.act ("click O/S, effEditClose from the user's thread", [&] (XInput& input) {
+            input.glideTo (session.at (kOversamplingControl));
+            XInput::pause (300ms);
+            input.click();
+            XInput::pause (700ms);
+            menu = openedSince (startWindows, window);
+            step ("effEditClose on the user's thread with the menu up", [&] { plugin.closeEditor (0); });
+            left = openedSince (startWindows, window);
+        });
+        line ("  the menu: %s; after the close: %s", describe (menu).c_str(), describe (left).c_str());
+        checks.expect (! menu.empty(), "the O/S menu did not open");
+        checks.expect (left.empty(), text ("closing the editor from another thread left the menu open: %s", describe (left).c_str()));
+        session.close(); // the UI thread drops its window
+        const std::string now = plugin.parameterText (os);
+        checks.expect (now == start, text ("the menu closed with the editor changed OS Ratio to \"%s\"", now.c_str()));
+        session.open();
+    }
     return finish (checks);
 }
 } // namespace KXTestHost

@@ -91,7 +91,10 @@ void KXShell_AAX_GUI::DeleteViewContainer()
 {
     const bool done = KXEditorThreadCalls::runAndWait ([this] {
         if (auto* view = getViewComponent())
+        {
+            view->closeOpenedWindows();
             view->removeFromDesktop();
+        }
         mEmbeddedWindow = 0;
     }, kHostCallWaitMs);
     if (! done)

@@ -138,7 +138,10 @@ bool KXShellVSTEffectEditor::takeOffDesktop()
     // The host may destroy its window once close returns: the content must be out of it.
     const bool done = KXEditorThreadCalls::runAndWait ([this] {
         if (mView != nullptr)
+        {
+            mView->closeOpenedWindows();
             mView->removeFromDesktop();
+        }
         mEmbeddedWindow = 0;
     }, kHostCallWaitMs);
     if (! done)

@@ -311,7 +311,10 @@ void KXVST3Editor::takeOffDesktop()
         editor.stopTimer();
         editor.mRelayoutDue = false;
         if (editor.mContentWrapper != nullptr)
+        {
+            editor.mContentWrapper->getView()->closeOpenedWindows();
             editor.mContentWrapper->removeFromDesktop();
+        }
         editor.mEmbeddedWindow = 0;
     });
     if (! done)

@@ -7,6 +7,7 @@
 #include "support/HostWindow.h"
 #include "support/ProductParameters.h"
 #include "tests/adapters/unit/aax/KXShellEffectFixture.h"
+#include "tests/adapters/unit/common/DriveValueEntry.h"
 #include "tests/platform/aax/harness/AAXHarnessViewContainer.h"
 
 #include <algorithm>
@@ -145,4 +146,29 @@ TEST_F (KXShellAAXEditor, EditorAnswersWithoutAViewOrAContainer)
     EXPECT_TRUE (runOnMessageThread ([&] { onDesktop = shell->getViewComponent()->isOnDesktop(); }));
     EXPECT_FALSE (onDesktop);
     EXPECT_EQ (gui->SetViewContainer (nullptr), AAX_SUCCESS);
+}
+
+TEST_F (KXShellAAXEditor, TakingTheContainerAwayClosesAValueEntryLeftOpenWithoutApplyingIt)
+{
+    ASSERT_TRUE (displayPrepared);
+    auto inserted = insert();
+    GuiPtr gui (static_cast<AAX_IEffectGUI*> (KXShell_AAX_GUI::Create()));
+    auto* shell = dynamic_cast<KXShell_AAX_GUI*> (gui.get());
+    ASSERT_EQ (gui->Initialize (&inserted->controller, inserted->effect.get(), &inserted->transport), AAX_SUCCESS);
+    HostWindow window;
+    AAXHarnessViewContainer container (AAX_eViewContainer_Type_HWND, window.handle());
+    ASSERT_EQ (gui->SetViewContainer (&container), AAX_SUCCESS);
+    const double before = inserted->plain ("driv");
+    const auto callsBefore = inserted->automation.calls().size();
+    bool typed = false;
+    ASSERT_TRUE (runOnMessageThread ([&] { typed = DriveValueEntry::openAndType (*shell->getViewComponent(), "34"); }));
+    ASSERT_TRUE (typed);
+
+    // The editor keeps its view for the next container: nothing of the entry may be left in it.
+    ASSERT_EQ (gui->SetViewContainer (nullptr), AAX_SUCCESS);
+    bool open = true;
+    ASSERT_TRUE (runOnMessageThread ([&] { open = DriveValueEntry::isOpen (*shell->getViewComponent()); }));
+    EXPECT_FALSE (open);
+    EXPECT_DOUBLE_EQ (inserted->plain ("driv"), before);
+    EXPECT_EQ (inserted->automation.calls().size(), callsBefore);
 }

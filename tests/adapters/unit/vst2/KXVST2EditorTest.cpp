@@ -9,6 +9,7 @@
 #include "support/HostUIThread.h"
 #include "support/HostWindow.h"
 #include "support/ProductParameters.h"
+#include "tests/adapters/unit/common/DriveValueEntry.h"
 #include "tests/adapters/unit/vst2/KXVST2FakeHost.h"
 
 #include <gtest/gtest.h>
@@ -346,5 +347,33 @@ TEST (Vst2Editor, APresetFromTheEditorIsAutomatedInTheHostsNextCall)
     EXPECT_TRUE (automates[0].insideHostCall);
     ASSERT_EQ (readAtAutomate.size(), 1u);
     EXPECT_FLOAT_EQ (readAtAutomate[0], expected);
+    e.close();
+}
+
+TEST (Vst2Editor, ClosingTheEditorClosesAValueEntryLeftOpenWithoutApplyingIt)
+{
+    ASSERT_TRUE (displayPrepared);
+    Vst2Editor e;
+    e.open();
+    IQRAPlugIn* plugIn = e.effect->getPlugIn();
+    const int32_t drive = plugIn->findParameterIndex (kDriveId);
+    const double before = plugIn->getParameterValue (drive);
+    e.host.clear();
+    bool typed = false;
+    ASSERT_TRUE (e.ui.call ([&] { typed = DriveValueEntry::openAndType (*e.editor().getViewComponent(), "34"); }));
+    ASSERT_TRUE (typed);
+
+    // The same view comes back when the editor opens again: nothing of the entry may be left in
+    // it, in the window or in the modal state that takes the keys.
+    e.close();
+    bool open = true;
+    ASSERT_TRUE (runOnMessageThread ([&] { open = DriveValueEntry::isOpen (*e.editor().getViewComponent()); }));
+    EXPECT_FALSE (open);
+    EXPECT_EQ (plugIn->getParameterValue (drive), before);
+    EXPECT_TRUE (e.host.callsOf (audioMasterAutomate).empty());
+
+    e.open();
+    ASSERT_TRUE (e.ui.call ([&] { open = DriveValueEntry::isOpen (*e.editor().getViewComponent()); }));
+    EXPECT_FALSE (open);
     e.close();
 }

@@ -8,6 +8,7 @@
 #include "support/GuiTestHelpers.h"
 #include "support/MessageThreadHelpers.h"
 #include "support/ProductParameters.h"
+#include "tests/adapters/unit/common/DriveValueEntry.h"
 #include "tests/adapters/unit/vst3/KXVST3EditorFakes.h"
 
 #include <gtest/gtest.h>
@@ -629,4 +630,27 @@ TEST (Vst3Editor, AWholeStateFromTheEditorRestartsTheHostOnceWithTheNewValues)
         f.handler->onRestart = nullptr;
         f.close();
     }
+}
+
+TEST (Vst3Editor, RemovedClosesAValueEntryLeftOpenWithoutApplyingIt)
+{
+    ASSERT_TRUE (displayPrepared);
+    EditorFixture f (true);
+    f.open();
+    IQRAPlugIn* plugIn = f.effect->getPlugIn();
+    const int32 drive = plugIn->findParameterIndex (kDriveId);
+    const double before = plugIn->getParameterValue (drive);
+    bool typed = false;
+    ASSERT_TRUE (f.host->call ([&] { typed = KXTest::DriveValueEntry::openAndType (*f.editor()->getViewComponent(), "34"); }));
+    ASSERT_TRUE (typed);
+
+    // Removed alone: the host keeps the view (and may attach it again), so its deletion cannot be
+    // what closes the entry.
+    ASSERT_TRUE (f.host->call ([&] { EXPECT_EQ (f.view->removed(), kResultOk); }));
+    bool open = true;
+    ASSERT_TRUE (KXTest::runOnMessageThread ([&] { open = KXTest::DriveValueEntry::isOpen (*f.editor()->getViewComponent()); }));
+    EXPECT_FALSE (open);
+    EXPECT_EQ (plugIn->getParameterValue (drive), before);
+    EXPECT_TRUE (f.handler->edits().empty());
+    f.releaseRemoved();
 }

@@ -115,6 +115,44 @@ TEST_F (PlugInServices, PresetUndoWithoutEditorLoadsThePresetItself)
     EXPECT_DOUBLE_EQ (plugIn.getParameterValue (freq), 250.0);
 }
 
+// A state the host restores (a session, a host preset) is the host's business, with its own
+// undo: it leaves nothing to undo or redo, already when its change reaches the editor. A preset
+// the user loads stays one step.
+TEST_F (PlugInServices, AStateTheHostRestoresLeavesNothingToUndo)
+{
+    struct UndoSeenAtDispatch : QRAParameterHandler
+    {
+        using QRAParameterHandler::QRAParameterHandler;
+        void parametersChanged (int32_t, const uint32_t*, const double*, bool) override
+        {
+            seen.push_back (mPlugIn->canUndo() || mPlugIn->canRedo());
+        }
+        std::vector<bool> seen;
+    } handler { &plugIn };
+
+    KXGenericPreset state;
+    plugIn.getCurrentPreset (state, false);
+    state.setValue (kGainId, -3.0);
+
+    edit (plugIn, gain, 6.0);
+    edit (plugIn, freq, 500.0);
+    plugIn.undo();
+    ASSERT_TRUE (plugIn.canUndo() && plugIn.canRedo());
+
+    environment.addParameterHandler (&handler);
+    ASSERT_TRUE (plugIn.restoreHostState (state, 0));
+    environment.removeParameterHandler (&handler);
+    EXPECT_DOUBLE_EQ (plugIn.getParameterValue (gain), -3.0);
+    EXPECT_FALSE (plugIn.canUndo());
+    EXPECT_FALSE (plugIn.canRedo());
+    ASSERT_FALSE (handler.seen.empty());
+    EXPECT_FALSE (handler.seen.front()) << "the editor would show an undo that is gone";
+
+    state.setValue (kGainId, 2.0);
+    ASSERT_TRUE (plugIn.loadPreset (state, 0, nullptr));
+    EXPECT_TRUE (plugIn.canUndo()) << "a preset the user loads stays undoable";
+}
+
 TEST (PlugInServicesWithoutValues, UndoAndMenuTextsAnswerNothing)
 {
     EventLog log;
