@@ -25,14 +25,23 @@ bool holdsSameValue (IQRAPlugIn& plugIn, int32_t index, double believedNormalize
 }
 } // namespace
 
-void KXHostParameterMirror::reset (IQRAPlugIn& plugIn)
+void KXHostParameterMirror::follow (IQRAPlugIn& plugIn, KXInstanceChangeWatcher::Callback onChange)
 {
-    const std::lock_guard<std::mutex> lock (mTakeLock);
-    mCount = std::max (0, plugIn.getNumParameters());
-    mValues = std::make_unique<std::atomic<double>[]> (static_cast<size_t> (mCount));
-    for (int32_t i = 0; i < mCount; ++i)
-        mValues[static_cast<size_t> (i)].store (plugIn.parameterValueToNormalized (i, plugIn.getParameterValue (i)),
-                                                std::memory_order_relaxed);
+    stopFollowing();
+    {
+        const std::lock_guard<std::mutex> lock (mTakeLock);
+        mCount = std::max (0, plugIn.getNumParameters());
+        mValues = std::make_unique<std::atomic<double>[]> (static_cast<size_t> (mCount));
+        for (int32_t i = 0; i < mCount; ++i)
+            mValues[static_cast<size_t> (i)].store (plugIn.parameterValueToNormalized (i, plugIn.getParameterValue (i)),
+                                                    std::memory_order_relaxed);
+    }
+    mWatcher = std::make_unique<KXInstanceChangeWatcher> (plugIn, std::move (onChange));
+}
+
+void KXHostParameterMirror::stopFollowing()
+{
+    mWatcher.reset();
 }
 
 void KXHostParameterMirror::note (int32_t index, double normalized) noexcept

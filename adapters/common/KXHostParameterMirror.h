@@ -14,52 +14,6 @@ class IQRAPlugIn;
 namespace KX
 {
 /**
-    What a host believes each parameter's value to be, kept beside the instance so that an
-    adapter can tell the host exactly the values the plug-in changed by itself (a preset, the
-    factory default, undo and redo, A/B, the blend, a MIDI-mapped controller): whatever differs
-    between this picture and the instance is news to the host.
-
-    An adapter notes every value the host set (automation, setParameter, a state it reads back)
-    and every value it told the host (an edit it sent), before the instance stores it where it
-    can. Values are compared as the instance's plain values, so a stepped parameter that snapped
-    a host's in-between value is no change.
-
-    Threads: note from any thread, the audio thread included (a relaxed atomic store, no lock,
-    no allocation); reset and takeChanges on threads that may lock (they serialise themselves);
-    resize while no other thread uses the object.
-*/
-class KXHostParameterMirror
-{
-public:
-    struct Change
-    {
-        int32_t index;
-        double normalized;
-    };
-
-    /** Room for plugIn's parameters, each believed to hold its current value. */
-    void reset (IQRAPlugIn& plugIn);
-
-    /** Any thread, lock-free: the host believes index holds normalized. */
-    void note (int32_t index, double normalized) noexcept;
-
-    /** The host believes every parameter holds the instance's current value (it read them
-        all again). */
-    void noteAll (IQRAPlugIn& plugIn);
-
-    /** Every parameter whose instance value differs from the host's picture, in index order,
-        with the instance's value normalised; the picture takes those values. */
-    std::vector<Change> takeChanges (IQRAPlugIn& plugIn);
-
-    int32_t size() const noexcept { return mCount; }
-
-private:
-    std::unique_ptr<std::atomic<double>[]> mValues;
-    int32_t mCount = 0;
-    std::mutex mTakeLock;
-};
-
-/**
     A listener that hands every change of one instance's values to a function of the adapter's,
     on the thread that made the change (the audio thread included): the function must not lock
     or allocate there. Registered with the instance's environment from construction to
@@ -80,4 +34,57 @@ public:
 private:
     Callback mCallback;
 };
+/**
+    What a host believes each parameter's value to be, kept beside the instance so that an
+    adapter can tell the host exactly the values the plug-in changed by itself (a preset, the
+    factory default, undo and redo, A/B, the blend, a MIDI-mapped controller): whatever differs
+    between this picture and the instance is news to the host.
+
+    An adapter notes every value the host set (automation, setParameter, a state it reads back)
+    and every value it told the host (an edit it sent), before the instance stores it where it
+    can. Values are compared as the instance's plain values, so a stepped parameter that snapped
+    a host's in-between value is no change.
+
+    Threads: note from any thread, the audio thread included (a relaxed atomic store, no lock,
+    no allocation); noteAll and takeChanges on threads that may lock (they serialise
+    themselves); follow and stopFollowing while no other thread notes, takes or follows.
+*/
+class KXHostParameterMirror
+{
+public:
+    struct Change
+    {
+        int32_t index;
+        double normalized;
+    };
+
+    /** Room for plugIn's parameters, each believed to hold its current value; from then on
+        onChange hears every change of plugIn's values (KXInstanceChangeWatcher), until
+        stopFollowing or the next follow. */
+    void follow (IQRAPlugIn& plugIn, KXInstanceChangeWatcher::Callback onChange);
+
+    /** No more calls of the last follow's onChange once this returns: call it before the
+        instance goes, and without holding a lock that onChange takes. */
+    void stopFollowing();
+
+    /** Any thread, lock-free: the host believes index holds normalized. */
+    void note (int32_t index, double normalized) noexcept;
+
+    /** The host believes every parameter holds the instance's current value (it read them
+        all again). */
+    void noteAll (IQRAPlugIn& plugIn);
+
+    /** Every parameter whose instance value differs from the host's picture, in index order,
+        with the instance's value normalised; the picture takes those values. */
+    std::vector<Change> takeChanges (IQRAPlugIn& plugIn);
+
+    int32_t size() const noexcept { return mCount; }
+
+private:
+    std::unique_ptr<std::atomic<double>[]> mValues;
+    int32_t mCount = 0;
+    std::mutex mTakeLock;
+    std::unique_ptr<KXInstanceChangeWatcher> mWatcher;
+};
+
 } // namespace KX

@@ -560,17 +560,15 @@ void KXShellVSTEffectBase::instanceValuesChanged (int32_t count, const uint32_t*
 
 void KXShellVSTEffectBase::watchInstance()
 {
-    mInstanceWatcher.reset();
-    if (mPlugIn == nullptr)
-        return;
-    mHostPicture.reset (*mPlugIn);
-    mInstanceWatcher = std::make_unique<KX::KXInstanceChangeWatcher> (
-        *mPlugIn, [this] (int32_t count, const uint32_t* indices, const double* values) { instanceValuesChanged (count, indices, values); });
+    if (mPlugIn != nullptr)
+        mHostPicture.follow (*mPlugIn, [this] (int32_t count, const uint32_t* indices, const double* values) {
+            instanceValuesChanged (count, indices, values);
+        });
 }
 
 void KXShellVSTEffectBase::stopWatchingInstance()
 {
-    mInstanceWatcher.reset();
+    mHostPicture.stopFollowing();
 }
 
 void KXShellVSTEffectBase::tellNotedStateChange()

@@ -381,7 +381,6 @@ private:
     std::atomic<bool> mLatencyCheckPending { false };
     std::atomic<bool> mStateChangePending { false }; // values changed by the plug-in, for the next host call
     KX::KXHostParameterMirror mHostPicture;           // what the host believes each value is
-    std::unique_ptr<KX::KXInstanceChangeWatcher> mInstanceWatcher;
     std::mutex mLatencyLock;       // the record's initial delay and the two below; never held in a host call
     VstInt32 mWantedLatency = 0;   // the latency the host is to hear of last
     bool mTellingHost = false;     // a thread is in (or about to make) an ioChanged call

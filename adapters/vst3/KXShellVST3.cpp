@@ -152,7 +152,7 @@ KXShellVST3::~KXShellVST3()
     mPostedWork.detach();
     WatchdogTimer::dispose (std::move (mWatchdog));
     gVST3Environment.withdrawTransportCallbacks (this);
-    mInstanceWatcher.reset();
+    mHostPicture.stopFollowing();
 
     if (mPlugIn != nullptr)
         mPlugIn->setParameterController (nullptr);
@@ -302,7 +302,7 @@ void KXShellVST3::instantiatePlugInForBuses()
     const bool carryState = old != nullptr;
     if (carryState)
         old->getCurrentPreset (preset, true);
-    mInstanceWatcher.reset();
+    mHostPicture.stopFollowing();
 
     mPlugIn = created;
     mPlugIn->setChannelName (std::string (mChannelName));
@@ -686,12 +686,8 @@ void KXShellVST3::instanceValuesChanged()
 
 void KXShellVST3::watchInstance()
 {
-    mInstanceWatcher.reset();
-    if (mPlugIn == nullptr)
-        return;
-    mHostPicture.reset (*mPlugIn);
-    mInstanceWatcher = std::make_unique<KX::KXInstanceChangeWatcher> (
-        *mPlugIn, [this] (int32_t, const uint32_t*, const double*) { instanceValuesChanged(); });
+    if (mPlugIn != nullptr)
+        mHostPicture.follow (*mPlugIn, [this] (int32_t, const uint32_t*, const double*) { instanceValuesChanged(); });
 }
 
 int32 KXShellVST3::findHostNews()

@@ -306,7 +306,6 @@ private:
     std::atomic<bool> mLatencyCheckPending { false };
     std::atomic<bool> mNewsCheckPending { false }; // a change made on the audio thread, for the timer
     KX::KXHostParameterMirror mHostPicture;         // what the host believes each value is
-    std::unique_ptr<KX::KXInstanceChangeWatcher> mInstanceWatcher;
     std::atomic<double> mWatchdogLimitSeconds { 0.1 };
     std::atomic<double> mSampleRate { 0.0 };
     std::recursive_mutex mInstanceLock;

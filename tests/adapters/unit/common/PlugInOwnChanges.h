@@ -43,6 +43,15 @@ inline void hostSetsFourTimesAndDrive (IQRAPlugIn& plugIn, const HostValueSetter
     host.set (Product::kDriveIndex, normalizedOf (plugIn, Product::kDriveIndex, 6.0));
 }
 
+/** Register A holds Drive at 0.2, register B (the active one) at 0.8, both set by the host. */
+inline void hostSetsABApart (IQRAPlugIn& plugIn, const HostValueSetter& host)
+{
+    host.set (Product::kDriveIndex, 0.2);
+    plugIn.selectSnapshot (0, 1);
+    plugIn.selectSnapshot (1, 1);
+    host.set (Product::kDriveIndex, 0.8);
+}
+
 /** A user's gesture in the editor: an undoable edit of one value. */
 inline void editInEditor (IQRAPlugIn& plugIn, const HostValueSetter& host, int32_t index, double plain)
 {
@@ -92,20 +101,10 @@ inline std::vector<OwnChange> ownChanges()
           },
           true },
         { "A/B switch",
-          [] (IQRAPlugIn& plugIn, const HostValueSetter& host) {
-              host.set (kDriveIndex, 0.2);
-              plugIn.selectSnapshot (0, 1);
-              plugIn.selectSnapshot (1, 1);
-              host.set (kDriveIndex, 0.8);
-          },
+          hostSetsABApart,
           [] (IQRAPlugIn& plugIn) { plugIn.selectSnapshot (0, 1); }, false },
         { "blend",
-          [] (IQRAPlugIn& plugIn, const HostValueSetter& host) {
-              host.set (kDriveIndex, 0.2);
-              plugIn.selectSnapshot (0, 1);
-              plugIn.selectSnapshot (1, 1);
-              host.set (kDriveIndex, 0.8);
-          },
+          hostSetsABApart,
           [] (IQRAPlugIn& plugIn) { plugIn.setSnapshotBlend (0.25f, 0.25f); }, false },
     };
 }

@@ -204,10 +204,7 @@ TEST (Vst2HostNewsThreads, AChangeOutsideAnyHostCallWaitsForTheHostsNextCall)
 TEST (Vst2HostNewsThreads, TheHostsOwnAutomationIsNeverSentBackNorWhatTheBlendDerivesFromIt)
 {
     Vst2NewsFixture f;
-    f.setter.set (kDriveIndex, 0.2);
-    f.plugIn().selectSnapshot (0, 1);
-    f.plugIn().selectSnapshot (1, 1);
-    f.setter.set (kDriveIndex, 0.8);
+    hostSetsABApart (f.plugIn(), f.setter);
     f.idleOnNewHostThread();
     f.host.clear();
 

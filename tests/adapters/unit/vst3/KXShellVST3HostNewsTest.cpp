@@ -21,19 +21,6 @@ using KXTest::Product::kCompIndex;
 using KXTest::Product::kDriveIndex;
 using KXTest::Product::kOversamplingIndex;
 
-/** A host call (an edit-controller call, as hosts make all the time) on a host thread of its
-    own; answers the thread's id. Without a run loop in the host context a restart waits for
-    such a call. */
-std::thread::id callOnNewHostThread (KXShellVST3& effect)
-{
-    std::thread::id id;
-    std::thread ([&] {
-        id = std::this_thread::get_id();
-        effect.getParamNormalized (0);
-    }).join();
-    return id;
-}
-
 struct NewsFixture
 {
     NewsFixture()
@@ -48,7 +35,7 @@ struct NewsFixture
     void settle()
     {
         ASSERT_TRUE (KXTest::flushMessageThread());
-        callOnNewHostThread (*effect.effect);
+        callFromHostThread (*effect.effect);
     }
 
     EffectHolder effect;
@@ -95,7 +82,7 @@ TEST (Vst3HostNewsThreads, WhatThePlugInChangesByItselfReachesTheHostOnceOnItsTh
         ASSERT_TRUE (KXTest::flushMessageThread());
         EXPECT_EQ (f.handler->restarts().size(), restartsBefore) << "a restart came outside a host call";
 
-        const auto hostThread = callOnNewHostThread (*f.effect.effect);
+        const auto hostThread = callFromHostThread (*f.effect.effect);
         f.handler->onRestart = nullptr;
         const auto edits = f.handler->edits();
         for (size_t k = editsBefore; k < edits.size(); ++k)
@@ -115,7 +102,7 @@ TEST (Vst3HostNewsThreads, WhatThePlugInChangesByItselfReachesTheHostOnceOnItsTh
         EXPECT_EQ ((restarts.back() & KXShellVST3::kLatencyChangedFlag) != 0, c.changesLatency);
         EXPECT_EQ (restarts.back() & ~(kParamValuesChanged | KXShellVST3::kLatencyChangedFlag), 0);
 
-        callOnNewHostThread (*f.effect.effect);
+        callFromHostThread (*f.effect.effect);
         EXPECT_EQ (f.handler->restarts().size(), restartsBefore + 1) << "one notice per change";
     }
 }
@@ -124,10 +111,7 @@ TEST (Vst3HostNewsThreads, TheHostsOwnAutomationIsNotSentBackButWhatTheBlendDeri
 {
     NewsFixture f;
     IQRAPlugIn& plugIn = f.plugIn();
-    f.host.set (kDriveIndex, 0.2);
-    plugIn.selectSnapshot (0, 1);
-    plugIn.selectSnapshot (1, 1);
-    f.host.set (kDriveIndex, 0.8);
+    KXTest::hostSetsABApart (plugIn, f.host);
     f.settle();
     const size_t before = f.handler->restarts().size();
 

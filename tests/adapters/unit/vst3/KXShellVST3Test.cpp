@@ -593,20 +593,6 @@ TEST (Vst3ChannelContext, EachKeyIsTakenWhenPresent)
 }
 
 //==============================================================================
-/** Without a run loop in the host context and no editor attached, no host thread ever runs what
-    we post: a restart waits for the host's next call and comes as that call returns. This makes
-    that call (an edit-controller call, as hosts make all the time) on a host thread of its own
-    and answers the thread's id. */
-std::thread::id callFromHostThread (KXShellVST3& effect)
-{
-    std::thread::id id;
-    std::thread ([&] {
-        id = std::this_thread::get_id();
-        effect.getParamNormalized (0);
-    }).join();
-    return id;
-}
-
 TEST (Vst3EffectLatencyThreads, OversamplingOnIsReportedOnceInTheHostsNextCall)
 {
     EffectHolder effect;

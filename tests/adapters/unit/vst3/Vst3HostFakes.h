@@ -557,6 +557,20 @@ private:
 
 //==============================================================================
 /** An initialised effect, terminated and released at the end. */
+/** Without a run loop in the host context and no editor attached, no host thread ever runs what
+    we post: a restart waits for the host's next call and comes as that call returns. This makes
+    that call (an edit-controller call, as hosts make all the time) on a host thread of its own
+    and answers the thread's id. */
+inline std::thread::id callFromHostThread (KXShellVST3& effect)
+{
+    std::thread::id id;
+    std::thread ([&] {
+        id = std::this_thread::get_id();
+        effect.getParamNormalized (0);
+    }).join();
+    return id;
+}
+
 struct EffectHolder
 {
     explicit EffectHolder (FUnknown* context = nullptr) : effect (owned (new KXShellVST3()))
