@@ -1,9 +1,12 @@
 #pragma once
 
+#include "HostPicture.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace KXTestHost
 {
@@ -55,6 +58,24 @@ public:
     /** Saves the state and loads it back (VST3: getState and setState of the component, the
         controller's setComponentState; VST2: effGetChunk, effSetChunk). */
     virtual void stateRoundTrip() = 0;
+
+    /** The state as a host saves it with a session (VST3 the component's getState; VST2
+        effGetChunk). */
+    virtual std::vector<char> saveState() = 0;
+
+    /** Loads a saved state as a host loads a session (VST3 setState, the controller's
+        setComponentState, then every value read back; VST2 effSetChunk). */
+    virtual void loadState (const std::vector<char>& state) = 0;
+
+    /** The host's own picture of the plug-in, and the notices that changed it. */
+    virtual HostPicture& picture() = 0;
+
+    /** Every parameter's normalised value as the plug-in answers it now (VST3
+        getParamNormalized, VST2 getParameter). */
+    virtual std::vector<double> parameterValues() = 0;
+
+    /** The latency the plug-in answers now (VST3 getLatencySamples, VST2 initialDelay). */
+    virtual int pluginLatency() = 0;
 
     /** The parameter with this name, or -1. */
     virtual int findParameter (const std::string& name) = 0;

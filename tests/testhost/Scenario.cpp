@@ -68,6 +68,15 @@ const std::vector<Scenario>& scenarios()
           "up): each close takes every window of the plug-in's away before it returns, changes nothing, and the reopened editor "
           "shows none of them",
           60, true, runClosePopups },
+        { "host-picture", "vst3 vst2",
+          "the host keeps its own picture of the plug-in from what it is told; after 4x from the O/S menu, Factory Default, Undo, "
+          "Redo, A/B switches, the blend pane, the host's own automation, a preset from the browser, a session load and the "
+          "next-preset arrow, done with real clicks while audio runs, the host's values and latency equal the plug-in's (4x then "
+          "Factory Default leaves the host at latency 0), each change came as one notice (VST3 one restartComponent; VST2 one "
+          "audioMasterAutomate per changed value, one audioMasterIOChanged per latency change) on the host's UI thread, none on "
+          "the audio thread, nothing of the host's own automation sent back, and after the session load Undo is disabled and "
+          "changes nothing",
+          150, true, runHostPicture },
         { "hold", "vst3 vst2", "the editor stayed open in a focused top-level window until it was closed", 0, false, runHold },
     };
     return table;

@@ -2,22 +2,17 @@
 // top-level window keeps the X input focus, as GTK hosts do, while the host's loop (run loop,
 // effEditIdle) keeps turning. What they check is read back through the host interfaces and from
 // the screen, never from inside the plug-in.
-#include "Scenario.h"
+#include "EditorSession.h"
 
 #include "HostThreads.h"
 #include "RunLoop.h"
-#include "XInput.h"
 #include "XWindows.h"
 
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <functional>
-#include <thread>
 
 namespace KXTestHost
 {
@@ -25,186 +20,10 @@ using namespace std::chrono_literals;
 
 namespace
 {
-//==============================================================================
-// Where things are in the editor at 100 % (618 x 414), in the editor's own pixels.
-//
-// The header (KXShellPlugInViewHeader::layoutControls, 80 pixels high, 618 wide) lays its top
-// row out from the left: a 32-pixel logo from x 12, then snapshot 50, copy 35, blend 70, undo 20
-// (8 pixels before each), redo 20 (4 before), help 20 (8 before), zoom 40 (8 before) and the
-// oversampling menu 70 (right after it), each 20 high, vertically centred in the 32-pixel row
-// that starts at y 4: zoom spans x 311-351, O/S x 351-421, both y 10-30.
-struct EditorPoint
-{
-    int x, y;
-};
-constexpr EditorPoint kZoomControl { 331, 20 };
-constexpr EditorPoint kOversamplingControl { 386, 20 };
-// Blank header between O/S and the Compare button (right-aligned from x 594 leftwards).
-constexpr EditorPoint kBlankHeader { 445, 20 };
-// The panel lies under the header (y 80); the product's layout table puts Drive's 64 x 64 knob
-// at top 22, left 539 of the panel (SorvikSoundStudiosDIUI::kLayout).
-constexpr EditorPoint kDriveKnob { 539 + 32, 80 + 22 + 32 };
-
-// The menus (KXNativePopupMenu) have rows 20 pixels high and are centred on the pointer
-// horizontally; where they are vertically depends on the room they have (the current item's row
-// at the pointer when there is room), so the scenarios find a menu on the screen and count rows
-// from its top.
-constexpr int kMenuRow = 20;
-// O/S offers None, 2x, 4x, 8x, 16x.
-constexpr int kOversamplingItems = 5, kItem4x = 2;
 // The zoom menu offers 40 % to 200 % in steps of 10 (SorvikSoundStudiosDIUI).
 constexpr int kZoomItems = 17, kItem100 = 6, kItem150 = 11;
-
-constexpr int kEditorWidth = 618, kEditorHeight = 414;
 // At 150 % the panel grows and the header keeps its height: 618 x 1.5, 80 + 334 x 1.5.
 constexpr int kZoomedWidth = 927, kZoomedHeight = 581;
-
-// The host's window sits away from the screen's edges, as on a desktop.
-constexpr int kWindowX = 100, kWindowY = 300;
-
-//==============================================================================
-/** An editor open in the host's focused window, with a user at the display. The editor keeps
-    its preferences in a folder of its own, made for the run and removed after it, so that a
-    zoom left by a failed run never reaches the next one. */
-class EditorSession
-{
-public:
-    EditorSession (const ScenarioArgs& args, Checks& checks) : mArgs (args), mChecks (checks)
-    {
-        usePrivateConfigFolder();
-        mLibrary = loadLibrary (args);
-        mInstance = createInstance (*mLibrary);
-        mReady = open();
-        XInput probe;
-        if (! probe.available())
-        {
-            mChecks.fail ("the display offers no XTest");
-            mReady = false;
-        }
-    }
-
-    ~EditorSession()
-    {
-        if (mEditor >= 0)
-            mInstance->closeEditor (mEditor);
-        runLoop (200ms);
-        endSession (*mLibrary, mInstance);
-        if (! mConfigFolder.empty())
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all (mConfigFolder, ignored);
-        }
-    }
-
-    bool ready() const { return mReady; }
-    PluginInstance& plugin() { return *mInstance; }
-    HostWindow* window() { return mEditor >= 0 ? mInstance->editorWindow (mEditor) : nullptr; }
-
-    /** Opens the editor in a new focused window of the host at the usual place and waits for its
-        first paint; false (and a failure recorded) when it does not open at its size. */
-    bool open()
-    {
-        mEditor = mInstance->openEditor();
-        if (window() != nullptr)
-            window()->move (kWindowX, kWindowY);
-        runLoop (1500ms); // the first paint
-        int width = 0, height = 0;
-        if (window() != nullptr)
-            window()->size (width, height);
-        line ("  host window 0x%lx, %d x %d, %s the input focus", window() != nullptr ? (unsigned long) window()->id() : 0ul, width, height,
-              window() != nullptr && window()->hasFocus() ? "holding" : "NOT holding");
-        return mChecks.expect (mEditor >= 0 && window() != nullptr && width == kEditorWidth && height == kEditorHeight,
-                               text ("the editor opens at %d x %d (%d x %d)", kEditorWidth, kEditorHeight, width, height))
-               && mChecks.expect (window()->hasFocus(), "the host's window holds the X input focus when the user starts");
-    }
-
-    /** Closes the editor as the host does (its window goes too), on the UI thread. */
-    void close()
-    {
-        if (mEditor >= 0)
-            mInstance->closeEditor (mEditor);
-        mEditor = -1;
-    }
-
-    /** A point of the editor on the screen (the editor fills the host's window). */
-    XInput::Point at (EditorPoint p) const { return { kWindowX + p.x, kWindowY + p.y }; }
-
-    /** Runs a user's script on a thread of its own while the host's UI thread turns its loop,
-        until the script has ended and the UI thread is back from the plug-in. When the plug-in
-        keeps the UI thread after the script's end (a menu left open), the user presses Escape
-        and the run records a failure. Returns false when the script did not end in time. */
-    bool act (const std::string& what, const std::function<void (XInput&)>& script, std::chrono::seconds limit = 15s)
-    {
-        std::atomic<bool> scriptDone { false }, uiBack { false }, rescued { false };
-        std::thread user ([&] {
-            nameThisThread ("kxh-user");
-            XInput input;
-            script (input);
-            scriptDone = true;
-            for (int i = 0; i < 3 && ! uiBack.load(); ++i)
-            {
-                for (int w = 0; w < 40 && ! uiBack.load(); ++w)
-                    XInput::pause (50ms);
-                if (! uiBack.load())
-                {
-                    rescued = true;
-                    input.tap (XK_Escape);
-                }
-            }
-        });
-        const bool done = step (
-            what,
-            [&] {
-                return RunLoop::instance().runUntil (
-                    [&] {
-                        const bool back = scriptDone.load();
-                        uiBack = back;
-                        return back;
-                    },
-                    limit);
-            },
-            limit + 15s);
-        uiBack = true;
-        user.join();
-        mChecks.expect (done, text ("%s: the user's actions did not end within %lld s", what.c_str(), (long long) limit.count()));
-        mChecks.expect (! rescued.load(), text ("%s: the editor kept the host's UI thread after the user's last action (something left "
-                                                "open), Escape pressed",
-                                                what.c_str()));
-        runLoop (300ms);
-        return done;
-    }
-
-    /** Saves a picture of the screen under the shots folder, when one was asked for. */
-    void shot (XInput& input, const char* name) const
-    {
-        if (mArgs.shotFolder.empty())
-            return;
-        const std::string path = mArgs.shotFolder + "/" + mArgs.format + "-" + name + ".ppm";
-        line ("  picture %s: %s", path.c_str(), input.saveScreen (path) ? "saved" : "NOT saved");
-    }
-
-private:
-    void usePrivateConfigFolder()
-    {
-        const char* base = std::getenv ("XDG_CONFIG_HOME");
-        std::error_code ignored;
-        std::string folder = base != nullptr && base[0] == '/' ? base : std::filesystem::temp_directory_path (ignored).string();
-        std::filesystem::create_directories (folder, ignored);
-        std::string pattern = folder + "/kx_test_host.XXXXXX";
-        if (::mkdtemp (pattern.data()) == nullptr)
-            return;
-        mConfigFolder = pattern;
-        ::setenv ("XDG_CONFIG_HOME", mConfigFolder.c_str(), 1);
-    }
-
-    const ScenarioArgs& mArgs;
-    Checks& mChecks;
-    std::string mConfigFolder;
-    std::unique_ptr<PluginLibrary> mLibrary;
-    std::unique_ptr<PluginInstance> mInstance;
-    int mEditor = -1;
-    bool mReady = false;
-};
 
 /** The share of pixels that differ between two pictures of the same place. */
 double changedShare (const XInput::Picture& a, const XInput::Picture& b)
@@ -236,82 +55,6 @@ std::vector<CallLog::Entry> latencyNotices()
         if (e.call == "IComponentHandler::restartComponent(kLatencyChanged)" || e.call == "audioMasterIOChanged")
             result.push_back (e);
     return result;
-}
-
-/** A menu on the screen, found as the run of rows around the pointer that changed when it opened,
-    in a narrow band at the pointer (the menu is centred there and covers its control). */
-class MenuOnScreen
-{
-public:
-    /** A band of the screen around the pointer, before or after the menu opened. */
-    static XInput::Picture band (XInput& input, XInput::Point pointer)
-    {
-        const int top = std::max (0, pointer.y - kReach);
-        return input.grab (XInput::Area { pointer.x - kHalfBand, top, 2 * kHalfBand + 1, std::min (2 * kReach, input.screen().height - top) });
-    }
-
-    MenuOnScreen (const XInput::Picture& closed, const XInput::Picture& open, XInput::Point pointer, int items) : mItems (items)
-    {
-        if (closed.empty() || closed.width != open.width || closed.height != open.height)
-            return;
-        const int bandTop = std::max (0, pointer.y - kReach);
-        const auto changed = [&] (int y) {
-            int n = 0;
-            for (int x = 0; x < closed.width; ++x)
-                n += closed.at (x, y) != open.at (x, y) ? 1 : 0;
-            return n * 10 >= closed.width * 6;
-        };
-        int first = pointer.y - bandTop, last = first;
-        if (first >= closed.height || ! changed (first))
-            return;
-        while (first > 0 && changed (first - 1))
-            --first;
-        while (last + 1 < closed.height && changed (last + 1))
-            ++last;
-        mTop = bandTop + first;
-        mHeight = last - first + 1;
-        mX = pointer.x;
-    }
-
-    /** Its height is that of its rows and a border above and below them. */
-    bool found() const { return mHeight >= mItems * kMenuRow && mHeight <= mItems * kMenuRow + 16; }
-
-    /** The middle of an item's row. */
-    XInput::Point item (int index) const { return { mX, mTop + (mHeight - mItems * kMenuRow) / 2 + index * kMenuRow + kMenuRow / 2 }; }
-
-    std::string describe() const { return text ("%d pixels high from y %d (%d items)", mHeight, mTop, mItems); }
-
-private:
-    static constexpr int kHalfBand = 8, kReach = 450;
-
-    int mItems, mTop = 0, mHeight = 0, mX = 0;
-};
-
-/** Clicks a control of the header, finds the menu it opened and moves the pointer over the rows
-    from the current item to the one wanted, pausing on each; returns the menu (not found when it
-    did not open). */
-MenuOnScreen openMenuAndGlide (EditorSession& session, XInput& input, EditorPoint control, int items, int current, int wanted)
-{
-    const auto at = session.at (control);
-    input.glideTo (at);
-    XInput::pause (300ms);
-    const auto closed = MenuOnScreen::band (input, at);
-    input.click();
-    XInput::pause (500ms);
-    MenuOnScreen menu (closed, MenuOnScreen::band (input, at), at, items);
-    line ("  menu: %s%s", menu.describe().c_str(), menu.found() ? "" : ": NOT a menu of that many items");
-    if (! menu.found())
-        return menu;
-    input.glideTo (menu.item (current));
-    const int step = wanted > current ? 1 : -1;
-    for (int i = current; i != wanted;)
-    {
-        i += step;
-        input.glideTo (menu.item (i));
-        XInput::pause (150ms);
-    }
-    XInput::pause (300ms);
-    return menu;
 }
 
 /** Where a menu drops down below a header control: a strip right under the control, inside
@@ -527,11 +270,6 @@ int runCtrlClickKnob (const ScenarioArgs& args)
 // menu, whichever is up when the host closes the editor.
 namespace
 {
-// The preset readout in the header's second row, and the help toggle of its top row (8 pixels
-// after redo, which ends at x 275).
-constexpr EditorPoint kPresetReadout { 330, 47 };
-constexpr EditorPoint kHelpToggle { 293, 20 };
-
 /** The top-level windows mapped now that were not there when the user started: what the
     plug-in opened (the host's own window aside, which closing the editor takes away). */
 std::vector<XInput::Child> openedSince (const std::vector<XInput::Child>& start, ::Window hostWindow)

@@ -93,6 +93,7 @@ public:
         dispatch ("effSetSampleRate", effSetSampleRate, 0, 0, nullptr, (float) mOptions.sampleRate);
         dispatch ("effSetBlockSize", effSetBlockSize, 0, mOptions.blockSize);
         mLatency = effect->initialDelay;
+        mPicture.reset (parameterValues(), mLatency.load());
     }
 
     ~Vst2Instance() override
@@ -154,16 +155,40 @@ public:
 
     HostWindow* editorWindow (int) override { return mWindow.get(); }
 
-    void stateRoundTrip() override
+    void stateRoundTrip() override { loadState (saveState()); }
+
+    std::vector<char> saveState() override
     {
         void* data = nullptr;
         const VstIntPtr size = dispatch ("effGetChunk", effGetChunk, 0, 0, &data);
         line ("  chunk: %lld bytes", (long long) size);
         if (data == nullptr || size <= 0)
-            return;
-        std::vector<char> copy (static_cast<const char*> (data), static_cast<const char*> (data) + size);
-        dispatch ("effSetChunk", effSetChunk, 0, size, copy.data());
+            return {};
+        return std::vector<char> (static_cast<const char*> (data), static_cast<const char*> (data) + size);
     }
+
+    /** The host learns the values the chunk changed from the effect's audioMasterAutomate calls,
+        as VST2 hosts do; it reads nothing back by itself. */
+    void loadState (const std::vector<char>& state) override
+    {
+        if (state.empty())
+            return;
+        std::vector<char> copy = state;
+        dispatch ("effSetChunk", effSetChunk, 0, (VstIntPtr) copy.size(), copy.data());
+    }
+
+    HostPicture& picture() override { return mPicture; }
+
+    std::vector<double> parameterValues() override
+    {
+        HostCallScope scope;
+        std::vector<double> values;
+        for (int i = 0; i < mEffect->numParams; ++i)
+            values.push_back (mEffect->getParameter (mEffect, i));
+        return values;
+    }
+
+    int pluginLatency() override { return mEffect->initialDelay; }
 
     /** By the full name of effGetParameterProperties, as hosts do; effGetParamName's field holds
         only 8 bytes. */
@@ -203,9 +228,14 @@ public:
 
     void automate (int index, double normalized) override
     {
-        HostCallScope scope;
-        Watchdog::Step watch ("setParameter", std::chrono::seconds (5));
-        mEffect->setParameter (mEffect, index, (float) normalized);
+        {
+            HostCallScope scope;
+            HostAutomationScope automation;
+            Watchdog::Step watch ("setParameter", std::chrono::seconds (5));
+            mEffect->setParameter (mEffect, index, (float) normalized);
+        }
+        // The host knows what it set, as the plug-in stores it (a float).
+        mPicture.setValue (index, (double) (float) normalized);
     }
 
     void startAudio() override
@@ -214,6 +244,9 @@ public:
             return;
         dispatch ("effSetSampleRate", effSetSampleRate, 0, 0, nullptr, (float) mOptions.sampleRate);
         dispatch ("effMainsChanged(1)", effMainsChanged, 0, 1);
+        // Hosts read the delay when they resume a plug-in, to line up its output.
+        mLatency = mEffect->initialDelay;
+        mPicture.setLatency (mLatency.load());
         dispatch ("effStartProcess", effStartProcess);
         mInputs.assign ((size_t) std::max (mEffect->numInputs, 0), std::vector<float> ((size_t) mOptions.blockSize));
         mOutputs.assign ((size_t) std::max (mEffect->numOutputs, 0), std::vector<float> ((size_t) mOptions.blockSize));
@@ -261,15 +294,36 @@ public:
     }
 
     /** The host's answer to the effect's calls. */
-    VstIntPtr answer (int opcode, int index, VstIntPtr value, void* ptr)
+    VstIntPtr answer (int opcode, int index, VstIntPtr value, void* ptr, float opt)
     {
         switch (opcode)
         {
+            case audioMasterAutomate:
+            {
+                HostPicture::Notice notice;
+                notice.call = "audioMasterAutomate";
+                notice.index = index;
+                notice.value = opt;
+                // Hosts read getParameter when they hear of a value (to draw it): it must answer
+                // the new value by then.
+                if (index >= 0 && index < mEffect->numParams)
+                    notice.readBack = mEffect->getParameter (mEffect, index);
+                mPicture.record (notice);
+                mPicture.setValue (index, (double) opt);
+                return 1;
+            }
             case KXVST2::audioMasterIOChanged:
+            {
                 // Read where the effect wrote it, on the thread it told us on.
                 mLatency = mEffect->initialDelay;
                 ++mIoChanged;
+                HostPicture::Notice notice;
+                notice.call = "audioMasterIOChanged";
+                notice.readBack = mLatency.load();
+                mPicture.record (notice);
+                mPicture.setLatency (mLatency.load());
                 return 1;
+            }
             case audioMasterSizeWindow:
             {
                 const int width = index, height = (int) value;
@@ -338,6 +392,7 @@ private:
     std::atomic<bool> mEditorOpen { false };
     int mIdleTimer = 0;
     std::atomic<int> mLatency { 0 };
+    HostPicture mPicture;
     std::atomic<int64_t> mIoChanged { 0 };
     std::atomic<int64_t> mSamplePosition { 0 };
     std::atomic<double> mSampleRate; // what the effect's calls may read from any thread
@@ -346,7 +401,7 @@ private:
     std::vector<float*> mInputPointers, mOutputPointers;
 };
 
-VstIntPtr audioMaster (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float)
+VstIntPtr audioMaster (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt)
 {
     callLog().record (hostOpcodeName (opcode));
     switch (opcode)
@@ -374,7 +429,7 @@ VstIntPtr audioMaster (AEffect* effect, int opcode, int index, VstIntPtr value, 
         if (it != registry().instances.end())
             instance = it->second;
     }
-    return instance != nullptr ? instance->answer (opcode, index, value, ptr) : 0;
+    return instance != nullptr ? instance->answer (opcode, index, value, ptr, opt) : 0;
 }
 
 //==============================================================================

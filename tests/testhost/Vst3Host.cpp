@@ -8,6 +8,7 @@
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -119,16 +120,32 @@ public:
         };
     }
 
-    void stateRoundTrip() override
+    void stateRoundTrip() override { loadState (saveState()); }
+
+    std::vector<char> saveState() override
     {
         MemoryStream state;
         hostStep ("IComponent::getState", [&] { mComponent->getState (&state); });
         line ("  state: %zu bytes", state.size());
-        state.rewind();
+        return state.data();
+    }
+
+    void loadState (const std::vector<char>& saved) override
+    {
+        MemoryStream state (saved);
         hostStep ("IComponent::setState", [&] { mComponent->setState (&state); });
         state.rewind();
         hostStep ("IEditController::setComponentState", [&] { mController->setComponentState (&state); });
+        // The controller follows the component's state: the host reads the values back for its
+        // own display and automation lanes.
+        mPicture.setValues (readValues());
     }
+
+    HostPicture& picture() override { return mPicture; }
+
+    std::vector<double> parameterValues() override { return readValues(); }
+
+    int pluginLatency() override { return latency(); }
 
     int findParameter (const std::string& name) override
     {
@@ -159,6 +176,7 @@ public:
         hostStep (text ("IEditController::setParamNormalized(%u, %.3f)", (unsigned) id, normalized), [&] {
             mController->setParamNormalized (id, normalized);
         });
+        mPicture.setValue (index, normalized);
         mInbox->push (id, normalized);
     }
 
@@ -169,9 +187,11 @@ public:
         const Vst::ParamID id = parameterId (index);
         {
             HostCallScope scope;
+            HostAutomationScope automation;
             Watchdog::Step watch ("IEditController::setParamNormalized (automation)", std::chrono::seconds (5));
             mController->setParamNormalized (id, normalized);
         }
+        mPicture.setValue (index, normalized);
         mInbox->push (id, normalized);
     }
 
@@ -185,6 +205,8 @@ public:
         });
         prepareBuses();
         hostStep ("IComponent::setActive(true)", [&] { mComponent->setActive (true); });
+        // Hosts read the latency when they activate a plug-in, to line up its output.
+        mPicture.setLatency (latency());
         hostStep ("IAudioProcessor::setProcessing(true)", [&] { mProcessor->setProcessing (true); });
         mAudio = AudioThread::startBlocks (mOptions.sampleRate, mOptions.blockSize, [this] { processBlock(); });
     }
@@ -223,6 +245,7 @@ public:
         for (size_t i = 0; i < mEditors.size(); ++i)
             closeEditor ((int) i);
         hostStep ("IEditController::setComponentHandler(nullptr)", [&] { mController->setComponentHandler (nullptr); });
+        mHandler->setListener ({}, {});
         if (mSeparateController)
             hostStep ("IEditController::terminate", [&] { mController->terminate(); });
         hostStep ("IComponent::terminate", [&] { mComponent->terminate(); });
@@ -258,6 +281,43 @@ private:
             (void) e.window.release();
         }
         return views;
+    }
+
+    /** Every parameter's value, read from the controller. */
+    std::vector<double> readValues()
+    {
+        HostCallScope scope;
+        Watchdog::Step watch ("IEditController::getParamNormalized (every parameter)", std::chrono::seconds (5));
+        std::vector<double> values;
+        for (const auto id : mParamIds)
+            values.push_back (mController->getParamNormalized (id));
+        return values;
+    }
+
+    /** A performEdit: the host takes the value (and records it in write mode). */
+    void heardEdit (Vst::ParamID id, Vst::ParamValue value)
+    {
+        const auto found = std::find (mParamIds.begin(), mParamIds.end(), id);
+        const int index = found != mParamIds.end() ? (int) (found - mParamIds.begin()) : -1;
+        HostPicture::Notice notice;
+        notice.call = "IComponentHandler::performEdit";
+        notice.index = index;
+        notice.value = value;
+        mPicture.record (notice);
+        mPicture.setValue (index, value);
+    }
+
+    /** A restartComponent: the host reads again what the flags say changed. */
+    void heardRestart (int32 flags)
+    {
+        HostPicture::Notice notice;
+        notice.call = "IComponentHandler::restartComponent";
+        notice.flags = flags;
+        mPicture.record (notice);
+        if ((flags & Vst::kParamValuesChanged) != 0)
+            mPicture.setValues (readValues());
+        if ((flags & Vst::kLatencyChanged) != 0)
+            mPicture.setLatency (latency());
     }
 
     /** Read once on the UI thread: automation threads never ask the controller. */
@@ -335,6 +395,7 @@ private:
     ComponentHandler* mHandler; // never deleted
     std::vector<Editor> mEditors;
     std::vector<Vst::ParamID> mParamIds;
+    HostPicture mPicture;
     std::unique_ptr<AudioThread> mAudio;
     std::vector<Vst::AudioBusBuffers> mInputs, mOutputs;
     std::vector<std::vector<float>> mChannelData;
@@ -479,6 +540,9 @@ Vst3Instance::Vst3Instance (IPluginFactory* factory, const TUID classId, const H
         mController->getParameterInfo (i, info);
         mParamIds.push_back (info.id);
     }
+    mHandler->setListener ([this] (Vst::ParamID id, Vst::ParamValue value) { heardEdit (id, value); },
+                           [this] (int32 flags) { heardRestart (flags); });
+    mPicture.reset (readValues(), (int) mProcessor->getLatencySamples());
 }
 } // namespace
 

@@ -17,6 +17,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -112,7 +113,11 @@ public:
         return kResultOk;
     }
 
+    MemoryStream() = default;
+    explicit MemoryStream (std::vector<char> data) : mData (std::move (data)) {}
+
     size_t size() const { return mData.size(); }
+    const std::vector<char>& data() const { return mData; }
     void rewind() { mPosition = 0; }
 
 private:
@@ -291,6 +296,9 @@ public:
     {
         callLog().record ("IComponentHandler::performEdit");
         mInbox->push (id, value); // a host hands the edit on to the processor
+        std::lock_guard<std::recursive_mutex> guard (mListenerLock);
+        if (mOnEdit)
+            mOnEdit (id, value);
         return kResultOk;
     }
     tresult PLUGIN_API endEdit (Vst::ParamID) override
@@ -308,6 +316,9 @@ public:
         callLog().record (what);
         if (flags & Vst::kLatencyChanged)
             ++mLatencyRestarts;
+        std::lock_guard<std::recursive_mutex> guard (mListenerLock);
+        if (mOnRestart)
+            mOnRestart (flags);
         return kResultOk;
     }
     tresult PLUGIN_API setDirty (TBool) override
@@ -333,8 +344,21 @@ public:
 
     std::atomic<int64_t> mLatencyRestarts { 0 };
 
+    /** What the instance makes of an edit and of a restart (its picture of the plug-in), called
+        on the plug-in's calling thread; cleared (empty functions) before the instance goes. */
+    void setListener (std::function<void (Vst::ParamID, Vst::ParamValue)> onEdit, std::function<void (int32)> onRestart)
+    {
+        std::lock_guard<std::recursive_mutex> guard (mListenerLock);
+        mOnEdit = std::move (onEdit);
+        mOnRestart = std::move (onRestart);
+    }
+
 private:
     std::shared_ptr<ParamInbox> mInbox;
+    // Recursive: a listener reads the plug-in back, which may answer with another notice.
+    std::recursive_mutex mListenerLock;
+    std::function<void (Vst::ParamID, Vst::ParamValue)> mOnEdit;
+    std::function<void (int32)> mOnRestart;
     std::atomic<uint32> mReferences { 1 };
 };
 

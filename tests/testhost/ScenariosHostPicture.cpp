@@ -1,0 +1,571 @@
+// The host's picture of the plug-in while a user changes it through the editor with real clicks
+// (XTest): the O/S menu, the command menu's Factory Default, Undo and Redo, the A/B registers,
+// the blend pane, a preset from the browser and the next-preset arrow, with the host's own
+// automation and a session load in between. The host keeps what it was told, as real hosts do
+// (HostPicture); after each step what it believes must be what the plug-in answers, and each
+// change must have come as one notice on the host's UI thread.
+#include "EditorSession.h"
+
+#include "HostThreads.h"
+#include "RunLoop.h"
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <thread>
+
+namespace KXTestHost
+{
+using namespace std::chrono_literals;
+
+namespace
+{
+// The command menu (KXShellPlugInViewHeader::setUpCommandMenu): Save Parameters, Save Parameters
+// As..., -, Rename, Delete, -, Create Category, Delete Category, -, Copy, Paste, -, Factory
+// Default, -, Reveal. It opens with its first row at the pointer.
+const MenuRows kCommandRows { kMenuRow,       kMenuRow, kMenuSeparator, kMenuRow, kMenuRow, kMenuSeparator, kMenuRow, kMenuRow,
+                              kMenuSeparator, kMenuRow, kMenuRow,       kMenuSeparator, kMenuRow, kMenuSeparator, kMenuRow };
+constexpr int kSaveAsRow = 1, kFactoryDefaultRow = 12;
+
+// The header's second row: the arrows follow the command menu, 25 x 20 each from x 53.
+constexpr EditorPoint kNextPreset { 90, 58 };
+
+// The blend pane (KXBlenderPane, 250 x 88 with its fader at 40, 56, 170 x 16) opens in a call-out
+// box of the editor with a border of 20, below the Blend button (x 153-223, y 10-30) where the
+// editor has room: the box's middle 60 pixels below the button's bottom middle, so the box is
+// 290 x 128 at 43, 26 and the fader's middle at 63 + 40 + 85, 46 + 56 + 8.
+constexpr EditorPoint kBlendFader { 188, 110 };
+// The box covers x 43-333, y 26-154.
+constexpr int kBlendBoxLeft = 43, kBlendBoxTop = 26, kBlendBoxWidth = 290, kBlendBoxHeight = 128;
+
+// The preset browser (KXPresetSelector, 628 x 400 in a call-out box of its own, border 20): its
+// lists start 68 pixels below its top, rows 22 high; the preset list reaches the Apply button's
+// right edge (8 from the right); Apply, 58 wide, sits at the bottom right, 22 high, 8 from the
+// edges.
+constexpr int kBrowserBorder = 20, kBrowserWidth = 628, kBrowserListTop = 68, kBrowserRow = 22;
+
+// The O/S menu and the Undo button, where the editor shows them.
+constexpr EditorPoint kOversamplingArea { 351, 10 }, kUndoArea { 231, 10 };
+constexpr int kOversamplingAreaWidth = 70, kButtonArea = 20;
+
+constexpr double kSame = 1.0e-6;
+constexpr auto kNoticeWait = 2500ms, kSettle = 400ms;
+
+/** What a step is, for the notices it ought to bring. */
+enum class Change
+{
+    PlugIn, // the plug-in changed values by itself: one notice (VST3), one automate per value (VST2)
+    Edit, // the user edited a parameter in the editor: the edit itself is the host's news
+    Drag, // an edit of a parameter other values follow (the blend): the followers are news too
+    HostAutomation, // the host set a value itself: nothing comes back (VST2), what follows it is news (VST3)
+    HostLoad, // the host loaded a state: no edits; VST2 one automate per value it changed
+};
+
+/** The host's view of one instance through a run of steps: before each step what the plug-in
+    and the host have, after it the checks. */
+class HostPictureRun
+{
+public:
+    HostPictureRun (PluginInstance& plugin, Checks& checks) : mPlugin (plugin), mChecks (checks), mVst3 (std::string (plugin.format()) == "vst3")
+    {
+        for (const char* name : { "Master Bypass", "Drive", "Comp", "AB Blend", "OS Ratio" })
+            if (const int index = plugin.findParameter (name); index >= 0)
+                mNames[index] = name;
+    }
+
+    int index (const char* name) const
+    {
+        for (const auto& [i, n] : mNames)
+            if (n == name)
+                return i;
+        return -1;
+    }
+
+    void begin (const std::string& step)
+    {
+        mStep = step;
+        mRealBefore = mPlugin.parameterValues();
+        mLatencyBefore = mPlugin.pluginLatency();
+        mPictureBefore = mPlugin.picture().values();
+        mPictureLatencyBefore = mPlugin.picture().latency();
+        mPlugin.picture().clearNotices();
+        line ("--- %s", step.c_str());
+    }
+
+    /** Waits for the host's picture to match the plug-in (bounded), lets late notices come, and
+        checks. hostSet: the parameters the host set itself in the step. Returns the parameters
+        whose value changed. */
+    std::vector<int> end (Change kind, const std::vector<int>& hostSet = {})
+    {
+        // VST2: what the blend derives from the host's own automation is never told (a host in
+        // write mode would record it), so the host is sure only of what it set.
+        const bool onlyHostSet = kind == Change::HostAutomation && ! mVst3;
+        const auto considered = [&] (int i) { return ! onlyHostSet || std::find (hostSet.begin(), hostSet.end(), i) != hostSet.end(); };
+        const auto agree = [&] {
+            const auto real = mPlugin.parameterValues();
+            const auto believed = mPlugin.picture().values();
+            if (real.size() != believed.size() || mPlugin.pluginLatency() != mPlugin.picture().latency())
+                return false;
+            for (size_t i = 0; i < real.size(); ++i)
+                if (considered ((int) i) && std::abs (real[i] - believed[i]) > kSame)
+                    return false;
+            return true;
+        };
+        RunLoop::instance().runUntil (agree, kNoticeWait);
+        runLoop (kSettle); // a second notice of the same change would come now
+
+        const auto real = mPlugin.parameterValues();
+        const int latency = mPlugin.pluginLatency();
+        const auto believed = mPlugin.picture().values();
+        const auto notices = mPlugin.picture().notices();
+        const int believedLatency = mPlugin.picture().latency();
+
+        std::vector<int> changed, news;
+        for (size_t i = 0; i < real.size() && i < mRealBefore.size() && i < mPictureBefore.size(); ++i)
+        {
+            if (std::abs (real[i] - mRealBefore[i]) > kSame)
+                changed.push_back ((int) i);
+            if (std::abs (real[i] - mPictureBefore[i]) > kSame && std::find (hostSet.begin(), hostSet.end(), (int) i) == hostSet.end())
+                news.push_back ((int) i);
+        }
+        const bool latencyNews = latency != mPictureLatencyBefore;
+        std::string list;
+        for (const int i : changed)
+            list += text (" %s %.4f->%.4f", name (i).c_str(), mRealBefore[(size_t) i], real[(size_t) i]);
+        line ("  changed:%s; latency %d -> %d; %zu notices", changed.empty() ? " nothing" : list.c_str(), mLatencyBefore, latency,
+              notices.size());
+        for (size_t n = 0; n < notices.size() && n < 12; ++n)
+            line ("    %s", notices[n].describe().c_str());
+        if (notices.size() > 12)
+            line ("    ... %zu more", notices.size() - 12);
+
+        // The host's picture equals the plug-in.
+        expect (believed.size() == real.size(), text ("the host has %zu values, the plug-in %zu", believed.size(), real.size()));
+        for (size_t i = 0; i < real.size() && i < believed.size(); ++i)
+        {
+            if (std::abs (real[i] - believed[i]) <= kSame)
+                continue;
+            if (considered ((int) i))
+                expect (false, text ("the host believes %s is %.6f, the plug-in answers %.6f", name ((int) i).c_str(), believed[i], real[i]));
+            else
+                line ("  (by design the host was not told %s, which the blend derived from its own automation: it has %.6f, the "
+                      "plug-in %.6f)",
+                      name ((int) i).c_str(), believed[i], real[i]);
+        }
+        expect (believedLatency == latency, text ("the host's latency is %d samples, the plug-in reports %d", believedLatency, latency));
+
+        // Where the notices came. A VST3 restart may answer the host's setParamNormalized (it tells
+        // what the blend derived from it); a VST2 automate inside setParameter sends the host's own
+        // value back.
+        for (const auto& n : notices)
+        {
+            expect (n.onUiThread, text ("%s: not on the host's UI thread", n.describe().c_str()));
+            expect (! n.onAudioThread, text ("%s: on the host's audio thread", n.describe().c_str()));
+            if (! mVst3)
+                expect (! n.duringHostAutomation, text ("%s: while the host's own automation was applied", n.describe().c_str()));
+        }
+
+        if (mVst3)
+            checkVst3Notices (kind, notices, news, latencyNews);
+        else
+            checkVst2Notices (kind, notices, news, real, latencyNews);
+        return changed;
+    }
+
+    std::string name (int i) const
+    {
+        const auto found = mNames.find (i);
+        return found != mNames.end() ? text ("\"%s\" (%d)", found->second.c_str(), i) : text ("parameter %d", i);
+    }
+
+    void expect (bool ok, const std::string& what) { mChecks.expect (ok, mStep + ": " + what); }
+
+private:
+    static std::vector<HostPicture::Notice> only (const std::vector<HostPicture::Notice>& notices, const char* call)
+    {
+        std::vector<HostPicture::Notice> result;
+        for (const auto& n : notices)
+            if (n.call.find (call) != std::string::npos)
+                result.push_back (n);
+        return result;
+    }
+
+    void checkVst3Notices (Change kind, const std::vector<HostPicture::Notice>& notices, const std::vector<int>& news, bool latencyNews)
+    {
+        const auto restarts = only (notices, "restartComponent");
+        const auto edits = only (notices, "performEdit");
+        // The values the edits told are no news for a restart.
+        std::vector<int> untold;
+        for (const int i : news)
+            if (std::none_of (edits.begin(), edits.end(), [i] (const HostPicture::Notice& e) { return e.index == i; }))
+                untold.push_back (i);
+        std::string untoldList;
+        for (const int i : untold)
+            untoldList.append (" ").append (name (i));
+
+        if (kind == Change::PlugIn || kind == Change::HostLoad || kind == Change::HostAutomation)
+            expect (edits.empty(), text ("%zu performEdit calls for a change the user did not edit (a host in write mode records them)",
+                                         edits.size()));
+        if (kind == Change::Edit || kind == Change::Drag)
+            expect (! edits.empty(), "the edit came as no performEdit");
+
+        const bool valuesNews = kind != Change::HostLoad && ! untold.empty();
+        if (kind == Change::Drag)
+        {
+            // Each move of the blend is a change of its own: at least one notice, each of them
+            // for values the host had not heard of.
+            if (valuesNews)
+                expect (! restarts.empty(), text ("values the edit moved (%s) came as no restartComponent", untoldList.c_str() + 1));
+            return;
+        }
+        const int wanted = valuesNews || latencyNews ? 1 : 0;
+        expect ((int) restarts.size() == wanted, text ("%zu restartComponent calls, not %d (values news:%s; latency news: %s)", restarts.size(),
+                                                        wanted, untold.empty() ? " none" : untoldList.c_str(), latencyNews ? "yes" : "no"));
+        if (restarts.size() != 1)
+            return;
+        const int flags = restarts.front().flags;
+        if (valuesNews)
+            expect ((flags & 4) != 0, text ("restartComponent(0x%x) lacks kParamValuesChanged for%s", (unsigned) flags, untoldList.c_str()));
+        expect (((flags & 8) != 0) == latencyNews, text ("restartComponent(0x%x) %s kLatencyChanged with the latency %s", (unsigned) flags,
+                                                          (flags & 8) != 0 ? "has" : "lacks", latencyNews ? "changed" : "unchanged"));
+    }
+
+    void checkVst2Notices (Change kind, const std::vector<HostPicture::Notice>& notices, const std::vector<int>& news,
+                           const std::vector<double>& real, bool latencyNews)
+    {
+        const auto automates = only (notices, "audioMasterAutomate");
+        const auto ioChanged = only (notices, "audioMasterIOChanged");
+        expect ((int) ioChanged.size() == (latencyNews ? 1 : 0),
+                text ("%zu audioMasterIOChanged calls for a latency %s", ioChanged.size(), latencyNews ? "change" : "that did not change"));
+        for (const auto& a : automates)
+        {
+            // Published for getParameter before the host heard of it.
+            expect (std::abs (a.readBack - a.value) <= kSame,
+                    text ("audioMasterAutomate(%s, %.6f): getParameter answered %.6f meanwhile", name (a.index).c_str(), a.value, a.readBack));
+            if (kind == Change::HostLoad)
+                expect (a.insideHostCall, text ("audioMasterAutomate(%s) after effSetChunk outside the host's call", name (a.index).c_str()));
+        }
+        if (kind == Change::HostAutomation)
+        {
+            expect (automates.empty(), text ("%zu audioMasterAutomate calls sent back the host's own automation (or what the blend "
+                                             "derived from it)",
+                                             automates.size()));
+            return;
+        }
+        std::map<int, int> count;
+        for (const auto& a : automates)
+            ++count[a.index];
+        for (size_t i = 0; i < real.size(); ++i)
+        {
+            const int n = count[(int) i];
+            const bool isNews = std::find (news.begin(), news.end(), (int) i) != news.end();
+            if (kind == Change::Edit || kind == Change::Drag)
+            {
+                // A gesture tells each step of its way; values that did not move are not told.
+                if (isNews)
+                    expect (n >= 1, text ("%s changed and came as no audioMasterAutomate", name ((int) i).c_str()));
+                continue;
+            }
+            expect (n == (isNews ? 1 : 0), text ("%d audioMasterAutomate calls for %s, which %s", n, name ((int) i).c_str(),
+                                                 isNews ? "changed (one wanted)" : "the host knew already"));
+        }
+    }
+
+    PluginInstance& mPlugin;
+    Checks& mChecks;
+    bool mVst3;
+    std::map<int, std::string> mNames;
+    std::string mStep;
+    std::vector<double> mRealBefore, mPictureBefore;
+    int mLatencyBefore = 0, mPictureLatencyBefore = 0;
+};
+
+/** A click with a quick press and release, where menus and call-out boxes are involved. */
+void quickClick (XInput& input, XInput::Point at)
+{
+    input.glideTo (at);
+    XInput::pause (200ms);
+    input.click (30ms);
+}
+
+/** A press, a move in small steps and a release: a drag on a control. */
+void drag (XInput& input, XInput::Point from, XInput::Point to)
+{
+    input.glideTo (from);
+    XInput::pause (200ms);
+    input.button (1, true, 100ms);
+    input.glideTo (to, 20ms);
+    XInput::pause (200ms);
+    input.button (1, false, 100ms);
+}
+
+/** What the editor shows in a rectangle of its own pixels, the pointer parked on the blank header
+    (no control shows its hover look) while the host's loop turns. */
+XInput::Picture look (EditorSession& session, EditorPoint topLeft, int width, int height)
+{
+    XInput input (runLoop);
+    input.moveTo (session.at (kBlankHeader), 400ms);
+    const auto p = session.at (topLeft);
+    return input.grab (XInput::Area { p.x, p.y, width, height });
+}
+
+/** Writes a picture of a control under the shots folder, when one was asked for. */
+void keepLook (const ScenarioArgs& args, const XInput::Picture& picture, const char* name)
+{
+    if (! args.shotFolder.empty())
+        picture.writePpm (args.shotFolder + "/" + args.format + "-" + name + ".ppm");
+}
+
+bool samePicture (const XInput::Picture& a, const XInput::Picture& b)
+{
+    return ! a.empty() && a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+}
+
+/** A regular file below a folder (a saved preset). */
+bool holdsFile (const std::string& folder)
+{
+    std::error_code error;
+    if (folder.empty())
+        return false;
+    for (auto it = std::filesystem::recursive_directory_iterator (folder, error); ! error && it != std::filesystem::recursive_directory_iterator();
+         it.increment (error))
+        if (it->is_regular_file (error))
+            return true;
+    return false;
+}
+} // namespace
+
+int runHostPicture (const ScenarioArgs& args)
+{
+    Checks checks;
+    EditorSession session (args, checks);
+    if (! session.ready())
+        return finish (checks);
+    auto& plugin = session.plugin();
+    plugin.startAudio();
+    runLoop (300ms);
+    HostPictureRun run (plugin, checks);
+    const int os = run.index ("OS Ratio"), drive = run.index ("Drive"), blend = run.index ("AB Blend");
+    checks.expect (os >= 0 && drive >= 0 && blend >= 0, "the plug-in has OS Ratio, Drive and AB Blend");
+
+    run.begin ("after the load, with audio running");
+    run.end (Change::PlugIn);
+    const auto session0 = plugin.saveState();
+    const auto oversamplingLook = [&] { return look (session, kOversamplingArea, kOversamplingAreaWidth, kButtonArea); };
+    const auto undoLook = [&] { return look (session, kUndoArea, kButtonArea, kButtonArea); };
+    const auto oversamplingNone = oversamplingLook();
+    const auto undoDisabled = undoLook();
+
+    // A pick from a menu the first row of which opens at the pointer, and what the user does next.
+    const auto pick = [&] (const char* what, EditorPoint control, const MenuRows& rows, int wanted, std::function<void (XInput&)> then) {
+        bool found = false;
+        session.act (what, [&] (XInput& input) {
+            found = openMenuAndGlide (session, input, control, rows, 0, wanted).found();
+            if (! found)
+                return;
+            input.click (30ms);
+            XInput::pause (300ms);
+            if (then)
+                then (input);
+        });
+        checks.expect (found, text ("%s: the menu did not open", what));
+    };
+
+    // (a) 4x from the O/S menu: the host hears the edit and the new latency.
+    run.begin ("4x from the O/S menu");
+    pick ("click O/S, move to 4x, click", kOversamplingControl, plainMenu (kOversamplingItems), kItem4x, {});
+    run.end (Change::Edit);
+    checks.expect (plugin.pluginLatency() > 0, "4x brought no latency");
+    const auto oversampling4x = oversamplingLook();
+    checks.expect (! samePicture (oversampling4x, oversamplingNone), "the O/S menu shows the same after 4x as before");
+
+    // A user preset to load later: Save Parameters As..., Return takes the name offered.
+    run.begin ("Save Parameters As from the command menu");
+    pick ("command menu, Save Parameters As, Return", kCommandMenu, kCommandRows, kSaveAsRow, [] (XInput& input) {
+        XInput::pause (500ms);
+        input.tap (XK_Return);
+        XInput::pause (500ms);
+    });
+    run.end (Change::PlugIn);
+    const bool presetSaved = holdsFile (session.documentsFolder());
+    line ("  a user preset %s below %s", presetSaved ? "was saved" : "was NOT saved", session.documentsFolder().c_str());
+    checks.expect (presetSaved, "Save Parameters As saved no preset in the user's documents folder");
+
+    // (b) Factory Default: the host's latency goes back to 0 with OS Ratio.
+    run.begin ("Factory Default from the command menu");
+    pick ("command menu, Factory Default", kCommandMenu, kCommandRows, kFactoryDefaultRow, {});
+    run.end (Change::PlugIn);
+    checks.expect (plugin.picture().latency() == 0, text ("after 4x and Factory Default the host's latency is %d, not 0 (None)",
+                                                          plugin.picture().latency()));
+    checks.expect (samePicture (oversamplingLook(), oversamplingNone),
+                   "after Factory Default the O/S menu does not show what it showed at None");
+
+    // (c) Undo and Redo in the header.
+    const auto clickHeader = [&] (const char* what, EditorPoint where, Change kind) {
+        run.begin (what);
+        session.act (what, [&] (XInput& input) {
+            quickClick (input, session.at (where));
+            XInput::pause (300ms);
+        });
+        return run.end (kind);
+    };
+    auto changed = clickHeader ("Undo", kUndoButton, Change::PlugIn);
+    checks.expect (! changed.empty(), "Undo after Factory Default changed nothing");
+    checks.expect (samePicture (oversamplingLook(), oversampling4x),
+                   "after Undo the O/S menu does not show what it showed at 4x");
+    changed = clickHeader ("Redo", kRedoButton, Change::PlugIn);
+    checks.expect (! changed.empty(), "Redo changed nothing");
+    checks.expect (plugin.picture().latency() == 0, text ("after Redo the host's latency is %d, not 0", plugin.picture().latency()));
+
+    // (d) A and B apart: A and B take the current values, Drive moves in B; then A and B are
+    // switched.
+    clickHeader ("A (takes the current values)", kSnapshotA, Change::PlugIn);
+    clickHeader ("B (takes the current values)", kSnapshotB, Change::PlugIn);
+    run.begin ("drag Drive in B");
+    session.act ("drag Drive up", [&] (XInput& input) {
+        const auto knob = session.at (kDriveKnob);
+        drag (input, knob, { knob.x, knob.y - 40 });
+    });
+    changed = run.end (Change::Edit);
+    checks.expect (std::find (changed.begin(), changed.end(), drive) != changed.end(), "the drag did not move Drive");
+    changed = clickHeader ("A (recalls A)", kSnapshotA, Change::PlugIn);
+    checks.expect (std::find (changed.begin(), changed.end(), drive) != changed.end(), "switching to A did not move Drive back");
+    changed = clickHeader ("B (recalls B)", kSnapshotB, Change::PlugIn);
+    checks.expect (std::find (changed.begin(), changed.end(), drive) != changed.end(), "switching to B did not move Drive");
+
+    // (e) The blend: the button blends A and B and opens the pane; a drag on its fader moves the
+    // blend and Drive with it; a click outside closes it.
+    run.begin ("the Blend button");
+    XInput::Picture beforePane, withPane;
+    session.act ("click Blend", [&] (XInput& input) {
+        const auto box = session.at ({ kBlendBoxLeft, kBlendBoxTop });
+        const XInput::Area area { box.x, box.y, kBlendBoxWidth, kBlendBoxHeight };
+        input.glideTo (session.at (kBlendButton));
+        XInput::pause (300ms);
+        beforePane = input.grab (area);
+        input.click (30ms);
+        XInput::pause (800ms);
+        withPane = input.grab (area);
+        session.shot (input, "blend-pane");
+    });
+    changed = run.end (Change::PlugIn);
+    checks.expect (! changed.empty(), "the Blend button changed no value (A and B blended)");
+    size_t paneChanged = 0;
+    for (size_t i = 0; i < beforePane.pixels.size() && i < withPane.pixels.size(); ++i)
+        paneChanged += beforePane.pixels[i] != withPane.pixels[i] ? 1 : 0;
+    const bool paneShown = ! beforePane.empty() && paneChanged * 2 > beforePane.pixels.size();
+    line ("  %zu of %zu pixels where the blend pane goes changed", paneChanged, beforePane.pixels.size());
+    checks.expect (paneShown, "the blend pane did not show below the Blend button");
+    if (paneShown)
+    {
+        run.begin ("drag the blend pane's fader");
+        session.act ("drag the blend fader", [&] (XInput& input) {
+            const auto fader = session.at (kBlendFader);
+            drag (input, fader, { fader.x + 50, fader.y });
+        });
+        changed = run.end (Change::Drag);
+        checks.expect (std::find (changed.begin(), changed.end(), blend) != changed.end(), "the drag on the blend fader did not move AB Blend");
+        checks.expect (std::find (changed.begin(), changed.end(), drive) != changed.end(), "the blend fader did not move Drive");
+        clickHeader ("a click outside the blend pane", kBlankHeader, Change::PlugIn);
+    }
+
+    // The host's own automation is not sent back: first of the blend, which moves Drive, then of
+    // Drive. A VST2 host calls setParameter from a thread of its automation; a VST3 host sets the
+    // controller's value on its UI thread (the only thread the controller is called on) and hands
+    // the processor the change.
+    const bool vst3 = std::string (plugin.format()) == "vst3";
+    const auto automateFromHost = [&] (const char* what, int index, double value) {
+        run.begin (what);
+        if (vst3)
+            plugin.automate (index, value);
+        else
+        {
+            std::thread lane ([&] {
+                nameThisThread ("kxh-automation");
+                plugin.automate (index, value);
+            });
+            lane.join();
+        }
+        return run.end (Change::HostAutomation, { index });
+    };
+    if (blend >= 0)
+        automateFromHost ("the host automates AB Blend to 0.2", blend, 0.2);
+    if (drive >= 0)
+        automateFromHost ("the host automates Drive to 0.3", drive, 0.3);
+
+    // (f) The saved preset from the browser: a click on the readout, on the preset, on Apply.
+    if (presetSaved)
+    {
+        run.begin ("the saved preset from the browser");
+        bool opened = false, closed = false;
+        session.act ("open the browser, pick the preset, Apply", [&] (XInput& input) {
+            const auto before = input.topLevels();
+            quickClick (input, session.at (kPresetReadout));
+            XInput::Child browser;
+            for (int i = 0; i < 60 && browser.id == 0; ++i)
+            {
+                XInput::pause (50ms);
+                for (const auto& t : input.topLevels())
+                    if (std::none_of (before.begin(), before.end(), [&] (const XInput::Child& b) { return b.id == t.id; })
+                        && t.area.width >= 300 && t.area.height >= 200)
+                        browser = t;
+            }
+            opened = browser.id != 0;
+            if (! opened)
+                return;
+            XInput::pause (700ms);
+            const auto& g = browser.area;
+            const int left = g.x + kBrowserBorder, top = g.y + kBrowserBorder;
+            quickClick (input, { left + kBrowserWidth - 8 - 40, top + kBrowserListTop + kBrowserRow / 2 });
+            XInput::pause (300ms);
+            session.shot (input, "browser-preset-picked");
+            quickClick (input, { g.x + g.width - kBrowserBorder - 8 - 29, g.y + g.height - kBrowserBorder - 8 - 11 });
+            for (int i = 0; i < 40 && ! closed; ++i)
+            {
+                XInput::pause (50ms);
+                const auto now = input.topLevels();
+                closed = std::none_of (now.begin(), now.end(), [&] (const XInput::Child& t) { return t.id == browser.id; });
+            }
+            if (! closed)
+                input.tap (XK_Escape);
+        });
+        checks.expect (opened, "the preset browser did not open");
+        checks.expect (! opened || closed, "Apply did not close the preset browser (Escape pressed)");
+        changed = run.end (Change::PlugIn);
+        checks.expect (std::find (changed.begin(), changed.end(), os) != changed.end(), "the preset from the browser did not set OS Ratio");
+    }
+    else
+        line ("  no user preset to load from the browser: that step is left out");
+
+    // A session load: the host's state is put back; the editor has nothing to undo.
+    const auto undoBeforeLoad = undoLook();
+    checks.expect (! samePicture (undoBeforeLoad, undoDisabled), "Undo looks disabled before the session load (the look check proves nothing)");
+    run.begin ("the host loads the session saved at the start");
+    step ("load the state", [&] { plugin.loadState (session0); });
+    changed = run.end (Change::HostLoad);
+    checks.expect (! changed.empty(), "the session load changed no value");
+    const auto undoAfterLoad = undoLook();
+    keepLook (args, undoDisabled, "undo-at-start");
+    keepLook (args, undoBeforeLoad, "undo-before-load");
+    keepLook (args, undoAfterLoad, "undo-after-load");
+    checks.expect (samePicture (undoAfterLoad, undoDisabled), "after the session load the Undo button does not look disabled as at the start");
+    changed = clickHeader ("Undo after the session load", kUndoButton, Change::PlugIn);
+    std::string undone;
+    for (const int i : changed)
+        undone.append (" ").append (run.name (i));
+    checks.expect (changed.empty(), text ("Undo after the session load changed%s: the load left an undo step", undone.c_str()));
+
+    // The arrow to the next preset loads the saved one again.
+    if (presetSaved)
+    {
+        changed = clickHeader ("the next-preset arrow", kNextPreset, Change::PlugIn);
+        checks.expect (std::find (changed.begin(), changed.end(), os) != changed.end(), "the next-preset arrow did not set OS Ratio");
+    }
+    plugin.stopAudio();
+    return finish (checks);
+}
+} // namespace KXTestHost
