@@ -542,10 +542,13 @@ void KXShellVSTEffectBase::setParameterAutomated (VstInt32 index, float value)
         // instance derives from it would never reach the host.
         const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
         applyHostValues();
-        mHostPicture.note (index, value);
         if (mPlugIn != nullptr)
             mPlugIn->setParameterValue (index, normalizedToParameterValue (index, value), false);
         publishInstanceValues();
+        // The host hears what the instance made of it (a stepped value snaps), which is also
+        // what getParameter answers.
+        value = mHostValues.get (index);
+        mHostPicture.note (index, value);
     }
     callHost (audioMasterAutomate, index, 0, nullptr, value);
 }
