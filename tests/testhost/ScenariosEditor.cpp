@@ -273,14 +273,16 @@ private:
 
 /** Clicks a control of the header, finds the menu it opened and moves the pointer over the rows
     from the current item to the one wanted, pausing on each; returns the menu (not found when it
-    did not open). */
+    did not open). The click is a quick one, press and release back to back: Xlib then reads the
+    release ahead while the editor builds the menu, and the menu must still see it (a held click
+    lets the menu come up before the release is sent, and tries nothing). */
 MenuOnScreen openMenuAndGlide (EditorSession& session, XInput& input, EditorPoint control, int items, int current, int wanted)
 {
     const auto at = session.at (control);
     input.glideTo (at);
     XInput::pause (300ms);
     const auto closed = MenuOnScreen::band (input, at);
-    input.click();
+    input.click (0ms);
     XInput::pause (500ms);
     MenuOnScreen menu (closed, MenuOnScreen::band (input, at), at, items);
     line ("  menu: %s%s", menu.describe().c_str(), menu.found() ? "" : ": NOT a menu of that many items");
