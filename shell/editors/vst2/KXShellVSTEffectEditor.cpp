@@ -174,15 +174,20 @@ void KXShellVSTEffectEditor::stopDriving()
 
 void KXShellVSTEffectEditor::idle()
 {
-    KX::KXMessageThread::pump ([this] {
+    // What the pump dispatches may be the last wait of this editor's destruction on another
+    // thread (a host that closes the effect there while it idles the editor here): after it,
+    // the editor is reached through the guard only.
+    KX::KXMessageThread::pump ([work = mPostedWork.getHandle()] {
         KX::KXMessageThread::dispatchPendingMessages();
         KXEmbeddedWindow::dispatchQueuedEvents();
-        if (mBoundsPending && mView != nullptr)
-            if (auto* peer = mView->getPeer())
-            {
-                peer->updateBounds();
-                mBoundsPending = false;
-            }
+        work.run ([] (KXShellVSTEffectEditor& editor) {
+            if (editor.mBoundsPending && editor.mView != nullptr)
+                if (auto* peer = editor.mView->getPeer())
+                {
+                    peer->updateBounds();
+                    editor.mBoundsPending = false;
+                }
+        });
     });
 }
 
