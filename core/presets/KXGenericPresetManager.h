@@ -79,6 +79,14 @@ public:
     /** What revealPreset starts xdg-open with (launchDetachedProcess unless set). */
     void setProcessLauncher (KXProcessLauncher launcher);
 
+    /** Writes a preset over the file at a path; true when the whole file was written. */
+    using PresetFileWriter = std::function<bool (const std::string& path, const KXGenericPreset& preset)>;
+
+    /** What writes presets to their files, from the scan and the saves: writeGenericPreset
+        through a StdFileStream unless set (null sets that back). A writer that fails stands
+        for a folder nobody may write to, which permissions cannot show to the superuser. */
+    void setPresetFileWriter (PresetFileWriter writer);
+
     //==============================================================================
     // IParamServer
     uint32_t getNumFolders (uint32_t category) override;
@@ -170,4 +178,5 @@ private:
     std::string mFolderName;
     std::map<uint64_t, KXPresetItem*> mKeyMap;
     KXProcessLauncher mLauncher;
+    PresetFileWriter mWriter;
 };

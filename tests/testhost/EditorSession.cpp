@@ -207,7 +207,10 @@ MenuOnScreen openMenuAndGlide (EditorSession& session, XInput& input, EditorPoin
     input.glideTo (at);
     XInput::pause (300ms);
     const auto closed = MenuOnScreen::band (input, at);
-    input.click();
+    // A quick click, press and release back to back: Xlib then reads the release ahead while the
+    // editor builds the menu, and the menu must still see it (a held click lets the menu come up
+    // before the release is sent, and tries nothing).
+    input.click (0ms);
     // The menu shows once the plug-in has built it: looked for until it is there, for 3 s at most.
     MenuOnScreen menu (closed, closed, at, rows);
     for (int i = 0; i < 30 && ! menu.found(); ++i)

@@ -142,7 +142,7 @@ private:
 
 /** Clicks a control of the header, finds the menu it opened and moves the pointer over the rows
     from the current one to the one wanted, pausing on each; returns the menu (not found when it
-    did not open). */
+    did not open). It opens the menu with a quick click, as a user often does. */
 MenuOnScreen openMenuAndGlide (EditorSession& session, XInput& input, EditorPoint control, const MenuRows& rows, int current, int wanted);
 MenuOnScreen openMenuAndGlide (EditorSession& session, XInput& input, EditorPoint control, int items, int current, int wanted);
 } // namespace KXTestHost

@@ -84,6 +84,11 @@ void KXGenericPresetManager::setProcessLauncher (KXProcessLauncher launcher)
     mLauncher = std::move (launcher);
 }
 
+void KXGenericPresetManager::setPresetFileWriter (PresetFileWriter writer)
+{
+    mWriter = std::move (writer);
+}
+
 void KXGenericPresetManager::refresh()
 {
     rescan();
@@ -206,6 +211,8 @@ void KXGenericPresetManager::addPresetFile (KXPresetFolder& folder, const std::s
 
 bool KXGenericPresetManager::writePresetFile (const std::string& path, const KXGenericPreset& preset) const
 {
+    if (mWriter)
+        return mWriter (path, preset);
     StdFileStream stream (path, StdFileStream::Mode::write);
     return stream.isOpen() && writeGenericPreset (preset, stream) && stream.close();
 }

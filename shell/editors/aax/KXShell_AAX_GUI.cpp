@@ -13,9 +13,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <utility>
 
 KXShell_AAX_GUI::KXShell_AAX_GUI()
@@ -26,13 +29,23 @@ KXShell_AAX_GUI::KXShell_AAX_GUI()
 KXShell_AAX_GUI::~KXShell_AAX_GUI()
 {
     releaseSharedTooltipWindow();
-    // The owned view dies on the message thread, off the host's window.
+    // Work handed over earlier and still running (a view being built after the host's call
+    // stopped waiting for it) ends first; nothing handed over reaches this object afterwards.
+    mPostedWork.detach();
+    // The owned view dies on the message thread, off the host's window; a deletion that began
+    // ends before this object does. One that the message thread could not take in time goes
+    // with the base class, here.
     if (getViewComponent() != nullptr)
-        KXEditorThreadCalls::runAndWait ([this] {
-            if (auto* view = getViewComponent())
-                view->removeFromDesktop();
-            setViewComponent (nullptr);
+    {
+        KXPostedWorkGuard<KXShell_AAX_GUI> teardown { *this };
+        KXEditorThreadCalls::runAndWait ([work = teardown.getHandle()] {
+            work.run ([] (KXShell_AAX_GUI& gui) {
+                if (auto* view = gui.getViewComponent())
+                    view->removeFromDesktop();
+                gui.setViewComponent (nullptr);
+            });
         }, kHostCallWaitMs);
+    }
 }
 
 void* KXShell_AAX_GUI::Create()
@@ -55,10 +68,20 @@ uint32_t KXShell_AAX_GUI::getAAXModifiers (const juce::MouseEvent& event)
     return event.mods.isRightButtonDown() ? AAX_eModifiers_SecondaryButton : 0u;
 }
 
+void KXShell_AAX_GUI::runOnMessageThread (std::function<void (KXShell_AAX_GUI&)> fn)
+{
+    KXEditorThreadCalls::run ([work = mPostedWork.getHandle(), fn = std::move (fn)] { work.run (fn); });
+}
+
+bool KXShell_AAX_GUI::runOnMessageThreadAndWait (std::function<void (KXShell_AAX_GUI&)> fn) const
+{
+    return KXEditorThreadCalls::runAndWait ([work = mPostedWork.getHandle(), fn = std::move (fn)] { work.run (fn); }, kHostCallWaitMs);
+}
+
 //==============================================================================
 void KXShell_AAX_GUI::CreateViewContents()
 {
-    KXEditorThreadCalls::runAndWait ([this] { createViewComponent(); }, kHostCallWaitMs);
+    runOnMessageThreadAndWait ([] (KXShell_AAX_GUI& gui) { gui.createViewComponent(); });
 }
 
 void KXShell_AAX_GUI::CreateViewContainer()
@@ -68,8 +91,8 @@ void KXShell_AAX_GUI::CreateViewContainer()
     void* handle = GetViewContainerPtr();
     if (handle == nullptr)
         return;
-    KXEditorThreadCalls::runAndWait ([this, handle] {
-        auto* view = getViewComponent();
+    runOnMessageThreadAndWait ([handle] (KXShell_AAX_GUI& gui) {
+        auto* view = gui.getViewComponent();
         if (view == nullptr)
             return;
         // A host that destroys its window first must not end in Xlib's default handler.
@@ -80,55 +103,66 @@ void KXShell_AAX_GUI::CreateViewContainer()
         view->setVisible (true);
         if (auto* peer = view->getPeer())
         {
-            mEmbeddedWindow = reinterpret_cast<uintptr_t> (peer->getNativeHandle());
-            KXEmbeddedWindow::noteEmbedded (mEmbeddedWindow);
+            gui.mEmbeddedWindow = reinterpret_cast<uintptr_t> (peer->getNativeHandle());
+            KXEmbeddedWindow::noteEmbedded (gui.mEmbeddedWindow.load());
         }
         view->grabKeyboardFocus();
-    }, kHostCallWaitMs);
+    });
 }
 
 void KXShell_AAX_GUI::DeleteViewContainer()
 {
-    const bool done = KXEditorThreadCalls::runAndWait ([this] {
-        if (auto* view = getViewComponent())
+    const bool done = runOnMessageThreadAndWait ([] (KXShell_AAX_GUI& gui) {
+        if (auto* view = gui.getViewComponent())
         {
             view->closeOpenedWindows();
             view->removeFromDesktop();
         }
-        mEmbeddedWindow = 0;
-    }, kHostCallWaitMs);
+        gui.mEmbeddedWindow = 0;
+    });
     if (! done)
-        KXEmbeddedWindow::rescue (std::exchange (mEmbeddedWindow, 0));
+        KXEmbeddedWindow::rescue (mEmbeddedWindow.exchange (0));
 }
 
 AAX_Result KXShell_AAX_GUI::GetViewSize (AAX_Point* size) const
 {
-    auto* view = getViewComponent();
-    if (view == nullptr || size == nullptr)
+    if (size == nullptr)
         return AAX_ERROR_NULL_OBJECT;
-    int width = 0, height = 0;
-    KXEditorThreadCalls::runAndWait ([&] {
-        width = view->getWidth();
-        height = view->getHeight();
-    }, kHostCallWaitMs);
-    size->horz = static_cast<float> (width);
-    size->vert = static_cast<float> (height);
+    // The call may run on after the wait gave up: it writes only into what it holds.
+    struct Answer
+    {
+        std::atomic<bool> hasView { false };
+        std::atomic<int> width { 0 }, height { 0 };
+    };
+    auto answer = std::make_shared<Answer>();
+    const bool done = runOnMessageThreadAndWait ([answer] (KXShell_AAX_GUI& gui) {
+        if (auto* view = gui.getViewComponent())
+        {
+            answer->width = view->getWidth();
+            answer->height = view->getHeight();
+            answer->hasView = true;
+        }
+    });
+    if (! done || ! answer->hasView.load())
+        return AAX_ERROR_NULL_OBJECT;
+    size->horz = static_cast<float> (answer->width.load());
+    size->vert = static_cast<float> (answer->height.load());
     return AAX_SUCCESS;
 }
 
 AAX_Result KXShell_AAX_GUI::NotificationReceived (AAX_CTypeID type, const void* data, uint32_t size)
 {
     // Outside input: only a block that holds both floats, each finite, is read.
-    if (type == kWindowSizeNotification && getViewComponent() != nullptr && data != nullptr && size >= 2 * sizeof (float))
+    if (type == kWindowSizeNotification && data != nullptr && size >= 2 * sizeof (float))
     {
         float vert = 0.0f, horz = 0.0f;
         std::memcpy (&vert, data, sizeof (float));
         std::memcpy (&horz, static_cast<const char*> (data) + sizeof (float), sizeof (float));
         if (std::isfinite (vert) && std::isfinite (horz) && std::fabs (vert) < 1.0e6f && std::fabs (horz) < 1.0e6f)
-            KXEditorThreadCalls::runAndWait ([this, vert, horz] {
-                if (auto* view = getViewComponent())
+            runOnMessageThreadAndWait ([vert, horz] (KXShell_AAX_GUI& gui) {
+                if (auto* view = gui.getViewComponent())
                     view->setAvailableSize (static_cast<int> (horz), static_cast<int> (vert));
-            }, kHostCallWaitMs);
+            });
     }
     std::printf ("KXShell_AAX_GUI::Notification(%d, %p, %d)\n", static_cast<int32_t> (type), data, static_cast<int> (size));
     return AAX_SUCCESS;
@@ -148,21 +182,21 @@ AAX_Result KXShell_AAX_GUI::ParameterUpdated (AAX_CParamID id)
         return AAX_SUCCESS;
     const uint32_t code = (uint32_t (uint8_t (id[0])) << 24) | (uint32_t (uint8_t (id[1])) << 16)
                           | (uint32_t (uint8_t (id[2])) << 8) | uint32_t (uint8_t (id[3]));
-    KXEditorThreadCalls::run ([this, code] { showParameterInUI (getViewComponent(), getPlugIn(), code); });
+    runOnMessageThread ([code] (KXShell_AAX_GUI& gui) { showParameterInUI (gui.getViewComponent(), gui.getPlugIn(), code); });
     return AAX_SUCCESS;
 }
 
 AAX_Result KXShell_AAX_GUI::SetControlHighlightInfo (AAX_CParamID id, bool highlighted, int32_t colour)
 {
-    if (getViewComponent() == nullptr || id == nullptr)
+    if (id == nullptr)
         return AAX_SUCCESS;
-    int result = 0;
-    const std::string text (id);
-    KXEditorThreadCalls::runAndWait ([&] {
-        if (auto* view = getViewComponent())
-            result = view->setControlHighlight (text.c_str(), highlighted, colour);
-    }, kHostCallWaitMs);
-    return result;
+    // The call may run on after the wait gave up: it reads and writes only what it holds.
+    auto result = std::make_shared<std::atomic<int>> (0);
+    runOnMessageThreadAndWait ([result, text = std::string (id), highlighted, colour] (KXShell_AAX_GUI& gui) {
+        if (auto* view = gui.getViewComponent())
+            *result = view->setControlHighlight (text.c_str(), highlighted, colour);
+    });
+    return result->load();
 }
 
 //==============================================================================

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/model/KXPostedWorkGuard.h"
 #include "platform/aax/AAX_CEffectGUI.h"
 #include "shell/view/KXShell_GUI.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 
 class KXShell_EffectParameters;
 
@@ -14,7 +17,9 @@ class KXShell_EffectParameters;
 
     On Linux the container's native handle (the window-handle kind) is an X11 window, which the
     view embeds into as a child window. Host calls come on the host's UI thread; the JUCE work
-    runs on the message thread, and a host call waits for it a bounded time only.
+    runs on the message thread, and a host call waits for it a bounded time only. What a wait
+    gave up on reaches the object through its posted-work guard: the destructor lets the one
+    that runs end and drops the rest.
 */
 class KXShell_AAX_GUI : public AAX_CEffectGUI, public KXShell_GUI
 {
@@ -78,5 +83,15 @@ protected:
 private:
     KXShell_EffectParameters* getShellParameters() const;
 
-    uint64_t mEmbeddedWindow = 0;
+    /** Runs fn on this object as the message thread: at once when this thread is it, else
+        posted. Through the guard: once the destructor began, fn never reaches the object, and
+        the destructor waits for one that is running. */
+    void runOnMessageThread (std::function<void (KXShell_AAX_GUI&)> fn);
+
+    /** Like runOnMessageThread, but waits up to kHostCallWaitMs for a posted call; false when it
+        did not run in time (one not begun is dropped; one that has begun runs on). */
+    bool runOnMessageThreadAndWait (std::function<void (KXShell_AAX_GUI&)> fn) const;
+
+    std::atomic<uint64_t> mEmbeddedWindow { 0 };
+    KXPostedWorkGuard<KXShell_AAX_GUI> mPostedWork { *this };
 };

@@ -31,14 +31,16 @@ KXShellVSTEffectEditor::KXShellVSTEffectEditor (KXShellVSTEffectBase* effect)
 
 KXShellVSTEffectEditor::~KXShellVSTEffectEditor()
 {
-    mSelf.reset();
     if (isOpen())
         close();
+    // Work handed over earlier and still running (a rectangle asked for from another thread,
+    // whose wait gave up) ends first; nothing handed over reaches the editor afterwards.
+    mPostedWork.detach();
 
     // The view's UI belongs to the effect's instance, which dies right after the editor: the
     // view goes first, on the message thread, and the GUI it talks to after it. The call holds
-    // them itself: one that has not begun when the wait gives up never runs, and its message
-    // deletes them when it is dropped.
+    // them itself: one that has not begun when the wait gives up never runs, and the parts are
+    // deleted on the message thread later.
     struct Parts
     {
         std::unique_ptr<KXShell_ViewComponent> view;
@@ -47,13 +49,23 @@ KXShellVSTEffectEditor::~KXShellVSTEffectEditor()
     auto parts = std::make_shared<Parts>();
     parts->view = std::move (mView);
     parts->gui = std::move (mGUI);
-    auto* gui = parts->gui.get();
-    if (! KXEditorThreadCalls::runAndWait ([parts] { parts->view.reset(); parts->gui.reset(); }, kDestroyWaitMs))
+    const auto deleteParts = [] (Parts& p) {
+        p.view.reset();
+        p.gui.reset();
+    };
+    bool deleted = false;
     {
-        // The message thread is stuck: cut the view off from the effect; the posted call (or
-        // the message's end) deletes them there later.
-        if (gui != nullptr && parts.use_count() > 1)
-            gui->detach();
+        // A deletion that began ends before the scope does, even one the wait gave up on.
+        KXPostedWorkGuard<Parts> handOver { *parts };
+        deleted = KXEditorThreadCalls::runAndWait ([work = handOver.getHandle(), deleteParts] { work.run (deleteParts); }, kDestroyWaitMs);
+    }
+    if (! deleted && parts->gui != nullptr)
+    {
+        // The message thread is stuck: the parts are still whole and nothing else holds them.
+        // The view is cut off from the effect and the editor, then deleted on the message
+        // thread whenever it comes free.
+        parts->gui->detach();
+        KXEditorThreadCalls::run ([parts, deleteParts] { deleteParts (*parts); });
     }
 }
 
@@ -78,15 +90,12 @@ bool KXShellVSTEffectEditor::getRect (ERect** rect)
         return false;
     // The call may run after the wait gave up: it writes only into what it holds.
     auto size = std::make_shared<std::pair<std::atomic<int>, std::atomic<int>>>();
-    std::weak_ptr<KXShellVSTEffectEditor*> self = mSelf;
-    const bool made = KXEditorThreadCalls::runAndWait ([self, size] {
-        if (auto alive = self.lock())
-        {
-            auto& editor = **alive;
+    const bool made = KXEditorThreadCalls::runAndWait ([work = mPostedWork.getHandle(), size] {
+        work.run ([&size] (KXShellVSTEffectEditor& editor) {
             editor.ensureView();
             size->first = editor.mView->getWidth();
             size->second = editor.mView->getHeight();
-        }
+        });
     }, kHostCallWaitMs);
     if (! made || size->first.load() == 0)
     {
@@ -114,10 +123,8 @@ bool KXShellVSTEffectEditor::open (void* parentWindow)
     // Asked, as hosts expect, though the view does nothing with the answer.
     if (mEffect != nullptr)
         mEffect->hostSendsTimeInfo();
-    std::weak_ptr<KXShellVSTEffectEditor*> self = mSelf;
-    KXEditorThreadCalls::run ([self, parentWindow] {
-        if (auto alive = self.lock())
-            (*alive)->embed (parentWindow);
+    KXEditorThreadCalls::run ([work = mPostedWork.getHandle(), parentWindow] {
+        work.run ([parentWindow] (KXShellVSTEffectEditor& editor) { editor.embed (parentWindow); });
     });
     return true;
 }
@@ -143,14 +150,16 @@ void KXShellVSTEffectEditor::embed (void* parent)
 bool KXShellVSTEffectEditor::takeOffDesktop()
 {
     // The host may destroy its window once close returns: the content must be out of it.
-    const bool done = KXEditorThreadCalls::runAndWait ([this] {
-        if (mView != nullptr)
-        {
-            mView->closeOpenedWindows();
-            mView->setTicking (false);
-            mView->removeFromDesktop();
-        }
-        mEmbeddedWindow = 0;
+    const bool done = KXEditorThreadCalls::runAndWait ([work = mPostedWork.getHandle()] {
+        work.run ([] (KXShellVSTEffectEditor& editor) {
+            if (editor.mView != nullptr)
+            {
+                editor.mView->closeOpenedWindows();
+                editor.mView->setTicking (false);
+                editor.mView->removeFromDesktop();
+            }
+            editor.mEmbeddedWindow = 0;
+        });
     }, kHostCallWaitMs);
     if (! done)
         KXEmbeddedWindow::rescue (mEmbeddedWindow.exchange (0));
@@ -178,15 +187,20 @@ void KXShellVSTEffectEditor::stopDriving()
 
 void KXShellVSTEffectEditor::idle()
 {
-    KX::KXMessageThread::pump ([this] {
+    // What the pump dispatches may be the last wait of this editor's destruction on another
+    // thread (a host that closes the effect there while it idles the editor here): after it,
+    // the editor is reached through the guard only.
+    KX::KXMessageThread::pump ([work = mPostedWork.getHandle()] {
         KX::KXMessageThread::dispatchPendingMessages();
         KXEmbeddedWindow::dispatchQueuedEvents();
-        if (mBoundsPending && mView != nullptr)
-            if (auto* peer = mView->getPeer())
-            {
-                peer->updateBounds();
-                mBoundsPending = false;
-            }
+        work.run ([] (KXShellVSTEffectEditor& editor) {
+            if (editor.mBoundsPending && editor.mView != nullptr)
+                if (auto* peer = editor.mView->getPeer())
+                {
+                    peer->updateBounds();
+                    editor.mBoundsPending = false;
+                }
+        });
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/KXPostedWorkGuard.h"
 #include "platform/vst2/AEffEditor.h"
 
 #include <atomic>
@@ -74,5 +75,6 @@ private:
     int mLastWidth = 0;
     int mLastHeight = 0;
     std::atomic<uint64_t> mEmbeddedWindow { 0 };
-    std::shared_ptr<KXShellVSTEffectEditor*> mSelf = std::make_shared<KXShellVSTEffectEditor*> (this);
+    // What this editor hands to the message thread reaches it through the guard.
+    KXPostedWorkGuard<KXShellVSTEffectEditor> mPostedWork { *this };
 };

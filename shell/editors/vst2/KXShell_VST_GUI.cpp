@@ -32,7 +32,10 @@ IQRAPlugIn* KXShell_VST_GUI::getPlugIn()
 
 bool KXShell_VST_GUI::setViewContainerSize (int height, int width)
 {
-    mEditor->resizeHostWindow (width, height);
+    auto* editor = mEditor.load();
+    if (editor == nullptr)
+        return false;
+    editor->resizeHostWindow (width, height);
     return true;
 }
 
@@ -83,7 +86,8 @@ void KXShell_VST_GUI::performParameterEdit (uint32_t parameterId, double value)
 
 void KXShell_VST_GUI::parameterChangedByHost (int parameterId, double)
 {
-    showParameterInUI (mEditor->getViewComponent(), getPlugIn(), static_cast<uint32_t> (parameterId));
+    if (auto* editor = mEditor.load())
+        showParameterInUI (editor->getViewComponent(), getPlugIn(), static_cast<uint32_t> (parameterId));
 }
 
 void KXShell_VST_GUI::beginEdit (uint32_t parameterId)

@@ -11,7 +11,7 @@ class KXShellVSTEffectEditor;
     The editor object of the VST2 build: the shared editor code reaches the VST2 host only
     through it. (The editor holds the use of the shared tooltip window, from open to close.)
 
-    detach() cuts it off from the effect (an effect going away while its editor could not be
+    detach() cuts it off from the effect and the editor (both going away while it could not be
     deleted on the message thread in time): every operation then answers as without a plug-in.
     Message thread, except detach.
 */
@@ -24,6 +24,7 @@ public:
     void detach()
     {
         mEffect = nullptr;
+        mEditor = nullptr;
         setEditorAdapter (nullptr);
     }
 
@@ -43,6 +44,6 @@ public:
     void endEdit (uint32_t parameterId) override;
 
 private:
-    KXShellVSTEffectEditor* mEditor;
+    std::atomic<KXShellVSTEffectEditor*> mEditor;
     std::atomic<KXShellVSTEffectBase*> mEffect;
 };

@@ -3,6 +3,7 @@
 #include "adapters/vst3/KXShellVST3.h"
 #include "core/messaging/KXPortableMessage.h"
 #include "core/messaging/KXPortableMessageDispatcher.h"
+#include "core/model/KXPostedWorkGuard.h"
 #include "core/model/IQRAPlugIn.h"
 #include "shell/editors/KXEditorThreadCalls.h"
 #include "shell/editors/KXEmbeddedWindow.h"
@@ -150,18 +151,24 @@ KXVST3Editor::~KXVST3Editor()
 void KXVST3Editor::letGoBeforeUnload()
 {
     // JUCE's part on its message thread, where the deletions of editors run too: an editor
-    // found live there stays alive while this runs.
-    KXEditorThreadCalls::runAndWait ([] {
-        std::vector<KXVST3Editor*> editors;
-        {
-            auto& live = liveEditors();
-            std::lock_guard<std::mutex> guard (live.lock);
-            editors = live.editors;
-        }
-        for (auto* editor : editors)
-            if (isLive (editor))
-                editor->dropContentForUnload();
-    }, kHostCallWaitMs);
+    // found live there stays alive while this runs. From the end of the wait on, a late
+    // release deletes an editor on the host's thread: a drop that began has ended by then (the
+    // guard's end waits for it), and one that had not begun never runs.
+    {
+        KXPostedWorkGuard<LiveEditors> drop { liveEditors() };
+        KXEditorThreadCalls::runAndWait ([work = drop.getHandle()] {
+            work.run ([] (LiveEditors& live) {
+                std::vector<KXVST3Editor*> editors;
+                {
+                    std::lock_guard<std::mutex> guard (live.lock);
+                    editors = live.editors;
+                }
+                for (auto* editor : editors)
+                    if (isLive (editor))
+                        editor->dropContentForUnload();
+            });
+        }, kHostCallWaitMs);
+    }
 
     // The run loop on the host's thread, as removed does. A deletion posted before waits here.
     auto& live = liveEditors();

@@ -2,6 +2,7 @@
 #include "core/support/KXPreferences.h"
 #include "core/support/KXPreferencesFileCheck.h"
 #include "support/MessageThreadHelpers.h"
+#include "support/NamedPipes.h"
 #include "tests/core/model/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -193,10 +194,14 @@ TEST (Preferences, ANamedPipeIsRefusedWithoutWaiting)
     KXTest::LogCapture log;
     ASSERT_EQ (::mkfifo (settings.file.getFullPathName().toRawUTF8(), 0600), 0);
 
-    auto properties = KX::openPreferencesFile (settings.file, testOptions());
+    const auto damaged = settings.folder.getChildFile ("KXShell.settings.damaged");
+    std::unique_ptr<juce::PropertiesFile> properties;
+    ASSERT_TRUE (KXTest::endsWithoutAWriter ([&] { properties = KX::openPreferencesFile (settings.file, testOptions()); },
+                                             { settings.file.getFullPathName().toStdString(), damaged.getFullPathName().toStdString() }));
+    ASSERT_NE (properties, nullptr);
     EXPECT_EQ (properties->getAllProperties().size(), 0);
     struct stat info {};
-    ASSERT_EQ (::lstat (settings.folder.getChildFile ("KXShell.settings.damaged").getFullPathName().toRawUTF8(), &info), 0);
+    ASSERT_EQ (::lstat (damaged.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_TRUE (S_ISFIFO (info.st_mode));
     EXPECT_FALSE (settings.file.exists());
     EXPECT_NE (log.take().find ("(it is not a regular file)"), std::string::npos);

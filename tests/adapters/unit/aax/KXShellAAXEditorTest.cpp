@@ -4,6 +4,7 @@
 #include "support/DisplayPreparation.h"
 #include "support/Eventually.h"
 #include "support/GuiTestHelpers.h"
+#include "support/HeldEditorCall.h"
 #include "support/HostWindow.h"
 #include "support/ProductParameters.h"
 #include "tests/adapters/unit/aax/KXShellEffectFixture.h"
@@ -171,4 +172,41 @@ TEST_F (KXShellAAXEditor, TakingTheContainerAwayClosesAValueEntryLeftOpenWithout
     EXPECT_FALSE (open);
     EXPECT_DOUBLE_EQ (inserted->plain ("driv"), before);
     EXPECT_EQ (inserted->automation.calls().size(), callsBefore);
+}
+
+// A loaded machine: the message thread takes the view's creation up, but has not built it when
+// the host's call stops waiting; the host deletes the editor. The creation, let go afterwards,
+// must not reach the deleted editor (nor build a view nobody deletes).
+TEST_F (KXShellAAXEditor, AViewTheHostStoppedWaitingForIsNeverBuiltForADeletedEditor)
+{
+    auto inserted = insert();
+    const int usesBefore = lookAndFeelUses();
+    {
+        HeldEditorCall held;
+        GuiPtr gui (static_cast<AAX_IEffectGUI*> (KXShell_AAX_GUI::Create()));
+        EXPECT_EQ (gui->Initialize (&inserted->controller, inserted->effect.get(), &inserted->transport), AAX_SUCCESS);
+        ASSERT_TRUE (held.isHeld());
+        AAX_Point size;
+        EXPECT_EQ (gui->GetViewSize (&size), AAX_ERROR_NULL_OBJECT);
+        gui.reset();
+    }
+    EXPECT_TRUE (flushMessageThread());
+    EXPECT_EQ (lookAndFeelUses(), usesBefore);
+}
+
+// The size of a view the message thread could not read in time is no size (not 0 x 0).
+TEST_F (KXShellAAXEditor, ASizeTheMessageThreadCouldNotReadInTimeIsNoSize)
+{
+    auto inserted = insert();
+    GuiPtr gui (static_cast<AAX_IEffectGUI*> (KXShell_AAX_GUI::Create()));
+    ASSERT_EQ (gui->Initialize (&inserted->controller, inserted->effect.get(), &inserted->transport), AAX_SUCCESS);
+    AAX_Point size;
+    {
+        HeldEditorCall held;
+        EXPECT_EQ (gui->GetViewSize (&size), AAX_ERROR_NULL_OBJECT);
+        EXPECT_TRUE (held.isHeld());
+    }
+    ASSERT_EQ (gui->GetViewSize (&size), AAX_SUCCESS);
+    EXPECT_EQ (size.horz, 618.0f);
+    EXPECT_EQ (size.vert, 414.0f);
 }

@@ -7,6 +7,7 @@
 #include "support/DisplayPreparation.h"
 #include "support/Eventually.h"
 #include "support/GuiTestHelpers.h"
+#include "support/HeldEditorCall.h"
 #include "support/HostUIThread.h"
 #include "support/HostWindow.h"
 #include "support/MessageThreadHelpers.h"
@@ -266,10 +267,16 @@ TEST (Vst2EditorThreads, ClosingFromAnotherThreadWhileTheUIThreadWaitsHandsBack)
     ASSERT_TRUE (eventually ([&] { return e.window->childCount() == 1; }));
     ASSERT_TRUE (KX::KXMessageThread::isHostDriven());
 
-    std::promise<void> done;
+    std::promise<void> done, hostWaits;
     auto finished = done.get_future().share();
-    std::thread busyHost ([&] { e.ui.call ([finished] { finished.wait(); }, std::chrono::seconds (60)); });
-    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    std::thread busyHost ([&] {
+        e.ui.call ([finished, &hostWaits] {
+            hostWaits.set_value();
+            finished.wait();
+        }, std::chrono::seconds (60));
+    });
+    // The UI thread waits outside any pump of ours from here on.
+    hostWaits.get_future().wait();
 
     const auto start = std::chrono::steady_clock::now();
     dispatch (*e.effect, effEditClose);
@@ -286,6 +293,45 @@ TEST (Vst2EditorThreads, ClosingFromAnotherThreadWhileTheUIThreadWaitsHandsBack)
     EXPECT_EQ (childrenAfterClose, 0);
     // Not a measure of speed: the close must not sit out the limit of a wait for the busy thread.
     EXPECT_LT (closeTook, std::chrono::milliseconds (KXShellVSTEffectEditor::kHostCallWaitMs));
+}
+
+//==============================================================================
+// A loaded machine: the message thread takes up what an editor handed over only after the
+// host's call stopped waiting for it, and the host deletes the effect meanwhile. What was
+// handed over never reaches the deleted editor, and the view goes on the message thread.
+TEST (Vst2EditorThreads, WorkAWaitGaveUpOnNeverReachesADeletedEditor)
+{
+    ASSERT_TRUE (displayPrepared);
+    const int usesBefore = lookAndFeelUses();
+
+    // The rectangle, asked for from a thread that is not JUCE's: no view is built for it.
+    {
+        Vst2Editor e;
+        HeldEditorCall held;
+        ERect* rect = nullptr;
+        EXPECT_EQ (dispatch (*e.effect, effEditGetRect, &rect), 0);
+        EXPECT_EQ (rect, nullptr);
+        ASSERT_TRUE (held.isHeld());
+        e.idled = nullptr;
+        e.effect.reset();
+    }
+    EXPECT_TRUE (flushMessageThread());
+    EXPECT_EQ (lookAndFeelUses(), usesBefore);
+
+    // The editor's deletion of its view, held past its wait: the view goes later, there.
+    {
+        Vst2Editor e;
+        e.open();
+        e.close();
+        HeldEditorCall held;
+        e.ui.call ([&] {
+            e.idled = nullptr;
+            e.effect.reset();
+        });
+        ASSERT_TRUE (held.isHeld());
+    }
+    EXPECT_TRUE (flushMessageThread());
+    EXPECT_EQ (lookAndFeelUses(), usesBefore);
 }
 
 //==============================================================================

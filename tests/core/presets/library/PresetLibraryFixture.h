@@ -8,6 +8,7 @@
 #include "core/presets/KXGenericPresetStream.h"
 #include "core/presets/StdFileStream.h"
 #include "core/presets/PresetStreamBytes.h"
+#include "support/NamedPipes.h"
 
 #include <gtest/gtest.h>
 
@@ -166,21 +167,6 @@ protected:
     {
         fs::create_directories (path.parent_path());
         ASSERT_EQ (::mkfifo (path.c_str(), 0600), 0) << path;
-    }
-
-    /** Runs work on a thread of its own; true when it ended within ten seconds. Otherwise the
-        pipes get a writer for a moment, again and again until the work ends (a reader blocked
-        in open() goes on when one comes), so that a fault fails the test instead of hanging it. */
-    static bool endsWithoutAWriter (const std::function<void()>& work, const std::vector<fs::path>& pipes)
-    {
-        auto done = std::async (std::launch::async, work);
-        if (done.wait_for (std::chrono::seconds (10)) == std::future_status::ready)
-            return true;
-        while (done.wait_for (std::chrono::milliseconds (10)) != std::future_status::ready)
-            for (const auto& pipe : pipes)
-                if (const int writer = ::open (pipe.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0)
-                    ::close (writer);
-        return false;
     }
 
     fs::path mBase, mHome, mSystemData, mFactoryRoot, mUserRoot;

@@ -218,12 +218,12 @@ TEST_F (PresetLibraryScan, EntriesThatAreNoRegularFilesAreNeverOpened)
     any.setAcceptAnyIdentity2 (true);
     any.setAcceptAnyIdentity3 (true);
     mLibrary.setFilter (&any);
-    ASSERT_TRUE (endsWithoutAWriter ([this] { mLibrary.rescan(); }, pipes));
+    ASSERT_TRUE (KXTest::endsWithoutAWriter ([this] { mLibrary.rescan(); }, pipes));
     EXPECT_EQ (flatDisplayNames(), (std::vector<std::string> { "Factory > Factory Presets > Clean", "User > User Presets > Ours" }));
 
     // Without a filter an entry stays listed, with no preset.
     mLibrary.setFilter (nullptr);
-    ASSERT_TRUE (endsWithoutAWriter ([this] { mLibrary.rescan(); }, pipes));
+    ASSERT_TRUE (KXTest::endsWithoutAWriter ([this] { mLibrary.rescan(); }, pipes));
     ASSERT_EQ (mLibrary.getNumPresets(), 5u);
     for (uint32_t i = 0; i < mLibrary.getNumPresets(); ++i)
     {
@@ -327,22 +327,53 @@ TEST_F (PresetLibraryScan, Version0PresetThatCannotBeRewrittenKeepsADerivedId)
     EXPECT_EQ (mLibrary.getPresetName (static_cast<int32_t> (id >> 32), static_cast<uint32_t> (id)), "Linked");
 }
 
+// A version-0 preset whose file cannot take the id the scan gives it keeps an id derived from its
+// content, the same on every scan, and the file stays as it was: a factory folder nobody may
+// write to (the permissions do not bind the superuser, whom a write that fails stands in for),
+// or a write that fails.
 TEST_F (PresetLibraryScan, Version0PresetInReadOnlyFactoryFolderKeepsADerivedId)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
+    struct Case
+    {
+        const char* name;
+        bool byPermissions;
+    };
+    const Case cases[] = { { "a read-only factory folder", true }, { "a write that fails", false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (c.byPermissions && ::geteuid() == 0)
+            continue;
+        const auto file = mFactoryRoot / "Clean.kxpreset";
+        writeVersion0Preset (file, "Clean", 0.5);
+        const auto original = readBytes (file);
+        int writes = 0;
+        if (c.byPermissions)
+        {
+            fs::permissions (file, fs::perms::owner_read);
+            fs::permissions (mFactoryRoot, fs::perms::owner_read | fs::perms::owner_exec);
+        }
+        else
+        {
+            mLibrary.setPresetFileWriter ([&writes] (const std::string&, const KXGenericPreset&) {
+                ++writes;
+                return false;
+            });
+        }
 
-    writeVersion0Preset (mFactoryRoot / "Clean.kxpreset", "Clean", 0.5);
-    const auto original = readBytes (mFactoryRoot / "Clean.kxpreset");
-    fs::permissions (mFactoryRoot / "Clean.kxpreset", fs::perms::owner_read);
-    fs::permissions (mFactoryRoot, fs::perms::owner_read | fs::perms::owner_exec);
+        mLibrary.rescan();
+        const uint64_t id = mLibrary.getPresetAt (0)->getUniqueId();
+        EXPECT_EQ (id, deriveUniqueId (readPreset (file)));
+        mLibrary.rescan();
+        EXPECT_EQ (mLibrary.getPresetAt (0)->getUniqueId(), id);
+        EXPECT_EQ (readBytes (file), original);
+        if (! c.byPermissions)
+            EXPECT_GT (writes, 0) << "the failing write was never tried";
 
-    mLibrary.rescan();
-    const uint64_t id = mLibrary.getPresetAt (0)->getUniqueId();
-    EXPECT_EQ (id, deriveUniqueId (readPreset (mFactoryRoot / "Clean.kxpreset")));
-    mLibrary.rescan();
-    EXPECT_EQ (mLibrary.getPresetAt (0)->getUniqueId(), id);
-    EXPECT_EQ (readBytes (mFactoryRoot / "Clean.kxpreset"), original);
+        mLibrary.setPresetFileWriter (nullptr);
+        makeWritable (mFactoryRoot);
+        fs::remove (file);
+    }
 }
 
 TEST_F (PresetLibraryScan, SameIdTwiceKeepsTheUserCopyInTheKeyMap)

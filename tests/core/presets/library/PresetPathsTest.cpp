@@ -63,7 +63,7 @@ TEST_F (PresetPaths, UserDirsThatIsNoRegularFileCountsAsAbsent)
 {
     makePipe (mHome / ".config" / "user-dirs.dirs");
     std::string documents;
-    ASSERT_TRUE (endsWithoutAWriter ([&] { documents = getUserDocumentsFolder(); }, { mHome / ".config" / "user-dirs.dirs" }));
+    ASSERT_TRUE (KXTest::endsWithoutAWriter ([&] { documents = getUserDocumentsFolder(); }, { mHome / ".config" / "user-dirs.dirs" }));
     EXPECT_EQ (documents, mHome.string() + "/Documents");
 }
 
