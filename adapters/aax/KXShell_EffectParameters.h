@@ -5,6 +5,7 @@
 #include "core/model/KXPostedWorkGuard.h"
 #include "core/model/KXShellPlugInProcessingHost.h"
 #include "core/model/QRATransportSource.h"
+#include "shell/editors/aax/IKXAAXEditorAdapter.h"
 
 #include <atomic>
 #include <cstdint>
@@ -45,7 +46,7 @@ class KXShellAAXPH;
     - Work posted to the message thread (deleting a replaced instance, marking the packet
       dispatcher) holds weak handles or owns what it deletes.
 */
-class KXShell_EffectParameters : public QRAAdapter_AAX_CEffectParameters
+class KXShell_EffectParameters : public QRAAdapter_AAX_CEffectParameters, public IKXAAXEditorAdapter
 {
 public:
     /** Fields of the algorithm's context record that this object serves. */
@@ -134,10 +135,10 @@ public:
     //==============================================================================
     /** Asks the host to set a parameter (by code) to a plain value: touch, set request,
         release; the host delivers it back. -20001 for a code the instance does not know. */
-    int32_t setParameterFromGUI (uint32_t code, double plainValue);
+    int32_t setParameterFromGUI (uint32_t code, double plainValue) override;
 
     /** Marks the coefficients dirty and generates them. */
-    void refreshCoefficients();
+    void refreshCoefficients() override;
 
     /** Whether the calling thread is applying a value the host set (UpdateParameterNormalizedValue)
         to this effect: what the instance makes of it is the host's own doing. */
@@ -147,7 +148,7 @@ public:
     void markCoefficientsDirty() noexcept { mDirty = true; }
 
     /** The current instance (null before EffectInit). */
-    IQRAPlugIn* getPlugIn() const noexcept { return mPlugIn.load(); }
+    IQRAPlugIn* getPlugIn() const noexcept override { return mPlugIn.load(); }
 
     /** The latency last reported with SetSignalLatency. */
     uint32_t getReportedLatency() const noexcept { return mReportedLatency.load(); }

@@ -6,7 +6,7 @@
 #include "core/model/KXPostedWorkGuard.h"
 #include "core/model/KXShellPlugInProcessingHost.h"
 #include "platform/vst2/AudioEffectX.h"
-#include "shell/view/IKXEditorAdapter.h"
+#include "shell/editors/vst2/IKXVST2EditorAdapter.h"
 
 #include <atomic>
 #include <cstdint>
@@ -73,7 +73,7 @@ class KXShellVSTEffectEditor;
     then deletes its instance and controller before it gives its use of the message thread
     back, so that nothing of the instance outlives the thread its deferred work runs on.
 */
-class KXShellVSTEffectBase : public AudioEffectX, public IKXEditorAdapter
+class KXShellVSTEffectBase : public AudioEffectX, public IKXVST2EditorAdapter
 {
 public:
     /** The SDK base with one program and no parameters yet, programs as chunks, replacing
@@ -117,6 +117,12 @@ public:
         derives from it (the blend moving Drive and Comp) is the plug-in's own change too, told
         at the end of the host's call. */
     void setParameterAutomated (VstInt32 index, float value) override;
+
+    //==============================================================================
+    /** @name IKXVST2EditorAdapter (what the editor reaches the effect through) */
+    AudioEffect* getEditedEffect() override { return this; }
+    double getHostSampleRate() override { return static_cast<double> (getSampleRate()); }
+    bool sizeWindow (VstInt32 width, VstInt32 height) override { return AudioEffectX::sizeWindow (width, height); }
 
     void getProgramName (char* name) override;
     void setProgramName (const char* name) override;
@@ -171,8 +177,8 @@ public:
     virtual float parameterValueToNormalized (VstInt32 index, float value);
 
     /** The host's begin and end edit of the index of a parameter id. */
-    virtual bool beginParameterEdit (uint32_t parameterId);
-    virtual bool endParameterEdit (uint32_t parameterId);
+    bool beginParameterEdit (uint32_t parameterId) override;
+    bool endParameterEdit (uint32_t parameterId) override;
 
     /** The size of the chunk block getChunk would write now. */
     virtual uint32_t computeChunkSize();
@@ -214,7 +220,7 @@ public:
 
     //==============================================================================
     /** The instance's index of a parameter id; -1 without an instance or for an unknown id. */
-    VstInt32 mapParameterIndex (uint32_t parameterId);
+    VstInt32 mapParameterIndex (uint32_t parameterId) override;
 
     /** The display text of a parameter at a normalised value (KX::formatParameterValueText),
         at most 8 bytes with the terminator, "<out-of-range>" cut to them for a value outside
@@ -228,14 +234,14 @@ public:
 
     /** The host's musical position and tempo: 0 when the host answered time information and
         both were filled, 1 otherwise (outputs untouched). */
-    int32_t getPositionAndTempo (double& position, double& tempo);
+    int32_t getPositionAndTempo (double& position, double& tempo) override;
 
     /** The host answered canDo ("sendVstTimeInfo") with 1. */
-    bool hostSendsTimeInfo();
+    bool hostSendsTimeInfo() override;
 
-    int32_t getNumInputs() const noexcept { return mNumInputs; }
-    int32_t getNumOutputs() const noexcept { return mNumOutputs; }
-    IQRAPlugIn* getPlugIn() const noexcept { return mPlugIn; }
+    int32_t getNumInputs() const noexcept override { return mNumInputs; }
+    int32_t getNumOutputs() const noexcept override { return mNumOutputs; }
+    IQRAPlugIn* getPlugIn() const noexcept override { return mPlugIn; }
 
     /** Whether the watchdog has asked the next processReplacing for a reset. */
     bool isResetRequested() const noexcept { return mResetRequested.load(); }
@@ -252,7 +258,7 @@ public:
         thread, which goes on until the record holds the latest latency asked for. Outside a host
         call (see Threads) the change is only noted: the next host call compares the instance's
         latency with the record and tells the host. */
-    void announceLatency (uint32_t latencySamples);
+    void announceLatency (uint32_t latencySamples) override;
 
     /** IKXEditorAdapter, any thread: noted only; the end of the next outermost host call (the
         editor's own idle call, when it runs in one) publishes the instance's values and tells

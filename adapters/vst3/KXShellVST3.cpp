@@ -428,6 +428,12 @@ tresult PLUGIN_API KXShellVST3::setProcessing (TBool state)
     return kResultOk;
 }
 
+int32_t KXShellVST3::getMainBusChannelCount (bool input)
+{
+    BusInfo info {};
+    return getBusInfo (kAudio, input ? kInput : kOutput, 0, info) == kResultOk ? info.channelCount : 0;
+}
+
 uint32 PLUGIN_API KXShellVST3::getLatencySamples()
 {
     return mPlugIn != nullptr ? mPlugIn->getLatencySamples() : 0;

@@ -6,7 +6,7 @@
 #include "core/model/KXShellPlugInProcessingHost.h"
 #include "platform/vst3/KXRunLoopCalls.h"
 #include "platform/vst3/SingleComponentEffect.h"
-#include "shell/view/IKXEditorAdapter.h"
+#include "shell/editors/vst3/IKXVST3EditorAdapter.h"
 
 #include "pluginterfaces/vst/ivstchannelcontextinfo.h"
 
@@ -67,7 +67,7 @@ class KXShellVST3InstanceParameterController;
 */
 class KXShellVST3 : public Steinberg::Vst::SingleComponentEffect,
                     public Steinberg::Vst::ChannelContext::IInfoListener,
-                    public IKXEditorAdapter
+                    public IKXVST3EditorAdapter
 {
 public:
     using tresult = Steinberg::tresult;
@@ -156,7 +156,7 @@ public:
 
     /** A plain value made by the plug-in side: applied to the instance, stored in the SDK
         parameter and sent to the host as a performed edit. */
-    void performParameterEdit (uint32_t parameterId, double plainValue);
+    void performParameterEdit (uint32_t parameterId, double plainValue) override;
 
     /** The instance's index of a four-character id, else the id itself when it is below the
         parameter count, else -1. */
@@ -183,16 +183,23 @@ public:
 
     /** Tells the host (restartComponent, latency flag) when the instance's latency differs
         from the last one reported this way. Any thread. */
-    void reportLatencyIfChanged();
+    void reportLatencyIfChanged() override;
 
     /** Whether initialize found a host run loop that restarts are delivered through. */
     bool usesHostRunLoop() const { return mHostCalls != nullptr; }
 
     /** The SDK base's edit calls with an already mapped index. */
-    tresult beginEditMapped (int32_t index);
+    tresult beginEditMapped (int32_t index) override;
+
+    //==============================================================================
+    // IKXVST3EditorAdapter (what the editor reaches the effect through)
+    Steinberg::Vst::EditController* getEditController() override { return this; }
+    Steinberg::Vst::IComponentHandler* getHostHandler() override { return getComponentHandler(); }
+    int32_t getMainBusChannelCount (bool input) override;
+    tresult endParameterEdit (uint32_t parameterId) override { return endEdit (parameterId); }
 
     /** The current instance (null before initialize). */
-    IQRAPlugIn* getPlugIn() const { return mPlugIn; }
+    IQRAPlugIn* getPlugIn() const override { return mPlugIn; }
 
     /** Index of the current type in the VST3 type group; -1 before the first instantiation. */
     int32_t getTypeIndex() const { return mTypeIndex; }
@@ -203,10 +210,10 @@ public:
     uint32_t getChannelIndex() const { return mChannelIndex; }
 
     /** The sample rate of the processing set-up (0 before one). */
-    double getSampleRate() const { return mSampleRate.load(); }
+    double getSampleRate() const override { return mSampleRate.load(); }
 
     /** The latest host tempo (120 until a process context brings one). */
-    double getTempo() const { return mTempo->load (std::memory_order_relaxed); }
+    double getTempo() const override { return mTempo->load (std::memory_order_relaxed); }
 
     //==============================================================================
     /** @name Processing watchdog */

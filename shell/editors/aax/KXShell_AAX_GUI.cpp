@@ -1,6 +1,6 @@
 #include "shell/editors/aax/KXShell_AAX_GUI.h"
 
-#include "adapters/aax/KXShell_EffectParameters.h"
+#include "shell/editors/aax/IKXAAXEditorAdapter.h"
 #include "core/model/IQRAPlugIn.h"
 #include "platform/aax/AAX_IController.h"
 #include "platform/aax/AAX_IEffectParameters.h"
@@ -53,9 +53,9 @@ void* KXShell_AAX_GUI::Create()
     return static_cast<AAX_IEffectGUI*> (new KXShell_AAX_GUI());
 }
 
-KXShell_EffectParameters* KXShell_AAX_GUI::getShellParameters() const
+IKXAAXEditorAdapter* KXShell_AAX_GUI::getShellParameters() const
 {
-    return dynamic_cast<KXShell_EffectParameters*> (GetEffectParameters());
+    return dynamic_cast<IKXAAXEditorAdapter*> (GetEffectParameters());
 }
 
 KXShell_AAX_GUI::IdText KXShell_AAX_GUI::toIdText (uint32_t code)

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-class KXShell_EffectParameters;
+class IKXAAXEditorAdapter;
 
 /**
     The AAX build's editor object: the host drives it through AAX_IEffectGUI, the shared editor
@@ -81,7 +81,7 @@ protected:
     void DeleteViewContainer() override;
 
 private:
-    KXShell_EffectParameters* getShellParameters() const;
+    IKXAAXEditorAdapter* getShellParameters() const;
 
     /** Runs fn on this object as the message thread: at once when this thread is it, else
         posted. Through the guard: once the destructor began, fn never reaches the object, and

@@ -1,6 +1,6 @@
 #include "shell/editors/vst2/KXShellVSTEffectEditor.h"
 
-#include "adapters/vst2/KXShellVSTEffectBase.h"
+#include "shell/editors/vst2/IKXVST2EditorAdapter.h"
 #include "core/messaging/KXMessageThread.h"
 #include "shell/editors/KXEditorThreadCalls.h"
 #include "shell/editors/KXEmbeddedWindow.h"
@@ -24,8 +24,8 @@ short toShort (int value)
 constexpr int kDestroyWaitMs = 10000;
 } // namespace
 
-KXShellVSTEffectEditor::KXShellVSTEffectEditor (KXShellVSTEffectBase* effect)
-    : AEffEditor (effect), mEffect (effect), mGUI (std::make_unique<KXShell_VST_GUI> (this, effect))
+KXShellVSTEffectEditor::KXShellVSTEffectEditor (IKXVST2EditorAdapter* effect)
+    : AEffEditor (effect->getEditedEffect()), mEffect (effect), mGUI (std::make_unique<KXShell_VST_GUI> (this, effect))
 {
 }
 

@@ -9,7 +9,7 @@
 
 class KXShell_VST_GUI;
 class KXShell_ViewComponent;
-class KXShellVSTEffectBase;
+class IKXVST2EditorAdapter;
 
 /**
     The VST2 build's editor: the host opens it in an X11 window of its own (effEditOpen), asks
@@ -36,7 +36,7 @@ public:
     /** How long open waits for our thread to stand aside. */
     static constexpr int kTakeOverWaitMs = 1000;
 
-    explicit KXShellVSTEffectEditor (KXShellVSTEffectBase* effect);
+    explicit KXShellVSTEffectEditor (IKXVST2EditorAdapter* effect);
     ~KXShellVSTEffectEditor() override;
 
     bool getRect (ERect** rect) override;
@@ -65,7 +65,7 @@ private:
     bool takeOffDesktop();
     void stopDriving();
 
-    KXShellVSTEffectBase* mEffect;
+    IKXVST2EditorAdapter* mEffect;
     std::unique_ptr<KXShell_VST_GUI> mGUI;
     std::unique_ptr<KXShell_ViewComponent> mView;
     ERect mRect {};

@@ -1,14 +1,14 @@
 #include "shell/editors/vst2/KXShell_VST_GUI.h"
 
-#include "adapters/vst2/KXShellVSTEffectBase.h"
 #include "core/model/IQRAPlugIn.h"
+#include "shell/editors/vst2/IKXVST2EditorAdapter.h"
 #include "shell/editors/vst2/KXShellVSTEffectEditor.h"
 #include "shell/view/KXSharedTooltipWindow.h"
 #include "shell/view/KXShell_ViewComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-KXShell_VST_GUI::KXShell_VST_GUI (KXShellVSTEffectEditor* editor, KXShellVSTEffectBase* effect)
+KXShell_VST_GUI::KXShell_VST_GUI (KXShellVSTEffectEditor* editor, IKXVST2EditorAdapter* effect)
     : mEditor (editor), mEffect (effect)
 {
     setEditorAdapter (effect);
@@ -47,7 +47,7 @@ void KXShell_VST_GUI::setTooltipsEnabled (bool enabled)
 double KXShell_VST_GUI::getSampleRate()
 {
     auto* effect = mEffect.load();
-    return effect != nullptr ? static_cast<double> (effect->getSampleRate()) : 44100.0;
+    return effect != nullptr ? effect->getHostSampleRate() : 44100.0;
 }
 
 double KXShell_VST_GUI::getTempo()

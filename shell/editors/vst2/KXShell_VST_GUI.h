@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-class KXShellVSTEffectBase;
+class IKXVST2EditorAdapter;
 class KXShellVSTEffectEditor;
 
 /**
@@ -18,7 +18,7 @@ class KXShellVSTEffectEditor;
 class KXShell_VST_GUI : public KXShell_GUI
 {
 public:
-    KXShell_VST_GUI (KXShellVSTEffectEditor* editor, KXShellVSTEffectBase* effect);
+    KXShell_VST_GUI (KXShellVSTEffectEditor* editor, IKXVST2EditorAdapter* effect);
     ~KXShell_VST_GUI() override;
 
     void detach()
@@ -45,5 +45,5 @@ public:
 
 private:
     std::atomic<KXShellVSTEffectEditor*> mEditor;
-    std::atomic<KXShellVSTEffectBase*> mEffect;
+    std::atomic<IKXVST2EditorAdapter*> mEffect;
 };

@@ -1,6 +1,5 @@
 #include "shell/editors/vst3/KXVST3Editor.h"
 
-#include "adapters/vst3/KXShellVST3.h"
 #include "core/messaging/KXPortableMessage.h"
 #include "core/messaging/KXPortableMessageDispatcher.h"
 #include "core/model/KXPostedWorkGuard.h"
@@ -102,10 +101,10 @@ private:
 };
 
 //==============================================================================
-KXVST3Editor::KXVST3Editor (KXShellVST3* adapter)
-    : EditorView (adapter, nullptr), mAdapter (adapter)
+KXVST3Editor::KXVST3Editor (IKXVST3EditorAdapter* adapter)
+    : EditorView (adapter->getEditController(), nullptr), mAdapter (adapter)
 {
-    mAdapter->addRef();
+    mAdapter->getEditController()->addRef();
     setEditorAdapter (adapter);
     acquireSharedTooltipWindow();
     ++gLiveEditors;
@@ -129,7 +128,7 @@ KXVST3Editor::~KXVST3Editor()
         --gLiveEditors;
         // At exit() after our statics the effect must not die now: its release knows
         // (KXLibraryPin::isExiting).
-        mAdapter->release();
+        mAdapter->getEditController()->release();
         return;
     }
     // A host that releases the view without removing it first.
@@ -144,7 +143,7 @@ KXVST3Editor::~KXVST3Editor()
     if (mHoldsTooltipUse.exchange (false))
         releaseSharedTooltipWindow();
     mContentWrapper.reset();
-    mAdapter->release();
+    mAdapter->getEditController()->release();
     --gLiveEditors;
 }
 
@@ -534,21 +533,19 @@ double KXVST3Editor::getTempo()
 
 int KXVST3Editor::getNumInputChannels()
 {
-    Vst::BusInfo info {};
-    return mAdapter->getBusInfo (Vst::kAudio, Vst::kInput, 0, info) == kResultOk ? info.channelCount : 0;
+    return mAdapter->getMainBusChannelCount (true);
 }
 
 int KXVST3Editor::getNumOutputChannels()
 {
-    Vst::BusInfo info {};
-    return mAdapter->getBusInfo (Vst::kAudio, Vst::kOutput, 0, info) == kResultOk ? info.channelCount : 0;
+    return mAdapter->getMainBusChannelCount (false);
 }
 
 bool KXVST3Editor::handleParameterMouseDown (uint32_t parameterId, const juce::MouseEvent& event)
 {
     if (! event.mods.isRightButtonDown())
         return false;
-    auto* handler = mAdapter->getComponentHandler();
+    auto* handler = mAdapter->getHostHandler();
     if (handler == nullptr)
         return false;
     FUnknownPtr<Vst::IComponentHandler3> handler3 (handler);
@@ -589,5 +586,5 @@ void KXVST3Editor::beginEdit (uint32_t parameterId)
 
 void KXVST3Editor::endEdit (uint32_t parameterId)
 {
-    mAdapter->endEdit (parameterId);
+    mAdapter->endParameterEdit (parameterId);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/editors/vst3/IKXVST3EditorAdapter.h"
 #include "shell/view/KXShell_GUI.h"
 
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
@@ -13,7 +14,6 @@
 #include <functional>
 #include <memory>
 
-class KXShellVST3;
 
 /**
     The editor view the VST3 build hands to its host: a JUCE component embedded as a child of
@@ -50,7 +50,7 @@ public:
     /** How often a size request waits for the host's UI thread to drive JUCE again. */
     static constexpr int kResizeRetryMs = 50;
 
-    explicit KXVST3Editor (KXShellVST3* adapter);
+    explicit KXVST3Editor (IKXVST3EditorAdapter* adapter);
     ~KXVST3Editor() override;
 
     //==============================================================================
@@ -165,7 +165,7 @@ private:
     // answers it.
     std::atomic<int> mAgreedWidth { 0 };
     std::atomic<int> mAgreedHeight { 0 };
-    KXShellVST3* mAdapter;
+    IKXVST3EditorAdapter* mAdapter;
     std::unique_ptr<ContentWrapperComponent> mContentWrapper;
     Steinberg::IPtr<Steinberg::Linux::IRunLoop> mRunLoop;
     std::atomic<uint64_t> mEmbeddedWindow { 0 };
