@@ -129,7 +129,6 @@ protected:
 };
 
 const KXUpdateCheckSystemFacts kFacts { "Linux", "SE", "sv", "sv-SE", "studio-pc", "alma", 8, 2400, 16384 };
-} // namespace
 
 //==============================================================================
 TEST (UpdateCheckRequest, FieldsInOrderWithTheirValues)
@@ -624,3 +623,4 @@ TEST_F (UpdateCheckThreads, AWorkerThatIgnoresTheStopIsLeftBehindAndItsLateResul
             EXPECT_EQ (log.take(), "");
         }
 }
+} // namespace
