@@ -43,6 +43,8 @@ function(kx_add_juce_library name)
     target_compile_definitions(${name} PUBLIC JUCE_PLUGINHOST_VST3=0 JUCE_PLUGINHOST_VST=0)
   endif()
   target_compile_options(${name} PRIVATE -w)
+  # JUCE's own code: KX_WERROR leaves it alone.
+  set_target_properties(${name} PROPERTIES KX_THIRD_PARTY TRUE)
   # Each JUCE module is one translation unit already, and modules are not made to share one.
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   # A plug-in's JUCE installs no X error handler (that is the host's), so any X error on our

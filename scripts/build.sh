@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds one configuration: every target, or only the targets named.
 #   scripts/build.sh [release|asan|tsan] [target...]   (default release, every target)
+#   KX_WERROR=ON|OFF: fail on a warning in our own code, or not (unset: as configured before)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,6 +22,9 @@ case "$config" in
                                  -DKX_BUILD_HOST_SOAK=ON -DCMAKE_UNITY_BUILD=ON) ;;
   *) echo "unknown configuration: $config" >&2; exit 2 ;;
 esac
+# KX_WERROR=ON makes any warning in our own code fail the build (scripts/test.sh sets it). Unset,
+# the folder keeps what it was configured with.
+[ -z "${KX_WERROR:-}" ] || args+=(-DKX_WERROR="$KX_WERROR")
 
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/kx-ccache}
 # Let clones in other folders (CI) share the cache, debug builds included.

@@ -11,6 +11,8 @@ bash scripts/setup.sh
 
 # The editors of plug-ins the host tests load must not ask the update service on the internet.
 export KX_NO_UPDATE_CHECK=1
+# A new warning in our own code fails the run (JUCE's never count).
+export KX_WERROR=ON
 
 jobs=$(nproc)
 run_ctest() {

@@ -113,7 +113,7 @@ bool copyRecord (const AAX_SPlugInChunk& chunk, KXAllStateRecord& record)
 
 void logShortRecord (const char* what, const AAX_SPlugInChunk& chunk)
 {
-    logMessage (1, "Error: %s: 'All ' chunk of %zu bytes is shorter than its %zu-byte record; nothing taken",
+    logMessage (1, "Error: %s: 'All ' chunk of %zu bytes is shorter than its %zu-byte record; nothing taken\n",
                 what, chunk.GetDataSize(), kAAXAllStateRecordSize);
 }
 } // namespace
@@ -333,7 +333,7 @@ AAX_Result importControlsChunk (const AAX_SPlugInChunk& chunk, const KXAAXParame
     AAX_CChunkDataParser parser;
     if (! parser.LoadChunk (&chunk) || parser.GetSize() == 0)
     {
-        logMessage (1, "Error: importControlsChunk: 'elck' chunk of %zu bytes holds no readable entries",
+        logMessage (1, "Error: importControlsChunk: 'elck' chunk of %zu bytes holds no readable entries\n",
                     chunk.GetDataSize());
         return kAAXLegacyChunkRefused;
     }

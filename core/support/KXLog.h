@@ -6,6 +6,8 @@
 
     One printf-style entry per call, appended to "QRAConsole3d.log". Every entry is prefixed with
     the local time ("%Y-%m-%d %H:%M:%S" then ".%06d: " microseconds) unless raw output is on.
+    The log adds no line end: a caller ends its text with "\n", or the next entry (perhaps the
+    next load's) runs on in the same line; only a raw block builds one line from several calls.
     An entry is written only when its level is at most the verbosity (1): level 1 is for errors,
     3 for packet dumps, 4 for traces. A level that does not pass costs one comparison, so traces on
     the audio thread are free.

@@ -102,7 +102,10 @@ juce::File moveAside (const juce::File& file)
     const std::string from = file.getFullPathName().toStdString();
     for (int n = 1; n <= 9; ++n)
     {
-        const std::string to = from + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string (n));
+        // Appended piece by piece: g++ 12 sees a false overlap in "-" + std::to_string (n).
+        std::string to = from + ".damaged";
+        if (n > 1)
+            to.append ("-").append (std::to_string (n));
         int result = ::renameat2 (AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
         if (result != 0 && (errno == EINVAL || errno == ENOSYS))
         {

@@ -103,7 +103,7 @@ void KXTransferFunctionWidget::renderCurves (juce::Image& image, float scale)
     g.addTransform (juce::AffineTransform::scale (scale));
     if (mBandCount > 1)
         for (int b = 0; b < mBandCount; ++b)
-            if (isSelected (b) && ! (mMaskSlotBound && isHidden (b)))
+            if (isBandSelected (b) && ! (mMaskSlotBound && isHidden (b)))
             {
                 KXGraphicsDrawingTarget target (g);
                 target.setFillUnderStroke (mFillUnderCurves);
@@ -127,7 +127,7 @@ void KXTransferFunctionWidget::drawBandHandle (juce::Graphics& g, int b)
     const auto& band = mBands[(size_t) b];
     const float s = mHandleScale;
     auto c = colourOf (band);
-    if (! isSelected (b))
+    if (! isBandSelected (b))
         c = c.darker (0.4f);
 
     auto ring = [&] (int x, int y, float r) {
@@ -139,7 +139,7 @@ void KXTransferFunctionWidget::drawBandHandle (juce::Graphics& g, int b)
     };
     ring (band.handleX, band.handleY, 6.0f * s);
     const auto kind = band.settings().mKind;
-    if (isSelected (b) && kind != kEqLowPass && kind != kEqHighPass)
+    if (isBandSelected (b) && kind != kEqLowPass && kind != kEqHighPass)
     {
         ring (band.upperX, band.upperY, 3.0f * s);
         ring (band.lowerX, band.lowerY, 3.0f * s);

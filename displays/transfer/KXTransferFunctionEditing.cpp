@@ -24,13 +24,13 @@ bool KXTransferFunctionWidget::hitTestBand (const juce::MouseEvent& e, int b)
     {
         mDragBand = b;
         mDragMode = 0;
-        if (! isSelected (b) && ! gainKey (e.mods))
+        if (! isBandSelected (b) && ! gainKey (e.mods))
             mSelectionMask = 0;
         mSelectionMask |= 1u << b;
         mDragging = true;
         return true;
     }
-    if (! isSelected (b))
+    if (! isBandSelected (b))
         return false;
     if ((int) distance (p, band.upperX, band.upperY) < 7.0 * s)
     {
@@ -79,7 +79,7 @@ void KXTransferFunctionWidget::mouseDown (const juce::MouseEvent& e)
 
     bool hit = false;
     for (int u = 0; u < mBandCount && ! hit; ++u)
-        if (isSelected (u))
+        if (isBandSelected (u))
         {
             hit = hitTestBand (e, u);
             break;
@@ -193,7 +193,7 @@ void KXTransferFunctionWidget::mouseDown (const juce::MouseEvent& e)
                         beginParameterGesture (5 * b);
                     else
                         for (int u = 0; u < mBandCount; ++u)
-                            if (isSelected (u))
+                            if (isBandSelected (u))
                                 for (int k : { 0, 1, 2 })
                                     beginParameterGesture (5 * u + k);
                 }
@@ -226,7 +226,7 @@ void KXTransferFunctionWidget::mouseDrag (const juce::MouseEvent& e)
         for (int u = 0; u < mBandCount; ++u)
         {
             const auto& band = mBands[(size_t) u];
-            const bool keep = gainKey (m) && isSelected (u);
+            const bool keep = gainKey (m) && isBandSelected (u);
             const bool inside = mRubber.contains (band.handleX, band.handleY) && ! (mMaskSlotBound && isHidden (u));
             if (keep || inside)
                 mask |= 1u << u;
@@ -265,7 +265,7 @@ void KXTransferFunctionWidget::mouseDrag (const juce::MouseEvent& e)
         {
             mStartWidth[(size_t) u] = mCurrentWidth[(size_t) u] = mBands[(size_t) u].settings().mWidth;
             mStartHandles[(size_t) u] = { mBands[(size_t) u].handleX, mBands[(size_t) u].handleY };
-            if (isSelected (u) && mDragMode == 0)
+            if (isBandSelected (u) && mDragMode == 0)
             {
                 if (w)
                     beginParameterGesture (5 * u + 3);
@@ -282,7 +282,7 @@ void KXTransferFunctionWidget::mouseDrag (const juce::MouseEvent& e)
     {
         for (int u = 0; u < mBandCount; ++u)
         {
-            if (! isSelected (u))
+            if (! isBandSelected (u))
                 continue;
             const auto su = (size_t) u;
             if (! mWidthDrag)
@@ -344,19 +344,19 @@ void KXTransferFunctionWidget::mouseUp (const juce::MouseEvent& e)
         if (mDragMode == 0 && ! mKernelMode)
         {
             for (int u = 0; u < mBandCount; ++u)
-                if (isSelected (u))
+                if (isBandSelected (u))
                 {
                     send (5 * u + 1, mDragGainDb[(size_t) u]);
                     send (5 * u + 3, mCurrentWidth[(size_t) u]);
                     send (5 * u + 4, mStartKind[(size_t) u]);
                 }
             for (int u = 0; u < mBandCount; ++u)
-                if (isSelected (u))
+                if (isBandSelected (u))
                     for (int k : { 2, 1, 0 })
                         endParameterGesture (5 * u + k);
             if (mWidthDrag)
                 for (int u = 0; u < mBandCount; ++u)
-                    if (isSelected (u))
+                    if (isBandSelected (u))
                         endParameterGesture (5 * u + 3);
         }
         else if (mDragMode == 0)
@@ -415,7 +415,7 @@ void KXTransferFunctionWidget::mouseWheelMove (const juce::MouseEvent& e, const 
     const auto& m = e.mods;
     for (int u = 0; u < mBandCount; ++u)
     {
-        if (! isSelected (u))
+        if (! isBandSelected (u))
             continue;
         int slot = -1;
         double value = 0.0;

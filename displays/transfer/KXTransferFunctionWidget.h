@@ -138,7 +138,7 @@ private:
     int slotCount() const { return 5 * mBandCount + 6; }
     bool validSlot (int slot) const { return slot >= 0 && slot < slotCount(); }
     bool isSlotBound (int slot) const;
-    bool isSelected (int b) const { return ((mSelectionMask >> b) & 1u) != 0; }
+    bool isBandSelected (int b) const { return ((mSelectionMask >> b) & 1u) != 0; }
     bool isHidden (int b) const { return b < 32 && ((mHiddenMask >> b) & 1u) != 0; }
     void requestRefresh();
     void markCurvesDirty();

@@ -21,7 +21,6 @@
   #pragma clang attribute push (__attribute__ ((target ("avx2,fma"))), apply_to = function)
   #pragma clang fp contract (off)
  #else
-  #pragma GCC diagnostic ignored "-Wpsabi"
   #pragma GCC push_options
   #pragma GCC target("avx2,fma")
   #pragma GCC optimize("fp-contract=off")

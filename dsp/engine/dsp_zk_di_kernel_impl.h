@@ -988,15 +988,19 @@ namespace
                 dry[ch][i] = 0.0f;
         }
 
-        // The dry group at sample i (a multiple of 8), kept in the dry copy.
-        auto dryLanes = [&] (int ch, int i) noexcept
+        // The dry group at sample i (a multiple of 8), kept in the dry copy. Handed back through
+        // a reference: the compiler may split a lambda into a function of its own, and a vector
+        // returned by value would then cross it in registers that depend on the instruction set.
+        auto dryLanes = [&] (int ch, int i, v8f& lanes) noexcept
         {
             if (i >= whole)
-                return load8 (dry[ch] + i);
+            {
+                lanes = load8 (dry[ch] + i);
+                return;
+            }
 
-            const v8f v = load8 (d[ch] + i);
-            store8 (dry[ch] + i, v);
-            return v;
+            lanes = load8 (d[ch] + i);
+            store8 (dry[ch] + i, lanes);
         };
 
         // Drive, with its ramp towards a new target, and the gain each sample is divided by
@@ -1009,7 +1013,9 @@ namespace
             for (int ch = 0; ch < N; ++ch)
                 for (int i = 0; i < padded; i += kLanes)
                 {
-                    const v8f driven = dryLanes (ch, i) * splat (driveTarget);
+                    v8f dryGroup;
+                    dryLanes (ch, i, dryGroup);
+                    const v8f driven = dryGroup * splat (driveTarget);
                     store8 (x[ch] + i, driven);
                     store8 (preOut[ch] + i, driven);
                 }
@@ -1055,7 +1061,9 @@ namespace
             for (int ch = 0; ch < N; ++ch)
                 for (int i = 0; i < padded; i += kLanes)
                 {
-                    const v8f driven = dryLanes (ch, i) * load8 (gains + i);
+                    v8f dryGroup;
+                    dryLanes (ch, i, dryGroup);
+                    const v8f driven = dryGroup * load8 (gains + i);
                     store8 (x[ch] + i, driven);
                     store8 (preOut[ch] + i, driven);
                 }
@@ -1156,15 +1164,20 @@ namespace
         for (int j = 0; j < stageCount; ++j)
             passList[j] = &passes[j];
 
-        if (postBeside)
+        // The lists hold stageCount entries; the compressor reads the first whatever the count,
+        // so it only runs with one (the post filter runs beside it only then, too).
+        if (stageCount > 0)
         {
-            runCompressor<N> (stageCount, stageList, settingList, passList, detectors, y, outs, count, post);
-            post.finish();
-        }
-        else if (stageCount > 0)
-        {
-            NoSideWork none;
-            runCompressor<N> (stageCount, stageList, settingList, passList, detectors, y, outs, count, none);
+            if (postBeside)
+            {
+                runCompressor<N> (stageCount, stageList, settingList, passList, detectors, y, outs, count, post);
+                post.finish();
+            }
+            else
+            {
+                NoSideWork none;
+                runCompressor<N> (stageCount, stageList, settingList, passList, detectors, y, outs, count, none);
+            }
         }
 
         T::PeakMeter* meters[2 * N];

@@ -52,7 +52,7 @@ int filterEmbeddedWindowErrors (Display*, xError* error, XExtCodes*, int* result
     const bool aboutEmbeddedWindow = (error->errorCode == BadWindow || error->errorCode == BadDrawable)
                                      && KXEmbeddedWindow::isNotedWindow (error->resourceID);
     if (! aboutEmbeddedWindow)
-        logMessage (1, "X error %d (request %d) on the editor's connection ignored", static_cast<int> (error->errorCode),
+        logMessage (1, "X error %d (request %d) on the editor's connection ignored\n", static_cast<int> (error->errorCode),
                     static_cast<int> (error->majorCode));
     return True;
 }

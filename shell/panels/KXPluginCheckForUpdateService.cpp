@@ -111,14 +111,14 @@ std::optional<KXUpdateCheckAnswer> KXPluginCheckForUpdateService::ask (const KXU
     if (! result.succeeded())
     {
         if (result.failure != KXFormPostResult::Failure::kCancelled)
-            logMessage (1, "Error: the update check failed: %s", result.error.c_str());
+            logMessage (1, "Error: the update check failed: %s\n", result.error.c_str());
         return std::nullopt;
     }
     if (printAnswer)
         std::printf ("%s\n", printableUpdateText (result.body).c_str());
     auto answer = parseUpdateCheckAnswer (result.body);
     if (! answer)
-        logMessage (1, "Error: the update check's answer is not a JSON object");
+        logMessage (1, "Error: the update check's answer is not a JSON object\n");
     return answer;
 }
 
@@ -141,7 +141,7 @@ void KXPluginCheckForUpdateService::deliverResult()
         std::string text;
         if (readRegularFile (file.getFullPathName().toStdString(), kMaxUpdateAnswerBytes, text) && ! text.empty()
             && ! applyUpdateCheckOverride (mAnswer, text))
-            logMessage (1, "Error: %s is not a JSON object; ignored", file.getFullPathName().toRawUTF8());
+            logMessage (1, "Error: %s is not a JSON object; ignored\n", file.getFullPathName().toRawUTF8());
     }
     mClient->updateCheckFinished (*this);
 }

@@ -18,7 +18,7 @@ constexpr int kLogoGap = 8;
 
 juce::String KXPluginLogoView_About::getBuildDate() { return __DATE__; }
 
-KXPluginLogoView_About::KXPluginLogoView_About (KXPluginLogoView& logoView) : mLogoView (logoView)
+KXPluginLogoView_About::KXPluginLogoView_About (KXPluginLogoView& logoView)
 {
     setSize (logoView.getContentWidth(), logoView.getContentHeight());
     mViewport.setBounds (0, 0, KXPluginLogoView::kWidth - 8, getHeight());

@@ -24,7 +24,6 @@ public:
     static juce::String getBuildDate();
 
 private:
-    KXPluginLogoView& mLogoView;
     std::vector<std::unique_ptr<juce::Component>> mWidgets;
     juce::Viewport mViewport;
     juce::Component mContent;

@@ -41,6 +41,7 @@ public:
     void apply();
     void cancel();
 
+    using juce::Component::keyPressed; // the component's own overload stays visible beside the listener's
     bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
     void textEditorTextChanged (juce::TextEditor&) override;
     void parentHierarchyChanged() override;

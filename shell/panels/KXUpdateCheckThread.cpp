@@ -34,7 +34,7 @@ KXUpdateCheckThread::KXUpdateCheckThread (Request request, AnswerHandler onAnswe
     }
     catch (const std::system_error& e)
     {
-        logMessage (1, "Error: the update check's thread could not start: %s", e.what());
+        logMessage (1, "Error: the update check's thread could not start: %s\n", e.what());
         std::lock_guard<std::mutex> lock (mShared->mutex);
         mShared->finished = true;
     }
@@ -57,7 +57,7 @@ KXUpdateCheckThread::~KXUpdateCheckThread()
     // It runs code of this library until it ends, and a host unloads the library soon after the
     // last release.
     KX::KXLibraryPin::keepThisLibraryLoaded();
-    logMessage (1, "Error: the update check's worker did not stop within %d ms; it is left to end on its own", mStopWaitMs);
+    logMessage (1, "Error: the update check's worker did not stop within %d ms; it is left to end on its own\n", mStopWaitMs);
 }
 
 bool KXUpdateCheckThread::waitUntilFinished (int timeoutMs)

@@ -300,7 +300,7 @@ void KXShellPlugInViewHeader::attachPresetLibrary()
     {
         // Thrown by the original design; here it would cross the host's call, so the preset
         // side simply stays off.
-        logMessage (1, "Error: Unimplemented Support for Presets that are not Generic");
+        logMessage (1, "Error: Unimplemented Support for Presets that are not Generic\n");
         mCommandMenu.setEnabled (false);
         mPresetReadout.setEnabled (false);
         return;
@@ -320,7 +320,7 @@ void KXShellPlugInViewHeader::attachPresetLibrary()
     }
     catch (const std::exception& e)
     {
-        logMessage (1, "Error: the preset library could not be opened: %s", e.what());
+        logMessage (1, "Error: the preset library could not be opened: %s\n", e.what());
         mPresetManager.reset();
         mPresetFilter.reset();
     }

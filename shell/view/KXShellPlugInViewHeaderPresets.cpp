@@ -321,7 +321,7 @@ void KXShellPlugInViewHeader::savePresetAs (const juce::String& name, uint32_t f
     const auto fileName = name.toStdString();
     if (! isSafePathComponent (fileName))
     {
-        logMessage (1, "Error: \"%s\" cannot name a preset file", fileName.c_str());
+        logMessage (1, "Error: \"%s\" cannot name a preset file\n", fileName.c_str());
         return;
     }
     KXGenericPreset preset;
@@ -388,7 +388,7 @@ void KXShellPlugInViewHeader::deleteCategory()
                      const uint32_t factoryFolders = mPresetManager->getNumFolders (1);
                      if (located.mIdHigh < factoryFolders)
                      {
-                         logMessage (1, "Error: only a user category can be deleted");
+                         logMessage (1, "Error: only a user category can be deleted\n");
                          return;
                      }
                      mPresetManager->deleteFolder (0x20000u | ((located.mIdHigh - factoryFolders) & 0xffffu));

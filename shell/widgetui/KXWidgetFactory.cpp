@@ -242,7 +242,7 @@ Made create (const KXWidgetDescriptor* d)
     const auto* entry = findEntry (d->type);
     if (entry == nullptr || entry->make == nullptr)
     {
-        logMessage (1, "Error: no widget of type %u is part of this build; control '%s' is left out",
+        logMessage (1, "Error: no widget of type %u is part of this build; control '%s' is left out\n",
                     d->type, fourCharCodeToString (d->id).c_str());
         return {};
     }

@@ -74,6 +74,8 @@ void countAllocation() noexcept
         counters->allocations.fetch_add (1, std::memory_order_relaxed);
 }
 
+// Under ThreadSanitizer lock calls are not counted (its runtime owns them).
+#if KX_RT_COUNT_LOCKS
 bool isIgnoredCaller (const void* caller) noexcept
 {
     const auto pc = reinterpret_cast<uintptr_t> (caller);
@@ -94,7 +96,6 @@ Counters* lockCounters (const void* caller) noexcept
     return counters;
 }
 
-#if KX_RT_COUNT_LOCKS
 template <typename Fn>
 Fn nextSymbol (const char* name) noexcept
 {

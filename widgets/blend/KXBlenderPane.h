@@ -40,6 +40,7 @@ public:
         later message); nothing when it is in none. */
     void close();
 
+    using juce::Component::keyPressed; // the component's own overload stays visible beside the listener's
     bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
 
     /** Theme colour number KXTheme::currentColourIndex. */

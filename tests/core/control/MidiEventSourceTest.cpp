@@ -43,7 +43,6 @@ void expectEvents (const Events& actual, const Events& expected, const std::stri
         EXPECT_DOUBLE_EQ (actual[i].second, expected[i].second) << what;
     }
 }
-} // namespace
 
 TEST_F (MidiEventSourceTest, EventTableOfKindsAndModes)
 {
@@ -391,3 +390,4 @@ TEST (MidiEventSourceThreads, DevicesDeliverWhileTheAssignmentChanges)
         t.join();
     EXPECT_TRUE (source.hasReceivedEvent());
 }
+} // namespace

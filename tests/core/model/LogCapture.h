@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -44,6 +45,25 @@ public:
         std::filesystem::remove (mPath);
         KX::resetLogForTesting (mPath.string());
         return text.str();
+    }
+
+    /** Whether text is whole lines, each one entry that opens with its time stamp: an entry
+        written without its line end runs on into the next one's line (or the next load's). */
+    static ::testing::AssertionResult isOneStampedEntryPerLine (const std::string& text)
+    {
+        static const std::regex stamp (R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{6}: )");
+        if (! text.empty() && text.back() != '\n')
+            return ::testing::AssertionFailure() << "the last entry has no line end:\n" << text;
+        std::istringstream lines (text);
+        for (std::string line; std::getline (lines, line);)
+        {
+            std::smatch first;
+            if (! std::regex_search (line, first, stamp, std::regex_constants::match_continuous))
+                return ::testing::AssertionFailure() << "a line without its time stamp: \"" << line << "\"";
+            if (std::regex_search (line.cbegin() + first.length (0), line.cend(), stamp))
+                return ::testing::AssertionFailure() << "two entries on one line: \"" << line << "\"";
+        }
+        return ::testing::AssertionSuccess();
     }
 
 private:

@@ -115,7 +115,6 @@ std::vector<std::pair<uint32_t, double>> entries (const QRAParameterChangeList& 
         result.emplace_back (list.getIndices()[i], list.getValues()[i]);
     return result;
 }
-} // namespace
 
 //==============================================================================
 TEST_F (ParameterValuesFixture, NewObjectState)
@@ -678,8 +677,6 @@ TEST (ParameterValuesThreads, EditorAutomationAndFlushTogether)
 }
 
 //==============================================================================
-namespace
-{
 /** Lets a link manager read and write the values it is attached to. */
 class ValuesAccess : public ILinkParameterAccess
 {
@@ -694,7 +691,6 @@ public:
 private:
     KX::IKXParameterValues& mValues;
 };
-} // namespace
 
 TEST_F (ParameterValuesFixture, LinkedStoresReachTheLinkManagersAndOnlyUserChangesSpread)
 {
@@ -719,3 +715,4 @@ TEST_F (ParameterValuesFixture, LinkedStoresReachTheLinkManagersAndOnlyUserChang
     values.setParameterValue (kGain, 6.0, &changes);
     EXPECT_EQ (values.getParameterValue (kCurve), 3.0) << "the plain setter bypasses the links";
 }
+} // namespace

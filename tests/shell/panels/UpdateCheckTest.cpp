@@ -129,7 +129,6 @@ protected:
 };
 
 const KXUpdateCheckSystemFacts kFacts { "Linux", "SE", "sv", "sv-SE", "studio-pc", "alma", 8, 2400, 16384 };
-} // namespace
 
 //==============================================================================
 TEST (UpdateCheckRequest, FieldsInOrderWithTheirValues)
@@ -295,6 +294,7 @@ TEST_F (UpdateCheckThreads, OneRequestPerProcessAndTheLastClientGetsTheAnswerOnT
 
 TEST_F (UpdateCheckThreads, FailuresAndInvalidAnswersTellNobody)
 {
+    LogCapture log;
     for (auto transport : { std::make_shared<FakeTransport> ("this is not JSON"), std::make_shared<FakeTransport> ("", Failure::kConnect),
                             std::make_shared<FakeTransport> ("{}", Failure::kHttpStatus) })
     {
@@ -316,6 +316,11 @@ TEST_F (UpdateCheckThreads, FailuresAndInvalidAnswersTellNobody)
         EXPECT_EQ (transport->count(), 1u);
         TearDown();
     }
+    // Each failure is one entry of the log, on a line of its own.
+    const auto logged = log.take();
+    EXPECT_NE (logged.find ("Error: the update check's answer is not a JSON object\n"), std::string::npos) << logged;
+    EXPECT_NE (logged.find ("Error: the update check failed: "), std::string::npos) << logged;
+    EXPECT_TRUE (LogCapture::isOneStampedEntryPerLine (logged));
 }
 
 TEST_F (UpdateCheckThreads, AClientGoneBeforeTheAnswerIsNotCalledNorALaterOne)
@@ -599,6 +604,7 @@ TEST_F (UpdateCheckThreads, AWorkerThatIgnoresTheStopIsLeftBehindAndItsLateResul
             EXPECT_EQ (KXPluginCheckForUpdateService::getExisting(), nullptr);
             const auto logged = log.take();
             EXPECT_NE (logged.find ("Error: the update check's worker did not stop within 100 ms"), std::string::npos) << logged;
+            EXPECT_TRUE (LogCapture::isOneStampedEntryPerLine (logged));
 
             // Only the worker holds the transport now; it lets go of it as its last step.
             onMessageThread ([] { KXPluginCheckForUpdateService::setConfig (KXUpdateCheckConfig::fromEnvironment()); });
@@ -617,3 +623,4 @@ TEST_F (UpdateCheckThreads, AWorkerThatIgnoresTheStopIsLeftBehindAndItsLateResul
             EXPECT_EQ (log.take(), "");
         }
 }
+} // namespace

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -357,9 +358,9 @@ namespace
 {
 std::vector<uint8_t> frameOf (const std::vector<uint8_t>& presetStream)
 {
-    std::vector<uint8_t> frame (8, 0);
+    std::vector<uint8_t> frame (8 + presetStream.size(), 0);
     putLE (frame, 4, int32_t (presetStream.size()));
-    frame.insert (frame.end(), presetStream.begin(), presetStream.end());
+    std::copy (presetStream.begin(), presetStream.end(), frame.begin() + 8);
     return frame;
 }
 } // namespace

@@ -57,7 +57,6 @@ std::string changed (const std::string& handler, uint32_t index, double value, b
 {
     return handler + ": changed" + (flag ? " (flag)" : "") + " " + std::to_string (index) + "=" + std::to_string (value);
 }
-} // namespace
 
 TEST_F (PlugInParameters, ChangeKindFollowsBypassAndMajorChanges)
 {
@@ -281,12 +280,9 @@ TEST_F (PlugInParameters, GesturesReachTheHandlersAndOpenOneUndoStep)
 }
 
 //==============================================================================
-namespace
-{
 class PlugInParametersThreads : public PlugInParameters
 {
 };
-} // namespace
 
 TEST_F (PlugInParametersThreads, GroupedInstancesChangingOnTwoThreadsDoNotWaitForEachOther)
 {
@@ -339,3 +335,4 @@ TEST_F (PlugInParametersThreads, GroupedInstancesChangingOnTwoThreadsDoNotWaitFo
     }
     EXPECT_EQ (b.getParameterValue (kGain), c.getParameterValue (kGain));
 }
+} // namespace

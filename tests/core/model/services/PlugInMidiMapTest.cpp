@@ -83,7 +83,6 @@ protected:
 class PlugInMidiMapThreads : public PlugInMidiMap
 {
 };
-} // namespace
 
 TEST_F (PlugInMidiMap, TargetsAreMadeOnceAndOnlyForParameters)
 {
@@ -250,8 +249,6 @@ TEST_F (PlugInMidiMapThreads, EventsForADeletedInstanceDoNothing)
     ASSERT_TRUE (flushMessageThread());
 }
 
-namespace
-{
 /** Holds the parameter lock inside a state load (the instance's restore hook runs under it)
     until a MIDI event for the old map has had time to reach the message thread and wait for
     that lock there. */
@@ -269,7 +266,6 @@ public:
             hook();
     }
 };
-} // namespace
 
 TEST_F (PlugInMidiMapThreads, StateLoadOnAHostThreadDoesNotWaitForAnEventItsLockHolds)
 {
@@ -307,3 +303,4 @@ TEST_F (PlugInMidiMapThreads, StateLoadOnAHostThreadDoesNotWaitForAnEventItsLock
     ASSERT_NE (freq, nullptr);
     EXPECT_NE (freq->getEventSource(), nullptr);
 }
+} // namespace
