@@ -537,19 +537,21 @@ void KXShellVSTEffectBase::setParameterAutomated (VstInt32 index, float value)
 {
     if (! isParameterIndex (index) || ! std::isfinite (value))
         return;
+
+    // Handed over as the host's, the edit would count as the host's own doing, and what the
+    // instance derives from it would never reach the host: it is applied here. Without the
+    // instance lock: the instance calls this with its parameter lock held (an undo step), and the
+    // parameter side takes the two the other way round.
+    IQRAPlugIn* plugIn = mPlugIn;
+    if (plugIn != nullptr)
     {
-        // Handed over as the host's, the edit would count as the host's own doing, and what the
-        // instance derives from it would never reach the host.
-        const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
-        applyHostValues();
-        if (mPlugIn != nullptr)
-            mPlugIn->setParameterValue (index, normalizedToParameterValue (index, value), false);
-        publishInstanceValues();
-        // The host hears what the instance made of it (a stepped value snaps), which is also
-        // what getParameter answers.
-        value = mHostValues.get (index);
-        mHostPicture.note (index, value);
+        plugIn->setParameterValue (index, normalizedToParameterValue (index, value), false);
+        // The host hears what the instance made of it (a stepped value snaps), which is also what
+        // getParameter answers from now on.
+        value = parameterValueToNormalized (index, static_cast<float> (plugIn->getParameterValue (index)));
+        mHostValues.publish (index, value);
     }
+    mHostPicture.note (index, value);
     callHost (audioMasterAutomate, index, 0, nullptr, value);
 }
 

@@ -112,8 +112,9 @@ public:
     float getParameter (VstInt32 index) override;
 
     /** A change the plug-in made itself (its editor, the instance's own edits such as an undo
-        step), never on the audio thread: applied to the instance at once, after what the host
-        handed over before it, then told to the host (audioMasterAutomate). What the instance
+        step), never on the audio thread: applied to the instance at once (without the instance
+        lock: the instance may call it under its parameter lock), then told to the host
+        (audioMasterAutomate) as the value the instance made of it. What the instance
         derives from it (the blend moving Drive and Comp) is the plug-in's own change too, told
         at the end of the host's call. */
     void setParameterAutomated (VstInt32 index, float value) override;

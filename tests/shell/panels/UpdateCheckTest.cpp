@@ -99,6 +99,10 @@ struct Client : IKXPluginCheckForUpdateServiceClient
 class UpdateCheckThreads : public ::testing::Test
 {
 protected:
+    // The override file lives in the home folder the test runs with, which no earlier test of
+    // the run need have made.
+    void SetUp() override { KXPluginCheckForUpdateService::getOverrideFile().getParentDirectory().createDirectory(); }
+
     void TearDown() override
     {
         onMessageThread ([] {
