@@ -99,6 +99,13 @@ struct Client : IKXPluginCheckForUpdateServiceClient
 class UpdateCheckThreads : public ::testing::Test
 {
 protected:
+    // The override file lives in the home folder, which the tests point into a build folder that
+    // a fresh build has not made yet.
+    void SetUp() override
+    {
+        ASSERT_TRUE (KXPluginCheckForUpdateService::getOverrideFile().getParentDirectory().createDirectory().wasOk());
+    }
+
     void TearDown() override
     {
         onMessageThread ([] {
