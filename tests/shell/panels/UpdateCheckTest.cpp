@@ -99,9 +99,12 @@ struct Client : IKXPluginCheckForUpdateServiceClient
 class UpdateCheckThreads : public ::testing::Test
 {
 protected:
-    // The override file lives in the home folder the test runs with, which no earlier test of
-    // the run need have made.
-    void SetUp() override { KXPluginCheckForUpdateService::getOverrideFile().getParentDirectory().createDirectory(); }
+    // The override file lives in the home folder, which the tests point into a build folder that
+    // a fresh build has not made yet.
+    void SetUp() override
+    {
+        ASSERT_TRUE (KXPluginCheckForUpdateService::getOverrideFile().getParentDirectory().createDirectory().wasOk());
+    }
 
     void TearDown() override
     {
