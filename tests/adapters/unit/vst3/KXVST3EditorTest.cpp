@@ -611,6 +611,12 @@ TEST (Vst3Editor, AWholeStateFromTheEditorRestartsTheHostOnceWithTheNewValues)
         }));
         const double expected = plugIn->parameterValueToNormalized (drive, std::string (c.name) == "preset" ? 6.0 : defaultDrive);
         ASSERT_NE (f.effect->getParamNormalized (static_cast<ParamID> (drive)), expected);
+        // The set-up changed values by itself too: whatever it restarts comes before the count.
+        const size_t afterSetUp = f.handler->restarts().size();
+        (void) eventually ([&] { return f.handler->restarts().size() > afterSetUp; }, std::chrono::seconds (1));
+        EXPECT_TRUE (f.host->call ([] {}));
+        ASSERT_TRUE (KXTest::flushMessageThread());
+        EXPECT_TRUE (f.host->call ([] {}));
 
         std::vector<double> readAtRestart;
         f.handler->onRestart = [&] { readAtRestart.push_back (f.effect->getParamNormalized (static_cast<ParamID> (drive))); };
