@@ -201,6 +201,17 @@ std::string MenuOnScreen::describe() const
     return text ("%d pixels high from y %d (%zu rows, %d pixels)", mHeight, mTop, mRows.size(), rowsHeight());
 }
 
+int EditorSession::requireParameter (const char* name, std::string* startText)
+{
+    const int index = plugin().findParameter (name);
+    mChecks.expect (index >= 0, text ("the plug-in has a %s parameter", name));
+    const std::string start = plugin().parameterText (index);
+    line ("  %s reads \"%s\"", name, start.c_str());
+    if (startText != nullptr)
+        *startText = start;
+    return index;
+}
+
 MenuOnScreen openMenuAndGlide (EditorSession& session, XInput& input, EditorPoint control, const MenuRows& rows, int current, int wanted)
 {
     const auto at = session.at (control);

@@ -71,6 +71,10 @@ public:
 
     bool ready() const { return mReady; }
     PluginInstance& plugin() { return *mInstance; }
+
+    /** The index of the plug-in's parameter of that name, checked to exist; its text as the user
+        starts is printed and, when text is given, kept there. */
+    int requireParameter (const char* name, std::string* startText = nullptr);
     HostWindow* window() { return mEditor >= 0 ? mInstance->editorWindow (mEditor) : nullptr; }
 
     /** Opens the editor in a new focused window of the host at the usual place and waits for its

@@ -129,10 +129,8 @@ int runOversamplingMenu (const ScenarioArgs& args)
     if (! session.ready())
         return finish (checks);
     auto& plugin = session.plugin();
-    const int os = plugin.findParameter ("OS Ratio");
-    checks.expect (os >= 0, "the plug-in has an OS Ratio parameter");
-    const std::string start = plugin.parameterText (os);
-    line ("  OS Ratio reads \"%s\"", start.c_str());
+    std::string start;
+    const int os = session.requireParameter ("OS Ratio", &start);
     const auto area = belowControl (session, kOversamplingControl);
 
     // Escape closes the menu and changes nothing.
@@ -231,9 +229,7 @@ int runCtrlClickKnob (const ScenarioArgs& args)
     if (! session.ready())
         return finish (checks);
     auto& plugin = session.plugin();
-    const int drive = plugin.findParameter ("Drive");
-    checks.expect (drive >= 0, "the plug-in has a Drive parameter");
-    line ("  Drive reads \"%s\"", plugin.parameterText (drive).c_str());
+    const int drive = session.requireParameter ("Drive");
 
     session.act ("Ctrl+click on Drive, type 12, Enter", [&] (XInput& input) {
         input.glideTo (session.at (kDriveKnob));
@@ -332,10 +328,8 @@ int runCloseTextEntry (const ScenarioArgs& args)
     if (! session.ready())
         return finish (checks);
     auto& plugin = session.plugin();
-    const int drive = plugin.findParameter ("Drive");
-    checks.expect (drive >= 0, "the plug-in has a Drive parameter");
-    const std::string start = plugin.parameterText (drive);
-    line ("  Drive reads \"%s\"", start.c_str());
+    std::string start;
+    const int drive = session.requireParameter ("Drive", &start);
     XInput probe;
     const auto startWindows = probe.topLevels();
     const auto area = aroundDrive (session);
