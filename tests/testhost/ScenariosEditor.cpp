@@ -319,6 +319,22 @@ bool waitForOpened (const std::vector<XInput::Child>& start, ::Window host, std:
 {
     return RunLoop::instance().runUntil ([&] { return ! openedSince (start, host).empty(); }, limit);
 }
+
+/** Clicks the preset readout and waits for the preset browser, a call-out box in a top-level
+    window of its own; false (and a failure recorded) when it does not show. */
+bool openPresetBrowser (EditorSession& session, Checks& checks, const std::vector<XInput::Child>& start)
+{
+    session.act ("click on the preset readout", [&] (XInput& input) {
+        input.glideTo (session.at (kPresetReadout));
+        XInput::pause (200ms);
+        input.click();
+        XInput::pause (300ms);
+    });
+    const auto host = session.window() != nullptr ? session.window()->id() : 0;
+    const bool shown = waitForOpened (start, host, 3s);
+    checks.expect (shown, "the preset browser did not open");
+    return shown;
+}
 } // namespace
 
 namespace
@@ -434,22 +450,12 @@ int runHideHostWindow (const ScenarioArgs& args)
         return finish (checks);
     XInput probe;
     const auto startWindows = probe.topLevels();
-    const auto host = [&] { return session.window() != nullptr ? session.window()->id() : 0; };
 
     const auto entry = openDriveEntry (session, checks, "hide-host-window-typed");
     hideWithOpenWindows (session, checks, startWindows, "the value entry");
     expectEntryGone (session, checks, entry, "after the host hid its window", "hide-host-window-shown");
 
-    // The preset browser: a call-out box in a top-level window of its own.
-    session.act ("click on the preset readout", [&] (XInput& input) {
-        input.glideTo (session.at (kPresetReadout));
-        XInput::pause (200ms);
-        input.click();
-        XInput::pause (300ms);
-    });
-    const bool browserShown = waitForOpened (startWindows, host(), 3s);
-    checks.expect (browserShown, "the preset browser did not open");
-    if (browserShown)
+    if (openPresetBrowser (session, checks, startWindows))
         hideWithOpenWindows (session, checks, startWindows, "the preset browser");
     return finish (checks);
 }
@@ -465,16 +471,7 @@ int runClosePopups (const ScenarioArgs& args)
     const auto startWindows = probe.topLevels();
     const auto host = [&] { return session.window() != nullptr ? session.window()->id() : 0; };
 
-    // The preset browser: a call-out box of its own on the desktop.
-    session.act ("click on the preset readout", [&] (XInput& input) {
-        input.glideTo (session.at (kPresetReadout));
-        XInput::pause (200ms);
-        input.click();
-        XInput::pause (300ms);
-    });
-    const bool browserShown = waitForOpened (startWindows, host(), 3s);
-    checks.expect (browserShown, "the preset browser did not open");
-    if (browserShown)
+    if (openPresetBrowser (session, checks, startWindows))
     {
         closeWithOpenWindows (session, checks, startWindows, "the preset browser");
         if (! session.open())
