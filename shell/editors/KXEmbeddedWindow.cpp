@@ -89,10 +89,9 @@ bool addHook (Display* display, ErrorHook hook)
 template <typename Requests>
 bool withPrivateConnection (Requests&& requests)
 {
-    Display* display = XOpenDisplay (nullptr);
+    Display* display = KXEmbeddedWindow::openQuietConnection();
     if (display == nullptr)
         return false;
-    addHook (display, filterEveryError);
     const bool result = requests (display);
     XSync (display, False);
     XCloseDisplay (display);
@@ -175,6 +174,17 @@ juce::Image KXEmbeddedWindow::captureUncomposited (juce::Rectangle<int> area)
         return true;
     });
     return captured;
+}
+
+Display* KXEmbeddedWindow::openQuietConnection()
+{
+    Display* display = XOpenDisplay (nullptr);
+    if (display != nullptr && ! addHook (display, filterEveryError))
+    {
+        XCloseDisplay (display);
+        return nullptr;
+    }
+    return display;
 }
 
 bool KXEmbeddedWindow::guardConnection()

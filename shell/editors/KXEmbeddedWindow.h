@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct _XDisplay; // Xlib's Display
+
 /**
     The X11 side of an editor embedded in a host's window.
 
@@ -45,6 +47,11 @@ void dispatchQueuedEvents();
 
 /** Whether errors about this window are filtered (for tests). */
 bool isNotedWindow (uint64_t window);
+
+/** Opens an X connection of our own on which every error is dropped (the windows we ask about
+    are a host's, and may be gone already); the caller closes it with XCloseDisplay. Null when no
+    display can be opened. Any thread. */
+_XDisplay* openQuietConnection();
 
 /** Unmaps window and parents it to the root window; false when no display can be opened or
     the window is 0. Any X error (a window already gone) is ignored. */

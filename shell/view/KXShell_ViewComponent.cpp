@@ -6,6 +6,7 @@
 #include "core/model/IKXPlugInUI.h"
 #include "core/model/IQRAPlugIn.h"
 #include "core/support/KXPreferences.h"
+#include "shell/editors/KXHostWindowWatch.h"
 #include "shell/editors/KXTooltipWindow.h"
 #include "shell/panels/KXCallOutBox.h"
 #include "shell/view/KXSharedTooltipWindow.h"
@@ -134,6 +135,7 @@ KXShell_ViewComponent::KXShell_ViewComponent (KXShell_GUI* editor)
 KXShell_ViewComponent::~KXShell_ViewComponent()
 {
     stopTimer();
+    mHostWindowWatch.reset();
     removeMouseListener (this);
     // The holder lets go of the UI before the UI dies; the UI then leaves this host.
     mHolder.setPlugInUI (nullptr);
@@ -191,6 +193,13 @@ void KXShell_ViewComponent::closeOpenedWindows()
 
     if (auto* tooltips = getSharedTooltipWindow())
         tooltips->hideTipWithin (*root);
+}
+
+void KXShell_ViewComponent::setHostWindow (uint64_t hostWindow)
+{
+    mHostWindowWatch.reset();
+    if (hostWindow != 0)
+        mHostWindowWatch = std::make_unique<KXHostWindowWatch> (hostWindow, [this] { closeOpenedWindows(); });
 }
 
 int KXShell_ViewComponent::setControlHighlight (const char* parameterId, bool on, int colourCode)

@@ -9,9 +9,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
+class KXHostWindowWatch;
 class KXShell_GUI;
 
 /**
@@ -64,6 +66,12 @@ public:
         as dismissed; the shared tooltip hides a tip of the view's. Every format's close goes
         through here. Message thread only. */
     void closeOpenedWindows();
+
+    /** The host's window the view was embedded into (an X window id), or 0 once it left it. A
+        host that hides that window without closing the editor (some do when the user closes
+        their plug-in window, and show the same one again later) closes what the view opened as
+        a close does (closeOpenedWindows). Message thread only. */
+    void setHostWindow (uint64_t hostWindow);
 
     /** The host's control highlight for the parameter of a four-character id text. */
     virtual int setControlHighlight (const char* parameterId, bool on, int colourCode);
@@ -128,6 +136,7 @@ private:
     std::unique_ptr<IKXPlugInUI> mOwnedUI;
     KXShell_GUI* mEditor;
     bool mMenuGuard = false;
+    std::unique_ptr<KXHostWindowWatch> mHostWindowWatch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KXShell_ViewComponent)
 };

@@ -68,6 +68,12 @@ const std::vector<Scenario>& scenarios()
           "up): each close takes every window of the plug-in's away before it returns, changes nothing, and the reopened editor "
           "shows none of them",
           60, true, runClosePopups },
+        { "hide-host-window", "vst3 vst2",
+          "Ctrl+click on Drive and 34 typed without Enter, then the host hides its window without closing the editor (as GTK "
+          "hosts do when the user closes the plug-in window) and shows it again: no window of the plug-in's stays mapped, Drive "
+          "keeps its value, the editor shown again shows no value entry and takes no typed value; the same hide with the preset "
+          "browser up takes the browser away",
+          60, true, runHideHostWindow },
         { "host-picture", "vst3 vst2",
           "the host keeps its own picture of the plug-in from what it is told; after 4x from the O/S menu, Factory Default, Undo, "
           "Redo, A/B switches, the blend pane, the host's own automation, a preset from the browser, a session load and the "

@@ -59,6 +59,7 @@ int runZoomMenu (const ScenarioArgs&);
 int runCtrlClickKnob (const ScenarioArgs&);
 int runCloseTextEntry (const ScenarioArgs&);
 int runClosePopups (const ScenarioArgs&);
+int runHideHostWindow (const ScenarioArgs&);
 int runHostPicture (const ScenarioArgs&); // ScenariosHostPicture.cpp
 
 //==============================================================================

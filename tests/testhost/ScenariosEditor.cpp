@@ -319,6 +319,111 @@ bool waitForOpened (const std::vector<XInput::Child>& start, ::Window host, std:
 {
     return RunLoop::instance().runUntil ([&] { return ! openedSince (start, host).empty(); }, limit);
 }
+
+/** Clicks the preset readout and waits for the preset browser, a call-out box in a top-level
+    window of its own; false (and a failure recorded) when it does not show. */
+bool openPresetBrowser (EditorSession& session, Checks& checks, const std::vector<XInput::Child>& start)
+{
+    session.act ("click on the preset readout", [&] (XInput& input) {
+        input.glideTo (session.at (kPresetReadout));
+        XInput::pause (200ms);
+        input.click();
+        XInput::pause (300ms);
+    });
+    const auto host = session.window() != nullptr ? session.window()->id() : 0;
+    const bool shown = waitForOpened (start, host, 3s);
+    checks.expect (shown, "the preset browser did not open");
+    return shown;
+}
+} // namespace
+
+namespace
+{
+/** Drive's value entry, opened by the user and left with a half-typed value. */
+struct DriveEntry
+{
+    int drive = -1;
+    std::string start;     // Drive's text before the entry opened
+    XInput::Picture closed; // the area round Drive before the entry opened
+    bool opened = false;
+};
+
+/** Ctrl+click on Drive, 34 typed without Enter. */
+DriveEntry openDriveEntry (EditorSession& session, Checks& checks, const char* shotName)
+{
+    DriveEntry e;
+    e.drive = session.requireParameter ("Drive", &e.start);
+    const auto area = aroundDrive (session);
+    XInput::Picture entry;
+    session.act ("Ctrl+click on Drive, type 34 without Enter", [&] (XInput& input) {
+        input.glideTo (session.at (kDriveKnob));
+        XInput::pause (300ms);
+        e.closed = input.grab (area);
+        input.key (XK_Control_L, true);
+        input.click();
+        input.key (XK_Control_L, false);
+        XInput::pause (500ms);
+        input.type ("34");
+        XInput::pause (300ms);
+        entry = input.grab (area);
+        session.shot (input, shotName);
+    });
+    const double shown = changedShare (e.closed, entry);
+    line ("  with the value entry open, %.0f %% of the area round Drive changed", 100.0 * shown);
+    e.opened = shown > 0.1;
+    checks.expect (e.opened, "the value entry did not open on Ctrl+click");
+    return e;
+}
+
+/** After the editor went from the screen with the entry open and came back: Drive kept its
+    value, no entry shows over Drive, and keys typed now reach no entry. */
+void expectEntryGone (EditorSession& session, Checks& checks, const DriveEntry& e, const char* when, const char* shotName)
+{
+    auto& plugin = session.plugin();
+    std::string now = plugin.parameterText (e.drive);
+    line ("  %s: Drive reads \"%s\"", when, now.c_str());
+    checks.expect (now == e.start, text ("%s: the half-typed value was applied: Drive reads \"%s\", not \"%s\"", when, now.c_str(), e.start.c_str()));
+
+    XInput probe;
+    const auto back = probe.grab (aroundDrive (session));
+    const double left = changedShare (e.closed, back);
+    line ("  shown again: %.1f %% of the area round Drive differs from before the Ctrl+click", 100.0 * left);
+    checks.expect (left < 0.05, text ("%s: the editor shown again still shows the value entry over Drive", when));
+    // A value entry still open would take these keys.
+    session.act ("type 5, Enter", [&] (XInput& input) {
+        session.shot (input, shotName);
+        input.type ("5");
+        input.tap (XK_Return);
+        XInput::pause (500ms);
+    });
+    now = plugin.parameterText (e.drive);
+    line ("  after 5 and Enter in the editor shown again: Drive reads \"%s\"", now.c_str());
+    checks.expect (now == e.start, text ("%s: keys typed in the editor shown again set Drive to \"%s\" (a value entry was still open)", when, now.c_str()));
+}
+
+/** Hides the host's window as a GTK host does when the user closes its plug-in window (the
+    editor is neither removed nor closed), checks that every window of the plug-in's went with
+    it and that none came up while it was hidden, and shows the window again. */
+void hideWithOpenWindows (EditorSession& session, Checks& checks, const std::vector<XInput::Child>& start, const char* what)
+{
+    auto* window = session.window();
+    if (window == nullptr)
+        return;
+    const auto host = window->id();
+    line ("  with %s up, windows of the plug-in's on the screen: %s", what, describe (openedSince (start, host)).c_str());
+    step (text ("hide the host's window with %s up", what), [&] { window->hide(); });
+    // The plug-in hears of it on the host's loop, as it would in the host.
+    const bool gone = RunLoop::instance().runUntil ([&] { return openedSince (start, host).empty(); }, 2s);
+    checks.expect (gone, text ("hiding the host's window left %s open: top-level windows still mapped: %s", what,
+                               describe (openedSince (start, host)).c_str()));
+    runLoop (500ms);
+    const auto later = openedSince (start, host);
+    checks.expect (later.empty(), text ("%s came back while the host's window was hidden: %s", what, describe (later).c_str()));
+    step ("show the host's window again", [&] { window->show(); });
+    runLoop (500ms);
+    const auto shown = openedSince (start, host);
+    checks.expect (shown.empty(), text ("the host's window shown again brings back %s: %s", what, describe (shown).c_str()));
+}
 } // namespace
 
 int runCloseTextEntry (const ScenarioArgs& args)
@@ -327,54 +432,31 @@ int runCloseTextEntry (const ScenarioArgs& args)
     EditorSession session (args, checks);
     if (! session.ready())
         return finish (checks);
-    auto& plugin = session.plugin();
-    std::string start;
-    const int drive = session.requireParameter ("Drive", &start);
     XInput probe;
     const auto startWindows = probe.topLevels();
-    const auto area = aroundDrive (session);
-
-    XInput::Picture closed, entry;
-    session.act ("Ctrl+click on Drive, type 34 without Enter", [&] (XInput& input) {
-        input.glideTo (session.at (kDriveKnob));
-        XInput::pause (300ms);
-        closed = input.grab (area);
-        input.key (XK_Control_L, true);
-        input.click();
-        input.key (XK_Control_L, false);
-        XInput::pause (500ms);
-        input.type ("34");
-        XInput::pause (300ms);
-        entry = input.grab (area);
-        session.shot (input, "close-text-entry-typed");
-    });
-    const double shown = changedShare (closed, entry);
-    line ("  with the value entry open, %.0f %% of the area round Drive changed", 100.0 * shown);
-    checks.expect (shown > 0.1, "the value entry did not open on Ctrl+click");
-
+    const auto entry = openDriveEntry (session, checks, "close-text-entry-typed");
     closeWithOpenWindows (session, checks, startWindows, "the value entry");
-    std::string now = plugin.parameterText (drive);
-    line ("  after the close: Drive reads \"%s\"", now.c_str());
-    checks.expect (now == start,
-                   text ("closing the editor applied the half-typed value: Drive reads \"%s\", not \"%s\"", now.c_str(), start.c_str()));
-
     if (! session.open())
         return finish (checks);
-    const auto reopened = probe.grab (area);
-    const double left = changedShare (closed, reopened);
-    line ("  reopened: %.1f %% of the area round Drive differs from before the Ctrl+click", 100.0 * left);
-    checks.expect (left < 0.05, "the reopened editor still shows the value entry over Drive");
-    // A value entry still open would take these keys.
-    session.act ("type 5, Enter", [&] (XInput& input) {
-        session.shot (input, "close-text-entry-reopened");
-        input.type ("5");
-        input.tap (XK_Return);
-        XInput::pause (500ms);
-    });
-    now = plugin.parameterText (drive);
-    line ("  after 5 and Enter in the reopened editor: Drive reads \"%s\"", now.c_str());
-    checks.expect (now == start,
-                   text ("keys typed in the reopened editor set Drive to \"%s\" (a value entry was still open)", now.c_str()));
+    expectEntryGone (session, checks, entry, "after the close", "close-text-entry-reopened");
+    return finish (checks);
+}
+
+int runHideHostWindow (const ScenarioArgs& args)
+{
+    Checks checks;
+    EditorSession session (args, checks);
+    if (! session.ready())
+        return finish (checks);
+    XInput probe;
+    const auto startWindows = probe.topLevels();
+
+    const auto entry = openDriveEntry (session, checks, "hide-host-window-typed");
+    hideWithOpenWindows (session, checks, startWindows, "the value entry");
+    expectEntryGone (session, checks, entry, "after the host hid its window", "hide-host-window-shown");
+
+    if (openPresetBrowser (session, checks, startWindows))
+        hideWithOpenWindows (session, checks, startWindows, "the preset browser");
     return finish (checks);
 }
 
@@ -389,16 +471,7 @@ int runClosePopups (const ScenarioArgs& args)
     const auto startWindows = probe.topLevels();
     const auto host = [&] { return session.window() != nullptr ? session.window()->id() : 0; };
 
-    // The preset browser: a call-out box of its own on the desktop.
-    session.act ("click on the preset readout", [&] (XInput& input) {
-        input.glideTo (session.at (kPresetReadout));
-        XInput::pause (200ms);
-        input.click();
-        XInput::pause (300ms);
-    });
-    const bool browserShown = waitForOpened (startWindows, host(), 3s);
-    checks.expect (browserShown, "the preset browser did not open");
-    if (browserShown)
+    if (openPresetBrowser (session, checks, startWindows))
     {
         closeWithOpenWindows (session, checks, startWindows, "the preset browser");
         if (! session.open())

@@ -76,26 +76,54 @@ HostWindow::HostWindow (const std::string& title, int width, int height) : mHost
     }
     mHost.mWindows[mWindow] = this;
 
-    XMapWindow (d, mWindow);
-    // Focus only a viewable window: XSetInputFocus on one that is not mapped yet is a BadMatch.
+    show();
+}
+
+namespace
+{
+// Whether the server reported that event type for the window within the limit.
+bool waitForEvent (Display* d, ::Window window, int type)
+{
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-    bool mapped = false;
-    while (! mapped && std::chrono::steady_clock::now() < deadline)
+    while (std::chrono::steady_clock::now() < deadline)
     {
         XSync (d, False);
         XEvent event {};
-        while (XCheckTypedWindowEvent (d, mWindow, MapNotify, &event))
-            mapped = true;
-        if (! mapped)
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        bool seen = false;
+        while (XCheckTypedWindowEvent (d, window, type, &event))
+            seen = true;
+        if (seen)
+            return true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
     }
-    if (! mapped)
+    return false;
+}
+} // namespace
+
+void HostWindow::show()
+{
+    if (mWindow == 0)
+        return;
+    Display* d = mHost.mDisplay;
+    XMapWindow (d, mWindow);
+    // Focus only a viewable window: XSetInputFocus on one that is not mapped yet is a BadMatch.
+    if (! waitForEvent (d, mWindow, MapNotify))
     {
         line ("host window 0x%lx: not mapped within 5 s, focus not taken", (unsigned long) mWindow);
         return;
     }
     XSetInputFocus (d, mWindow, RevertToParent, CurrentTime);
     XSync (d, False);
+}
+
+void HostWindow::hide()
+{
+    if (mWindow == 0)
+        return;
+    Display* d = mHost.mDisplay;
+    XWithdrawWindow (d, mWindow, DefaultScreen (d));
+    if (! waitForEvent (d, mWindow, UnmapNotify))
+        line ("host window 0x%lx: not unmapped within 5 s", (unsigned long) mWindow);
 }
 
 HostWindow::~HostWindow()

@@ -63,6 +63,14 @@ public:
         it), and waits for the server to have done it. */
     void move (int x, int y);
 
+    /** Hides the window without telling the plug-in, as a GTK host does when the user closes
+        its plug-in window (it shows the same window again later): unmapped and withdrawn, and
+        waits (bounded) until the server has unmapped it. */
+    void hide();
+
+    /** Maps a hidden window again, waits (bounded) until it is mapped and takes the focus. */
+    void show();
+
     /** Destroys the window now, before the plug-in is told (XDestroyWindow, XSync). */
     void destroy();
     bool isDestroyed() const { return mWindow == 0; }

@@ -101,6 +101,7 @@ void KXShell_AAX_GUI::CreateViewContainer()
         view->setTopLeftPosition (0, 0);
         view->addToDesktop (0, handle);
         view->setVisible (true);
+        view->setHostWindow (reinterpret_cast<uintptr_t> (handle));
         if (auto* peer = view->getPeer())
         {
             gui.mEmbeddedWindow = reinterpret_cast<uintptr_t> (peer->getNativeHandle());
@@ -115,6 +116,7 @@ void KXShell_AAX_GUI::DeleteViewContainer()
     const bool done = runOnMessageThreadAndWait ([] (KXShell_AAX_GUI& gui) {
         if (auto* view = gui.getViewComponent())
         {
+            view->setHostWindow (0);
             view->closeOpenedWindows();
             view->removeFromDesktop();
         }

@@ -140,6 +140,7 @@ void KXShellVSTEffectEditor::embed (void* parent)
     mView->addToDesktop (0, parent);
     mView->setVisible (true);
     mView->setTicking (true);
+    mView->setHostWindow (reinterpret_cast<uintptr_t> (parent));
     if (auto* peer = mView->getPeer())
     {
         mEmbeddedWindow = reinterpret_cast<uintptr_t> (peer->getNativeHandle());
@@ -154,6 +155,7 @@ bool KXShellVSTEffectEditor::takeOffDesktop()
         work.run ([] (KXShellVSTEffectEditor& editor) {
             if (editor.mView != nullptr)
             {
+                editor.mView->setHostWindow (0);
                 editor.mView->closeOpenedWindows();
                 editor.mView->setTicking (false);
                 editor.mView->removeFromDesktop();

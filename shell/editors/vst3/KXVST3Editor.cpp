@@ -297,6 +297,7 @@ void KXVST3Editor::embed (void* parent, uint64_t attachment)
     mContentWrapper->setTopLeftPosition (0, 0);
     mContentWrapper->addToDesktop (0, parent);
     mContentWrapper->setVisible (true);
+    mContentWrapper->getView()->setHostWindow (reinterpret_cast<uintptr_t> (parent));
     if (auto* peer = mContentWrapper->getPeer())
     {
         mEmbeddedWindow = reinterpret_cast<uintptr_t> (peer->getNativeHandle());
@@ -318,6 +319,7 @@ void KXVST3Editor::takeOffDesktop()
         editor.mRelayoutDue = false;
         if (editor.mContentWrapper != nullptr)
         {
+            editor.mContentWrapper->getView()->setHostWindow (0);
             editor.mContentWrapper->getView()->closeOpenedWindows();
             editor.mContentWrapper->removeFromDesktop();
         }
