@@ -889,8 +889,31 @@ VstInt32 KXShellVSTEffectBase::readChunk (void* data, VstInt32 byteSize, bool is
     // step of ours to undo.
     if (mPlugIn != nullptr)
         mPlugIn->clearUndoHistory();
+    tellHostOfLoadedValues();
     reportLatencyChange();
     return 1;
+}
+
+void KXShellVSTEffectBase::tellHostOfLoadedValues()
+{
+    std::vector<KX::KXHostParameterMirror::Change> news;
+    {
+        const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+        if (mPlugIn == nullptr)
+            return;
+        news = mHostPicture.takeChanges (*mPlugIn);
+    }
+    if (news.empty())
+        return;
+
+    // Hosts part ways here. One that re-reads every value on updateDisplay (and says so) takes
+    // each audioMasterAutomate as an edit of the user's: the load would land in its undo history
+    // and mark its session modified. One that answers 0 reads nothing, and only automation moves
+    // its controls and the values it saves.
+    if (updateDisplay())
+        return;
+    for (const auto& change : news)
+        callHost (audioMasterAutomate, change.index, 0, nullptr, static_cast<float> (change.normalized));
 }
 
 void KXShellVSTEffectBase::notifyEditorParameterChanged (uint32_t parameterId)

@@ -377,6 +377,13 @@ private:
         tells the host each value it does not know yet (audioMasterAutomate). */
     void tellNotedStateChange();
 
+    /** Inside effSetChunk, after the chunk was applied and its values published: tells the host
+        the values it does not know yet, as a state it loaded rather than as edits. First
+        audioMasterUpdateDisplay: a host that answers non-zero has read every value again and
+        hears nothing more; one that answers 0 reads nothing and hears audioMasterAutomate for
+        each changed value. Nothing is sent when the chunk changed no value the host sees. */
+    void tellHostOfLoadedValues();
+
     /** The instance changed values (the watcher's callback, on the changing thread, grouped
         instances, MIDI and the editor's undo included). */
     void instanceValuesChanged (int32_t count, const uint32_t* indices, const double* values);

@@ -21,6 +21,12 @@ struct HostOptions
     bool contextRunLoop = false;
     double sampleRate = 48000.0;
     int blockSize = 256;
+    /** VST2: how the host answers audioMasterUpdateDisplay. false: it reads nothing and answers
+        0, so that only audioMasterAutomate moves its picture. true: it reads every value again
+        with getParameter and answers 1, keeps each audioMasterAutomate as an undoable edit of its
+        own, and after effSetChunk hands the effect the values it saved beside that chunk
+        (setParameter), as some hosts do. */
+    bool vst2RereadsOnUpdateDisplay = false;
 };
 
 /** One instance of a plug-in, driven as a host drives it. Every call is made on the host's UI
@@ -64,11 +70,16 @@ public:
     virtual std::vector<char> saveState() = 0;
 
     /** Loads a saved state as a host loads a session (VST3 setState, the controller's
-        setComponentState, then every value read back; VST2 effSetChunk). */
+        setComponentState, then every value read back; VST2 effSetChunk, then, where the host
+        hands them back, the values it saved beside the chunk). */
     virtual void loadState (const std::vector<char>& state) = 0;
 
     /** The host's own picture of the plug-in, and the notices that changed it. */
     virtual HostPicture& picture() = 0;
+
+    /** The edits of the plug-in's values the host keeps in its own undo history, where it keeps
+        any (each one also marks its session modified). */
+    virtual int64_t hostUndoSteps() const { return 0; }
 
     /** Every parameter's normalised value as the plug-in answers it now (VST3
         getParamNormalized, VST2 getParameter). */

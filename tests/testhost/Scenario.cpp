@@ -83,6 +83,13 @@ const std::vector<Scenario>& scenarios()
           "the audio thread, nothing of the host's own automation sent back, and after the session load Undo is disabled and "
           "changes nothing",
           150, true, runHostPicture },
+        { "state-load", "vst2",
+          "the host sets Drive and Comp, saves the state, sets them apart and loads the state back while the editor is open and "
+          "audio runs: the load comes as one audioMasterUpdateDisplay before any value, and as one audioMasterAutomate per changed "
+          "value only to a host that reads nothing then (with --vst2-update-display reread none, and no step in the host's undo "
+          "history); the host's values equal the plug-in's after it; Factory Default from the command menu then comes as "
+          "audioMasterAutomate for each host",
+          60, true, runStateLoad },
         { "hold", "vst3 vst2", "the editor stayed open in a focused top-level window until it was closed", 0, false, runHold },
     };
     return table;

@@ -61,6 +61,7 @@ int runCloseTextEntry (const ScenarioArgs&);
 int runClosePopups (const ScenarioArgs&);
 int runHideHostWindow (const ScenarioArgs&);
 int runHostPicture (const ScenarioArgs&); // ScenariosHostPicture.cpp
+int runStateLoad (const ScenarioArgs&);
 
 //==============================================================================
 // Helpers the scenarios share.

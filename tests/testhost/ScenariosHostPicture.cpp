@@ -70,7 +70,10 @@ enum class Change
 class HostPictureRun
 {
 public:
-    HostPictureRun (PluginInstance& plugin, Checks& checks) : mPlugin (plugin), mChecks (checks), mVst3 (std::string (plugin.format()) == "vst3")
+    /** hostRereads: a VST2 host that re-reads every value on audioMasterUpdateDisplay and keeps
+        each audioMasterAutomate as an undoable edit of its own. */
+    HostPictureRun (PluginInstance& plugin, Checks& checks, bool hostRereads = false)
+        : mPlugin (plugin), mChecks (checks), mVst3 (std::string (plugin.format()) == "vst3"), mHostRereads (hostRereads)
     {
         for (const char* name : { "Master Bypass", "Drive", "Comp", "AB Blend", "OS Ratio" })
             if (const int index = plugin.findParameter (name); index >= 0)
@@ -239,6 +242,21 @@ private:
     {
         const auto automates = only (notices, "audioMasterAutomate");
         const auto ioChanged = only (notices, "audioMasterIOChanged");
+        const auto displays = only (notices, "audioMasterUpdateDisplay");
+        // A load is the host's own: it is told once, before any value, so that a host which reads
+        // every value again then hears no automate (each would be an edit in its undo history).
+        // What the plug-in changes by itself is the user's edit, told as automation alone.
+        const bool loadNews = kind == Change::HostLoad && ! news.empty();
+        expect (displays.size() == (loadNews ? 1u : 0u),
+                text ("%zu audioMasterUpdateDisplay calls (%s)", displays.size(), loadNews ? "one wanted for a load" : "none wanted"));
+        if (! displays.empty() && ! automates.empty())
+        {
+            const auto first = std::find_if (notices.begin(), notices.end(), [] (const HostPicture::Notice& n) {
+                return n.call == "audioMasterUpdateDisplay" || n.call == "audioMasterAutomate";
+            });
+            expect (first->call == "audioMasterUpdateDisplay", "audioMasterAutomate came before audioMasterUpdateDisplay");
+        }
+        const bool loadIsRead = kind == Change::HostLoad && mHostRereads;
         expect ((int) ioChanged.size() == (latencyNews ? 1 : 0),
                 text ("%zu audioMasterIOChanged calls for a latency %s", ioChanged.size(), latencyNews ? "change" : "that did not change"));
         for (const auto& a : automates)
@@ -270,19 +288,60 @@ private:
                     expect (n >= 1, text ("%s changed and came as no audioMasterAutomate", name ((int) i).c_str()));
                 continue;
             }
-            expect (n == (isNews ? 1 : 0), text ("%d audioMasterAutomate calls for %s, which %s", n, name ((int) i).c_str(),
-                                                 isNews ? "changed (one wanted)" : "the host knew already"));
+            const int wanted = isNews && ! loadIsRead ? 1 : 0;
+            expect (n == wanted, text ("%d audioMasterAutomate calls for %s, which %s", n, name ((int) i).c_str(),
+                                       ! isNews       ? "the host knew already"
+                                       : loadIsRead   ? "the host read again on audioMasterUpdateDisplay (none wanted: each is an "
+                                                        "undoable edit there)"
+                                                      : "changed (one wanted)"));
         }
     }
 
     PluginInstance& mPlugin;
     Checks& mChecks;
     bool mVst3;
+    bool mHostRereads;
     std::map<int, std::string> mNames;
     std::string mStep;
     std::vector<double> mRealBefore, mPictureBefore;
     int mLatencyBefore = 0, mPictureLatencyBefore = 0;
 };
+
+/** A pick from a menu the first row of which opens at the pointer, and what the user does next. */
+void pickFromMenu (EditorSession& session, Checks& checks, const char* what, EditorPoint control, const MenuRows& rows, int wanted,
+                   const std::function<void (XInput&)>& then)
+{
+    bool found = false;
+    session.act (what, [&] (XInput& input) {
+        found = openMenuAndGlide (session, input, control, rows, 0, wanted).found();
+        if (! found)
+            return;
+        input.click (30ms);
+        XInput::pause (300ms);
+        if (then)
+            then (input);
+    });
+    checks.expect (found, text ("%s: the menu did not open", what));
+}
+
+/** The host's own automation of one value, as one step of the run. A VST2 host calls
+    setParameter from a thread of its automation; a VST3 host sets the controller's value on its
+    UI thread (the only thread the controller is called on) and hands the processor the change. */
+std::vector<int> automateFromHost (HostPictureRun& run, PluginInstance& plugin, const char* what, int index, double value)
+{
+    run.begin (what);
+    if (std::string (plugin.format()) == "vst3")
+        plugin.automate (index, value);
+    else
+    {
+        std::thread lane ([&] {
+            nameThisThread ("kxh-automation");
+            plugin.automate (index, value);
+        });
+        lane.join();
+    }
+    return run.end (Change::HostAutomation, { index });
+}
 
 /** A click with a quick press and release, where menus and call-out boxes are involved. */
 void quickClick (XInput& input, XInput::Point at)
@@ -360,19 +419,8 @@ int runHostPicture (const ScenarioArgs& args)
     const auto oversamplingNone = oversamplingLook();
     const auto undoDisabled = undoLook();
 
-    // A pick from a menu the first row of which opens at the pointer, and what the user does next.
     const auto pick = [&] (const char* what, EditorPoint control, const MenuRows& rows, int wanted, std::function<void (XInput&)> then) {
-        bool found = false;
-        session.act (what, [&] (XInput& input) {
-            found = openMenuAndGlide (session, input, control, rows, 0, wanted).found();
-            if (! found)
-                return;
-            input.click (30ms);
-            XInput::pause (300ms);
-            if (then)
-                then (input);
-        });
-        checks.expect (found, text ("%s: the menu did not open", what));
+        pickFromMenu (session, checks, what, control, rows, wanted, then);
     };
 
     // (a) 4x from the O/S menu: the host hears the edit and the new latency.
@@ -474,28 +522,11 @@ int runHostPicture (const ScenarioArgs& args)
     }
 
     // The host's own automation is not sent back: first of the blend, which moves Drive, then of
-    // Drive. A VST2 host calls setParameter from a thread of its automation; a VST3 host sets the
-    // controller's value on its UI thread (the only thread the controller is called on) and hands
-    // the processor the change.
-    const bool vst3 = std::string (plugin.format()) == "vst3";
-    const auto automateFromHost = [&] (const char* what, int index, double value) {
-        run.begin (what);
-        if (vst3)
-            plugin.automate (index, value);
-        else
-        {
-            std::thread lane ([&] {
-                nameThisThread ("kxh-automation");
-                plugin.automate (index, value);
-            });
-            lane.join();
-        }
-        return run.end (Change::HostAutomation, { index });
-    };
+    // Drive.
     if (blend >= 0)
-        automateFromHost ("the host automates AB Blend to 0.2", blend, 0.2);
+        automateFromHost (run, plugin, "the host automates AB Blend to 0.2", blend, 0.2);
     if (drive >= 0)
-        automateFromHost ("the host automates Drive to 0.3", drive, 0.3);
+        automateFromHost (run, plugin, "the host automates Drive to 0.3", drive, 0.3);
 
     // (f) The saved preset from the browser: a click on the readout, on the preset, on Apply.
     if (presetSaved)
@@ -564,6 +595,62 @@ int runHostPicture (const ScenarioArgs& args)
     {
         changed = clickHeader ("the next-preset arrow", kNextPreset, Change::PlugIn);
         checks.expect (std::find (changed.begin(), changed.end(), os) != changed.end(), "the next-preset arrow did not set OS Ratio");
+    }
+    plugin.stopAudio();
+    return finish (checks);
+}
+
+int runStateLoad (const ScenarioArgs& args)
+{
+    Checks checks;
+    EditorSession session (args, checks);
+    if (! session.ready())
+        return finish (checks);
+    auto& plugin = session.plugin();
+    const bool rereads = args.options.vst2RereadsOnUpdateDisplay;
+    line ("  the host %s", rereads ? "re-reads every value on audioMasterUpdateDisplay (answers 1), keeps each audioMasterAutomate as an "
+                                     "undoable edit and hands back the values it saved beside a chunk"
+                                   : "reads nothing on audioMasterUpdateDisplay (answers 0)");
+    plugin.startAudio();
+    runLoop (300ms);
+    HostPictureRun run (plugin, checks, rereads);
+    const int drive = run.index ("Drive"), comp = run.index ("Comp");
+    checks.expect (drive >= 0 && comp >= 0, "the plug-in has Drive and Comp");
+    if (drive < 0 || comp < 0)
+    {
+        plugin.stopAudio();
+        return finish (checks);
+    }
+
+    // The session as the host saved it, then other values live.
+    automateFromHost (run, plugin, "the host sets Drive to 0.6", drive, 0.6);
+    automateFromHost (run, plugin, "the host sets Comp to 0.4", comp, 0.4);
+    const auto saved = plugin.saveState();
+    automateFromHost (run, plugin, "the host sets Drive to 0.25", drive, 0.25);
+    automateFromHost (run, plugin, "the host sets Comp to 0.1", comp, 0.1);
+
+    const int64_t undoBefore = plugin.hostUndoSteps();
+    run.begin ("the host loads the saved session");
+    step ("load the state", [&] { plugin.loadState (saved); });
+    auto changed = run.end (Change::HostLoad);
+    const auto moved = [&] (int index) { return std::find (changed.begin(), changed.end(), index) != changed.end(); };
+    checks.expect (moved (drive) && moved (comp), "the session load did not move Drive and Comp");
+    const int64_t loadSteps = plugin.hostUndoSteps() - undoBefore;
+    line ("  the host's undo history grew by %lld steps with the load", (long long) loadSteps);
+    checks.expect (loadSteps == 0, text ("the load left %lld steps in the host's own undo history (and marked its session modified)",
+                                         (long long) loadSteps));
+
+    // A preset the user picks in the editor is the user's edit, for either host.
+    run.begin ("Factory Default from the command menu");
+    pickFromMenu (session, checks, "command menu, Factory Default", kCommandMenu, kCommandRows, kFactoryDefaultRow, {});
+    changed = run.end (Change::PlugIn);
+    checks.expect (moved (drive) && moved (comp), "Factory Default did not move Drive and Comp back");
+    if (rereads)
+    {
+        const int64_t steps = plugin.hostUndoSteps() - undoBefore - loadSteps;
+        line ("  the host's undo history grew by %lld steps with Factory Default", (long long) steps);
+        checks.expect (steps >= (int64_t) changed.size(),
+                       text ("Factory Default changed %zu values and left %lld steps in the host's undo history", changed.size(), (long long) steps));
     }
     plugin.stopAudio();
     return finish (checks);

@@ -164,18 +164,31 @@ public:
         line ("  chunk: %lld bytes", (long long) size);
         if (data == nullptr || size <= 0)
             return {};
-        return std::vector<char> (static_cast<const char*> (data), static_cast<const char*> (data) + size);
+        std::vector<char> chunk (static_cast<const char*> (data), static_cast<const char*> (data) + size);
+        // Saved beside the chunk, as hosts that hand them back keep them.
+        mSavedChunk = chunk;
+        mSavedValues = parameterValues();
+        return chunk;
     }
 
     /** The host learns the values the chunk changed from the effect's audioMasterAutomate calls,
-        as VST2 hosts do; it reads nothing back by itself. */
+        or, where it re-reads on audioMasterUpdateDisplay, from getParameter then. */
     void loadState (const std::vector<char>& state) override
     {
         if (state.empty())
             return;
         std::vector<char> copy = state;
         dispatch ("effSetChunk", effSetChunk, 0, (VstIntPtr) copy.size(), copy.data());
+        if (! mOptions.vst2RereadsOnUpdateDisplay || state != mSavedChunk)
+            return;
+        line ("  the host hands back the %zu values it saved beside the chunk", mSavedValues.size());
+        for (size_t i = 0; i < mSavedValues.size() && (int) i < mEffect->numParams; ++i)
+            automate ((int) i, mSavedValues[i]);
     }
+
+    /** The edits the host keeps in its own undo history: each audioMasterAutomate, where the host
+        re-reads on audioMasterUpdateDisplay. */
+    int64_t hostUndoSteps() const override { return mUndoSteps.load(); }
 
     HostPicture& picture() override { return mPicture; }
 
@@ -310,6 +323,19 @@ public:
                     notice.readBack = mEffect->getParameter (mEffect, index);
                 mPicture.record (notice);
                 mPicture.setValue (index, (double) opt);
+                if (mOptions.vst2RereadsOnUpdateDisplay)
+                    ++mUndoSteps;
+                return 1;
+            }
+            case KXVST2::audioMasterUpdateDisplay:
+            {
+                HostPicture::Notice notice;
+                notice.call = "audioMasterUpdateDisplay";
+                mPicture.record (notice);
+                if (! mOptions.vst2RereadsOnUpdateDisplay)
+                    return 0;
+                // Silently: what it reads is no edit of the user's.
+                mPicture.setValues (parameterValues());
                 return 1;
             }
             case KXVST2::audioMasterIOChanged:
@@ -394,6 +420,9 @@ private:
     std::atomic<int> mLatency { 0 };
     HostPicture mPicture;
     std::atomic<int64_t> mIoChanged { 0 };
+    std::atomic<int64_t> mUndoSteps { 0 };
+    std::vector<char> mSavedChunk;
+    std::vector<double> mSavedValues;
     std::atomic<int64_t> mSamplePosition { 0 };
     std::atomic<double> mSampleRate; // what the effect's calls may read from any thread
     std::unique_ptr<AudioThread> mAudio;

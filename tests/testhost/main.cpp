@@ -37,6 +37,9 @@ void usage()
                  "  --rounds N             load-unload and soak rounds\n"
                  "  --instances N          soak instances (default 4)\n"
                  "  --idle-hz N            VST2 effEditIdle calls per second, 0 never (default 30)\n"
+                 "  --vst2-update-display ignore|reread   VST2: the host answers 0 and reads nothing (default), or\n"
+                 "                         re-reads every value and answers 1, keeps each audioMasterAutomate as an undoable\n"
+                 "                         edit and hands back the values it saved beside a chunk\n"
                  "  --close-second-first   two-views: close the second view first\n"
                  "  --quit                 module-exit-attached: exit() right after the unload\n"
                  "  --release-after-unload module-exit-attached: release the attached view and the instance after it\n"
@@ -74,7 +77,7 @@ bool parseArgs (int argc, char** argv, ScenarioArgs& args, bool& noFork, int& re
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         bool ok = true;
         const bool takesValue = option == "--seconds" || option == "--rounds" || option == "--instances" || option == "--idle-hz"
-                                || option == "--loop" || option == "--repeat" || option == "--shots";
+                                || option == "--loop" || option == "--repeat" || option == "--shots" || option == "--vst2-update-display";
         if (takesValue)
             ++i;
         if (option == "--seconds")
@@ -99,6 +102,11 @@ bool parseArgs (int argc, char** argv, ScenarioArgs& args, bool& noFork, int& re
         {
             ok = value != nullptr && (std::strcmp (value, "editorhost") == 0 || std::strcmp (value, "readable") == 0);
             args.readableLoop = ok && std::strcmp (value, "readable") == 0;
+        }
+        else if (option == "--vst2-update-display")
+        {
+            ok = value != nullptr && (std::strcmp (value, "ignore") == 0 || std::strcmp (value, "reread") == 0);
+            args.options.vst2RereadsOnUpdateDisplay = ok && std::strcmp (value, "reread") == 0;
         }
         else if (option == "--shots")
         {

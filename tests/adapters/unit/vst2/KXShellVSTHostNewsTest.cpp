@@ -1,7 +1,8 @@
 // What a VST2 host hears when the plug-in changes values or its latency by itself: one
 // audioMasterAutomate per changed value and one ioChanged, inside the host's next call on its
 // thread, with getParameter answering the new values by then. What the host set itself is never
-// sent back; a chunk it loads is told value by value, since VST2 hosts read nothing back.
+// sent back. A chunk it loads is told as a load: audioMasterUpdateDisplay first, and value by value
+// only to a host that answers 0 (it reads nothing back).
 #include "core/model/IQRAPlugIn.h"
 #include "support/MessageThreadHelpers.h"
 #include "support/ProductParameters.h"
@@ -220,55 +221,114 @@ TEST (Vst2HostNewsThreads, TheHostsOwnAutomationIsNeverSentBackNorWhatTheBlendDe
     EXPECT_TRUE (f.host.callsOf (audioMasterAutomate).empty());
 }
 
-TEST (Vst2HostNewsThreads, AChunkTheHostLoadsIsAutomatedForEachValueItChangedAndLeavesNothingToUndo)
+/** The state a host saved: Drive at 6 dB and Comp at 3, Bypass as it is. (One fake host at a
+    time: the saving effect is gone before the loading one is made.) */
+std::vector<uint8_t> chunkWithDriveAndComp()
 {
-    // The state a host saved: Drive at 6 dB and Comp at 3, Bypass as it is.
-    // (One fake host at a time: the saving effect is gone before the loading one is made.)
-    std::vector<uint8_t> chunk;
+    Vst2NewsFixture saved;
+    saved.setter.set (kDriveIndex, saved.plugIn().parameterValueToNormalized (kDriveIndex, 6.0));
+    saved.setter.set (kCompIndex, saved.plugIn().parameterValueToNormalized (kCompIndex, 3.0));
+    void* data = nullptr;
+    const auto size = dispatch (*saved.effect, effGetChunk, 0, 0, &data);
+    EXPECT_GT (size, 0);
+    if (size <= 0)
+        return {};
+    return std::vector<uint8_t> (static_cast<uint8_t*> (data), static_cast<uint8_t*> (data) + size);
+}
+
+TEST (Vst2HostNewsThreads, AChunkTheHostLoadsReachesEachHostAsALoadAndLeavesNothingToUndo)
+{
+    const auto chunk = chunkWithDriveAndComp();
+    ASSERT_FALSE (chunk.empty());
+
+    // How hosts answer audioMasterUpdateDisplay: some read every value again and say so (any
+    // automate would be an undoable edit there), others answer 0 and read nothing (only automates
+    // move their controls).
+    struct Habit
     {
-        Vst2NewsFixture saved;
-        saved.setter.set (kDriveIndex, saved.plugIn().parameterValueToNormalized (kDriveIndex, 6.0));
-        saved.setter.set (kCompIndex, saved.plugIn().parameterValueToNormalized (kCompIndex, 3.0));
-        void* data = nullptr;
-        const auto size = dispatch (*saved.effect, effGetChunk, 0, 0, &data);
-        ASSERT_GT (size, 0);
-        chunk.assign (static_cast<uint8_t*> (data), static_cast<uint8_t*> (data) + size);
-    }
-
-    Vst2NewsFixture f;
-    editInEditor (f.plugIn(), f.setter, kDriveIndex, -4.0);
-    f.idleOnNewHostThread();
-    ASSERT_TRUE (f.plugIn().canUndo());
-    const auto before = f.normalizedValues();
-    f.host.clear();
-
-    std::vector<float> driveAtAutomate;
-    f.host.onCall (audioMasterAutomate, [&] { driveAtAutomate.push_back (f.effect->getParameter (kDriveIndex)); });
-    std::thread::id loader;
-    std::thread ([&] {
-        loader = std::this_thread::get_id();
-        EXPECT_EQ (dispatch (*f.effect, effSetChunk, 0, VstIntPtr (chunk.size()), chunk.data()), 1);
-    }).join();
-    f.host.onCall (audioMasterAutomate, nullptr);
-
-    const auto after = f.normalizedValues();
-    const auto automates = f.host.callsOf (audioMasterAutomate);
-    EXPECT_EQ (indicesOf (automates), differing (before, after));
-    EXPECT_EQ (indicesOf (automates), (std::vector<int32_t> { kDriveIndex, kCompIndex }));
-    for (const auto& call : automates)
+        const char* name;
+        bool rereads;
+    };
+    for (const Habit habit : { Habit { "re-reads on updateDisplay", true }, Habit { "answers 0, reads nothing", false } })
     {
-        EXPECT_FLOAT_EQ (call.opt, after[static_cast<size_t> (call.index)]);
-        EXPECT_EQ (call.thread, loader);
-    }
-    ASSERT_FALSE (driveAtAutomate.empty());
-    EXPECT_FLOAT_EQ (driveAtAutomate[0], after[kDriveIndex]);
-    EXPECT_FALSE (f.plugIn().canUndo()) << "the host's load is no step of ours to undo";
-    EXPECT_FALSE (f.plugIn().canRedo());
+        SCOPED_TRACE (habit.name);
+        Vst2NewsFixture f;
+        editInEditor (f.plugIn(), f.setter, kDriveIndex, -4.0);
+        f.idleOnNewHostThread();
+        ASSERT_TRUE (f.plugIn().canUndo());
+        const auto before = f.normalizedValues();
+        f.host.clear();
 
-    // The host setting values itself brings nothing back.
-    f.host.clear();
-    f.effect->setParameter (kCompIndex, 0.9f);
-    ASSERT_TRUE (settle (*f.effect));
-    f.idleOnNewHostThread();
-    EXPECT_TRUE (f.host.callsOf (audioMasterAutomate).empty());
+        // The host's picture: what it had, then what it reads or hears.
+        auto picture = before;
+        f.host.answerWith (KXVST2::audioMasterUpdateDisplay, habit.rereads ? 1 : 0);
+        f.host.onCall (KXVST2::audioMasterUpdateDisplay, [&] {
+            if (habit.rereads)
+                for (size_t i = 0; i < picture.size(); ++i)
+                    picture[i] = f.effect->getParameter (static_cast<VstInt32> (i));
+        });
+        std::vector<float> driveAtAutomate;
+        f.host.onCall (audioMasterAutomate, [&] { driveAtAutomate.push_back (f.effect->getParameter (kDriveIndex)); });
+        std::thread::id loader;
+        std::thread ([&] {
+            loader = std::this_thread::get_id();
+            EXPECT_EQ (dispatch (*f.effect, effSetChunk, 0, VstIntPtr (chunk.size()), const_cast<uint8_t*> (chunk.data())), 1);
+        }).join();
+        f.host.onCall (audioMasterAutomate, nullptr);
+        f.host.onCall (KXVST2::audioMasterUpdateDisplay, nullptr);
+
+        const auto after = f.normalizedValues();
+        ASSERT_EQ (differing (before, after), (std::vector<int32_t> { kDriveIndex, kCompIndex }));
+        const auto updates = f.host.callsOf (KXVST2::audioMasterUpdateDisplay);
+        ASSERT_EQ (updates.size(), 1u) << "the load is told once, before any value";
+        EXPECT_EQ (updates[0].thread, loader);
+        EXPECT_TRUE (updates[0].insideHostCall);
+
+        const auto automates = f.host.callsOf (audioMasterAutomate);
+        if (habit.rereads)
+            EXPECT_TRUE (automates.empty()) << "a host that read the values again took each automate as the user's edit";
+        else
+        {
+            EXPECT_EQ (indicesOf (automates), differing (before, after));
+            ASSERT_FALSE (driveAtAutomate.empty());
+            EXPECT_FLOAT_EQ (driveAtAutomate[0], after[kDriveIndex]);
+        }
+        for (const auto& call : automates)
+        {
+            picture[static_cast<size_t> (call.index)] = call.opt;
+            EXPECT_EQ (call.thread, loader);
+        }
+        const auto calls = f.host.calls();
+        const auto firstUpdate = std::find_if (calls.begin(), calls.end(),
+                                               [] (const HostCall& c) { return c.opcode == KXVST2::audioMasterUpdateDisplay; });
+        EXPECT_TRUE (std::none_of (calls.begin(), firstUpdate, [] (const HostCall& c) { return c.opcode == audioMasterAutomate; }))
+            << "an automate came before updateDisplay";
+        for (size_t i = 0; i < after.size(); ++i)
+            EXPECT_NEAR (picture[i], after[i], 1e-6) << "the host's picture of parameter " << i;
+        EXPECT_FALSE (f.plugIn().canUndo()) << "the host's load is no step of ours to undo";
+        EXPECT_FALSE (f.plugIn().canRedo());
+
+        // Nothing is left to tell later, and a chunk that changes no value tells nothing.
+        f.host.clear();
+        f.idleOnNewHostThread();
+        EXPECT_EQ (dispatch (*f.effect, effSetChunk, 0, VstIntPtr (chunk.size()), const_cast<uint8_t*> (chunk.data())), 1);
+        EXPECT_TRUE (f.host.callsOf (audioMasterAutomate).empty());
+        EXPECT_TRUE (f.host.callsOf (KXVST2::audioMasterUpdateDisplay).empty());
+
+        // The host setting values itself brings nothing back.
+        f.effect->setParameter (kCompIndex, 0.9f);
+        ASSERT_TRUE (settle (*f.effect));
+        f.idleOnNewHostThread();
+        EXPECT_TRUE (f.host.callsOf (audioMasterAutomate).empty());
+
+        // What the plug-in changes by itself afterwards is the user's edit for either host.
+        f.host.clear();
+        f.effect->inside = [&] { editInEditor (f.plugIn(), f.setter, kDriveIndex, 9.0); };
+        dispatch (*f.effect, effVendorSpecific);
+        f.effect->inside = nullptr;
+        ASSERT_TRUE (settle (*f.effect));
+        f.idleOnNewHostThread();
+        EXPECT_EQ (indicesOf (f.host.callsOf (audioMasterAutomate)), (std::vector<int32_t> { kDriveIndex }));
+        EXPECT_TRUE (f.host.callsOf (KXVST2::audioMasterUpdateDisplay).empty());
+    }
 }

@@ -89,6 +89,14 @@ public:
         mReactions[opcode] = std::move (fn);
     }
 
+    /** Makes the host answer every call with this opcode with result, after its reaction ran,
+        instead of its usual answer. */
+    void answerWith (int32_t opcode, VstIntPtr result)
+    {
+        std::lock_guard<std::mutex> lock (mLock);
+        mAnswers[opcode] = result;
+    }
+
 private:
     static FakeHost*& current()
     {
@@ -114,6 +122,8 @@ private:
             reaction();
 
         std::lock_guard<std::mutex> lock (host->mLock);
+        if (const auto it = host->mAnswers.find (opcode); it != host->mAnswers.end())
+            return it->second;
 
         switch (opcode)
         {
@@ -133,6 +143,7 @@ private:
     mutable std::mutex mLock;
     std::vector<HostCall> mCalls;
     std::map<int32_t, std::function<void()>> mReactions;
+    std::map<int32_t, VstIntPtr> mAnswers;
     std::unique_ptr<VstTimeInfo> mTimeInfo;
 };
 
