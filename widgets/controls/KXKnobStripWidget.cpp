@@ -38,6 +38,13 @@ const FilmStrip filmStrips[] = {
 
 constexpr int kNoStyleImageIndex = 7;
 
+// As far as drawFittedText squeezes a text that is too wide for its box.
+constexpr float kMinimumHorizontalScale = 0.8f;
+
+// The ring's outline is a 1-pixel stroke on the inner radius, and anti-aliasing spreads a glyph
+// into the pixel beyond its outline: glyphs kept this far inside leave a pixel clear of the ring.
+constexpr float kRingClearance = 2.0f;
+
 float radians (float degrees) { return juce::degreesToRadians (degrees); }
 
 /** The band between the two radii from one angle to another (degrees). */
@@ -48,6 +55,17 @@ juce::Path band (float inner, float outer, float from, float to)
     p.addCentredArc (0.0f, 0.0f, outer, outer, 0.0f, radians (to), radians (from), false);
     p.closeSubPath();
     return p;
+}
+
+/** text as one line whose box is centred on centre, as drawFittedText centres it in a box but
+    never squeezed nor cut: so every measure of it scales with the font. */
+juce::GlyphArrangement centredLine (const juce::Font& font, const juce::String& text, juce::Point<float> centre)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text.trim(), 0.0f, 0.0f);
+    const auto box = glyphs.getBoundingBox (0, -1, false);
+    glyphs.moveRangeOfGlyphs (0, -1, centre.x - box.getCentreX(), centre.y - box.getCentreY());
+    return glyphs;
 }
 } // namespace
 
@@ -267,6 +285,49 @@ void KXKnobStripWidget::drawRing (juce::Graphics& g, float alpha)
     g.strokePath (track, juce::PathStrokeType (1.0f));
 }
 
+juce::Font KXKnobStripWidget::fitInsideRing (const juce::Font& font, const juce::StringArray& texts, float radius) const
+{
+    // How far the glyphs reach from the centre, across and up or down, the most of any text.
+    // With the line centred on the centre, both scale with the font's height, and the reach
+    // across with its horizontal scale too.
+    const juce::Point<float> centre (mKnobCentreX, mKnobCentreY);
+    float across = 0.0f, upDown = 0.0f;
+    for (const auto& text : texts)
+    {
+        juce::Path glyphs;
+        centredLine (font, text, centre).createPath (glyphs);
+        if (glyphs.isEmpty())
+            continue;
+        const auto ink = glyphs.getBounds();
+        across = juce::jmax (across, centre.x - ink.getX(), ink.getRight() - centre.x);
+        upDown = juce::jmax (upDown, centre.y - ink.getY(), ink.getBottom() - centre.y);
+    }
+    if (std::hypot (across, upDown) <= radius)
+        return font;
+
+    // Narrower first, as far as a box that is too small would squeeze the text; then smaller.
+    if (radius > upDown)
+    {
+        const float narrower = std::sqrt (radius * radius - upDown * upDown) / across;
+        if (narrower >= kMinimumHorizontalScale)
+            return font.withHorizontalScale (narrower);
+    }
+    const float smaller = radius / std::hypot (across * kMinimumHorizontalScale, upDown);
+    return font.withHorizontalScale (kMinimumHorizontalScale).withHeight (font.getHeight() * smaller);
+}
+
+void KXKnobStripWidget::drawValueTextInsideRing (juce::Graphics& g, const juce::Font& font)
+{
+    const float radius = mInnerRadius - kRingClearance;
+    if (radius <= 0.0f)
+        return;
+    // The texts at both ends of the range take part, so that the size holds still while the
+    // value moves; the current one, so that it fits whatever it is.
+    const auto text = getValueText (0);
+    const juce::StringArray texts { text, formatValueText (positionToValue (0.0)), formatValueText (positionToValue (1.0)) };
+    centredLine (fitInsideRing (font, texts, radius), text, { mKnobCentreX, mKnobCentreY }).draw (g);
+}
+
 void KXKnobStripWidget::paint (juce::Graphics& g)
 {
     const int w = getWidth();
@@ -293,8 +354,14 @@ void KXKnobStripWidget::paint (juce::Graphics& g)
         if (usesTextColour())
             colour = isSelected() ? juce::Colour (0xff008000) : getTextColour();
         g.setColour (colour.withMultipliedAlpha (alpha));
-        g.setFont (juce::Font (mArcStyle != 0 ? l.knobHeight / 4.0f : l.knobHeight));
-        g.drawFittedText (getValueText (0), mValueTextBounds, juce::Justification::centred, 1, 0.8f);
+        const juce::Font font (mArcStyle != 0 ? l.knobHeight / 4.0f : l.knobHeight);
+        if (mArcStyle > 1)
+            drawValueTextInsideRing (g, font);
+        else
+        {
+            g.setFont (font);
+            g.drawFittedText (getValueText (0), mValueTextBounds, juce::Justification::centred, 1, kMinimumHorizontalScale);
+        }
     }
     else if (mFrameCount > 0)
     {

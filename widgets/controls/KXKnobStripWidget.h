@@ -23,6 +23,11 @@ struct KXKnobStripStyle
     inside, optionally with an arc on a 270-degree track showing the value (or a meter level),
     and the control's name above or below.
 
+    Inside a ring the value text stays clear of the ring at every size: when the widest of the
+    current text and the texts at the two ends of the range would reach the ring, all of them
+    are drawn narrower (down to 80 %), and smaller if that is not enough, never larger than a
+    quarter of the knob's height.
+
     Arc styles: 0 and 1 no ring; 2 from the start of the track; 3 bipolar from twelve o'clock;
     4 symmetric from the top; 5 the meter level from the start; 6 from the end of the track;
     7 the meter level from the end; 8 symmetric closing towards the top; 9 a 12-degree pointer.
@@ -78,6 +83,10 @@ private:
     };
     Layout computeLayout();
     void drawRing (juce::Graphics&, float alpha);
+    void drawValueTextInsideRing (juce::Graphics&, const juce::Font&);
+    /** font (of horizontal scale 1), narrowed and then made smaller as far as needed for each of
+        texts, centred on the knob's centre, to lie within radius of it. */
+    juce::Font fitInsideRing (const juce::Font& font, const juce::StringArray& texts, float radius) const;
 
     int mImageIndex = -1;
     float mRingWidth = 0.1f;

@@ -165,7 +165,12 @@ juce::String KXParameterControlWidget::getValueText (int slot)
 {
     if (slot != 0)
         return KXWidget::getValueText (slot);
-    const double d = snapValue (KXValueText::roundToResolution ((getCurrentValue (0) + mDisplayOffset) * mDisplayScale, mDisplayResolution));
+    return formatValueText (getCurrentValue (0));
+}
+
+juce::String KXParameterControlWidget::formatValueText (double value)
+{
+    const double d = snapValue (KXValueText::roundToResolution ((value + mDisplayOffset) * mDisplayScale, mDisplayResolution));
     const int decimals = mDisplayResolution >= 1.0 ? 0 : (mDisplayResolution >= 0.1 ? 1 : 2);
     return mTransformer->formatValue (d, decimals);
 }

@@ -100,6 +100,10 @@ public:
     void setWholeNumberRounding (bool on) { mWholeNumberRounding = on; }
 
 protected:
+    /** The text getValueText shows when the control stands at value: offset, scaled, rounded to
+        the display resolution and snapped as the control's own value is. */
+    juce::String formatValueText (double value);
+
     /** The common drag rule: 0.004 of the range per pixel right or up, 0.001 with Ctrl; a
         change of Ctrl mid-drag starts a new reference, so the value never jumps. */
     void dragToPosition (const juce::MouseEvent&);

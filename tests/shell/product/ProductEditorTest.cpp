@@ -364,6 +364,65 @@ TEST (ProductEditor, ANewMagnificationResizesAsksTheHostAndIsKept)
     });
 }
 
+TEST (ProductEditor, EveryKnobsValueTextStaysInsideItsRingAtEveryValueAndZoom)
+{
+    // The widest texts each knob shows: both ends of its range, a negative and a two-digit value.
+    struct Case
+    {
+        uint32_t id;
+        double value;
+    };
+    const Case cases[] = { { KXFourCC ("driv"), -24.0 }, { KXFourCC ("driv"), -12.0 }, { KXFourCC ("driv"), -0.01 },
+                           { KXFourCC ("driv"), 0.0 },   { KXFourCC ("driv"), 24.0 },  { kComp, 0.0 },
+                           { kComp, 38.88 },             { kComp, 40.0 } };
+
+    onMessageThread ([&cases] {
+        std::vector<int> zooms;
+        {
+            ProductPanel p;
+            zooms = p.ui->getMagnificationChoices();
+        }
+        ASSERT_FALSE (zooms.empty());
+        for (const int zoom : zooms)
+        {
+            StoredMagnification stored (zoom);
+            ProductPanel p;
+            p.build();
+            for (const auto& c : cases)
+            {
+                auto* knob = dynamic_cast<KXKnobStripWidget*> (p.ui->findWidget (c.id));
+                ASSERT_NE (knob, nullptr);
+                knob->setParameterValue (c.value, 0, false);
+                const auto what = knob->getValueText (0) + " at " + juce::String (zoom) + " %";
+
+                // The text is what the knob paints beyond the same knob with its text transparent.
+                const auto withText = paintPanel (*knob);
+                knob->setTextColour (juce::Colours::transparentBlack);
+                knob->setUseTextColour (true);
+                const auto withoutText = paintPanel (*knob);
+                knob->setUseTextColour (false);
+
+                // Clear of the ring: every pixel the text touches has its centre a pixel inside
+                // the ring's inner edge.
+                const auto centre = knob->getKnobCentre();
+                const float clear = knob->getInnerRadius() - 1.0f;
+                int left = knob->getWidth(), right = -1, outside = 0;
+                for (int y = 0; y < withText.getHeight(); ++y)
+                    for (int x = 0; x < withText.getWidth(); ++x)
+                        if (withText.getPixelAt (x, y) != withoutText.getPixelAt (x, y))
+                        {
+                            left = std::min (left, x);
+                            right = std::max (right, x);
+                            outside += juce::Point<float> ((float) x + 0.5f, (float) y + 0.5f).getDistanceFrom (centre) > clear;
+                        }
+                EXPECT_EQ (outside, 0) << what;
+                // Still a text to read: it spans more than half the room inside the ring.
+                EXPECT_GT (right + 1 - left, clear) << what;
+            }
+        }
+    });
+}
+
 #ifdef KX_BUNDLES_DIR
 namespace
 {
