@@ -6,9 +6,12 @@
 #include "core/model/IKXPlugInUI.h"
 #include "core/model/IQRAPlugIn.h"
 #include "core/support/KXPreferences.h"
+#include "shell/editors/KXEmbeddedWindow.h"
 #include "shell/editors/KXHostWindowWatch.h"
 #include "shell/editors/KXTooltipWindow.h"
 #include "shell/panels/KXCallOutBox.h"
+#include "shell/view/KXPlugInUI.h"
+#include "shell/view/KXPlugInUIParameterHandler.h"
 #include "shell/view/KXSharedTooltipWindow.h"
 #include "shell/view/KXShell_GUI.h"
 #include "widgets/base/KXPopupTextWidget.h"
@@ -16,6 +19,7 @@
 #include "widgets/theme/KXLookAndFeel.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace
@@ -129,13 +133,15 @@ KXShell_ViewComponent::KXShell_ViewComponent (KXShell_GUI* editor)
 
     onUISizeChanged();
     setSize (std::max (mHolder.getWidth(), mHeader.getWidth()), mHeader.getHeight() + mHolder.getHeight());
-    startTimerHz (kTickHz);
+    updateTimer();
 }
 
 KXShell_ViewComponent::~KXShell_ViewComponent()
 {
     stopTimer();
     mHostWindowWatch.reset();
+    if (mHostWindowHidden)
+        noteSharedTooltipUserHidden (false);
     removeMouseListener (this);
     // The holder lets go of the UI before the UI dies; the UI then leaves this host.
     mHolder.setPlugInUI (nullptr);
@@ -155,6 +161,8 @@ void KXShell_ViewComponent::installUI (IKXPlugInUI* ui)
     setPlugInUI (ui, nullptr, -1);
     ui->setParameterController (mController.get());
     mHeader.setParameterController (mController.get());
+    if (mHostWindowHidden)
+        setUIDeliveryPaused (true);
 }
 
 void KXShell_ViewComponent::reloadPlugInUI()
@@ -198,8 +206,66 @@ void KXShell_ViewComponent::closeOpenedWindows()
 void KXShell_ViewComponent::setHostWindow (uint64_t hostWindow)
 {
     mHostWindowWatch.reset();
+    endHiddenState (false);
+    mHostWindow = hostWindow;
     if (hostWindow != 0)
-        mHostWindowWatch = std::make_unique<KXHostWindowWatch> (hostWindow, [this] { closeOpenedWindows(); });
+        mHostWindowWatch = std::make_unique<KXHostWindowWatch> (hostWindow, [this] { hostWindowHidden(); }, [this] { hostWindowShown(); });
+}
+
+void KXShell_ViewComponent::hostWindowHidden()
+{
+    closeOpenedWindows();
+    if (mHostWindowHidden)
+        return;
+    mHostWindowHidden = true;
+    updateTimer();
+    setUIDeliveryPaused (true);
+    noteSharedTooltipUserHidden (true);
+    // JUCE times every window it has on the desktop at the display's refresh rate, seen or not:
+    // the editor's window goes until the host shows its own again.
+    auto* top = getTopLevelComponent();
+    if (top->isOnDesktop())
+    {
+        top->removeFromDesktop();
+        mTookOffDesktop = true;
+    }
+}
+
+void KXShell_ViewComponent::hostWindowShown()
+{
+    endHiddenState (true);
+}
+
+void KXShell_ViewComponent::endHiddenState (bool reembed)
+{
+    if (! mHostWindowHidden)
+        return;
+    mHostWindowHidden = false;
+    noteSharedTooltipUserHidden (false);
+    if (std::exchange (mTookOffDesktop, false) && reembed && mHostWindow != 0)
+    {
+        auto* top = getTopLevelComponent();
+        top->addToDesktop (0, reinterpret_cast<void*> (static_cast<uintptr_t> (mHostWindow)));
+        if (auto* peer = top->getPeer())
+        {
+            const auto window = static_cast<uint64_t> (reinterpret_cast<uintptr_t> (peer->getNativeHandle()));
+            KXEmbeddedWindow::noteEmbedded (window);
+            if (onEmbeddedWindowChanged)
+                onEmbeddedWindowChanged (window);
+        }
+    }
+    // What changed meanwhile is shown before the first paint, not a tick later.
+    setUIDeliveryPaused (false);
+    if (reembed && mTickWanted)
+        timerCallback();
+    updateTimer();
+}
+
+void KXShell_ViewComponent::setUIDeliveryPaused (bool paused)
+{
+    if (auto* ui = dynamic_cast<KXPlugInUI*> (getPlugInUI()))
+        if (auto* handler = ui->getParameterHandler())
+            handler->setPaused (paused);
 }
 
 int KXShell_ViewComponent::setControlHighlight (const char* parameterId, bool on, int colourCode)
@@ -280,7 +346,13 @@ void KXShell_ViewComponent::setContentInset (int inset)
 //==============================================================================
 void KXShell_ViewComponent::setTicking (bool on)
 {
-    if (! on)
+    mTickWanted = on;
+    updateTimer();
+}
+
+void KXShell_ViewComponent::updateTimer()
+{
+    if (! mTickWanted || mHostWindowHidden)
         stopTimer();
     else if (! isTimerRunning())
         startTimerHz (kTickHz);

@@ -48,7 +48,8 @@ public:
     /** Starts or stops the 30 Hz tick, which runs from construction on. An editor object whose
         view outlives its window (VST2 keeps it from the host's first size request to the
         effect's end) stops it while the view is not shown: an effect with its editor closed
-        wakes no thread. */
+        wakes no thread. While the host's window is hidden the tick waits whatever is asked
+        here, and runs again when the window is shown (see setHostWindow). */
     void setTicking (bool on);
 
     /** Whether the 30 Hz tick runs. */
@@ -70,8 +71,23 @@ public:
     /** The host's window the view was embedded into (an X window id), or 0 once it left it. A
         host that hides that window without closing the editor (some do when the user closes
         their plug-in window, and show the same one again later) closes what the view opened as
-        a close does (closeOpenedWindows). Message thread only. */
+        a close does (closeOpenedWindows), and the editor then costs nothing until the window is
+        shown again: the tick, the UI's parameter delivery and the shared tooltip's tick stop,
+        and the editor's own window (the top-level component's, inside the host's) is taken
+        off the desktop, so that nothing of JUCE's repaints or times it either. Shown again,
+        the editor goes back into the host's window (onEmbeddedWindowChanged names its new
+        window) and catches up at once: the values that changed meanwhile, the meters and a
+        new instance are there before the first paint. A new host window, or 0, ends a hidden
+        state without putting the editor back (the format does that, or closes it). Message
+        thread only. */
     void setHostWindow (uint64_t hostWindow);
+
+    /** Whether the host's window is hidden now (see setHostWindow). */
+    bool isHostWindowHidden() const { return mHostWindowHidden; }
+
+    /** Called with the X window of the editor's top-level component after the view put it
+        back into the host's window (the old one is gone); set by the format's editor object. */
+    std::function<void (uint64_t)> onEmbeddedWindowChanged;
 
     /** The host's control highlight for the parameter of a four-character id text. */
     virtual int setControlHighlight (const char* parameterId, bool on, int colourCode);
@@ -126,6 +142,13 @@ private:
     void timerCallback() override;
     void updateLayout();
     void installUI (IKXPlugInUI* ui);
+    void hostWindowHidden();
+    void hostWindowShown();
+    /** Leaves the hidden state: timers and delivery run again; with reembed also the
+        editor's window goes back into the host's. */
+    void endHiddenState (bool reembed);
+    void updateTimer();
+    void setUIDeliveryPaused (bool paused);
 
     std::unique_ptr<KXShellParameterController> mController;
     KXShellPlugInViewHeader mHeader;
@@ -136,6 +159,10 @@ private:
     std::unique_ptr<IKXPlugInUI> mOwnedUI;
     KXShell_GUI* mEditor;
     bool mMenuGuard = false;
+    bool mTickWanted = true;
+    bool mHostWindowHidden = false;
+    bool mTookOffDesktop = false;
+    uint64_t mHostWindow = 0;
     std::unique_ptr<KXHostWindowWatch> mHostWindowWatch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KXShell_ViewComponent)

@@ -5,6 +5,8 @@
 #include "EditorSession.h"
 
 #include "HostThreads.h"
+#include "PaintCounter.h"
+#include "ProcessStats.h"
 #include "RunLoop.h"
 #include "XWindows.h"
 
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 namespace KXTestHost
 {
@@ -523,6 +526,119 @@ int runClosePopups (const ScenarioArgs& args)
         checks.expect (now == start, text ("the menu closed with the editor changed OS Ratio to \"%s\"", now.c_str()));
         session.open();
     }
+    return finish (checks);
+}
+
+//==============================================================================
+// A hidden editor costs nothing: no tick, no paint; shown again it catches up at once.
+namespace
+{
+/** The rounds of timer callbacks JUCE's timer thread posted to the message thread so far: every
+    timer of the plug-in's (its editor's tick, JUCE's own for its windows) comes through there. */
+int64_t timerRounds()
+{
+    int64_t rounds = 0;
+    for (const auto& [tid, t] : threadTimes())
+        if (t.name == "JUCE Timer")
+            rounds += t.writeCalls;
+    return rounds;
+}
+
+/** Drive's knob on the screen. */
+XInput::Area driveKnob (const EditorSession& session)
+{
+    const auto p = session.at (kDriveKnob);
+    return { p.x - 30, p.y - 30, 60, 60 };
+}
+
+/** Host automation from a thread of the host's own, as a host's automation thread sends it. */
+void automateElsewhere (PluginInstance& plugin, int index, double normalized)
+{
+    std::thread automation ([&] {
+        nameThisThread ("kxh-automation");
+        plugin.automate (index, normalized);
+    });
+    automation.join();
+}
+
+/** Timer rounds and paints while the host's loop turns for a while. */
+struct Activity
+{
+    int64_t rounds = 0, paints = 0;
+};
+
+Activity activityOver (const PaintCounter& paints, std::chrono::milliseconds duration, const std::function<void()>& meanwhile = {})
+{
+    const auto rounds = timerRounds();
+    const auto painted = paints.count();
+    runLoop (duration / 2);
+    if (meanwhile)
+        meanwhile();
+    runLoop (duration / 2);
+    // What the server records reaches the counter a little later.
+    const Activity a { timerRounds() - rounds, 0 };
+    runLoop (std::chrono::milliseconds (100));
+    return { a.rounds, paints.count() - painted };
+}
+} // namespace
+
+int runHiddenEditorIdle (const ScenarioArgs& args)
+{
+    Checks checks;
+    PaintCounter paints;
+    checks.expect (paints.ready(), "the display has no RECORD extension: paints cannot be counted");
+    EditorSession session (args, checks);
+    if (! session.ready() || ! paints.ready())
+        return finish (checks);
+    auto& plugin = session.plugin();
+    const int drive = session.requireParameter ("Drive");
+    auto* window = session.window();
+    if (drive < 0 || window == nullptr)
+        return finish (checks);
+
+    // How the knob looks at the two values the host will send.
+    constexpr double kLow = 0.2, kHigh = 0.8;
+    XInput probe;
+    automateElsewhere (plugin, drive, kHigh);
+    runLoop (500ms);
+    const auto high = probe.grab (driveKnob (session));
+    automateElsewhere (plugin, drive, kLow);
+    runLoop (500ms);
+    const auto low = probe.grab (driveKnob (session));
+    line ("  the knob at %.1f and at %.1f differs in %.0f %% of its pixels", kLow, kHigh, 100.0 * changedShare (low, high));
+    checks.expect (changedShare (low, high) > 0.05, "Drive's knob looks the same at both values");
+
+    // Shown and at rest: the tick runs, and paints nothing that did not change.
+    runLoop (1s);
+    const auto shown = activityOver (paints, 1s);
+    line ("  shown, at rest, over 1 s: %lld timer rounds, %lld paints", (long long) shown.rounds, (long long) shown.paints);
+    checks.expect (shown.rounds > 0, "the editor shown runs no timer at all (the counter counts nothing)");
+    checks.expect (shown.paints == 0, text ("the editor shown and at rest painted %lld times in 1 s", (long long) shown.paints));
+
+    step ("hide the host's window", [&] { window->hide(); });
+    runLoop (500ms);
+    const auto hidden = activityOver (paints, 1s, [&] { automateElsewhere (plugin, drive, kHigh); });
+    line ("  hidden, Drive automated to %.1f meanwhile, over 1 s: %lld timer rounds, %lld paints", kHigh, (long long) hidden.rounds,
+          (long long) hidden.paints);
+    // JUCE's image cache looks at the images it holds every 2 s while it holds any (the editor's
+    // are in use): at most one such round falls into the second.
+    checks.expect (hidden.rounds <= 1, text ("the hidden editor's timers ran %lld rounds in 1 s", (long long) hidden.rounds));
+    checks.expect (hidden.paints == 0, text ("the hidden editor painted %lld times in 1 s", (long long) hidden.paints));
+    line ("  Drive reads \"%s\" while the window is hidden", plugin.parameterText (drive).c_str());
+
+    // Shown again: the first paint and one tick (1/30 s) later the knob shows the new value.
+    const auto before = paints.count();
+    step ("show the host's window again", [&] { window->show(); });
+    const bool painted = RunLoop::instance().runUntil ([&] { return paints.count() > before; }, 2s);
+    checks.expect (painted, "the editor shown again did not paint");
+    runLoop (34ms);
+    const auto back = probe.grab (driveKnob (session));
+    line ("  shown again: the knob differs from its picture at %.1f in %.1f %% of its pixels, from %.1f in %.1f %%", kHigh,
+          100.0 * changedShare (back, high), kLow, 100.0 * changedShare (back, low));
+    checks.expect (changedShare (back, high) < 0.02, text ("a tick after the editor was shown again, Drive's knob does not show %.1f", kHigh));
+    const auto again = activityOver (paints, 1s);
+    line ("  shown again, over 1 s: %lld timer rounds", (long long) again.rounds);
+    checks.expect (again.rounds > 0, "the editor shown again runs no tick");
     return finish (checks);
 }
 } // namespace KXTestHost
