@@ -16,7 +16,8 @@
 // reading as a careful host does, effEditIdle at 50 Hz for VST2), lets it settle with nothing
 // moving, and measures the same way; "hidden" first hides the host's window as GTK hosts do when
 // the user closes a plug-in window (the editor stays open). Targets: hidden under 0.15 % of a
-// core, shown under 0.5 %. It needs an X display (xvfb-run).
+// core, shown under 0.5 %. "Editor/none/host_loop" is the host's loop alone (with a 50 Hz timer
+// that does nothing): the host's own share of those figures. It needs an X display (xvfb-run).
 //
 //   kx_idle_bench [--benchmark_filter=...]
 //
@@ -514,23 +515,31 @@ void idleInstances (benchmark::State& state, bool fromResume, const std::string&
 //==============================================================================
 /** One instance with its editor open in the test host's window, nothing moving: shown, or with
     the host's window hidden. The process is the host's too: its loop's cost is counted. */
-void editorPhase (benchmark::State& state, const std::string& format, bool hidden, const std::string& label)
+/** The test host's loop on this thread, set up once; false without an X display. */
+bool hostLoopReady (benchmark::State& state)
 {
     using namespace KXTestHost;
     XHost* x = XHost::get();
     if (x == nullptr)
     {
         state.SkipWithError ("no X display (run under xvfb-run)");
-        return;
+        return false;
     }
-    static const bool loopReady = [x] {
+    static const bool ready = [x] {
         markUiThread();
         setStepLines (false);
         RunLoop::instance().setMode (RunLoop::Mode::Readable);
         RunLoop::instance().addHostDescriptor (x->descriptor(), [x] { x->processEvents(); });
         return true;
     }();
-    (void) loopReady;
+    return ready;
+}
+
+void editorPhase (benchmark::State& state, const std::string& format, bool hidden, const std::string& label)
+{
+    using namespace KXTestHost;
+    if (! hostLoopReady (state))
+        return;
 
     HostOptions options;
     options.idleHz = 50;
@@ -561,6 +570,19 @@ void editorPhase (benchmark::State& state, const std::string& format, bool hidde
     library->unload();
 }
 
+/** The same loop with no plug-in, and a 50 Hz timer of the host's that does nothing (a VST2
+    host's effEditIdle timer): what the host costs by itself, to take from the editor's figures. */
+void hostLoopAlone (benchmark::State& state, const std::string& label)
+{
+    if (! hostLoopReady (state))
+        return;
+    auto& loop = KXTestHost::RunLoop::instance();
+    const int timer = loop.addHostTimer (std::chrono::milliseconds (20), [] {});
+    loop.runFor (kSettle);
+    measureSeconds (state, label, [&loop] (std::chrono::seconds step) { loop.runFor (step); });
+    loop.removeHostTimer (timer);
+}
+
 } // namespace
 
 int main (int argc, char** argv)
@@ -582,6 +604,10 @@ int main (int argc, char** argv)
     addEditor ("Editor/vst3/hidden", "vst3", true);
     addEditor ("Editor/vst2/shown", "vst2", false);
     addEditor ("Editor/vst2/hidden", "vst2", true);
+    benchmark::RegisterBenchmark ("Editor/none/host_loop", hostLoopAlone, std::string ("Editor/none/host_loop"))
+        ->UseManualTime()
+        ->Iterations (5)
+        ->Unit (benchmark::kMicrosecond);
 
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
