@@ -77,7 +77,8 @@ const std::vector<Scenario>& scenarios()
         { "hidden-editor-idle", "vst3 vst2",
           "an editor at rest paints nothing; while the host hides its window (as GTK hosts do) no timer of the plug-in's runs (but "
           "JUCE's image cache's, every 2 s) and nothing paints over a second in which the host automates Drive, and shown again "
-          "the knob shows the new value by the first paint and a tick; the tick then runs again",
+          "the knob shows the new value by the first paint and a tick; the tick then runs again; an editor closed while hidden "
+          "opens again, paints and ticks",
           45, true, runHiddenEditorIdle },
         { "host-picture", "vst3 vst2",
           "the host keeps its own picture of the plug-in from what it is told; after 4x from the O/S menu, Factory Default, Undo, "

@@ -639,6 +639,20 @@ int runHiddenEditorIdle (const ScenarioArgs& args)
     const auto again = activityOver (paints, 1s);
     line ("  shown again, over 1 s: %lld timer rounds", (long long) again.rounds);
     checks.expect (again.rounds > 0, "the editor shown again runs no tick");
+
+    // A host that closes the editor while its window is hidden: the next editor opens, paints and
+    // ticks as the first one did.
+    step ("hide the host's window again", [&] { window->hide(); });
+    runLoop (300ms);
+    step ("close the editor while its window is hidden", [&] { session.close(); });
+    const auto beforeReopen = paints.count();
+    if (! session.open())
+        return finish (checks);
+    const auto reopened = activityOver (paints, 1s);
+    line ("  reopened: %lld paints since the open, %lld timer rounds over 1 s", (long long) (paints.count() - beforeReopen),
+          (long long) reopened.rounds);
+    checks.expect (paints.count() > beforeReopen, "the editor reopened after a close while hidden did not paint");
+    checks.expect (reopened.rounds > 0, "the editor reopened after a close while hidden runs no tick");
     return finish (checks);
 }
 } // namespace KXTestHost
