@@ -79,7 +79,8 @@ void KXTooltipWindow::timerCallback()
     input.component = source.isTouch() ? nullptr : source.getComponentUnderMouse();
     input.tip = input.component != nullptr ? getTipFor (*input.component) : juce::String();
     input.mousePosition = source.getScreenPosition();
-    input.helpKeyDown = isHelpKeyDown();
+    // Over no component of ours the key changes nothing: no round trip to the X server then.
+    input.helpKeyDown = input.component != nullptr && isHelpKeyDown();
     input.now = juce::Time::getApproximateMillisecondCounter();
     input.mouseDownCount = source.getLastMouseDownTime().toMilliseconds();
     tick (input);
