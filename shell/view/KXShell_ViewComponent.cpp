@@ -6,7 +6,6 @@
 #include "core/model/IKXPlugInUI.h"
 #include "core/model/IQRAPlugIn.h"
 #include "core/support/KXPreferences.h"
-#include "shell/editors/KXEmbeddedWindow.h"
 #include "shell/editors/KXHostWindowWatch.h"
 #include "shell/editors/KXTooltipWindow.h"
 #include "shell/panels/KXCallOutBox.h"
@@ -19,7 +18,6 @@
 #include "widgets/theme/KXLookAndFeel.h"
 
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 namespace
@@ -207,7 +205,6 @@ void KXShell_ViewComponent::setHostWindow (uint64_t hostWindow)
 {
     mHostWindowWatch.reset();
     endHiddenState (false);
-    mHostWindow = hostWindow;
     if (hostWindow != 0)
         mHostWindowWatch = std::make_unique<KXHostWindowWatch> (hostWindow, [this] { hostWindowHidden(); }, [this] { hostWindowShown(); });
 }
@@ -221,14 +218,8 @@ void KXShell_ViewComponent::hostWindowHidden()
     updateTimer();
     setUIDeliveryPaused (true);
     noteSharedTooltipUserHidden (true);
-    // JUCE times every window it has on the desktop at the display's refresh rate, seen or not:
-    // the editor's window goes until the host shows its own again.
-    auto* top = getTopLevelComponent();
-    if (top->isOnDesktop())
-    {
-        top->removeFromDesktop();
-        mTookOffDesktop = true;
-    }
+    // The editor's window stays where it is: GTK hosts embed it in a socket that ends the
+    // embedding, and drops the socket, when the window it took in is destroyed.
 }
 
 void KXShell_ViewComponent::hostWindowShown()
@@ -236,27 +227,15 @@ void KXShell_ViewComponent::hostWindowShown()
     endHiddenState (true);
 }
 
-void KXShell_ViewComponent::endHiddenState (bool reembed)
+void KXShell_ViewComponent::endHiddenState (bool shown)
 {
     if (! mHostWindowHidden)
         return;
     mHostWindowHidden = false;
     noteSharedTooltipUserHidden (false);
-    if (std::exchange (mTookOffDesktop, false) && reembed && mHostWindow != 0)
-    {
-        auto* top = getTopLevelComponent();
-        top->addToDesktop (0, reinterpret_cast<void*> (static_cast<uintptr_t> (mHostWindow)));
-        if (auto* peer = top->getPeer())
-        {
-            const auto window = static_cast<uint64_t> (reinterpret_cast<uintptr_t> (peer->getNativeHandle()));
-            KXEmbeddedWindow::noteEmbedded (window);
-            if (onEmbeddedWindowChanged)
-                onEmbeddedWindowChanged (window);
-        }
-    }
-    // What changed meanwhile is shown before the first paint, not a tick later.
+    // What changed meanwhile is shown at once, not a tick later.
     setUIDeliveryPaused (false);
-    if (reembed && mTickWanted)
+    if (shown && mTickWanted)
         timerCallback();
     updateTimer();
 }

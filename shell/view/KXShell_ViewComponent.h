@@ -71,23 +71,15 @@ public:
     /** The host's window the view was embedded into (an X window id), or 0 once it left it. A
         host that hides that window without closing the editor (some do when the user closes
         their plug-in window, and show the same one again later) closes what the view opened as
-        a close does (closeOpenedWindows), and the editor then costs nothing until the window is
-        shown again: the tick, the UI's parameter delivery and the shared tooltip's tick stop,
-        and the editor's own window (the top-level component's, inside the host's) is taken
-        off the desktop, so that nothing of JUCE's repaints or times it either. Shown again,
-        the editor goes back into the host's window (onEmbeddedWindowChanged names its new
-        window) and catches up at once: the values that changed meanwhile, the meters and a
-        new instance are there before the first paint. A new host window, or 0, ends a hidden
-        state without putting the editor back (the format does that, or closes it). Message
-        thread only. */
+        a close does (closeOpenedWindows), and the view's periodic work stops until the window
+        is shown again: the tick, the UI's parameter delivery (changes are kept) and the shared
+        tooltip's tick with JUCE's mouse polling. Shown again, the view catches up at once: the
+        values that changed meanwhile, the meters and a new instance are there at the next
+        paint. A new host window, or 0, ends a hidden state too. Message thread only. */
     void setHostWindow (uint64_t hostWindow);
 
     /** Whether the host's window is hidden now (see setHostWindow). */
     bool isHostWindowHidden() const { return mHostWindowHidden; }
-
-    /** Called with the X window of the editor's top-level component after the view put it
-        back into the host's window (the old one is gone); set by the format's editor object. */
-    std::function<void (uint64_t)> onEmbeddedWindowChanged;
 
     /** The host's control highlight for the parameter of a four-character id text. */
     virtual int setControlHighlight (const char* parameterId, bool on, int colourCode);
@@ -144,9 +136,9 @@ private:
     void installUI (IKXPlugInUI* ui);
     void hostWindowHidden();
     void hostWindowShown();
-    /** Leaves the hidden state: timers and delivery run again; with reembed also the
-        editor's window goes back into the host's. */
-    void endHiddenState (bool reembed);
+    /** Leaves the hidden state: timers and delivery run again; shown (not a close or a new
+        window), the view ticks at once. */
+    void endHiddenState (bool shown);
     void updateTimer();
     void setUIDeliveryPaused (bool paused);
 
@@ -161,8 +153,6 @@ private:
     bool mMenuGuard = false;
     bool mTickWanted = true;
     bool mHostWindowHidden = false;
-    bool mTookOffDesktop = false;
-    uint64_t mHostWindow = 0;
     std::unique_ptr<KXHostWindowWatch> mHostWindowWatch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KXShell_ViewComponent)

@@ -5,9 +5,9 @@
 #include "EditorSession.h"
 
 #include "HostThreads.h"
-#include "PaintCounter.h"
 #include "ProcessStats.h"
 #include "RunLoop.h"
+#include "XRequestCounter.h"
 #include "XWindows.h"
 
 #include <X11/keysym.h>
@@ -530,7 +530,7 @@ int runClosePopups (const ScenarioArgs& args)
 }
 
 //==============================================================================
-// A hidden editor costs nothing: no tick, no paint; shown again it catches up at once.
+// A hidden editor's own periodic work stops; shown again it catches up at once.
 namespace
 {
 /** The rounds of timer callbacks JUCE's timer thread posted to the message thread so far: every
@@ -561,34 +561,43 @@ void automateElsewhere (PluginInstance& plugin, int index, double normalized)
     automation.join();
 }
 
-/** Timer rounds and paints while the host's loop turns for a while. */
+/** What the plug-in did while the host's loop turned for a while: JUCE's timer rounds, its
+    paints and its polls of the pointer and keyboard (the tooltip's tick, JUCE's mouse polling
+    for it). */
 struct Activity
 {
-    int64_t rounds = 0, paints = 0;
+    int64_t rounds = 0, paints = 0, polls = 0;
 };
 
-Activity activityOver (const PaintCounter& paints, std::chrono::milliseconds duration, const std::function<void()>& meanwhile = {})
+Activity activityOver (const XRequestCounter& requests, std::chrono::milliseconds duration, const std::function<void()>& meanwhile = {})
 {
     const auto rounds = timerRounds();
-    const auto painted = paints.count();
+    const auto paints = requests.paints();
+    const auto polls = requests.inputPolls();
     runLoop (duration / 2);
     if (meanwhile)
         meanwhile();
     runLoop (duration / 2);
+    const auto roundsAfter = timerRounds();
     // What the server records reaches the counter a little later.
-    const Activity a { timerRounds() - rounds, 0 };
     runLoop (std::chrono::milliseconds (100));
-    return { a.rounds, paints.count() - painted };
+    return { roundsAfter - rounds, requests.paints() - paints, requests.inputPolls() - polls };
+}
+
+void printActivity (const char* when, const Activity& a)
+{
+    line ("  %s, over 1 s: %lld paints, %lld pointer and keyboard polls, %lld rounds of JUCE's timers", when, (long long) a.paints,
+          (long long) a.polls, (long long) a.rounds);
 }
 } // namespace
 
 int runHiddenEditorIdle (const ScenarioArgs& args)
 {
     Checks checks;
-    PaintCounter paints;
-    checks.expect (paints.ready(), "the display has no RECORD extension: paints cannot be counted");
+    XRequestCounter requests;
+    checks.expect (requests.ready(), "the display has no RECORD extension: the plug-in's requests cannot be counted");
     EditorSession session (args, checks);
-    if (! session.ready() || ! paints.ready())
+    if (! session.ready() || ! requests.ready())
         return finish (checks);
     auto& plugin = session.plugin();
     const int drive = session.requireParameter ("Drive");
@@ -608,51 +617,48 @@ int runHiddenEditorIdle (const ScenarioArgs& args)
     line ("  the knob at %.1f and at %.1f differs in %.0f %% of its pixels", kLow, kHigh, 100.0 * changedShare (low, high));
     checks.expect (changedShare (low, high) > 0.05, "Drive's knob looks the same at both values");
 
-    // Shown and at rest: the tick runs, and paints nothing that did not change.
+    // Shown and at rest: the tick runs and paints nothing that did not change.
     runLoop (1s);
-    const auto shown = activityOver (paints, 1s);
-    line ("  shown, at rest, over 1 s: %lld timer rounds, %lld paints", (long long) shown.rounds, (long long) shown.paints);
-    checks.expect (shown.rounds > 0, "the editor shown runs no timer at all (the counter counts nothing)");
+    const auto shown = activityOver (requests, 1s);
+    printActivity ("shown, at rest", shown);
     checks.expect (shown.paints == 0, text ("the editor shown and at rest painted %lld times in 1 s", (long long) shown.paints));
+    checks.expect (shown.polls > 0, "the editor shown polls nothing (the tooltip's tick does not run)");
 
     step ("hide the host's window", [&] { window->hide(); });
     runLoop (500ms);
-    const auto hidden = activityOver (paints, 1s, [&] { automateElsewhere (plugin, drive, kHigh); });
-    line ("  hidden, Drive automated to %.1f meanwhile, over 1 s: %lld timer rounds, %lld paints", kHigh, (long long) hidden.rounds,
-          (long long) hidden.paints);
-    // JUCE's image cache looks at the images it holds every 2 s while it holds any (the editor's
-    // are in use): at most one such round falls into the second.
-    checks.expect (hidden.rounds <= 1, text ("the hidden editor's timers ran %lld rounds in 1 s", (long long) hidden.rounds));
-    checks.expect (hidden.paints == 0, text ("the hidden editor painted %lld times in 1 s", (long long) hidden.paints));
+    const auto hidden = activityOver (requests, 1s, [&] { automateElsewhere (plugin, drive, kHigh); });
+    printActivity (text ("hidden, Drive automated to %.1f meanwhile", kHigh).c_str(), hidden);
     line ("  Drive reads \"%s\" while the window is hidden", plugin.parameterText (drive).c_str());
+    checks.expect (hidden.paints == 0, text ("the hidden editor painted %lld times in 1 s", (long long) hidden.paints));
+    checks.expect (hidden.polls == 0, text ("the hidden editor polled the pointer or keyboard %lld times in 1 s", (long long) hidden.polls));
 
     // Shown again: the first paint and one tick (1/30 s) later the knob shows the new value.
-    const auto before = paints.count();
+    const auto before = requests.paints();
     step ("show the host's window again", [&] { window->show(); });
-    const bool painted = RunLoop::instance().runUntil ([&] { return paints.count() > before; }, 2s);
+    const bool painted = RunLoop::instance().runUntil ([&] { return requests.paints() > before; }, 2s);
     checks.expect (painted, "the editor shown again did not paint");
     runLoop (34ms);
     const auto back = probe.grab (driveKnob (session));
     line ("  shown again: the knob differs from its picture at %.1f in %.1f %% of its pixels, from %.1f in %.1f %%", kHigh,
           100.0 * changedShare (back, high), kLow, 100.0 * changedShare (back, low));
     checks.expect (changedShare (back, high) < 0.02, text ("a tick after the editor was shown again, Drive's knob does not show %.1f", kHigh));
-    const auto again = activityOver (paints, 1s);
-    line ("  shown again, over 1 s: %lld timer rounds", (long long) again.rounds);
-    checks.expect (again.rounds > 0, "the editor shown again runs no tick");
+    const auto again = activityOver (requests, 1s);
+    printActivity ("shown again", again);
+    checks.expect (again.polls > 0, "the editor shown again polls nothing (the tooltip's tick does not run again)");
 
     // A host that closes the editor while its window is hidden: the next editor opens, paints and
     // ticks as the first one did.
     step ("hide the host's window again", [&] { window->hide(); });
     runLoop (300ms);
     step ("close the editor while its window is hidden", [&] { session.close(); });
-    const auto beforeReopen = paints.count();
+    const auto beforeReopen = requests.paints();
     if (! session.open())
         return finish (checks);
-    const auto reopened = activityOver (paints, 1s);
-    line ("  reopened: %lld paints since the open, %lld timer rounds over 1 s", (long long) (paints.count() - beforeReopen),
-          (long long) reopened.rounds);
-    checks.expect (paints.count() > beforeReopen, "the editor reopened after a close while hidden did not paint");
-    checks.expect (reopened.rounds > 0, "the editor reopened after a close while hidden runs no tick");
+    const auto reopened = activityOver (requests, 1s);
+    line ("  reopened: %lld paints since the open", (long long) (requests.paints() - beforeReopen));
+    printActivity ("reopened", reopened);
+    checks.expect (requests.paints() > beforeReopen, "the editor reopened after a close while hidden did not paint");
+    checks.expect (reopened.polls > 0, "the editor reopened after a close while hidden polls nothing (no tooltip tick)");
     return finish (checks);
 }
 } // namespace KXTestHost

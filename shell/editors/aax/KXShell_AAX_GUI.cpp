@@ -101,7 +101,6 @@ void KXShell_AAX_GUI::CreateViewContainer()
         view->setTopLeftPosition (0, 0);
         view->addToDesktop (0, handle);
         view->setVisible (true);
-        view->onEmbeddedWindowChanged = [&gui] (uint64_t window) { gui.mEmbeddedWindow = window; };
         view->setHostWindow (reinterpret_cast<uintptr_t> (handle));
         if (auto* peer = view->getPeer())
         {

@@ -140,7 +140,6 @@ void KXShellVSTEffectEditor::embed (void* parent)
     mView->addToDesktop (0, parent);
     mView->setVisible (true);
     mView->setTicking (true);
-    mView->onEmbeddedWindowChanged = [this] (uint64_t window) { mEmbeddedWindow = window; };
     mView->setHostWindow (reinterpret_cast<uintptr_t> (parent));
     if (auto* peer = mView->getPeer())
     {

@@ -297,7 +297,6 @@ void KXVST3Editor::embed (void* parent, uint64_t attachment)
     mContentWrapper->setTopLeftPosition (0, 0);
     mContentWrapper->addToDesktop (0, parent);
     mContentWrapper->setVisible (true);
-    mContentWrapper->getView()->onEmbeddedWindowChanged = [this] (uint64_t window) { mEmbeddedWindow = window; };
     mContentWrapper->getView()->setHostWindow (reinterpret_cast<uintptr_t> (parent));
     if (auto* peer = mContentWrapper->getPeer())
     {

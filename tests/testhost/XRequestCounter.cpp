@@ -1,4 +1,4 @@
-#include "PaintCounter.h"
+#include "XRequestCounter.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
@@ -8,7 +8,7 @@
 
 namespace KXTestHost
 {
-PaintCounter::PaintCounter()
+XRequestCounter::XRequestCounter()
 {
     mControl = XOpenDisplay (nullptr);
     mData = XOpenDisplay (nullptr);
@@ -18,8 +18,8 @@ PaintCounter::PaintCounter()
     XRecordRange* range = XRecordAllocRange();
     if (range == nullptr)
         return;
-    range->core_requests.first = X_PutImage;
-    range->core_requests.last = X_PutImage;
+    range->core_requests.first = 1;
+    range->core_requests.last = 127;
     XRecordClientSpec clients = XRecordAllClients;
     mContext = XRecordCreateContext (mControl, 0, &clients, 1, &range, 1);
     XFree (range);
@@ -28,9 +28,9 @@ PaintCounter::PaintCounter()
     // The data connection must see the context before it is enabled there.
     XSync (mControl, False);
     const auto recorded = [] (XPointer closure, XRecordInterceptData* data) {
-        auto* self = reinterpret_cast<PaintCounter*> (closure);
-        if (data->category == XRecordFromClient && data->data_len > 0 && data->data != nullptr && data->data[0] == X_PutImage)
-            ++self->mCount;
+        auto* self = reinterpret_cast<XRequestCounter*> (closure);
+        if (data->category == XRecordFromClient && data->data_len > 0 && data->data != nullptr && data->data[0] < 128)
+            ++self->mCounts[data->data[0]];
         XRecordFreeData (data);
     };
     if (! XRecordEnableContextAsync (mData, mContext, recorded, reinterpret_cast<XPointer> (this)))
@@ -42,7 +42,7 @@ PaintCounter::PaintCounter()
     mReader = std::thread ([this] { read(); });
 }
 
-PaintCounter::~PaintCounter()
+XRequestCounter::~XRequestCounter()
 {
     if (mContext != 0)
     {
@@ -60,7 +60,22 @@ PaintCounter::~PaintCounter()
         XCloseDisplay (mControl);
 }
 
-void PaintCounter::read()
+int64_t XRequestCounter::count (int opcode) const
+{
+    return opcode >= 0 && opcode < (int) mCounts.size() ? mCounts[(size_t) opcode].load() : 0;
+}
+
+int64_t XRequestCounter::paints() const
+{
+    return count (X_PutImage);
+}
+
+int64_t XRequestCounter::inputPolls() const
+{
+    return count (X_QueryPointer) + count (X_QueryKeymap);
+}
+
+void XRequestCounter::read()
 {
     while (! mStop.load())
     {
