@@ -11,11 +11,24 @@
 // a second of settling. After the run the processor time of each thread of the plug-in over
 // the measured seconds is printed, by thread name.
 //
+// The editor phase ("Editor/<format>/shown" and ".../hidden") opens one instance's editor in the
+// test host's window and loop (kx_test_host_support: an X top-level, a run loop that selects for
+// reading as a careful host does, effEditIdle at 50 Hz for VST2), lets it settle with nothing
+// moving, and measures the same way; "hidden" first hides the host's window as GTK hosts do when
+// the user closes a plug-in window (the editor stays open). Targets: hidden under 0.15 % of a
+// core, shown under 0.5 %. "Editor/none/host_loop" is the host's loop alone (with a 50 Hz timer
+// that does nothing): the host's own share of those figures. It needs an X display (xvfb-run).
+//
 //   kx_idle_bench [--benchmark_filter=...]
 //
 // KX_IDLE_BENCH_VST3 (a .vst3 bundle) and KX_IDLE_BENCH_VST2 (a .so) name other builds of the same
 // plug-ins than the ones this bench was built beside, to compare two builds.
 #include "platform/vst2/KXVst2Abi.h"
+#include "tests/testhost/HostThreads.h"
+#include "tests/testhost/Output.h"
+#include "tests/testhost/Plugin.h"
+#include "tests/testhost/RunLoop.h"
+#include "tests/testhost/XWindows.h"
 
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/base/ipluginbase.h"
@@ -34,6 +47,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -462,6 +476,27 @@ private:
 } // namespace vst3
 
 //==============================================================================
+/** What one second after another of a phase cost: the time column, the counters and the
+    threads' share, from first to the end. */
+void measureSeconds (benchmark::State& state, const std::string& label, const std::function<void (std::chrono::seconds)>& wait)
+{
+    const auto first = ProcessSample::take (true);
+    for (auto _ : state)
+    {
+        const auto before = ProcessSample::take (false);
+        wait (kIdleStep);
+        const auto after = ProcessSample::take (false);
+        const double wall = std::chrono::duration<double> (after.when - before.when).count();
+        // The time column: processor seconds per second of idle.
+        state.SetIterationTime ((after.cpuSeconds - before.cpuSeconds) / wall);
+    }
+    const auto last = ProcessSample::take (true);
+    const double wall = std::chrono::duration<double> (last.when - first.when).count();
+    state.counters["cpu_pct"] = 100.0 * (last.cpuSeconds - first.cpuSeconds) / wall;
+    state.counters["wakeups"] = (double) (last.switches - first.switches) / wall;
+    noteThreads (label, first, last);
+}
+
 template <typename RigType>
 void idleInstances (benchmark::State& state, bool fromResume, const std::string& label)
 {
@@ -474,23 +509,80 @@ void idleInstances (benchmark::State& state, bool fromResume, const std::string&
     }
     if (! fromResume)
         std::this_thread::sleep_for (kSettle);
-
-    const auto first = ProcessSample::take (true);
-    for (auto _ : state)
-    {
-        const auto before = ProcessSample::take (false);
-        std::this_thread::sleep_for (kIdleStep);
-        const auto after = ProcessSample::take (false);
-        const double wall = std::chrono::duration<double> (after.when - before.when).count();
-        // The time column: processor seconds per second of idle.
-        state.SetIterationTime ((after.cpuSeconds - before.cpuSeconds) / wall);
-    }
-    const auto last = ProcessSample::take (true);
-    const double wall = std::chrono::duration<double> (last.when - first.when).count();
-    state.counters["cpu_pct"] = 100.0 * (last.cpuSeconds - first.cpuSeconds) / wall;
-    state.counters["wakeups"] = (double) (last.switches - first.switches) / wall;
-    noteThreads (label, first, last);
+    measureSeconds (state, label, [] (std::chrono::seconds step) { std::this_thread::sleep_for (step); });
 }
+
+//==============================================================================
+/** One instance with its editor open in the test host's window, nothing moving: shown, or with
+    the host's window hidden. The process is the host's too: its loop's cost is counted. */
+/** The test host's loop on this thread, set up once; false without an X display. */
+bool hostLoopReady (benchmark::State& state)
+{
+    using namespace KXTestHost;
+    XHost* x = XHost::get();
+    if (x == nullptr)
+    {
+        state.SkipWithError ("no X display (run under xvfb-run)");
+        return false;
+    }
+    static const bool ready = [x] {
+        markUiThread();
+        setStepLines (false);
+        RunLoop::instance().setMode (RunLoop::Mode::Readable);
+        RunLoop::instance().addHostDescriptor (x->descriptor(), [x] { x->processEvents(); });
+        return true;
+    }();
+    return ready;
+}
+
+void editorPhase (benchmark::State& state, const std::string& format, bool hidden, const std::string& label)
+{
+    using namespace KXTestHost;
+    if (! hostLoopReady (state))
+        return;
+
+    HostOptions options;
+    options.idleHz = 50;
+    options.sampleRate = kSampleRate;
+    options.blockSize = kBlockSize;
+    const std::string path = format == "vst3" ? pathOf ("KX_IDLE_BENCH_VST3", KX_VST3_BUNDLE) : pathOf ("KX_IDLE_BENCH_VST2", KX_VST2_LIBRARY);
+    auto library = PluginLibrary::load (format, path, options);
+    auto instance = library != nullptr ? library->createInstance() : nullptr;
+    if (instance == nullptr)
+    {
+        state.SkipWithError (("cannot load " + path).c_str());
+        return;
+    }
+    const int editor = instance->openEditor();
+    auto& loop = RunLoop::instance();
+    loop.runFor (kSettle);
+    if (hidden)
+    {
+        if (auto* window = instance->editorWindow (editor))
+            window->hide();
+        loop.runFor (kSettle);
+    }
+    measureSeconds (state, label, [&loop] (std::chrono::seconds step) { loop.runFor (step); });
+    instance->closeEditor (editor);
+    loop.runFor (std::chrono::milliseconds (200));
+    instance->close();
+    instance.reset();
+    library->unload();
+}
+
+/** The same loop with no plug-in, and a 50 Hz timer of the host's that does nothing (a VST2
+    host's effEditIdle timer): what the host costs by itself, to take from the editor's figures. */
+void hostLoopAlone (benchmark::State& state, const std::string& label)
+{
+    if (! hostLoopReady (state))
+        return;
+    auto& loop = KXTestHost::RunLoop::instance();
+    const int timer = loop.addHostTimer (std::chrono::milliseconds (20), [] {});
+    loop.runFor (kSettle);
+    measureSeconds (state, label, [&loop] (std::chrono::seconds step) { loop.runFor (step); });
+    loop.removeHostTimer (timer);
+}
+
 } // namespace
 
 int main (int argc, char** argv)
@@ -502,6 +594,20 @@ int main (int argc, char** argv)
     add ("Idle8/vst2", idleInstances<vst2::Vst2Rig>, false, 5);
     add ("Idle8/vst3/first_seconds", idleInstances<vst3::Vst3Rig>, true, 3);
     add ("Idle8/vst2/first_seconds", idleInstances<vst2::Vst2Rig>, true, 3);
+    const auto addEditor = [] (const char* name, const char* format, bool hidden) {
+        benchmark::RegisterBenchmark (name, editorPhase, std::string (format), hidden, std::string (name))
+            ->UseManualTime()
+            ->Iterations (5)
+            ->Unit (benchmark::kMicrosecond);
+    };
+    addEditor ("Editor/vst3/shown", "vst3", false);
+    addEditor ("Editor/vst3/hidden", "vst3", true);
+    addEditor ("Editor/vst2/shown", "vst2", false);
+    addEditor ("Editor/vst2/hidden", "vst2", true);
+    benchmark::RegisterBenchmark ("Editor/none/host_loop", hostLoopAlone, std::string ("Editor/none/host_loop"))
+        ->UseManualTime()
+        ->Iterations (5)
+        ->Unit (benchmark::kMicrosecond);
 
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))

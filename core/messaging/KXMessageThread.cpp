@@ -387,7 +387,10 @@ bool KXMessageThread::pump (const std::function<void()>& dispatch)
     lock.lock();
     if (--s.hostDepth == 0)
     {
-        s.changed.notify_all();
+        // Only our thread on its way back (a hand-back or a stop asked for) waits for the depth;
+        // while the host simply drives, waking it at every pump would only put it to sleep again.
+        if (! s.handOverRequested.load() || s.stopRequested.load() || s.handBackPending)
+            s.changed.notify_all();
         if (s.handBackPending && s.hostUsers == 0)
             handBack (s, lock);
         // The last release came from inside this pump: our thread could only stop once it

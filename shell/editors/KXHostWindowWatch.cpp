@@ -131,13 +131,16 @@ private:
         switch (event.type)
         {
             case UnmapNotify: window = event.xunmap.window; break;
+            case MapNotify: window = event.xmap.window; break;
             case ReparentNotify: window = event.xreparent.window; break;
             case DestroyNotify: window = event.xdestroywindow.window; break;
             default: return;
         }
+        const bool moved = event.type == ReparentNotify || event.type == DestroyNotify;
 
         // A callback may end watches (or start some): each is looked up again before it is used.
         const auto watches = mWatches;
+        std::vector<KXHostWindowWatch*> refollowed;
         for (auto* watch : watches)
         {
             if (! isLive (watch))
@@ -147,20 +150,37 @@ private:
                 continue;
             if (event.type == UnmapNotify)
             {
-                if (! isViewable (watch->mHostWindow) && watch->mOnHidden)
-                    watch->mOnHidden();
+                if (! watch->mHidden && ! isViewable (watch->mHostWindow))
+                    setHidden (*watch, true);
+            }
+            else if (event.type == MapNotify)
+            {
+                if (watch->mHidden && isViewable (watch->mHostWindow))
+                    setHidden (*watch, false);
             }
             else
             {
                 follow (*watch);
+                refollowed.push_back (watch);
             }
         }
-        if (event.type != UnmapNotify)
-        {
-            if (event.type == DestroyNotify)
-                mSelected.erase (window);
-            select();
-        }
+        if (! moved)
+            return;
+        if (event.type == DestroyNotify)
+            mSelected.erase (window);
+        select();
+        // A window above that was mapped before our selection reached it sent us nothing.
+        for (auto* watch : refollowed)
+            if (isLive (watch) && watch->mHidden && isViewable (watch->mHostWindow))
+                setHidden (*watch, false);
+    }
+
+    static void setHidden (KXHostWindowWatch& watch, bool hidden)
+    {
+        watch.mHidden = hidden;
+        const auto& callback = hidden ? watch.mOnHidden : watch.mOnShown;
+        if (callback)
+            callback();
     }
 
     static inline KXHostWindowWatchConnection* sInstance = nullptr;
@@ -170,8 +190,8 @@ private:
     std::set<::Window> mSelected;
 };
 
-KXHostWindowWatch::KXHostWindowWatch (uint64_t hostWindow, std::function<void()> onHidden)
-    : mHostWindow (hostWindow), mOnHidden (std::move (onHidden))
+KXHostWindowWatch::KXHostWindowWatch (uint64_t hostWindow, std::function<void()> onHidden, std::function<void()> onShown)
+    : mHostWindow (hostWindow), mOnHidden (std::move (onHidden)), mOnShown (std::move (onShown))
 {
     if (hostWindow == 0)
         return;

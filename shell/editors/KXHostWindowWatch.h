@@ -19,6 +19,11 @@
     taking the host's window in, a window manager framing a top-level) has usually been mapped
     again by then; the windows above are found again after each such move.
 
+    Once hidden, the watch calls onShown when the host's window is viewable again: one of the
+    followed windows was mapped, or the windows above were found again after a move and all of
+    them are mapped. Each onHidden is followed by at most one onShown and the other way round;
+    a watch starts as shown.
+
     Message thread only: made, destroyed and called back there. The connection is shared by
     every watch, opened with the first and kept while JUCE runs: with nothing watched it selects
     no event and costs nothing.
@@ -27,8 +32,8 @@ class KXHostWindowWatch
 {
 public:
     /** Starts watching hostWindow (an X window id); nothing is watched when it is 0 or no
-        display can be opened. */
-    KXHostWindowWatch (uint64_t hostWindow, std::function<void()> onHidden);
+        display can be opened. onShown may be empty. */
+    KXHostWindowWatch (uint64_t hostWindow, std::function<void()> onHidden, std::function<void()> onShown = {});
     ~KXHostWindowWatch();
 
     KXHostWindowWatch (const KXHostWindowWatch&) = delete;
@@ -38,10 +43,15 @@ public:
         nothing is watched). */
     const std::vector<uint64_t>& getFollowedWindows() const { return mFollowed; }
 
+    /** Whether onHidden was called last (and no onShown since). */
+    bool isHidden() const { return mHidden; }
+
 private:
     friend class KXHostWindowWatchConnection;
 
     const uint64_t mHostWindow;
     const std::function<void()> mOnHidden;
+    const std::function<void()> mOnShown;
     std::vector<uint64_t> mFollowed;
+    bool mHidden = false;
 };

@@ -79,7 +79,8 @@ void KXTooltipWindow::timerCallback()
     input.component = source.isTouch() ? nullptr : source.getComponentUnderMouse();
     input.tip = input.component != nullptr ? getTipFor (*input.component) : juce::String();
     input.mousePosition = source.getScreenPosition();
-    input.helpKeyDown = isHelpKeyDown();
+    // Over no component of ours the key changes nothing: no round trip to the X server then.
+    input.helpKeyDown = input.component != nullptr && isHelpKeyDown();
     input.now = juce::Time::getApproximateMillisecondCounter();
     input.mouseDownCount = source.getLastMouseDownTime().toMilliseconds();
     tick (input);
@@ -130,6 +131,33 @@ void KXTooltipWindow::hideTipWithin (const juce::Component& root)
     if (component == nullptr || (component != &root && ! root.isParentOf (component)))
         return;
     hide (juce::Time::getApproximateMillisecondCounter());
+}
+
+void KXTooltipWindow::setTicking (bool on)
+{
+    // JUCE's window keeps its timer a private base; a C-style cast is the one conversion the
+    // language allows to an inaccessible base.
+    auto& timer = *(juce::Timer*) this;
+    // JUCE's window listens to the mouse globally, and while anybody does, JUCE asks the X
+    // server for the pointer ten times a second.
+    auto& desktop = juce::Desktop::getInstance();
+    if (on)
+    {
+        if (timer.isTimerRunning())
+            return;
+        if (desktop.getMainMouseSource().canHover())
+            desktop.addGlobalMouseListener (this);
+        timer.startTimer (kTickMs);
+        return;
+    }
+    timer.stopTimer();
+    desktop.removeGlobalMouseListener (this);
+    hide (juce::Time::getApproximateMillisecondCounter());
+}
+
+bool KXTooltipWindow::isTicking() const
+{
+    return ((const juce::Timer*) this)->isTimerRunning();
 }
 
 void KXTooltipWindow::show (juce::Point<float> position, const juce::String& tip)

@@ -30,6 +30,9 @@ public:
     /** After a tip was hidden, a new one may replace it without waiting for this long (ms). */
     static constexpr uint32_t kReplaceWindowMs = 500;
 
+    /** The period of the tick that follows the mouse and the help key (JUCE's own). */
+    static constexpr int kTickMs = 123;
+
     explicit KXTooltipWindow (int delayMs = kDelayOff);
     ~KXTooltipWindow() override;
 
@@ -66,6 +69,12 @@ public:
     /** Hides the tip when it is one of root's or of a component inside it (an editor closing);
         a tip of another editor stays. */
     void hideTipWithin (const juce::Component& root);
+
+    /** Starts or stops the tick (it runs from construction on) and JUCE's global mouse
+        listening that comes with it. Stopped, no tip shows and nothing is asked of the X
+        server: no editor it serves can be seen. */
+    void setTicking (bool on);
+    bool isTicking() const;
 
 private:
     void timerCallback() override;

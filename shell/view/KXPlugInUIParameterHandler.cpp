@@ -30,7 +30,7 @@ void KXPlugInUIParameterHandler::startDeliveryLocked()
 {
     // Start and stop both happen under mLock, so a flush can never stop a timer that a
     // producer has just started for values the flush did not take.
-    if (! mDeliveryScheduled)
+    if (! mDeliveryScheduled && ! mPaused)
     {
         mDeliveryScheduled = true;
         startTimerHz (30);
@@ -39,30 +39,34 @@ void KXPlugInUIParameterHandler::startDeliveryLocked()
 
 void KXPlugInUIParameterHandler::parameterChanged (uint32_t index, double value, bool)
 {
-    if (KXPortableMessageDispatcher::isMessageThread())
     {
-        mUI->parameterChanged (static_cast<int> (index), value);
-        return;
+        const juce::ScopedLock sl (mLock);
+        if (mPaused || ! KXPortableMessageDispatcher::isMessageThread())
+        {
+            mPending[static_cast<int> (index)] = value;
+            startDeliveryLocked();
+            return;
+        }
     }
-    const juce::ScopedLock sl (mLock);
-    mPending[static_cast<int> (index)] = value;
-    startDeliveryLocked();
+    mUI->parameterChanged (static_cast<int> (index), value);
 }
 
 void KXPlugInUIParameterHandler::parametersChanged (int32_t count, const uint32_t* indices, const double* values, bool)
 {
     if (count <= 0)
         return;
-    if (KXPortableMessageDispatcher::isMessageThread())
     {
-        const std::vector<int> asInts (indices, indices + count);
-        mUI->parametersChanged (count, asInts.data(), values);
-        return;
+        const juce::ScopedLock sl (mLock);
+        if (mPaused || ! KXPortableMessageDispatcher::isMessageThread())
+        {
+            for (int32_t i = 0; i < count; ++i)
+                mPending[static_cast<int> (indices[i])] = values[i];
+            startDeliveryLocked();
+            return;
+        }
     }
-    const juce::ScopedLock sl (mLock);
-    for (int32_t i = 0; i < count; ++i)
-        mPending[static_cast<int> (indices[i])] = values[i];
-    startDeliveryLocked();
+    const std::vector<int> asInts (indices, indices + count);
+    mUI->parametersChanged (count, asInts.data(), values);
 }
 
 void KXPlugInUIParameterHandler::timerCallback()
@@ -92,6 +96,30 @@ void KXPlugInUIParameterHandler::flushPendingChanges()
         values.push_back (value);
     }
     mUI->parametersChanged (static_cast<int> (indices.size()), indices.data(), values.data());
+}
+
+void KXPlugInUIParameterHandler::setPaused (bool paused)
+{
+    {
+        const juce::ScopedLock sl (mLock);
+        if (paused == mPaused)
+            return;
+        mPaused = paused;
+        if (paused)
+        {
+            // What is queued waits for the resume.
+            mDeliveryScheduled = false;
+            stopTimer();
+            return;
+        }
+    }
+    flushPendingChanges();
+}
+
+bool KXPlugInUIParameterHandler::isPaused() const
+{
+    const juce::ScopedLock sl (mLock);
+    return mPaused;
 }
 
 size_t KXPlugInUIParameterHandler::getNumPending() const

@@ -17,6 +17,9 @@ class IKXPlugInUI;
     batch, in ascending index order. The batch is taken out under the lock and delivered after
     the lock is released, so a producer thread never waits for the editor's update and the UI
     may report back to the core from inside its parametersChanged.
+
+    While delivery is paused (the editor's window is hidden) every change is kept the same way,
+    whichever thread made it, and no timer runs; resuming delivers what was kept at once.
 */
 class KXPlugInUIParameterHandler : public QRAParameterHandler,
                                    private juce::Timer
@@ -36,6 +39,11 @@ public:
     /** Number of parameters waiting for delivery. */
     size_t getNumPending() const;
 
+    /** Pauses or resumes delivery; a resume delivers what is queued before it returns. Message
+        thread. */
+    void setPaused (bool paused);
+    bool isPaused() const;
+
 private:
     void timerCallback() override;
 
@@ -45,5 +53,6 @@ private:
     IKXPlugInUI* mUI;
     std::map<int, double> mPending;
     bool mDeliveryScheduled = false;
+    bool mPaused = false;
     juce::CriticalSection mLock;
 };

@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -15,6 +16,7 @@ struct SharedTooltipState
 {
     std::mutex lock;
     int useCount = 0;
+    int hiddenCount = 0; // message thread only
     std::unique_ptr<KXTooltipWindow> window; // touched on the message thread only
 };
 
@@ -38,6 +40,8 @@ void syncWindowWithUseCount()
             s.window = std::make_unique<KXTooltipWindow> (kSharedTooltipDelayOffMs);
         else if (s.useCount == 0 && s.window != nullptr)
             doomed = std::move (s.window);
+        if (s.window != nullptr)
+            s.window->setTicking (s.useCount > s.hiddenCount);
     }
 }
 
@@ -49,32 +53,45 @@ void scheduleSync()
 
 void acquireSharedTooltipWindow()
 {
-    bool first = false;
     {
         std::lock_guard<std::mutex> guard (state().lock);
-        first = (state().useCount++ == 0);
+        ++state().useCount;
     }
-    if (first)
-        scheduleSync();
+    // Also when the window exists: a user more may start its tick (the others hidden).
+    scheduleSync();
 }
 
 void releaseSharedTooltipWindow()
 {
-    bool last = false;
     {
         std::lock_guard<std::mutex> guard (state().lock);
         if (state().useCount == 0)
             return;
-        last = (--state().useCount == 0);
+        --state().useCount;
     }
-    if (last)
-        scheduleSync();
+    // Also when users remain: those may all be hidden, and the tick then stops.
+    scheduleSync();
 }
 
 int getSharedTooltipWindowUseCount()
 {
     std::lock_guard<std::mutex> guard (state().lock);
     return state().useCount;
+}
+
+void noteSharedTooltipUserHidden (bool hidden)
+{
+    auto& s = state();
+    std::lock_guard<std::mutex> guard (s.lock);
+    s.hiddenCount = std::max (0, s.hiddenCount + (hidden ? 1 : -1));
+    if (s.window != nullptr)
+        s.window->setTicking (s.useCount > s.hiddenCount);
+}
+
+int getSharedTooltipHiddenUserCount()
+{
+    std::lock_guard<std::mutex> guard (state().lock);
+    return state().hiddenCount;
 }
 
 KXTooltipWindow* getSharedTooltipWindow()

@@ -19,6 +19,15 @@ void releaseSharedTooltipWindow();
 /** Current number of users. */
 int getSharedTooltipWindowUseCount();
 
+/** A user's editor was hidden by its host without being closed (true), or shown again (false).
+    The window's tick (which follows the mouse and the help key) runs only while some user is
+    not hidden. Each true is followed by one false, at the latest before the user releases the
+    window. Message thread only. */
+void noteSharedTooltipUserHidden (bool hidden);
+
+/** Current number of users whose editor is hidden. */
+int getSharedTooltipHiddenUserCount();
+
 /** The window, or null when none exists at the moment. Message thread only. */
 KXTooltipWindow* getSharedTooltipWindow();
 

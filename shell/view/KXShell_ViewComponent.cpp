@@ -9,6 +9,8 @@
 #include "shell/editors/KXHostWindowWatch.h"
 #include "shell/editors/KXTooltipWindow.h"
 #include "shell/panels/KXCallOutBox.h"
+#include "shell/view/KXPlugInUI.h"
+#include "shell/view/KXPlugInUIParameterHandler.h"
 #include "shell/view/KXSharedTooltipWindow.h"
 #include "shell/view/KXShell_GUI.h"
 #include "widgets/base/KXPopupTextWidget.h"
@@ -129,13 +131,15 @@ KXShell_ViewComponent::KXShell_ViewComponent (KXShell_GUI* editor)
 
     onUISizeChanged();
     setSize (std::max (mHolder.getWidth(), mHeader.getWidth()), mHeader.getHeight() + mHolder.getHeight());
-    startTimerHz (kTickHz);
+    updateTimer();
 }
 
 KXShell_ViewComponent::~KXShell_ViewComponent()
 {
     stopTimer();
     mHostWindowWatch.reset();
+    if (mHostWindowHidden)
+        noteSharedTooltipUserHidden (false);
     removeMouseListener (this);
     // The holder lets go of the UI before the UI dies; the UI then leaves this host.
     mHolder.setPlugInUI (nullptr);
@@ -155,6 +159,8 @@ void KXShell_ViewComponent::installUI (IKXPlugInUI* ui)
     setPlugInUI (ui, nullptr, -1);
     ui->setParameterController (mController.get());
     mHeader.setParameterController (mController.get());
+    if (mHostWindowHidden)
+        setUIDeliveryPaused (true);
 }
 
 void KXShell_ViewComponent::reloadPlugInUI()
@@ -198,8 +204,47 @@ void KXShell_ViewComponent::closeOpenedWindows()
 void KXShell_ViewComponent::setHostWindow (uint64_t hostWindow)
 {
     mHostWindowWatch.reset();
+    endHiddenState (false);
     if (hostWindow != 0)
-        mHostWindowWatch = std::make_unique<KXHostWindowWatch> (hostWindow, [this] { closeOpenedWindows(); });
+        mHostWindowWatch = std::make_unique<KXHostWindowWatch> (hostWindow, [this] { hostWindowHidden(); }, [this] { hostWindowShown(); });
+}
+
+void KXShell_ViewComponent::hostWindowHidden()
+{
+    closeOpenedWindows();
+    if (mHostWindowHidden)
+        return;
+    mHostWindowHidden = true;
+    updateTimer();
+    setUIDeliveryPaused (true);
+    noteSharedTooltipUserHidden (true);
+    // The editor's window stays where it is: GTK hosts embed it in a socket that ends the
+    // embedding, and drops the socket, when the window it took in is destroyed.
+}
+
+void KXShell_ViewComponent::hostWindowShown()
+{
+    endHiddenState (true);
+}
+
+void KXShell_ViewComponent::endHiddenState (bool shown)
+{
+    if (! mHostWindowHidden)
+        return;
+    mHostWindowHidden = false;
+    noteSharedTooltipUserHidden (false);
+    // What changed meanwhile is shown at once, not a tick later.
+    setUIDeliveryPaused (false);
+    if (shown && mTickWanted)
+        timerCallback();
+    updateTimer();
+}
+
+void KXShell_ViewComponent::setUIDeliveryPaused (bool paused)
+{
+    if (auto* ui = dynamic_cast<KXPlugInUI*> (getPlugInUI()))
+        if (auto* handler = ui->getParameterHandler())
+            handler->setPaused (paused);
 }
 
 int KXShell_ViewComponent::setControlHighlight (const char* parameterId, bool on, int colourCode)
@@ -280,7 +325,13 @@ void KXShell_ViewComponent::setContentInset (int inset)
 //==============================================================================
 void KXShell_ViewComponent::setTicking (bool on)
 {
-    if (! on)
+    mTickWanted = on;
+    updateTimer();
+}
+
+void KXShell_ViewComponent::updateTimer()
+{
+    if (! mTickWanted || mHostWindowHidden)
         stopTimer();
     else if (! isTimerRunning())
         startTimerHz (kTickHz);

@@ -48,7 +48,8 @@ public:
     /** Starts or stops the 30 Hz tick, which runs from construction on. An editor object whose
         view outlives its window (VST2 keeps it from the host's first size request to the
         effect's end) stops it while the view is not shown: an effect with its editor closed
-        wakes no thread. */
+        wakes no thread. While the host's window is hidden the tick waits whatever is asked
+        here, and runs again when the window is shown (see setHostWindow). */
     void setTicking (bool on);
 
     /** Whether the 30 Hz tick runs. */
@@ -70,8 +71,15 @@ public:
     /** The host's window the view was embedded into (an X window id), or 0 once it left it. A
         host that hides that window without closing the editor (some do when the user closes
         their plug-in window, and show the same one again later) closes what the view opened as
-        a close does (closeOpenedWindows). Message thread only. */
+        a close does (closeOpenedWindows), and the view's periodic work stops until the window
+        is shown again: the tick, the UI's parameter delivery (changes are kept) and the shared
+        tooltip's tick with JUCE's mouse polling. Shown again, the view catches up at once: the
+        values that changed meanwhile, the meters and a new instance are there at the next
+        paint. A new host window, or 0, ends a hidden state too. Message thread only. */
     void setHostWindow (uint64_t hostWindow);
+
+    /** Whether the host's window is hidden now (see setHostWindow). */
+    bool isHostWindowHidden() const { return mHostWindowHidden; }
 
     /** The host's control highlight for the parameter of a four-character id text. */
     virtual int setControlHighlight (const char* parameterId, bool on, int colourCode);
@@ -126,6 +134,13 @@ private:
     void timerCallback() override;
     void updateLayout();
     void installUI (IKXPlugInUI* ui);
+    void hostWindowHidden();
+    void hostWindowShown();
+    /** Leaves the hidden state: timers and delivery run again; shown (not a close or a new
+        window), the view ticks at once. */
+    void endHiddenState (bool shown);
+    void updateTimer();
+    void setUIDeliveryPaused (bool paused);
 
     std::unique_ptr<KXShellParameterController> mController;
     KXShellPlugInViewHeader mHeader;
@@ -136,6 +151,8 @@ private:
     std::unique_ptr<IKXPlugInUI> mOwnedUI;
     KXShell_GUI* mEditor;
     bool mMenuGuard = false;
+    bool mTickWanted = true;
+    bool mHostWindowHidden = false;
     std::unique_ptr<KXHostWindowWatch> mHostWindowWatch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KXShell_ViewComponent)

@@ -55,6 +55,14 @@ std::map<pid_t, ThreadTime> threadTimes()
         ThreadTime t;
         t.name = stat.substr (open + 1, close - open - 1);
         t.seconds = (double) (utime + stime) / ticks;
+        std::ifstream io ("/proc/self/task/" + tid + "/io");
+        for (std::string key; io >> key;)
+        {
+            long long value = 0;
+            io >> value;
+            if (key == "syscw:")
+                t.writeCalls = value;
+        }
         result[(pid_t) std::atoi (tid.c_str())] = t;
     }
     return result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@ struct ThreadTime
 {
     std::string name;
     double seconds = 0.0; // user + system
+    /** Write calls the thread made (its io "syscw"): for JUCE's timer thread, one per round of
+        timer callbacks it posts to the message thread. */
+    int64_t writeCalls = 0;
 };
 
 std::map<pid_t, ThreadTime> threadTimes();

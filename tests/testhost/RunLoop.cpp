@@ -173,8 +173,10 @@ void RunLoop::turn (std::chrono::milliseconds maxWait)
         events = mEvents;
         hostDescriptors = mHostDescriptors;
         const auto now = Clock::now();
+        // Rounded up: a timer due in less than a millisecond would otherwise make a select that
+        // does not wait, again and again until it is due (a busy loop the plug-in gets blamed for).
         for (const auto& t : mTimers)
-            wait = std::min (wait, std::max (std::chrono::milliseconds (0), std::chrono::duration_cast<std::chrono::milliseconds> (t.next - now)));
+            wait = std::min (wait, std::max (std::chrono::milliseconds (0), std::chrono::ceil<std::chrono::milliseconds> (t.next - now)));
     }
     auto add = [&] (int fd) {
         if (fd < 0 || fd >= FD_SETSIZE)

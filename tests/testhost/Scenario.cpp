@@ -74,6 +74,12 @@ const std::vector<Scenario>& scenarios()
           "keeps its value, the editor shown again shows no value entry and takes no typed value; the same hide with the preset "
           "browser up takes the browser away",
           60, true, runHideHostWindow },
+        { "hidden-editor-idle", "vst3 vst2",
+          "an editor at rest paints nothing; while the host hides its window (as GTK hosts do) the plug-in neither paints nor "
+          "polls the pointer or keyboard over a second in which the host automates Drive, and shown again the knob shows the new "
+          "value by the first paint and a tick, and the tooltip's tick runs again; an editor closed while hidden opens again, "
+          "paints and ticks",
+          45, true, runHiddenEditorIdle },
         { "host-picture", "vst3 vst2",
           "the host keeps its own picture of the plug-in from what it is told; after 4x from the O/S menu, Factory Default, Undo, "
           "Redo, A/B switches, the blend pane, the host's own automation, a preset from the browser, a session load and the "

@@ -60,6 +60,7 @@ int runCtrlClickKnob (const ScenarioArgs&);
 int runCloseTextEntry (const ScenarioArgs&);
 int runClosePopups (const ScenarioArgs&);
 int runHideHostWindow (const ScenarioArgs&);
+int runHiddenEditorIdle (const ScenarioArgs&);
 int runHostPicture (const ScenarioArgs&); // ScenariosHostPicture.cpp
 int runStateLoad (const ScenarioArgs&);
 

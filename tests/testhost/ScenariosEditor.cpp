@@ -5,7 +5,9 @@
 #include "EditorSession.h"
 
 #include "HostThreads.h"
+#include "ProcessStats.h"
 #include "RunLoop.h"
+#include "XRequestCounter.h"
 #include "XWindows.h"
 
 #include <X11/keysym.h>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 namespace KXTestHost
 {
@@ -523,6 +526,139 @@ int runClosePopups (const ScenarioArgs& args)
         checks.expect (now == start, text ("the menu closed with the editor changed OS Ratio to \"%s\"", now.c_str()));
         session.open();
     }
+    return finish (checks);
+}
+
+//==============================================================================
+// A hidden editor's own periodic work stops; shown again it catches up at once.
+namespace
+{
+/** The rounds of timer callbacks JUCE's timer thread posted to the message thread so far: every
+    timer of the plug-in's (its editor's tick, JUCE's own for its windows) comes through there. */
+int64_t timerRounds()
+{
+    int64_t rounds = 0;
+    for (const auto& [tid, t] : threadTimes())
+        if (t.name == "JUCE Timer")
+            rounds += t.writeCalls;
+    return rounds;
+}
+
+/** Drive's knob on the screen. */
+XInput::Area driveKnob (const EditorSession& session)
+{
+    const auto p = session.at (kDriveKnob);
+    return { p.x - 30, p.y - 30, 60, 60 };
+}
+
+/** Host automation from a thread of the host's own, as a host's automation thread sends it. */
+void automateElsewhere (PluginInstance& plugin, int index, double normalized)
+{
+    std::thread automation ([&] {
+        nameThisThread ("kxh-automation");
+        plugin.automate (index, normalized);
+    });
+    automation.join();
+}
+
+/** What the plug-in did while the host's loop turned for a while: JUCE's timer rounds, its
+    paints and its polls of the pointer and keyboard (the tooltip's tick, JUCE's mouse polling
+    for it). */
+struct Activity
+{
+    int64_t rounds = 0, paints = 0, polls = 0;
+};
+
+Activity activityOver (const XRequestCounter& requests, std::chrono::milliseconds duration, const std::function<void()>& meanwhile = {})
+{
+    const auto rounds = timerRounds();
+    const auto paints = requests.paints();
+    const auto polls = requests.inputPolls();
+    runLoop (duration / 2);
+    if (meanwhile)
+        meanwhile();
+    runLoop (duration / 2);
+    const auto roundsAfter = timerRounds();
+    // What the server records reaches the counter a little later.
+    runLoop (std::chrono::milliseconds (100));
+    return { roundsAfter - rounds, requests.paints() - paints, requests.inputPolls() - polls };
+}
+
+void printActivity (const char* when, const Activity& a)
+{
+    line ("  %s, over 1 s: %lld paints, %lld pointer and keyboard polls, %lld rounds of JUCE's timers", when, (long long) a.paints,
+          (long long) a.polls, (long long) a.rounds);
+}
+} // namespace
+
+int runHiddenEditorIdle (const ScenarioArgs& args)
+{
+    Checks checks;
+    XRequestCounter requests;
+    checks.expect (requests.ready(), "the display has no RECORD extension: the plug-in's requests cannot be counted");
+    EditorSession session (args, checks);
+    if (! session.ready() || ! requests.ready())
+        return finish (checks);
+    auto& plugin = session.plugin();
+    const int drive = session.requireParameter ("Drive");
+    auto* window = session.window();
+    if (drive < 0 || window == nullptr)
+        return finish (checks);
+
+    // How the knob looks at the two values the host will send.
+    constexpr double kLow = 0.2, kHigh = 0.8;
+    XInput probe;
+    automateElsewhere (plugin, drive, kHigh);
+    runLoop (500ms);
+    const auto high = probe.grab (driveKnob (session));
+    automateElsewhere (plugin, drive, kLow);
+    runLoop (500ms);
+    const auto low = probe.grab (driveKnob (session));
+    line ("  the knob at %.1f and at %.1f differs in %.0f %% of its pixels", kLow, kHigh, 100.0 * changedShare (low, high));
+    checks.expect (changedShare (low, high) > 0.05, "Drive's knob looks the same at both values");
+
+    // Shown and at rest: the tick runs and paints nothing that did not change.
+    runLoop (1s);
+    const auto shown = activityOver (requests, 1s);
+    printActivity ("shown, at rest", shown);
+    checks.expect (shown.paints == 0, text ("the editor shown and at rest painted %lld times in 1 s", (long long) shown.paints));
+    checks.expect (shown.polls > 0, "the editor shown polls nothing (the tooltip's tick does not run)");
+
+    step ("hide the host's window", [&] { window->hide(); });
+    runLoop (500ms);
+    const auto hidden = activityOver (requests, 1s, [&] { automateElsewhere (plugin, drive, kHigh); });
+    printActivity (text ("hidden, Drive automated to %.1f meanwhile", kHigh).c_str(), hidden);
+    line ("  Drive reads \"%s\" while the window is hidden", plugin.parameterText (drive).c_str());
+    checks.expect (hidden.paints == 0, text ("the hidden editor painted %lld times in 1 s", (long long) hidden.paints));
+    checks.expect (hidden.polls == 0, text ("the hidden editor polled the pointer or keyboard %lld times in 1 s", (long long) hidden.polls));
+
+    // Shown again: the first paint and one tick (1/30 s) later the knob shows the new value.
+    const auto before = requests.paints();
+    step ("show the host's window again", [&] { window->show(); });
+    const bool painted = RunLoop::instance().runUntil ([&] { return requests.paints() > before; }, 2s);
+    checks.expect (painted, "the editor shown again did not paint");
+    runLoop (34ms);
+    const auto back = probe.grab (driveKnob (session));
+    line ("  shown again: the knob differs from its picture at %.1f in %.1f %% of its pixels, from %.1f in %.1f %%", kHigh,
+          100.0 * changedShare (back, high), kLow, 100.0 * changedShare (back, low));
+    checks.expect (changedShare (back, high) < 0.02, text ("a tick after the editor was shown again, Drive's knob does not show %.1f", kHigh));
+    const auto again = activityOver (requests, 1s);
+    printActivity ("shown again", again);
+    checks.expect (again.polls > 0, "the editor shown again polls nothing (the tooltip's tick does not run again)");
+
+    // A host that closes the editor while its window is hidden: the next editor opens, paints and
+    // ticks as the first one did.
+    step ("hide the host's window again", [&] { window->hide(); });
+    runLoop (300ms);
+    step ("close the editor while its window is hidden", [&] { session.close(); });
+    const auto beforeReopen = requests.paints();
+    if (! session.open())
+        return finish (checks);
+    const auto reopened = activityOver (requests, 1s);
+    line ("  reopened: %lld paints since the open", (long long) (requests.paints() - beforeReopen));
+    printActivity ("reopened", reopened);
+    checks.expect (requests.paints() > beforeReopen, "the editor reopened after a close while hidden did not paint");
+    checks.expect (reopened.polls > 0, "the editor reopened after a close while hidden polls nothing (no tooltip tick)");
     return finish (checks);
 }
 } // namespace KXTestHost

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -81,7 +82,7 @@ struct Watch
     explicit Watch (::Window host)
     {
         EXPECT_TRUE (KXTest::runOnMessageThread ([this, host] {
-            watch = std::make_unique<KXHostWindowWatch> (host, [this] { ++hidden; });
+            watch = std::make_unique<KXHostWindowWatch> (host, [this] { ++hidden; }, [this] { ++shown; });
         }));
     }
 
@@ -107,6 +108,7 @@ struct Watch
 
     std::unique_ptr<KXHostWindowWatch> watch;
     std::atomic<int> hidden { 0 };
+    std::atomic<int> shown { 0 };
 };
 } // namespace
 
@@ -136,10 +138,67 @@ TEST (HostWindowWatch, FollowsTheWindowsAboveThroughAnEmbeddingAndAnswersTheirHi
     host.map (host.top);
     watch.settle();
     EXPECT_EQ (watch.hidden.load(), 1);
+    EXPECT_EQ (watch.shown.load(), 1);
 
     // The window handed over itself.
     host.unmap (host.plug);
     EXPECT_TRUE (KXTest::eventually ([&] { return watch.hidden.load() == 2; }));
+}
+
+// Hidden, the watch answers the first moment the host's window is viewable again, once: not
+// while a window above or the window itself is still unmapped, not for a map that changes
+// nothing, and also when the host moves its window into one that is shown. A watch starts as
+// shown: a window mapped for the first time is no show.
+TEST (HostWindowWatch, AnswersTheShowOnceTheHostWindowIsViewableAgain)
+{
+    ASSERT_TRUE (KXTest::displayPrepared);
+    HostWindows host;
+    ASSERT_NE (host.display, nullptr);
+    host.embed();
+    Watch watch (host.plug);
+    watch.settle();
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        int hidden, shown;
+    };
+    const ::Window top = host.top, plug = host.plug, other = host.other;
+    const std::vector<Step> steps {
+        { "the top-level hidden", [&] { host.unmap (top); }, 1, 0 },
+        { "the window itself hidden too", [&] { host.unmap (plug); }, 1, 0 },
+        { "the top-level shown, the window still hidden", [&] { host.map (top); }, 1, 0 },
+        { "the window shown", [&] { host.map (plug); }, 1, 1 },
+        { "a map of a shown window", [&] { host.map (top); }, 1, 1 },
+        { "the top-level hidden again", [&] { host.unmap (top); }, 2, 1 },
+        { "the window moved into a shown one", [&] {
+             XReparentWindow (host.display, plug, other, 0, 0);
+             XSync (host.display, False);
+         }, 2, 2 },
+    };
+    for (const auto& s : steps)
+    {
+        s.act();
+        EXPECT_TRUE (KXTest::eventually ([&] { return watch.hidden.load() == s.hidden && watch.shown.load() == s.shown; }));
+        watch.settle();
+        EXPECT_EQ (watch.hidden.load(), s.hidden) << s.what;
+        EXPECT_EQ (watch.shown.load(), s.shown) << s.what;
+    }
+    // The window now lives in the other top-level: the old one goes without it.
+    EXPECT_EQ (watch.followed(), (std::vector<uint64_t> { plug, other }));
+
+    HostWindows fresh;
+    ASSERT_NE (fresh.display, nullptr);
+    fresh.unmap (fresh.other);
+    Watch first (fresh.other);
+    fresh.map (fresh.other);
+    first.settle();
+    EXPECT_EQ (first.shown.load(), 0) << "a window mapped for the first time was not hidden before";
+    fresh.unmap (fresh.other);
+    EXPECT_TRUE (KXTest::eventually ([&] { return first.hidden.load() == 1; }));
+    fresh.map (fresh.other);
+    EXPECT_TRUE (KXTest::eventually ([&] { return first.shown.load() == 1; }));
 }
 
 // Once the editor left the host's window, the host hiding it reaches nobody; a watch on a window

@@ -1,10 +1,17 @@
 #include "core/menu/KXNativePopupMenu.h"
 #include "core/support/KXPreferences.h"
+#include "shell/view/KXPlugInUIParameterHandler.h"
+#include "support/DisplayPreparation.h"
 #include "support/GuiTestHelpers.h"
 #include "tests/shell/view/ViewTestSupport.h"
 #include "widgets/theme/KXLookAndFeel.h"
 
+#include <X11/Xlib.h>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace KXTest;
 
@@ -158,6 +165,65 @@ TEST (ViewComponent, AnInstanceSwapBuildsANewUIAtTheNextTick)
         view.reset();
         EXPECT_EQ (second.closed, second.last);
     });
+}
+
+// A host that hides its window (as GTK hosts do when the user closes the plug-in window) stops
+// the view's tick and the UI's deliveries: none happens while hidden, whatever another thread
+// changes. Shown again, the view delivers what changed at once, then ticks, and the tick goes on.
+TEST (ViewComponent, AHiddenHostWindowStopsTheTickAndTheDeliveriesUntilItIsShown)
+{
+    ASSERT_TRUE (displayPrepared);
+    Display* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    const ::Window host = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 600, 380, 0, 0, 0);
+    XMapWindow (display, host);
+    XSync (display, False);
+
+    std::unique_ptr<View> v;
+    onMessageThread ([&] {
+        v = std::make_unique<View> (600, 300);
+        v->view->setHostWindow (host);
+    });
+    auto* ui = v->plugIn.last;
+    ASSERT_NE (ui, nullptr);
+    EXPECT_TRUE (waitOnMessageThread ([&] { return ui->ticks > 0; }));
+
+    XUnmapWindow (display, host);
+    XSync (display, False);
+    EXPECT_TRUE (waitOnMessageThread ([&] { return v->view->isHostWindowHidden(); }));
+    int ticksWhenHidden = 0;
+    onMessageThread ([&] {
+        EXPECT_FALSE (v->view->isTicking());
+        EXPECT_TRUE (ui->getParameterHandler()->isPaused());
+        ticksWhenHidden = ui->ticks;
+        ui->takeBatches();
+    });
+    std::thread automation ([&] { ui->getParameterHandler()->parameterChanged (1, 0.75, false); });
+    automation.join();
+    // Three ticks' time: no tick, no delivery.
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    onMessageThread ([&] {
+        EXPECT_EQ (ui->ticks, ticksWhenHidden);
+        EXPECT_TRUE (ui->takeBatches().empty());
+        EXPECT_EQ (ui->getParameterHandler()->getNumPending(), 1u);
+    });
+
+    ui->onBatch = [&] { EXPECT_EQ (ui->ticks, ticksWhenHidden) << "the values come before the tick"; };
+    XMapWindow (display, host);
+    XSync (display, False);
+    EXPECT_TRUE (waitOnMessageThread ([&] { return ! v->view->isHostWindowHidden(); }));
+    onMessageThread ([&] {
+        ui->onBatch = nullptr;
+        EXPECT_EQ (ui->takeBatches(), (std::vector<std::vector<std::pair<int, double>>> { { { 1, 0.75 } } }));
+        EXPECT_GE (ui->ticks, ticksWhenHidden + 1);
+        EXPECT_TRUE (v->view->isTicking());
+        EXPECT_FALSE (ui->getParameterHandler()->isPaused());
+    });
+    EXPECT_TRUE (waitOnMessageThread ([&] { return ui->ticks > ticksWhenHidden + 1; }));
+
+    onMessageThread ([&] { v.reset(); });
+    XDestroyWindow (display, host);
+    XCloseDisplay (display);
 }
 
 TEST (ViewComponent, WithoutAnInstanceTheHolderIsEmpty)
