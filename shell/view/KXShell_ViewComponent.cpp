@@ -218,12 +218,15 @@ void KXShell_ViewComponent::hostWindowHidden()
     updateTimer();
     setUIDeliveryPaused (true);
     noteSharedTooltipUserHidden (true);
-    // The editor's window stays where it is: GTK hosts embed it in a socket that ends the
-    // embedding, and drops the socket, when the window it took in is destroyed.
+    if (onHostWindowHiddenChanged)
+        onHostWindowHiddenChanged (true);
 }
 
 void KXShell_ViewComponent::hostWindowShown()
 {
+    // The window back first, so that what the catching up changes is in its first paint.
+    if (mHostWindowHidden && onHostWindowHiddenChanged)
+        onHostWindowHiddenChanged (false);
     endHiddenState (true);
 }
 

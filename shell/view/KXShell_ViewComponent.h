@@ -115,6 +115,10 @@ public:
         inset, to the editor object); set by the constructor. */
     std::function<bool()> onUISizeChanged;
     std::function<void (bool)> onHelpEnabled;
+    /** Called with true once the view has stopped its work for a hidden host window, and with
+        false when the window is shown again, before the view catches up: the editor takes its
+        window away meanwhile (see KXEditorEmbedding). Not called for a close or a new window. */
+    std::function<void (bool hidden)> onHostWindowHiddenChanged;
 
     /** The three render options, as stored in the plug-in preferences. */
     struct RenderOptions

@@ -75,8 +75,9 @@ const std::vector<Scenario>& scenarios()
           "browser up takes the browser away",
           60, true, runHideHostWindow },
         { "hidden-editor-idle", "vst3 vst2",
-          "an editor at rest paints nothing; while the host hides its window (as GTK hosts do) the plug-in neither paints nor "
-          "polls the pointer or keyboard over a second in which the host automates Drive, and shown again the knob shows the new "
+          "an editor at rest paints nothing; while the host hides its window (as GTK hosts do) the plug-in keeps only the window "
+          "the host's window took in, and neither paints nor polls the pointer or keyboard over a second in which the host automates "
+          "Drive, and shown again the knob shows the new "
           "value by the first paint and a tick, and the tooltip's tick runs again; an editor closed while hidden opens again, "
           "paints and ticks",
           45, true, runHiddenEditorIdle },

@@ -591,6 +591,15 @@ void printActivity (const char* when, const Activity& a)
 }
 } // namespace
 
+/** The windows inside a window, at every depth. */
+int windowsInside (const XInput& input, ::Window window)
+{
+    int count = 0;
+    for (const auto& c : input.children (window))
+        count += 1 + windowsInside (input, c.id);
+    return count;
+}
+
 int runHiddenEditorIdle (const ScenarioArgs& args)
 {
     Checks checks;
@@ -621,6 +630,8 @@ int runHiddenEditorIdle (const ScenarioArgs& args)
     runLoop (1s);
     const auto shown = activityOver (requests, 1s);
     printActivity ("shown, at rest", shown);
+    const int windowsShown = windowsInside (probe, window->id());
+    line ("  the plug-in has %d window(s) in the host's", windowsShown);
     checks.expect (shown.paints == 0, text ("the editor shown and at rest painted %lld times in 1 s", (long long) shown.paints));
     checks.expect (shown.polls > 0, "the editor shown polls nothing (the tooltip's tick does not run)");
 
@@ -631,6 +642,15 @@ int runHiddenEditorIdle (const ScenarioArgs& args)
     line ("  Drive reads \"%s\" while the window is hidden", plugin.parameterText (drive).c_str());
     checks.expect (hidden.paints == 0, text ("the hidden editor painted %lld times in 1 s", (long long) hidden.paints));
     checks.expect (hidden.polls == 0, text ("the hidden editor polled the pointer or keyboard %lld times in 1 s", (long long) hidden.polls));
+    // JUCE repaints every window it made from a timer at the display's rate for as long as the
+    // window exists: the editor's own window goes while hidden, and only the one the host's
+    // window took in stays (a GTK host's socket drops itself when that one is destroyed).
+    const int windowsHidden = windowsInside (probe, window->id());
+    line ("  the plug-in has %d window(s) in the host's while it is hidden", windowsHidden);
+    checks.expect (windowsShown >= 2 && windowsHidden == 1,
+                   text ("the plug-in keeps %d window(s) in the host's hidden window (%d shown): its editor's window "
+                         "and JUCE's repaint timer for it stay",
+                         windowsHidden, windowsShown));
 
     // Shown again: the first paint and one tick (1/30 s) later the knob shows the new value.
     const auto before = requests.paints();

@@ -7,6 +7,7 @@
 #include "platform/aax/AAX_ITransport.h"
 #include "platform/aax/AAX_IViewContainer.h"
 #include "shell/editors/KXEditorThreadCalls.h"
+#include "shell/editors/KXEditorEmbedding.h"
 #include "shell/editors/KXEmbeddedWindow.h"
 #include "shell/view/KXSharedTooltipWindow.h"
 #include "shell/view/KXShell_ViewComponent.h"
@@ -40,8 +41,7 @@ KXShell_AAX_GUI::~KXShell_AAX_GUI()
         KXPostedWorkGuard<KXShell_AAX_GUI> teardown { *this };
         KXEditorThreadCalls::runAndWait ([work = teardown.getHandle()] {
             work.run ([] (KXShell_AAX_GUI& gui) {
-                if (auto* view = gui.getViewComponent())
-                    view->removeFromDesktop();
+                gui.takeViewOut();
                 gui.setViewComponent (nullptr);
             });
         }, kHostCallWaitMs);
@@ -95,18 +95,15 @@ void KXShell_AAX_GUI::CreateViewContainer()
         auto* view = gui.getViewComponent();
         if (view == nullptr)
             return;
-        // A host that destroys its window first must not end in Xlib's default handler.
-        KXEmbeddedWindow::guardConnection();
-        KXEmbeddedWindow::noteEmbedded (reinterpret_cast<uintptr_t> (handle));
+        gui.takeViewOut();
         view->setTopLeftPosition (0, 0);
-        view->addToDesktop (0, handle);
-        view->setVisible (true);
+        gui.mEmbedding = std::make_unique<KXEditorEmbedding> (*view, reinterpret_cast<uintptr_t> (handle));
+        gui.mEmbeddedWindow = gui.mEmbedding->getHolderWindow();
+        view->onHostWindowHiddenChanged = [&gui] (bool hidden) {
+            if (gui.mEmbedding != nullptr)
+                gui.mEmbedding->setContentShown (! hidden);
+        };
         view->setHostWindow (reinterpret_cast<uintptr_t> (handle));
-        if (auto* peer = view->getPeer())
-        {
-            gui.mEmbeddedWindow = reinterpret_cast<uintptr_t> (peer->getNativeHandle());
-            KXEmbeddedWindow::noteEmbedded (gui.mEmbeddedWindow.load());
-        }
         view->grabKeyboardFocus();
     });
 }
@@ -118,12 +115,19 @@ void KXShell_AAX_GUI::DeleteViewContainer()
         {
             view->setHostWindow (0);
             view->closeOpenedWindows();
-            view->removeFromDesktop();
         }
+        gui.takeViewOut();
         gui.mEmbeddedWindow = 0;
     });
     if (! done)
         KXEmbeddedWindow::rescue (mEmbeddedWindow.exchange (0));
+}
+
+void KXShell_AAX_GUI::takeViewOut()
+{
+    mEmbedding.reset();
+    if (auto* view = getViewComponent())
+        view->removeFromDesktop();
 }
 
 AAX_Result KXShell_AAX_GUI::GetViewSize (AAX_Point* size) const

@@ -7,8 +7,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class IKXAAXEditorAdapter;
+class KXEditorEmbedding;
 
 /**
     The AAX build's editor object: the host drives it through AAX_IEffectGUI, the shared editor
@@ -92,6 +94,10 @@ private:
         did not run in time (one not begun is dropped; one that has begun runs on). */
     bool runOnMessageThreadAndWait (std::function<void (KXShell_AAX_GUI&)> fn) const;
 
+    /** The view leaves the host's window and its holder goes (message thread). */
+    void takeViewOut();
+
+    std::unique_ptr<KXEditorEmbedding> mEmbedding; // the view in the host's window
     std::atomic<uint64_t> mEmbeddedWindow { 0 };
     KXPostedWorkGuard<KXShell_AAX_GUI> mPostedWork { *this };
 };

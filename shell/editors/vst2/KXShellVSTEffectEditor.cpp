@@ -3,6 +3,7 @@
 #include "shell/editors/vst2/IKXVST2EditorAdapter.h"
 #include "core/messaging/KXMessageThread.h"
 #include "shell/editors/KXEditorThreadCalls.h"
+#include "shell/editors/KXEditorEmbedding.h"
 #include "shell/editors/KXEmbeddedWindow.h"
 #include "shell/editors/vst2/KXShell_VST_GUI.h"
 #include "shell/view/KXSharedTooltipWindow.h"
@@ -43,13 +44,16 @@ KXShellVSTEffectEditor::~KXShellVSTEffectEditor()
     // deleted on the message thread later.
     struct Parts
     {
+        std::unique_ptr<KXEditorEmbedding> embedding;
         std::unique_ptr<KXShell_ViewComponent> view;
         std::unique_ptr<KXShell_VST_GUI> gui;
     };
     auto parts = std::make_shared<Parts>();
+    parts->embedding = std::move (mEmbedding);
     parts->view = std::move (mView);
     parts->gui = std::move (mGUI);
     const auto deleteParts = [] (Parts& p) {
+        p.embedding.reset();
         p.view.reset();
         p.gui.reset();
     };
@@ -134,18 +138,23 @@ void KXShellVSTEffectEditor::embed (void* parent)
     if (getSystemWindow() != parent)
         return; // closed (or opened elsewhere) before this ran
     ensureView();
-    KXEmbeddedWindow::guardConnection();
-    KXEmbeddedWindow::noteEmbedded (reinterpret_cast<uintptr_t> (parent));
+    takeViewOut();
     mView->setTopLeftPosition (0, 0);
-    mView->addToDesktop (0, parent);
-    mView->setVisible (true);
+    mEmbedding = std::make_unique<KXEditorEmbedding> (*mView, reinterpret_cast<uintptr_t> (parent));
+    mEmbeddedWindow = mEmbedding->getHolderWindow();
     mView->setTicking (true);
+    mView->onHostWindowHiddenChanged = [this] (bool hidden) {
+        if (mEmbedding != nullptr)
+            mEmbedding->setContentShown (! hidden);
+    };
     mView->setHostWindow (reinterpret_cast<uintptr_t> (parent));
-    if (auto* peer = mView->getPeer())
-    {
-        mEmbeddedWindow = reinterpret_cast<uintptr_t> (peer->getNativeHandle());
-        KXEmbeddedWindow::noteEmbedded (mEmbeddedWindow.load());
-    }
+}
+
+void KXShellVSTEffectEditor::takeViewOut()
+{
+    mEmbedding.reset();
+    if (mView != nullptr)
+        mView->removeFromDesktop();
 }
 
 bool KXShellVSTEffectEditor::takeOffDesktop()
@@ -158,8 +167,8 @@ bool KXShellVSTEffectEditor::takeOffDesktop()
                 editor.mView->setHostWindow (0);
                 editor.mView->closeOpenedWindows();
                 editor.mView->setTicking (false);
-                editor.mView->removeFromDesktop();
             }
+            editor.takeViewOut();
             editor.mEmbeddedWindow = 0;
         });
     }, kHostCallWaitMs);

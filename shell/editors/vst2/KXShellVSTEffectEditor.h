@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+class KXEditorEmbedding;
 class KXShell_VST_GUI;
 class KXShell_ViewComponent;
 class IKXVST2EditorAdapter;
@@ -63,11 +64,14 @@ private:
     void ensureView();
     void embed (void* parent);
     bool takeOffDesktop();
+    /** The view leaves the host's window and its holder goes (message thread). */
+    void takeViewOut();
     void stopDriving();
 
     IKXVST2EditorAdapter* mEffect;
     std::unique_ptr<KXShell_VST_GUI> mGUI;
     std::unique_ptr<KXShell_ViewComponent> mView;
+    std::unique_ptr<KXEditorEmbedding> mEmbedding; // the view in the host's window; goes first
     ERect mRect {};
     bool mBoundsPending = false;
     bool mDriving = false;

@@ -5,6 +5,7 @@
 #include "core/model/KXPostedWorkGuard.h"
 #include "core/model/IQRAPlugIn.h"
 #include "shell/editors/KXEditorThreadCalls.h"
+#include "shell/editors/KXEditorEmbedding.h"
 #include "shell/editors/KXEmbeddedWindow.h"
 #include "shell/editors/vst3/KXVST3RunLoopDriver.h"
 #include "shell/view/KXSharedTooltipWindow.h"
@@ -124,6 +125,7 @@ KXVST3Editor::~KXVST3Editor()
     {
         // Released after the module exit, JUCE stopped (or stopping) and the run loop let go:
         // content that could not be deleted in time stays as it is, JUCE's objects are gone.
+        (void) mEmbedding.release();
         (void) mContentWrapper.release();
         --gLiveEditors;
         // At exit() after our statics the effect must not die now: its release knows
@@ -137,8 +139,7 @@ KXVST3Editor::~KXVST3Editor()
     ++mAttachment;
     if (! isMessageThread())
         leaveRunLoop();
-    if (mContentWrapper != nullptr)
-        mContentWrapper->removeFromDesktop();
+    takeContentOut();
     leaveRunLoop();
     if (mHoldsTooltipUse.exchange (false))
         releaseSharedTooltipWindow();
@@ -187,8 +188,7 @@ void KXVST3Editor::dropContentForUnload()
     ++mAttachment;
     mRelayoutDue = false;
     mResizePending = false;
-    if (mContentWrapper != nullptr)
-        mContentWrapper->removeFromDesktop();
+    takeContentOut();
     mEmbeddedWindow = 0;
     mContentWrapper.reset();
     if (mHoldsTooltipUse.exchange (false))
@@ -292,22 +292,28 @@ void KXVST3Editor::embed (void* parent, uint64_t attachment)
     if (mAttachment.load() != attachment || mUnloaded.load())
         return;
     ensureContent();
-    KXEmbeddedWindow::guardConnection();
-    KXEmbeddedWindow::noteEmbedded (reinterpret_cast<uintptr_t> (parent));
+    takeContentOut();
     mContentWrapper->setTopLeftPosition (0, 0);
-    mContentWrapper->addToDesktop (0, parent);
-    mContentWrapper->setVisible (true);
-    mContentWrapper->getView()->setHostWindow (reinterpret_cast<uintptr_t> (parent));
-    if (auto* peer = mContentWrapper->getPeer())
-    {
-        mEmbeddedWindow = reinterpret_cast<uintptr_t> (peer->getNativeHandle());
-        KXEmbeddedWindow::noteEmbedded (mEmbeddedWindow.load());
-    }
+    mEmbedding = std::make_unique<KXEditorEmbedding> (*mContentWrapper, reinterpret_cast<uintptr_t> (parent));
+    mEmbeddedWindow = mEmbedding->getHolderWindow();
+    auto* view = mContentWrapper->getView();
+    view->onHostWindowHiddenChanged = [this] (bool hidden) {
+        if (mEmbedding != nullptr)
+            mEmbedding->setContentShown (! hidden);
+    };
+    view->setHostWindow (reinterpret_cast<uintptr_t> (parent));
     if (hostNeedsDelayedRelayout())
     {
         mRelayoutDue = true;
         startTimer (kRelayoutDelayMs);
     }
+}
+
+void KXVST3Editor::takeContentOut()
+{
+    mEmbedding.reset();
+    if (mContentWrapper != nullptr)
+        mContentWrapper->removeFromDesktop();
 }
 
 void KXVST3Editor::takeOffDesktop()
@@ -321,8 +327,8 @@ void KXVST3Editor::takeOffDesktop()
         {
             editor.mContentWrapper->getView()->setHostWindow (0);
             editor.mContentWrapper->getView()->closeOpenedWindows();
-            editor.mContentWrapper->removeFromDesktop();
         }
+        editor.takeContentOut();
         editor.mEmbeddedWindow = 0;
     });
     if (! done)

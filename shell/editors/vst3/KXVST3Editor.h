@@ -9,6 +9,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class KXEditorEmbedding;
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -129,6 +131,8 @@ private:
     void ensureContent();
     void embed (void* parent, uint64_t attachment);
     void takeOffDesktop();
+    /** The content leaves the host's window and its holder goes (message thread). */
+    void takeContentOut();
     void applySize (const Steinberg::ViewRect& newRect);
 
     /** Whether this thread is the host's UI thread driving JUCE: the only thread of ours that
@@ -167,6 +171,7 @@ private:
     std::atomic<int> mAgreedHeight { 0 };
     IKXVST3EditorAdapter* mAdapter;
     std::unique_ptr<ContentWrapperComponent> mContentWrapper;
+    std::unique_ptr<KXEditorEmbedding> mEmbedding; // the content in the host's window; goes first
     Steinberg::IPtr<Steinberg::Linux::IRunLoop> mRunLoop;
     std::atomic<uint64_t> mEmbeddedWindow { 0 };
     // Set when the module let go of JUCE (letGoBeforeUnload): nothing of JUCE's or of the

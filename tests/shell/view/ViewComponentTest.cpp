@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 using namespace KXTest;
 
@@ -180,8 +181,10 @@ TEST (ViewComponent, AHiddenHostWindowStopsTheTickAndTheDeliveriesUntilItIsShown
     XSync (display, False);
 
     std::unique_ptr<View> v;
+    std::vector<bool> windowHidden; // what the view told its editor
     onMessageThread ([&] {
         v = std::make_unique<View> (600, 300);
+        v->view->onHostWindowHiddenChanged = [&] (bool hidden) { windowHidden.push_back (hidden); };
         v->view->setHostWindow (host);
     });
     auto* ui = v->plugIn.last;
@@ -195,6 +198,7 @@ TEST (ViewComponent, AHiddenHostWindowStopsTheTickAndTheDeliveriesUntilItIsShown
     onMessageThread ([&] {
         EXPECT_FALSE (v->view->isTicking());
         EXPECT_TRUE (ui->getParameterHandler()->isPaused());
+        EXPECT_EQ (windowHidden, std::vector<bool> { true });
         ticksWhenHidden = ui->ticks;
         ui->takeBatches();
     });
@@ -208,7 +212,10 @@ TEST (ViewComponent, AHiddenHostWindowStopsTheTickAndTheDeliveriesUntilItIsShown
         EXPECT_EQ (ui->getParameterHandler()->getNumPending(), 1u);
     });
 
-    ui->onBatch = [&] { EXPECT_EQ (ui->ticks, ticksWhenHidden) << "the values come before the tick"; };
+    ui->onBatch = [&] {
+        EXPECT_EQ (ui->ticks, ticksWhenHidden) << "the values come before the tick";
+        EXPECT_EQ (windowHidden, (std::vector<bool> { true, false })) << "the editor's window is back before the values";
+    };
     XMapWindow (display, host);
     XSync (display, False);
     EXPECT_TRUE (waitOnMessageThread ([&] { return ! v->view->isHostWindowHidden(); }));
@@ -220,6 +227,16 @@ TEST (ViewComponent, AHiddenHostWindowStopsTheTickAndTheDeliveriesUntilItIsShown
         EXPECT_FALSE (ui->getParameterHandler()->isPaused());
     });
     EXPECT_TRUE (waitOnMessageThread ([&] { return ui->ticks > ticksWhenHidden + 1; }));
+
+    // A close while hidden ends the hidden state without telling the editor the window is back.
+    XUnmapWindow (display, host);
+    XSync (display, False);
+    EXPECT_TRUE (waitOnMessageThread ([&] { return v->view->isHostWindowHidden(); }));
+    onMessageThread ([&] {
+        v->view->setHostWindow (0);
+        EXPECT_FALSE (v->view->isHostWindowHidden());
+        EXPECT_EQ (windowHidden, (std::vector<bool> { true, false, true }));
+    });
 
     onMessageThread ([&] { v.reset(); });
     XDestroyWindow (display, host);
