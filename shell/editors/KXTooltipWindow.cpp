@@ -1,5 +1,9 @@
 #include "shell/editors/KXTooltipWindow.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -39,12 +43,43 @@ struct KXTooltipWindow::KeyboardState
     int count = 0;
 };
 
+namespace
+{
+// The live windows a mouse entering one of our components wakes. Message thread only.
+std::vector<KXTooltipWindow*>& liveWindows()
+{
+    static std::vector<KXTooltipWindow*> windows;
+    return windows;
+}
+
+class Waker final : public juce::MouseListener
+{
+public:
+    void mouseEnter (const juce::MouseEvent&) override
+    {
+        for (auto* window : liveWindows())
+            window->wake();
+    }
+};
+} // namespace
+
 KXTooltipWindow::KXTooltipWindow (int delayMs)
     : juce::TooltipWindow (nullptr, delayMs), mDelay (delayMs), mKeyboard (std::make_unique<KeyboardState>())
 {
+    liveWindows().push_back (this);
 }
 
-KXTooltipWindow::~KXTooltipWindow() = default;
+KXTooltipWindow::~KXTooltipWindow()
+{
+    auto& windows = liveWindows();
+    windows.erase (std::remove (windows.begin(), windows.end(), this), windows.end());
+}
+
+void KXTooltipWindow::wakeOnMouseEnter (juce::Component& c)
+{
+    static auto* waker = new Waker; // never deleted: components keep a pointer until they die
+    c.addMouseListener (waker, true);
+}
 
 const juce::Identifier& KXTooltipWindow::getTooltipTimeoutProperty()
 {
@@ -84,6 +119,13 @@ void KXTooltipWindow::timerCallback()
     input.now = juce::Time::getApproximateMillisecondCounter();
     input.mouseDownCount = source.getLastMouseDownTime().toMilliseconds();
     tick (input);
+    // Nothing of ours under the mouse and no tip to take away: nothing to follow until the mouse
+    // comes back into one of our components, which wakes the tick.
+    if (input.component == nullptr && ! isVisible() && input.now >= mLastHideTime + kReplaceWindowMs)
+    {
+        mResting = true;
+        updateTick();
+    }
 }
 
 void KXTooltipWindow::tick (const Tick& input)
@@ -135,13 +177,28 @@ void KXTooltipWindow::hideTipWithin (const juce::Component& root)
 
 void KXTooltipWindow::setTicking (bool on)
 {
+    mTickAllowed = on;
+    updateTick();
+    if (! on)
+        hide (juce::Time::getApproximateMillisecondCounter());
+}
+
+void KXTooltipWindow::wake()
+{
+    if (! std::exchange (mResting, false))
+        return;
+    updateTick();
+}
+
+void KXTooltipWindow::updateTick()
+{
     // JUCE's window keeps its timer a private base; a C-style cast is the one conversion the
     // language allows to an inaccessible base.
     auto& timer = *(juce::Timer*) this;
     // JUCE's window listens to the mouse globally, and while anybody does, JUCE asks the X
     // server for the pointer ten times a second.
     auto& desktop = juce::Desktop::getInstance();
-    if (on)
+    if (mTickAllowed && ! mResting)
     {
         if (timer.isTimerRunning())
             return;
@@ -152,7 +209,6 @@ void KXTooltipWindow::setTicking (bool on)
     }
     timer.stopTimer();
     desktop.removeGlobalMouseListener (this);
-    hide (juce::Time::getApproximateMillisecondCounter());
 }
 
 bool KXTooltipWindow::isTicking() const

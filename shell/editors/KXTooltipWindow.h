@@ -74,12 +74,27 @@ public:
         listening that comes with it. Stopped, no tip shows and nothing is asked of the X
         server: no editor it serves can be seen. */
     void setTicking (bool on);
+
+    /** Whether the tick runs now: allowed by setTicking and not resting. The tick rests, with
+        JUCE's global mouse listening, once the mouse is over no component of ours and no tip
+        shows; a mouse entering a component that wakes the windows (wakeOnMouseEnter) starts
+        it again. */
     bool isTicking() const;
+
+    /** Ends a rest: the tick runs again if setTicking allows it. */
+    void wake();
+
+    /** A mouse that enters c or anything inside it wakes every tooltip window: for the
+        components that can carry tips (an editor's view, a box on the desktop). The listener
+        is never deleted, so c may die whenever it does. Message thread. */
+    static void wakeOnMouseEnter (juce::Component& c);
 
 private:
     void timerCallback() override;
     void show (juce::Point<float> position, const juce::String& tip);
     void hide (uint32_t now);
+    /** Runs the timer and JUCE's global mouse listening when allowed and not resting. */
+    void updateTick();
 
     int mDelay;
     juce::Component::SafePointer<juce::Component> mLastComponent;
@@ -89,6 +104,8 @@ private:
     uint32_t mLastChangeTime = 0;
     uint32_t mLastHideTime = 0;
     int64_t mLastMouseDownCount = 0;
+    bool mTickAllowed = true;
+    bool mResting = false;
 
     struct KeyboardState;
     std::unique_ptr<KeyboardState> mKeyboard;

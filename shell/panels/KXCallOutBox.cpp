@@ -1,6 +1,7 @@
 #include "shell/panels/KXCallOutBox.h"
 
 #include "shell/editors/KXEmbeddedWindow.h"
+#include "shell/editors/KXTooltipWindow.h"
 #include "widgets/colour/KXColorPicker.h"
 #include "widgets/theme/KXTheme.h"
 
@@ -50,6 +51,9 @@ KXCallOutBox* KXCallOutBox::launchWith (std::unique_ptr<juce::Component> owned, 
     box.mDismissOnOutsideClick = dismissOnOutsideClick;
     box.takeBackdrop();
     box.setAlwaysOnTop (true);
+    // A box on the desktop is a window of its own: a mouse that comes into it from outside
+    // wakes the tooltips as one that comes into an editor does.
+    KXTooltipWindow::wakeOnMouseEnter (box);
     box.toFront (true);
     // The modal component manager owns the callback from here on.
     box.enterModalState (true, callback, false);

@@ -116,6 +116,8 @@ KXShell_ViewComponent::KXShell_ViewComponent (KXShell_GUI* editor)
     setVisible (true);
     setOpaque (true);
     addMouseListener (this, true);
+    // The tooltips rest while the mouse is away from every editor; coming in wakes them.
+    KXTooltipWindow::wakeOnMouseEnter (*this);
     addAndMakeVisible (mHolder);
     addAndMakeVisible (mHeader);
     addAndMakeVisible (mShadow);

@@ -614,9 +614,19 @@ int runHiddenEditorIdle (const ScenarioArgs& args)
     if (drive < 0 || window == nullptr)
         return finish (checks);
 
+    // The mouse away from the plug-in's windows (beyond the host window's corner), or over
+    // the editor (on Drive's knob): the tooltip's tick, with JUCE's pointer polling, runs only
+    // while the mouse is over the editor.
+    XInput probe;
+    int hostWidth = 0, hostHeight = 0;
+    window->size (hostWidth, hostHeight);
+    const auto away = probe.toScreen (window->id(), hostWidth + 40, hostHeight + 40);
+    const auto mouseAway = [&] { step ("move the mouse away from the editor", [&] { probe.moveTo (away); }); };
+    const auto mouseOver = [&] { step ("move the mouse over the editor", [&] { probe.moveTo (session.at (kDriveKnob)); }); };
+    mouseAway();
+
     // How the knob looks at the two values the host will send.
     constexpr double kLow = 0.2, kHigh = 0.8;
-    XInput probe;
     automateElsewhere (plugin, drive, kHigh);
     runLoop (500ms);
     const auto high = probe.grab (driveKnob (session));
@@ -626,14 +636,24 @@ int runHiddenEditorIdle (const ScenarioArgs& args)
     line ("  the knob at %.1f and at %.1f differs in %.0f %% of its pixels", kLow, kHigh, 100.0 * changedShare (low, high));
     checks.expect (changedShare (low, high) > 0.05, "Drive's knob looks the same at both values");
 
-    // Shown and at rest: the tick runs and paints nothing that did not change.
+    // Shown and at rest: the tick runs and paints nothing that did not change; the tooltip's
+    // tick follows the mouse over the editor and rests while it is away.
     runLoop (1s);
     const auto shown = activityOver (requests, 1s);
-    printActivity ("shown, at rest", shown);
+    printActivity ("shown, at rest, the mouse away", shown);
     const int windowsShown = windowsInside (probe, window->id());
     line ("  the plug-in has %d window(s) in the host's", windowsShown);
     checks.expect (shown.paints == 0, text ("the editor shown and at rest painted %lld times in 1 s", (long long) shown.paints));
-    checks.expect (shown.polls > 0, "the editor shown polls nothing (the tooltip's tick does not run)");
+    checks.expect (shown.polls == 0, text ("the editor shown polled the pointer or keyboard %lld times in 1 s with the mouse away "
+                                           "(the tooltip's tick does not rest)",
+                                           (long long) shown.polls));
+    mouseOver();
+    runLoop (300ms);
+    const auto hovered = activityOver (requests, 1s);
+    printActivity ("shown, the mouse over Drive's knob", hovered);
+    checks.expect (hovered.polls > 0, "the editor shown polls nothing with the mouse over it (the tooltip's tick does not run)");
+    mouseAway();
+    runLoop (1s);
 
     step ("hide the host's window", [&] { window->hide(); });
     runLoop (500ms);
@@ -662,9 +682,11 @@ int runHiddenEditorIdle (const ScenarioArgs& args)
     line ("  shown again: the knob differs from its picture at %.1f in %.1f %% of its pixels, from %.1f in %.1f %%", kHigh,
           100.0 * changedShare (back, high), kLow, 100.0 * changedShare (back, low));
     checks.expect (changedShare (back, high) < 0.02, text ("a tick after the editor was shown again, Drive's knob does not show %.1f", kHigh));
+    mouseOver();
     const auto again = activityOver (requests, 1s);
-    printActivity ("shown again", again);
+    printActivity ("shown again, the mouse over it", again);
     checks.expect (again.polls > 0, "the editor shown again polls nothing (the tooltip's tick does not run again)");
+    mouseAway();
 
     // A host that closes the editor while its window is hidden: the next editor opens, paints and
     // ticks as the first one did.
@@ -674,6 +696,7 @@ int runHiddenEditorIdle (const ScenarioArgs& args)
     const auto beforeReopen = requests.paints();
     if (! session.open())
         return finish (checks);
+    mouseOver();
     const auto reopened = activityOver (requests, 1s);
     line ("  reopened: %lld paints since the open", (long long) (requests.paints() - beforeReopen));
     printActivity ("reopened", reopened);

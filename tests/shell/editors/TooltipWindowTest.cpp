@@ -2,6 +2,11 @@
 #include "shell/view/KXSharedTooltipWindow.h"
 #include "support/DisplayPreparation.h"
 #include "support/GuiTestHelpers.h"
+#include "support/MessageThreadHelpers.h"
+
+#include <chrono>
+#include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +149,63 @@ TEST (TooltipHelp, TheHelpKeyIsReadFromTheKeyboardState)
         XTestFakeKeyEvent (display, slash, False, CurrentTime);
         XSync (display, False);
         EXPECT_FALSE (window.isHelpKeyDown());
+    });
+    XCloseDisplay (display);
+}
+
+// The tick, with JUCE's ten-a-second pointer polling that its global mouse listening brings,
+// rests while the mouse is over nothing of ours (an editor shown and left alone costs nothing
+// for tips), and a mouse that comes into a component that wakes the windows starts it again.
+// The pointer is moved with real X input.
+TEST (TooltipHelp, TheTickRestsWhileTheMouseIsAwayAndWakesWhenItComesIn)
+{
+    ASSERT_TRUE (displayPrepared);
+    Display* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    const auto movePointer = [display] (int x, int y) {
+        XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
+        XSync (display, False);
+    };
+    movePointer (700, 500);
+
+    std::unique_ptr<KXTooltipWindow> window;
+    std::unique_ptr<TippedComponent> panel;
+    onMessageThread ([&] {
+        window = std::make_unique<KXTooltipWindow> (KXTooltipWindow::kDelayOn);
+        panel = std::make_unique<TippedComponent>();
+        panel->setBounds (100, 100, 200, 120);
+        panel->addToDesktop (0);
+        panel->setVisible (true);
+        KXTooltipWindow::wakeOnMouseEnter (*panel);
+        EXPECT_TRUE (window->isTicking());
+    });
+    // A tick to see the mouse away, then the time a hidden tip may be replaced in.
+    EXPECT_TRUE (waitOnMessageThread ([&] { return ! window->isTicking(); }));
+
+    movePointer (150, 150);
+    EXPECT_TRUE (waitOnMessageThread ([&] { return window->isTicking(); }));
+    // Over the panel it ticks on.
+    std::this_thread::sleep_for (std::chrono::milliseconds (4 * KXTooltipWindow::kTickMs + (int) KXTooltipWindow::kReplaceWindowMs));
+    onMessageThread ([&] { EXPECT_TRUE (window->isTicking()); });
+
+    // Away again: it rests.
+    movePointer (700, 500);
+    EXPECT_TRUE (waitOnMessageThread ([&] { return ! window->isTicking(); }));
+
+    // Not allowed to tick (every editor hidden): a mouse coming in does not start it; allowed
+    // again, it ticks for the mouse that came in meanwhile.
+    onMessageThread ([&] { window->setTicking (false); });
+    movePointer (150, 150);
+    EXPECT_TRUE (flushMessageThread());
+    onMessageThread ([&] {
+        EXPECT_FALSE (window->isTicking());
+        window->setTicking (true);
+        EXPECT_TRUE (window->isTicking());
+    });
+
+    onMessageThread ([&] {
+        panel.reset();
+        window.reset();
     });
     XCloseDisplay (display);
 }
