@@ -17,7 +17,9 @@
 // moving, and measures the same way; "hidden" first hides the host's window as GTK hosts do when
 // the user closes a plug-in window (the editor stays open). Targets: hidden under 0.15 % of a
 // core, shown under 0.5 %. "Editor/none/host_loop" is the host's loop alone (with a 50 Hz timer
-// that does nothing): the host's own share of those figures. It needs an X display (xvfb-run).
+// that does nothing): the host's own share of those figures. It runs first, and each editor
+// phase after it also reports plugin_pct, its cpu_pct less the loop's: the editor's own share.
+// It needs an X display (xvfb-run).
 //
 //   kx_idle_bench [--benchmark_filter=...]
 //
@@ -478,7 +480,7 @@ private:
 //==============================================================================
 /** What one second after another of a phase cost: the time column, the counters and the
     threads' share, from first to the end. */
-void measureSeconds (benchmark::State& state, const std::string& label, const std::function<void (std::chrono::seconds)>& wait)
+double measureSeconds (benchmark::State& state, const std::string& label, const std::function<void (std::chrono::seconds)>& wait)
 {
     const auto first = ProcessSample::take (true);
     for (auto _ : state)
@@ -495,6 +497,7 @@ void measureSeconds (benchmark::State& state, const std::string& label, const st
     state.counters["cpu_pct"] = 100.0 * (last.cpuSeconds - first.cpuSeconds) / wall;
     state.counters["wakeups"] = (double) (last.switches - first.switches) / wall;
     noteThreads (label, first, last);
+    return state.counters["cpu_pct"];
 }
 
 template <typename RigType>
@@ -513,6 +516,9 @@ void idleInstances (benchmark::State& state, bool fromResume, const std::string&
 }
 
 //==============================================================================
+/** The host's loop alone, in % of a core, once Editor/none/host_loop ran; below 0 before. */
+double hostLoopPct = -1.0;
+
 /** One instance with its editor open in the test host's window, nothing moving: shown, or with
     the host's window hidden. The process is the host's too: its loop's cost is counted. */
 /** The test host's loop on this thread, set up once; false without an X display. */
@@ -562,7 +568,9 @@ void editorPhase (benchmark::State& state, const std::string& format, bool hidde
             window->hide();
         loop.runFor (kSettle);
     }
-    measureSeconds (state, label, [&loop] (std::chrono::seconds step) { loop.runFor (step); });
+    const double cpu = measureSeconds (state, label, [&loop] (std::chrono::seconds step) { loop.runFor (step); });
+    if (hostLoopPct >= 0.0)
+        state.counters["plugin_pct"] = cpu - hostLoopPct;
     instance->closeEditor (editor);
     loop.runFor (std::chrono::milliseconds (200));
     instance->close();
@@ -579,7 +587,7 @@ void hostLoopAlone (benchmark::State& state, const std::string& label)
     auto& loop = KXTestHost::RunLoop::instance();
     const int timer = loop.addHostTimer (std::chrono::milliseconds (20), [] {});
     loop.runFor (kSettle);
-    measureSeconds (state, label, [&loop] (std::chrono::seconds step) { loop.runFor (step); });
+    hostLoopPct = measureSeconds (state, label, [&loop] (std::chrono::seconds step) { loop.runFor (step); });
     loop.removeHostTimer (timer);
 }
 
@@ -600,14 +608,15 @@ int main (int argc, char** argv)
             ->Iterations (5)
             ->Unit (benchmark::kMicrosecond);
     };
-    addEditor ("Editor/vst3/shown", "vst3", false);
-    addEditor ("Editor/vst3/hidden", "vst3", true);
-    addEditor ("Editor/vst2/shown", "vst2", false);
-    addEditor ("Editor/vst2/hidden", "vst2", true);
+    // The host's loop first: the editor phases take it from their figures.
     benchmark::RegisterBenchmark ("Editor/none/host_loop", hostLoopAlone, std::string ("Editor/none/host_loop"))
         ->UseManualTime()
         ->Iterations (5)
         ->Unit (benchmark::kMicrosecond);
+    addEditor ("Editor/vst3/shown", "vst3", false);
+    addEditor ("Editor/vst3/hidden", "vst3", true);
+    addEditor ("Editor/vst2/shown", "vst2", false);
+    addEditor ("Editor/vst2/hidden", "vst2", true);
 
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
