@@ -119,13 +119,6 @@ void KXTooltipWindow::timerCallback()
     input.now = juce::Time::getApproximateMillisecondCounter();
     input.mouseDownCount = source.getLastMouseDownTime().toMilliseconds();
     tick (input);
-    // Nothing of ours under the mouse and no tip to take away: nothing to follow until the mouse
-    // comes back into one of our components, which wakes the tick.
-    if (input.component == nullptr && ! isVisible() && input.now >= mLastHideTime + kReplaceWindowMs)
-    {
-        mResting = true;
-        updateTick();
-    }
 }
 
 void KXTooltipWindow::tick (const Tick& input)
@@ -165,6 +158,13 @@ void KXTooltipWindow::tick (const Tick& input)
 
     if (tip.isNotEmpty() && tip != mTipShowing && input.now >= mLastChangeTime + (uint32_t) delay)
         show (input.mousePosition, tip);
+    else if (input.component == nullptr)
+    {
+        // Nothing of ours under the mouse and no tip to take away: nothing to follow until the
+        // mouse comes back into one of our components, which wakes the tick.
+        mResting = true;
+        updateTick();
+    }
 }
 
 void KXTooltipWindow::hideTipWithin (const juce::Component& root)

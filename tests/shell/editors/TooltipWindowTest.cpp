@@ -154,58 +154,56 @@ TEST (TooltipHelp, TheHelpKeyIsReadFromTheKeyboardState)
 }
 
 // The tick, with JUCE's ten-a-second pointer polling that its global mouse listening brings,
-// rests while the mouse is over nothing of ours (an editor shown and left alone costs nothing
-// for tips), and a mouse that comes into a component that wakes the windows starts it again.
-// The pointer is moved with real X input.
+// rests once the mouse is over nothing of ours and no tip is left to take away (an editor shown
+// and left alone costs nothing for tips), and a mouse that comes into a component that wakes the
+// windows starts it again. The mouse is moved through the panel's peer, as its events arrive
+// from the X server, so that other clients of a shared test display cannot move it.
 TEST (TooltipHelp, TheTickRestsWhileTheMouseIsAwayAndWakesWhenItComesIn)
 {
     ASSERT_TRUE (displayPrepared);
-    Display* display = XOpenDisplay (nullptr);
-    ASSERT_NE (display, nullptr);
-    const auto movePointer = [display] (int x, int y) {
-        XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
-        XSync (display, False);
-    };
-    movePointer (700, 500);
+    onMessageThread ([] {
+        Ticks t;
+        t.window.setDelay (KXTooltipWindow::kDelayOn);
+        TippedComponent panel;
+        panel.setBounds (100, 100, 200, 120);
+        panel.addToDesktop (0);
+        panel.setVisible (true);
+        KXTooltipWindow::wakeOnMouseEnter (panel);
+        auto* peer = panel.getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto moveMouse = [peer] (juce::Point<float> inPeer) {
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, {}, 0.0f, 0.0f,
+                                    juce::Time::currentTimeMillis());
+        };
+        EXPECT_TRUE (t.window.isTicking());
 
-    std::unique_ptr<KXTooltipWindow> window;
-    std::unique_ptr<TippedComponent> panel;
-    onMessageThread ([&] {
-        window = std::make_unique<KXTooltipWindow> (KXTooltipWindow::kDelayOn);
-        panel = std::make_unique<TippedComponent>();
-        panel->setBounds (100, 100, 200, 120);
-        panel->addToDesktop (0);
-        panel->setVisible (true);
-        KXTooltipWindow::wakeOnMouseEnter (*panel);
-        EXPECT_TRUE (window->isTicking());
+        // Over a component of ours, with a tip shown, it ticks on; the tip goes when the mouse
+        // leaves, and the tick rests once a new tip could no longer replace it.
+        EXPECT_TRUE (t.after (0));
+        EXPECT_TRUE (t.window.isTicking());
+        t.input.component = nullptr;
+        t.input.tip = {};
+        EXPECT_FALSE (t.after (100));
+        EXPECT_TRUE (t.window.isTicking());
+        EXPECT_FALSE (t.after (KXTooltipWindow::kReplaceWindowMs));
+        EXPECT_FALSE (t.window.isTicking());
+
+        // A mouse coming into the panel wakes it; moving inside changes nothing.
+        moveMouse ({ 20.0f, 20.0f });
+        EXPECT_TRUE (t.window.isTicking());
+        moveMouse ({ 60.0f, 40.0f });
+        EXPECT_TRUE (t.window.isTicking());
+
+        // Not allowed to tick (every editor hidden): a mouse coming in does not start it; allowed
+        // again, it ticks for the mouse that came in meanwhile.
+        EXPECT_FALSE (t.after (KXTooltipWindow::kReplaceWindowMs));
+        EXPECT_FALSE (t.window.isTicking());
+        moveMouse ({ -50.0f, -50.0f }); // out of the panel
+        t.window.setTicking (false);
+        moveMouse ({ 20.0f, 20.0f });
+        EXPECT_FALSE (t.window.isTicking());
+        t.window.setTicking (true);
+        EXPECT_TRUE (t.window.isTicking());
+        moveMouse ({ -50.0f, -50.0f });
     });
-    // A tick to see the mouse away, then the time a hidden tip may be replaced in.
-    EXPECT_TRUE (waitOnMessageThread ([&] { return ! window->isTicking(); }));
-
-    movePointer (150, 150);
-    EXPECT_TRUE (waitOnMessageThread ([&] { return window->isTicking(); }));
-    // Over the panel it ticks on.
-    std::this_thread::sleep_for (std::chrono::milliseconds (4 * KXTooltipWindow::kTickMs + (int) KXTooltipWindow::kReplaceWindowMs));
-    onMessageThread ([&] { EXPECT_TRUE (window->isTicking()); });
-
-    // Away again: it rests.
-    movePointer (700, 500);
-    EXPECT_TRUE (waitOnMessageThread ([&] { return ! window->isTicking(); }));
-
-    // Not allowed to tick (every editor hidden): a mouse coming in does not start it; allowed
-    // again, it ticks for the mouse that came in meanwhile.
-    onMessageThread ([&] { window->setTicking (false); });
-    movePointer (150, 150);
-    EXPECT_TRUE (flushMessageThread());
-    onMessageThread ([&] {
-        EXPECT_FALSE (window->isTicking());
-        window->setTicking (true);
-        EXPECT_TRUE (window->isTicking());
-    });
-
-    onMessageThread ([&] {
-        panel.reset();
-        window.reset();
-    });
-    XCloseDisplay (display);
 }
