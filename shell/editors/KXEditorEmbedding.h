@@ -32,8 +32,8 @@ public:
         it. */
     KXEditorEmbedding (juce::Component& content, uint64_t hostWindow);
 
-    /** Takes the content off the desktop, then destroys the holder (unless a rescue took it away
-        already: then it is the host's problem no longer, and ours to destroy still). */
+    /** Takes the content off the desktop, then destroys the holder, wherever it is (a rescue
+        may have moved it to the root window). */
     ~KXEditorEmbedding() override;
 
     /** False takes the content off the desktop (its window and JUCE's timer for it go); true

@@ -45,11 +45,12 @@ struct KXTooltipWindow::KeyboardState
 
 namespace
 {
-// The live windows a mouse entering one of our components wakes. Message thread only.
+// The live windows a mouse entering one of our components wakes. Message thread only. Never
+// destroyed: a window may outlive our statics at exit.
 std::vector<KXTooltipWindow*>& liveWindows()
 {
-    static std::vector<KXTooltipWindow*> windows;
-    return windows;
+    static auto* windows = new std::vector<KXTooltipWindow*>;
+    return *windows;
 }
 
 class Waker final : public juce::MouseListener
