@@ -40,12 +40,12 @@ constexpr unsigned int kFlushDenormalsBits = 0x8040;                  // FTZ | D
 constexpr int kWatchdogPeriodMs = 100;
 constexpr double kWatchdogMinimumSeconds = 0.1;
 
-// Values a host hands over on its audio thread reach the instance within a few milliseconds;
-// changes the instance made itself are published for getParameter every 20 ticks while blocks
-// come, and at once when the tick was woken for them. After its last work the tick goes on for
-// as many ticks before it sleeps.
+// The host-value tick runs only when there is work: a value the host handed over or a change of
+// the instance's values wakes it at once, and it publishes the instance's values for
+// getParameter as it deals with them. After its last work it goes on for 20 ticks of 5 ms (a
+// burst of automation is applied in batches rather than one wake-up per value) before it sleeps;
+// blocks alone never wake it.
 constexpr int kHostValuePeriodMs = 5;
-constexpr int kPublishEveryTicks = 20;
 constexpr int kQuietTicksBeforeSleep = 20;
 constexpr VstIntPtr kCockosAnswer = 0xBEEF;
 
@@ -356,10 +356,10 @@ void KXShellVSTEffectBase::processReplacing (float** inputs, float** outputs, Vs
 
     mLastProcessTicks.store (getCurrentTicks());
     mProcessed.store (true);
-    // Blocks come: the watchdog and the host-value tick run while they do (lock-free; a system
-    // call only for a tick that slept, at the first block after a pause).
+    // Blocks come: the watchdog runs while they do (lock-free; a system call only when it slept,
+    // at the first block after a pause). The host-value tick is no business of a block's: what it
+    // does is woken by setParameter and by the instance's own changes.
     mWatchdogWaker.wake();
-    mHostValueWaker.wake();
 
     if (mWantsSamplePosition && mPlugIn != nullptr)
         if (const VstTimeInfo* info = getTimeInfo (kTimeInfoFilter))
@@ -417,20 +417,18 @@ bool KXShellVSTEffectBase::hostValueTick()
     bool quiet = false;
     {
         const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
-        // Grouped instances, MIDI and undo change values too (and a value applied may move
-        // linked ones); the host reads them from here.
+        // Grouped instances, MIDI, undo, A/B and presets change values too (and a value applied
+        // may move linked ones); every such change wakes this tick through the instance's
+        // watcher, and the host reads the values published here.
         const bool changed = mInstanceChanged.exchange (false);
         const bool applied = applyHostValues() > 0;
         mQuietTicks = applied || changed ? 0 : mQuietTicks + 1;
-        if (applied || changed || ++mTicksSincePublish >= kPublishEveryTicks)
-        {
+        if (applied || changed)
             publishInstanceValues();
-            mTicksSincePublish = 0;
-        }
         quiet = mQuietTicks >= kQuietTicksBeforeSleep;
     }
     ++mHostValueTicks;
-    return mProcessed.load() || ! quiet;
+    return ! quiet;
 }
 
 int KXShellVSTEffectBase::applyHostValues()
@@ -594,12 +592,16 @@ void KXShellVSTEffectBase::tellNotedLatencyChange()
 void KXShellVSTEffectBase::allParametersChanged()
 {
     mStateChangePending.store (true);
+    // getParameter answers the new state before the host's next call too.
+    mInstanceChanged.store (true);
+    mHostValueWaker.wake();
 }
 
 void KXShellVSTEffectBase::instanceValuesChanged (int32_t count, const uint32_t* indices, const double* values)
 {
     // May run on the audio thread (a MIDI-mapped controller): atomics and a wake only. The
-    // host-value tick publishes the new values for getParameter; the host's next call tells it.
+    // host-value tick, woken here, publishes the new values for getParameter; the host's next
+    // call tells it.
     if (tApplyingHostValues == 0)
     {
         mStateChangePending.store (true);

@@ -39,10 +39,12 @@ class KXShellVSTEffectEditor;
     library's ticker thread (KX::KXTickerThread), which goes on whether or not a host idles an
     open editor; the rest on the host's calling threads. Both ticks run only while there is
     work: the watchdog while blocks come (from the first block after open or after a reset
-    until the reset after a stall), the host-value tick while blocks come and for 20 ticks
-    after the last value it applied or instance change it saw. A block, a value handed over and
-    a change of the instance's values wake them (lock-free, see KX::KXTickerThread::Waker), so
-    an effect that is open and resumed but gets no audio and no automation costs nothing.
+    until the reset after a stall), the host-value tick from a value handed over or a change of
+    the instance's values to 20 ticks after the last of them. A block wakes the watchdog, a
+    value handed over and a change of the instance's values wake the host-value tick
+    (lock-free, see KX::KXTickerThread::Waker), so an effect that plays audio while nothing
+    changes wakes only for its watchdog, and one that gets no audio and no automation costs
+    nothing.
     - In processReplacing, setParameter and getParameter the calling thread never locks,
       allocates or posts (hosts call all three on their audio thread): setParameter hands the
       value over (KXVST2HostValues), the host-value tick applies what was handed over in the
@@ -104,7 +106,8 @@ public:
     void processReplacing (float** inputs, float** outputs, VstInt32 sampleFrames) override;
 
     /** Any thread, lock-free: a finite value of a parameter index becomes the latest value of
-        the parameter, which the host-value tick applies within a few milliseconds. */
+        the parameter, which the host-value tick applies on the ticker thread: at once when the
+        tick slept (it wakes for it), else at its next tick, within 5 ms. */
     void setParameter (VstInt32 index, float value) override;
 
     /** Any thread, lock-free: the latest value set, else the instance's value as last
@@ -283,9 +286,9 @@ public:
     /** One step of the processing watchdog (ticker thread, every 100 ms while blocks come). */
     void timerCallback();
 
-    /** One step of the host-value tick (ticker thread): applies handed-over values and
-        republishes the instance's values. Answers whether the tick is to go on: blocks come, or
-        the last 20 ticks applied a value or saw the instance's values change. */
+    /** One step of the host-value tick (ticker thread): applies handed-over values and, when
+        it applied one or the instance's values changed, publishes the instance's values.
+        Answers whether the tick is to go on: one of the last 20 ticks had such work. */
     bool hostValueTick();
 
     /** How many host-value ticks have finished: once it has grown past a count read after
@@ -420,8 +423,7 @@ private:
     std::mutex mLatencyLock;       // the record's initial delay and the two below; never held in a host call
     VstInt32 mWantedLatency = 0;   // the latency the host is to hear of last
     bool mTellingHost = false;     // a thread is in (or about to make) an ioChanged call
-    int mTicksSincePublish = 0; // host-value ticks, under the instance lock
-    int mQuietTicks = 0;        // host-value ticks since the last one that had work, likewise
+    int mQuietTicks = 0; // host-value ticks since the last one that had work, under the instance lock
     std::atomic<bool> mInstanceChanged { false }; // the instance's values changed since the last tick
     KX::KXTickerThread::Waker mWatchdogWaker;
     KX::KXTickerThread::Waker mHostValueWaker;

@@ -9,7 +9,15 @@
 //
 // The "first_seconds" runs measure from the moment the instances are resumed, the others after
 // a second of settling. After the run the processor time of each thread of the plug-in over
-// the measured seconds is printed, by thread name.
+// the measured seconds is printed, by thread name, with its wake-ups per second.
+//
+// The playing phase ("Play8/<format>") is the same 8 instances with audio running and nothing
+// changing, as in a session at rest with the transport stopped: a thread of the bench's
+// ("bench-audio") calls process on silence in blocks of 512 at the real-time rate (48 kHz),
+// every instance one after another. Besides cpu_pct and wakeups it reports plugin_wakeups, the
+// wake-ups per second of the plug-in's own threads (all but the bench's main and audio threads),
+// per instance. Targets: the VST2 within 0.05 % of a core of the VST3, and plugin_wakeups under
+// 15 for both.
 //
 // The editor phase ("Editor/<format>/shown" and ".../hidden") opens one instance's editor in the
 // test host's window and loop (kx_test_host_support: an X top-level, a run loop that selects for
@@ -58,6 +66,7 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -68,6 +77,7 @@ constexpr double kSampleRate = 48000.0;
 constexpr int kBlockSize = 512;
 constexpr auto kSettle = std::chrono::seconds (1);
 constexpr auto kIdleStep = std::chrono::seconds (1);
+constexpr const char* kAudioThreadName = "bench-audio";
 
 std::string pathOf (const char* variable, const char* built)
 {
@@ -76,13 +86,21 @@ std::string pathOf (const char* variable, const char* built)
 }
 
 //==============================================================================
+/** What one thread had used by a moment: its name, processor seconds, context switches. */
+struct ThreadSample
+{
+    std::string name;
+    double seconds = 0.0;
+    long switches = 0; // voluntary and involuntary
+};
+
 /** Processor time and context switches of the whole process, and of each live thread. */
 struct ProcessSample
 {
     double cpuSeconds = 0.0;
     long switches = 0;
     std::chrono::steady_clock::time_point when;
-    std::map<int, std::pair<std::string, double>> threads; // tid -> name, processor seconds
+    std::map<int, ThreadSample> threads; // by tid
 
     static ProcessSample take (bool withThreads)
     {
@@ -99,9 +117,9 @@ struct ProcessSample
         return s;
     }
 
-    static std::map<int, std::pair<std::string, double>> threadTimes()
+    static std::map<int, ThreadSample> threadTimes()
     {
-        std::map<int, std::pair<std::string, double>> result;
+        std::map<int, ThreadSample> result;
         const double tick = (double) sysconf (_SC_CLK_TCK);
         DIR* dir = opendir ("/proc/self/task");
         if (dir == nullptr)
@@ -120,8 +138,24 @@ struct ProcessSample
             if (close == std::string::npos)
                 continue;
             unsigned long utime = 0, stime = 0;
-            if (std::sscanf (stat.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) == 2)
-                result[std::atoi (e->d_name)] = { name, (double) (utime + stime) / tick };
+            if (std::sscanf (stat.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
+                continue;
+            // The scheduler's run time in nanoseconds, where the kernel keeps it: the clock ticks
+            // of stat are 10 ms, too coarse for threads that run for microseconds.
+            double seconds = (double) (utime + stime) / tick;
+            unsigned long long runNs = 0;
+            if (std::ifstream schedstat (base + "/schedstat"); schedstat >> runNs)
+                seconds = (double) runNs * 1e-9;
+            long switches = 0;
+            std::ifstream status (base + "/status");
+            for (std::string key; status >> key;)
+            {
+                long value = 0;
+                if (key == "voluntary_ctxt_switches:" || key == "nonvoluntary_ctxt_switches:")
+                    if (status >> value)
+                        switches += value;
+            }
+            result[std::atoi (e->d_name)] = { name, seconds, switches };
         }
         closedir (dir);
         return result;
@@ -135,23 +169,39 @@ std::vector<std::string>& threadReport()
     return lines;
 }
 
-void noteThreads (const std::string& benchmark, const ProcessSample& before, const ProcessSample& after)
+/** Whether a thread is the bench's own: the main thread (the process's name) or its audio thread. */
+bool isBenchThread (int tid, const std::string& name)
 {
-    const double wall = std::chrono::duration<double> (after.when - before.when).count();
-    std::map<std::string, double> byName;
+    return tid == (int) getpid() || name == kAudioThreadName;
+}
+
+/** Notes each thread's processor time and wake-ups per second between two samples, by name;
+    answers the wake-ups per second of the threads that are not the bench's own. */
+double noteThreads (const std::string& benchmark, const ProcessSample& before, const ProcessSample& after)
+{
+    const double wall = std::max (std::chrono::duration<double> (after.when - before.when).count(), 1e-9);
+    std::map<std::string, std::pair<double, long>> byName; // processor seconds, switches
+    long pluginSwitches = 0;
     for (const auto& [tid, entry] : after.threads)
     {
         const auto it = before.threads.find (tid);
-        byName[entry.first] += entry.second - (it != before.threads.end() ? it->second.second : 0.0);
+        const bool known = it != before.threads.end();
+        const long switches = entry.switches - (known ? it->second.switches : 0);
+        auto& sums = byName[entry.name];
+        sums.first += entry.seconds - (known ? it->second.seconds : 0.0);
+        sums.second += switches;
+        if (! isBenchThread (tid, entry.name))
+            pluginSwitches += switches;
     }
     std::string text = benchmark + ":";
-    for (const auto& [name, seconds] : byName)
+    for (const auto& [name, sums] : byName)
     {
-        char cell[128];
-        std::snprintf (cell, sizeof (cell), "  %s %.2f %%", name.c_str(), 100.0 * seconds / std::max (wall, 1e-9));
+        char cell[160];
+        std::snprintf (cell, sizeof (cell), "  %s %.2f %% %.1f/s", name.c_str(), 100.0 * sums.first / wall, (double) sums.second / wall);
         text += cell;
     }
     threadReport().push_back (text);
+    return (double) pluginSwitches / wall;
 }
 
 //==============================================================================
@@ -161,6 +211,17 @@ class Rig
 public:
     virtual ~Rig() = default;
     virtual bool load (std::string& error) = 0;
+
+    /** One block of kBlockSize frames of silence through every instance, one after another
+        (the bench's audio thread). */
+    virtual void processBlock() = 0;
+
+protected:
+    /** Stereo silence in, two output channels. */
+    std::vector<float> mSilence = std::vector<float> (kBlockSize, 0.0f);
+    std::vector<float> mLeft = std::vector<float> (kBlockSize), mRight = std::vector<float> (kBlockSize);
+    float* mInputs[2] = { mSilence.data(), mSilence.data() };
+    float* mOutputs[2] = { mLeft.data(), mRight.data() };
 };
 
 //==============================================================================
@@ -235,6 +296,12 @@ public:
             call (effect, effStartProcess);
         }
         return true;
+    }
+
+    void processBlock() override
+    {
+        for (auto* effect : mEffects)
+            effect->processReplacing (effect, mInputs, mOutputs, kBlockSize);
     }
 
 private:
@@ -468,6 +535,26 @@ public:
         return true;
     }
 
+    void processBlock() override
+    {
+        Vst::AudioBusBuffers input {};
+        input.numChannels = 2;
+        input.channelBuffers32 = mInputs;
+        Vst::AudioBusBuffers output {};
+        output.numChannels = 2;
+        output.channelBuffers32 = mOutputs;
+        Vst::ProcessData data;
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = kBlockSize;
+        data.numInputs = 1;
+        data.numOutputs = 1;
+        data.inputs = &input;
+        data.outputs = &output;
+        for (auto& i : mInstances)
+            i.processor->process (data);
+    }
+
 private:
     void* mHandle = nullptr;
     IPluginFactory* mFactory = nullptr;
@@ -480,7 +567,8 @@ private:
 //==============================================================================
 /** What one second after another of a phase cost: the time column, the counters and the
     threads' share, from first to the end. */
-double measureSeconds (benchmark::State& state, const std::string& label, const std::function<void (std::chrono::seconds)>& wait)
+double measureSeconds (benchmark::State& state, const std::string& label, const std::function<void (std::chrono::seconds)>& wait,
+                       int instances = 0)
 {
     const auto first = ProcessSample::take (true);
     for (auto _ : state)
@@ -496,7 +584,9 @@ double measureSeconds (benchmark::State& state, const std::string& label, const 
     const double wall = std::chrono::duration<double> (last.when - first.when).count();
     state.counters["cpu_pct"] = 100.0 * (last.cpuSeconds - first.cpuSeconds) / wall;
     state.counters["wakeups"] = (double) (last.switches - first.switches) / wall;
-    noteThreads (label, first, last);
+    const double pluginWakeups = noteThreads (label, first, last);
+    if (instances > 0)
+        state.counters["plugin_wakeups"] = pluginWakeups / instances;
     return state.counters["cpu_pct"];
 }
 
@@ -513,6 +603,39 @@ void idleInstances (benchmark::State& state, bool fromResume, const std::string&
     if (! fromResume)
         std::this_thread::sleep_for (kSettle);
     measureSeconds (state, label, [] (std::chrono::seconds step) { std::this_thread::sleep_for (step); });
+}
+
+/** The 8 instances with a thread of the bench's calling process on silence at the real-time
+    rate, nothing changing: measured after a second of settling. */
+template <typename RigType>
+void playingInstances (benchmark::State& state, const std::string& label)
+{
+    auto rig = std::make_unique<RigType>();
+    std::string error;
+    if (! rig->load (error))
+    {
+        state.SkipWithError (error.c_str());
+        return;
+    }
+    std::atomic<bool> stop { false };
+    std::thread audio ([&] {
+        pthread_setname_np (pthread_self(), kAudioThreadName);
+        const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration> (std::chrono::duration<double> (kBlockSize / kSampleRate));
+        auto next = std::chrono::steady_clock::now();
+        while (! stop.load())
+        {
+            rig->processBlock();
+            next += period;
+            const auto now = std::chrono::steady_clock::now();
+            if (next < now)
+                next = now; // a late block is not made up for, as a sound card drops it
+            std::this_thread::sleep_until (next);
+        }
+    });
+    std::this_thread::sleep_for (kSettle);
+    measureSeconds (state, label, [] (std::chrono::seconds step) { std::this_thread::sleep_for (step); }, kInstances);
+    stop = true;
+    audio.join();
 }
 
 //==============================================================================
@@ -602,6 +725,11 @@ int main (int argc, char** argv)
     add ("Idle8/vst2", idleInstances<vst2::Vst2Rig>, false, 5);
     add ("Idle8/vst3/first_seconds", idleInstances<vst3::Vst3Rig>, true, 3);
     add ("Idle8/vst2/first_seconds", idleInstances<vst2::Vst2Rig>, true, 3);
+    const auto addPlaying = [] (const char* name, void (*run) (benchmark::State&, const std::string&)) {
+        benchmark::RegisterBenchmark (name, run, std::string (name))->UseManualTime()->Iterations (5)->Unit (benchmark::kMicrosecond);
+    };
+    addPlaying ("Play8/vst3", playingInstances<vst3::Vst3Rig>);
+    addPlaying ("Play8/vst2", playingInstances<vst2::Vst2Rig>);
     const auto addEditor = [] (const char* name, const char* format, bool hidden) {
         benchmark::RegisterBenchmark (name, editorPhase, std::string (format), hidden, std::string (name))
             ->UseManualTime()

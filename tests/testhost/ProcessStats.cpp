@@ -63,6 +63,10 @@ std::map<pid_t, ThreadTime> threadTimes()
             if (key == "syscw:")
                 t.writeCalls = value;
         }
+        std::ifstream status ("/proc/self/task/" + tid + "/status");
+        for (std::string key; status >> key;)
+            if (key == "voluntary_ctxt_switches:")
+                status >> t.sleeps;
         result[(pid_t) std::atoi (tid.c_str())] = t;
     }
     return result;

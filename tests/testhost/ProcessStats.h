@@ -17,6 +17,9 @@ struct ThreadTime
     /** Write calls the thread made (its io "syscw"): for JUCE's timer thread, one per round of
         timer callbacks it posts to the message thread. */
     int64_t writeCalls = 0;
+    /** Times the thread went to sleep of its own accord (its "voluntary_ctxt_switches"): each
+        is a wake-up later. */
+    int64_t sleeps = 0;
 };
 
 std::map<pid_t, ThreadTime> threadTimes();

@@ -33,6 +33,10 @@ const std::vector<Scenario>& scenarios()
           40, true, runHostThreads },
         { "idle", "vst3 vst2", "an idle editor in the editorhost-like loop runs without a hang (counts are informational)", 30, true,
           runIdle },
+        { "playing-at-rest", "vst3 vst2",
+          "instances playing audio with nothing changing and no editor (a session at rest, the transport stopped): the plug-in's "
+          "threads together wake under 15 times a second per instance, none at a rate of its own for the blocks",
+          40, true, runPlayingAtRest },
         { "soak", "vst3 vst2",
           "instances with audio, automation, state, sample-rate and editor traffic end without a hang or a crash", 50, true,
           runSoak },

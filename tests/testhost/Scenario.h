@@ -49,6 +49,7 @@ int runTwoViews (const ScenarioArgs&);
 int runLoadUnload (const ScenarioArgs&);
 int runHostThreads (const ScenarioArgs&);
 int runIdle (const ScenarioArgs&);
+int runPlayingAtRest (const ScenarioArgs&);
 int runSoak (const ScenarioArgs&);
 int runHold (const ScenarioArgs&);
 int runBrowserEscape (const ScenarioArgs&); // ScenariosBrowser.cpp

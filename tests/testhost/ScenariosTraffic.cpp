@@ -147,6 +147,56 @@ int runIdle (const ScenarioArgs& args)
     return finish (checks);
 }
 
+// A session at rest plays audio for hours with nothing changing: the plug-in's threads are to
+// sleep through it but for a watchdog (every 100 ms in both formats). Each instance gets blocks
+// from an audio thread of its own, as in a host whose tracks run apart; a tick that runs for the
+// blocks at a rate of its own shows as hundreds of wake-ups a second.
+int runPlayingAtRest (const ScenarioArgs& args)
+{
+    Checks checks;
+    constexpr double kLimitPerInstance = 15.0;
+    const int seconds = args.seconds > 0 ? args.seconds : 3;
+    const int count = std::max (args.instances, 1);
+    auto library = loadLibrary (args);
+    std::vector<std::unique_ptr<PluginInstance>> instances;
+    for (int i = 0; i < count; ++i)
+        instances.push_back (createInstance (*library));
+    for (auto& instance : instances)
+        instance->startAudio();
+    step ("settle for 1 s", [] { std::this_thread::sleep_for (1s); });
+
+    // Threads of the host: this one (the UI thread) and those it named kxh-*.
+    const auto isHostThread = [] (pid_t tid, const ThreadTime& t) { return tid == getpid() || t.name.rfind ("kxh-", 0) == 0; };
+    const auto before = threadTimes();
+    const auto begin = std::chrono::steady_clock::now();
+    step (text ("play for %d s with nothing changing", seconds), [&] { std::this_thread::sleep_for (std::chrono::seconds (seconds)); });
+    const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - begin).count();
+    const auto after = threadTimes();
+
+    line ("the plug-in's threads over %.1f s with %d instances playing (wake-ups per second, %% of one core):", wall, count);
+    double wakeups = 0.0;
+    for (const auto& [tid, t] : after)
+    {
+        if (isHostThread (tid, t))
+            continue;
+        const auto it = before.find (tid);
+        const bool known = it != before.end();
+        const double perSecond = (double) (t.sleeps - (known ? it->second.sleeps : 0)) / wall;
+        const double used = t.seconds - (known ? it->second.seconds : 0.0);
+        wakeups += perSecond;
+        line ("  tid %d (%s): %.1f/s, %.2f %%", (int) tid, t.name.c_str(), perSecond, 100.0 * used / wall);
+    }
+    line ("together: %.1f wake-ups a second, %.1f per instance", wakeups, wakeups / count);
+    checks.expect (wakeups / count < kLimitPerInstance,
+                   text ("the plug-in's threads woke %.1f times a second per instance with nothing changing (limit %.0f)", wakeups / count,
+                         kLimitPerInstance));
+
+    for (auto& instance : instances)
+        instance->stopAudio();
+    endSession (*library, instances);
+    return finish (checks);
+}
+
 int runSoak (const ScenarioArgs& args)
 {
     Checks checks;

@@ -33,9 +33,9 @@ void usage()
     for (const auto& s : scenarios())
         std::printf ("  %-24s (%s) %s\n", s.name, s.formats, s.checks);
     std::printf ("\noptions:\n"
-                 "  --seconds N            idle/hold/soak duration (hold: 0 until the window is closed)\n"
+                 "  --seconds N            idle/hold/soak/playing-at-rest duration (hold: 0 until the window is closed)\n"
                  "  --rounds N             load-unload and soak rounds\n"
-                 "  --instances N          soak instances (default 4)\n"
+                 "  --instances N          soak and playing-at-rest instances (default 4)\n"
                  "  --idle-hz N            VST2 effEditIdle calls per second, 0 never (default 30)\n"
                  "  --vst2-update-display ignore|reread   VST2: the host answers 0 and reads nothing (default), or\n"
                  "                         re-reads every value and answers 1, keeps each audioMasterAutomate as an undoable\n"

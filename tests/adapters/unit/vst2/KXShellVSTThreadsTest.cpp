@@ -481,3 +481,148 @@ TEST (KXShellVSTThreads, IdleTicksSleepAndAutomationInstanceChangesAndBlocksWake
     EXPECT_EQ (effect->resets.load(), 1);
     EXPECT_TRUE (waitUntil ([&] { return effect->areTicksAsleep(); }));
 }
+
+//==============================================================================
+// A host that plays audio while nothing changes (a session at rest, the transport stopped) gets
+// blocks for hours: nothing but the watchdog may tick for them. The host-value tick wakes for a
+// value handed over or a change of the instance's own, never for a block.
+TEST (KXShellVSTThreads, BlocksWithNothingChangingWakeOnlyTheWatchdog)
+{
+    FakeHost host;
+    auto effect = openEffect (host);
+    ASSERT_TRUE (waitUntil ([&] { return effect->areTicksAsleep(); }));
+    const uint64_t ticksBefore = effect->getHostValueTicks();
+
+    // Half a second of blocks of 64 at a sound card's pace, more or less: a tick of its own every
+    // 5 ms would run about 100 times.
+    RealtimeChecker checker;
+    bool watchdogAwake = false;
+    std::thread audio ([&] {
+        Block block;
+        checker.markCurrentThread();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (500);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            effect->processReplacing (block.inputs, block.outputs, 64);
+            std::this_thread::sleep_for (std::chrono::microseconds (1450));
+        }
+        checker.unmarkCurrentThread();
+        watchdogAwake = ! effect->areTicksAsleep();
+    });
+    audio.join();
+    expectRealtime (checker);
+    EXPECT_TRUE (watchdogAwake) << "the watchdog watches the blocks";
+    EXPECT_EQ (effect->getHostValueTicks(), ticksBefore) << "the host-value tick ran for blocks alone";
+
+    // A value handed over between blocks still wakes it, and so does a change the instance makes
+    // itself; both reach getParameter and the instance.
+    effect->setParameter (kDriveIndex, 0.25f);
+    ASSERT_TRUE (settle (*effect));
+    IQRAPlugIn* plugIn = effect->getPlugIn();
+    EXPECT_FLOAT_EQ (float (plugIn->parameterValueToNormalized (kDriveIndex, plugIn->getParameterValue (kDriveIndex))), 0.25f);
+    plugIn->setParameterValue (kDriveIndex, 12.0, false);
+    EXPECT_TRUE (waitUntil ([&] { return effect->getParameter (kDriveIndex) == 0.75f; })) << effect->getParameter (kDriveIndex);
+    EXPECT_TRUE (waitUntil ([&] { return effect->areTicksAsleep(); }));
+    effect->close();
+}
+
+namespace
+{
+/** A resumed effect at 48 kHz with blocks of 512, the set-up of a host playing in real time. */
+std::unique_ptr<RecordingVST> openPlayingEffect (FakeHost& host)
+{
+    auto effect = makeEffect<RecordingVST> (host);
+    dispatch (*effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    dispatch (*effect, effSetBlockSize, 0, 512);
+    dispatch (*effect, effOpen);
+    dispatch (*effect, effMainsChanged, 0, 1);
+    return effect;
+}
+
+/** Stereo blocks of 512 frames of a 220 Hz sine at -6 dBFS, block after block. */
+struct SineBlocks
+{
+    std::vector<float> in = std::vector<float> (512), left = std::vector<float> (512), right = std::vector<float> (512);
+    float* inputs[2] = { in.data(), in.data() };
+    float* outputs[2] = { left.data(), right.data() };
+    int64_t position = 0;
+
+    void next()
+    {
+        for (size_t i = 0; i < in.size(); ++i)
+            in[i] = 0.5f * float (std::sin (2.0 * 3.14159265358979 * 220.0 * double (position + int64_t (i)) / 48000.0));
+        position += int64_t (in.size());
+    }
+};
+} // namespace
+
+// Where a value the host sets takes effect: the host-value tick applies it on the ticker thread
+// and the engine takes the coefficients it makes at the start of the next block it processes.
+// Before, the tick ran every 5 ms while blocks came and a value waited up to a period for it; now
+// the value wakes it at once. A host that sets a value on its audio thread right before a block
+// (Ardour) has it in the engine by the block after it at the latest, as before; one that sets it
+// from another thread between two blocks (a host's UI thread) by the next block.
+TEST (KXShellVSTThreads, AValueTheHostSetsReachesTheEngineByTheBlockAfterAtTheLatest)
+{
+    struct Case
+    {
+        const char* host;
+        bool fromAudioThread; // right before block N, else from another thread halfway before it
+        int latestBlock;      // counted from N
+    };
+    const Case cases[] = {
+        { "set on the audio thread before the block", true, 1 },
+        { "set on another thread between blocks", false, 0 },
+    };
+    constexpr auto kPeriod = std::chrono::microseconds (10667); // 512 frames at 48 kHz
+    constexpr int kChangeBlock = 20;
+    constexpr int kBlocks = 30;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.host);
+        FakeHost host;
+        // The same blocks through two effects; only the first gets the new Drive. The first block
+        // whose output differs is the first the engine ran with it.
+        auto changed = openPlayingEffect (host);
+        auto reference = openPlayingEffect (host);
+        ASSERT_TRUE (waitUntil ([&] { return changed->areTicksAsleep() && reference->areTicksAsleep(); }));
+
+        RealtimeChecker checker;
+        int firstDifferent = -1;
+        std::thread audio ([&] {
+            SineBlocks blocks;
+            std::vector<float> expected (512);
+            checker.markCurrentThread();
+            auto next = std::chrono::steady_clock::now();
+            for (int b = 0; b < kBlocks; ++b)
+            {
+                if (b == kChangeBlock && ! c.fromAudioThread)
+                {
+                    std::this_thread::sleep_until (next - kPeriod / 2);
+                    std::thread ui ([&] { changed->setParameter (kDriveIndex, 1.0f); });
+                    ui.join();
+                }
+                std::this_thread::sleep_until (next);
+                next += kPeriod;
+                blocks.next();
+                if (b == kChangeBlock && c.fromAudioThread)
+                    changed->setParameter (kDriveIndex, 1.0f);
+                reference->processReplacing (blocks.inputs, blocks.outputs, 512);
+                std::copy (blocks.left.begin(), blocks.left.end(), expected.begin());
+                changed->processReplacing (blocks.inputs, blocks.outputs, 512);
+                if (firstDifferent < 0 && ! std::equal (expected.begin(), expected.end(), blocks.left.begin()))
+                    firstDifferent = b;
+            }
+            checker.unmarkCurrentThread();
+        });
+        audio.join();
+        // The other thread's start and join lock and allocate; that thread is not the audio's.
+        if (c.fromAudioThread)
+            expectRealtime (checker);
+        EXPECT_GE (firstDifferent, kChangeBlock) << "first block with the new Drive: " << firstDifferent;
+        EXPECT_LE (firstDifferent, kChangeBlock + c.latestBlock) << "first block with the new Drive: " << firstDifferent;
+        changed->close();
+        reference->close();
+    }
+}
