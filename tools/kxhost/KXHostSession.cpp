@@ -78,8 +78,10 @@ int KXHostSession::run()
 
     // JUCE's VST 2 host reads a plug-in's latency when it prepares it, and only then: the call by
     // which a VST 2 plug-in reports a change is an opcode that the fst-based host does not know.
-    // Preparing once more after the settings keeps the alignment right for such a plug-in.
-    if (mFormatName == "VST" && (! mOptions.mParameters.empty() || ! mOptions.mLoadStateFile.empty()))
+    // A VST 3 plug-in tells its host of a new latency after the host's call has returned, from
+    // another thread where it has no other, and JUCE takes that in on its message loop, which this
+    // tool does not run. Preparing once more after the settings keeps the alignment right for both.
+    if (! mOptions.mParameters.empty() || ! mOptions.mLoadStateFile.empty())
     {
         mPlugin->releaseResources();
         mPlugin->prepareToPlay (mOptions.mSampleRate, mOptions.mBlockSize);
