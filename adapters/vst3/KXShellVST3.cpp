@@ -4,7 +4,6 @@
 #include "adapters/vst3/KXShellVST3InstanceParameterController.h"
 #include "adapters/vst3/KXVST3Globals.h"
 #include "adapters/vst3/KXVstParameter.h"
-#include "core/messaging/KXMessageThread.h"
 #include "core/messaging/KXPortableMessage.h"
 #include "core/messaging/KXPortableMessageDispatcher.h"
 #include "core/model/IQRAPlugIn.h"
