@@ -873,6 +873,47 @@ TEST (Vst3EffectLatencyThreads, TheHostMayDeleteTheEffectWhileItIsInRestartCompo
     EXPECT_EQ (deletedInTime->load(), 1) << "the effect's deletion waited for the thread inside restartComponent";
 }
 
+// The same with a "modified" notice to follow the restart: it goes to the host's handler, which
+// the delivery holds, never through the adapter the host is deleting meanwhile.
+TEST (Vst3EffectLatencyThreads, SetDirtyFollowsARestartInWhichTheHostDeletesTheEffect)
+{
+    auto handler = owned (new RecordingHandler());
+    IPtr<KXShellVST3> effect = owned (new KXShellVST3());
+    effect->initialize (nullptr);
+    effect->setComponentHandler (handler);
+
+    std::promise<void> deleted;
+    std::thread deleter;
+    handler->onRestart = [&] {
+        if (effect == nullptr)
+            return;
+        deleter = std::thread ([&deleted, last = std::move (effect)] () mutable {
+            last->terminate();
+            last = nullptr;
+            deleted.set_value();
+        });
+        deleted.get_future().wait_for (std::chrono::seconds (2));
+    };
+
+    // An edit of ours from a thread that is no host call: a latency and a state to save. The
+    // delivery waits until the edit is done.
+    {
+        KXTest::MessageThreadBlocker blocker;
+        KXShellVST3* const edited = effect.get();
+        std::thread ([edited] {
+            edited->performParameterEdit (kOversamplingId, 2.0);
+            edited->endEdit (ParamID (edited->getPlugIn()->findParameterIndex (kOversamplingId)));
+        }).join();
+    }
+    ASSERT_TRUE (deliverPending());
+    if (deleter.joinable())
+        deleter.join();
+
+    EXPECT_EQ (handler->restarts(), std::vector<int32> { KXShellVST3::kLatencyChangedFlag });
+    EXPECT_EQ (handler->dirtyCalls(), std::vector<bool> { true });
+    EXPECT_EQ (getNumLiveVST3Effects(), 0);
+}
+
 TEST (Vst3EffectLatencyThreads, RestartPostedForAnAdapterThatIsGoneIsDropped)
 {
     auto handler = owned (new RecordingHandler());
