@@ -4,7 +4,6 @@
 #include "adapters/vst3/KXShellVST3InstanceParameterController.h"
 #include "adapters/vst3/KXVST3Globals.h"
 #include "adapters/vst3/KXVstParameter.h"
-#include "core/messaging/KXMessageThread.h"
 #include "core/messaging/KXPortableMessage.h"
 #include "core/messaging/KXPortableMessageDispatcher.h"
 #include "core/model/IQRAPlugIn.h"
@@ -340,6 +339,9 @@ void KXShellVST3::instantiatePlugInForBuses()
 
     mProcessed.store (false);
     runResetSequence();
+    // A new instance starts from the state the host had (or the default before any): nothing to
+    // save yet.
+    noteStateKnownToHost();
 }
 
 //==============================================================================
@@ -677,7 +679,11 @@ void KXShellVST3::requestRestart (int32 flags)
 {
     if (flags == 0 || mPendingRestartFlags.fetch_or (flags) != 0)
         return; // a delivery is already on its way and takes these flags along
+    postRestartDelivery();
+}
 
+void KXShellVST3::postRestartDelivery()
+{
     auto deliver = [adapter = mPostedWork.getHandle()] { deliverPendingRestart (adapter); };
     {
         std::lock_guard<std::mutex> lock (mHandlerLock);
@@ -692,18 +698,25 @@ void KXShellVST3::requestRestart (int32 flags)
 void KXShellVST3::allParametersChanged()
 {
     if (getComponentHandler() != nullptr)
-        requestRestart (kCheckHostNewsFlag);
+        requestRestart (kCheckHostNewsFlag | kCheckDirtyFlag);
 }
 
 void KXShellVST3::instanceValuesChanged()
 {
+    // What changes inside the host's own call (its automation, a state it loads) or in its
+    // process call is the host's doing: it knows its state changed, though not to what, so the
+    // next change of ours asks to be saved whatever it leaves. A state the host loads becomes the
+    // one it has once it is in.
+    const bool hostsOwn = tInsideProcess || insideOwnHostCall();
+    if (hostsOwn)
+        mHostStateFingerprint.store (0);
     if (tInsideProcess)
     {
         mNewsCheckPending.store (true);
         mWatchdogWaker.wake();
     }
     else if (getComponentHandler() != nullptr)
-        requestRestart (kCheckHostNewsFlag);
+        requestRestart (hostsOwn ? kCheckHostNewsFlag : kCheckHostNewsFlag | kCheckDirtyFlag);
 }
 
 void KXShellVST3::watchInstance()
@@ -726,64 +739,74 @@ int32 KXShellVST3::findHostNews()
     return flags;
 }
 
-int32 KXShellVST3::takeRestartFlags()
+int32 KXShellVST3::takeRestartFlags (bool& dirty)
 {
     int32 flags = mPendingRestartFlags.exchange (0);
+    dirty = false;
     if ((flags & kCheckHostNewsFlag) != 0)
         flags = (flags & ~kCheckHostNewsFlag) | findHostNews();
+    if ((flags & kCheckDirtyFlag) != 0)
+    {
+        flags &= ~kCheckDirtyFlag;
+        const uint64_t now = stateFingerprint();
+        dirty = now != 0 && mHostStateFingerprint.exchange (now) != now;
+    }
     return flags;
 }
 
 void KXShellVST3::deliverPendingRestart (const KXPostedWorkGuard<KXShellVST3>::Handle& adapter)
 {
-    // Posted to JUCE with no editor attached, this runs on our own thread: the flags stay for
-    // the host's next call (HostCall), and later requests join them without posting again.
-    if (KX::KXMessageThread::isOwnThread())
-        return;
-
     int32 flags = 0;
+    bool dirty = false;
     IPtr<IComponentHandler> handler;
     adapter.run ([&] (KXShellVST3& a) {
-        flags = a.takeRestartFlags();
+        // A host call of this adapter is open: the host may hold its own locks around it, which
+        // its restartComponent takes too. The last open call, as it ends, posts this again.
+        a.mDeliveryDeferred.store (true);
+        if (a.mOpenHostCalls.load() > 0)
+            return;
+        if (! a.mDeliveryDeferred.exchange (false))
+            return; // that call ended meanwhile and posted a delivery of its own
+        flags = a.takeRestartFlags (dirty);
         std::lock_guard<std::mutex> lock (a.mHandlerLock);
         handler = a.mRestartHandler;
     });
+    if (handler == nullptr)
+        return;
 
     // Outside the adapter's guard and every lock of ours: a host may wait in restartComponent
-    // for a thread that is deleting the adapter or changing its parameters.
-    if (flags != 0 && handler != nullptr)
+    // for a thread that is deleting the adapter or changing its parameters. The adapter may be
+    // gone once restartComponent returns; the host's handler is ours to call until we let go.
+    FUnknownPtr<IComponentHandler2> handler2 (handler);
+    if (flags != 0)
         handler->restartComponent (flags);
+    if (dirty && handler2)
+        handler2->setDirty (true);
 }
 
 namespace
 {
-// Host calls open on this thread, of any adapter: only the outermost may call the host back.
-thread_local int tHostCallDepth = 0;
+// The adapter whose host call is innermost on this thread.
+thread_local const KXShellVST3* tHostCallOf = nullptr;
 } // namespace
 
-KXShellVST3::HostCall::HostCall (KXShellVST3& effect) : mEffect (effect), mOutermost (tHostCallDepth++ == 0) {}
+KXShellVST3::HostCall::HostCall (KXShellVST3& effect) : mEffect (effect), mOuter (std::exchange (tHostCallOf, &effect))
+{
+    mEffect.mOpenHostCalls.fetch_add (1);
+}
 
 KXShellVST3::HostCall::~HostCall()
 {
-    --tHostCallDepth;
-    // The last thing the call does: the host may release the adapter inside restartComponent.
-    if (mOutermost)
-        mEffect.deliverRestartToCallingHost();
+    tHostCallOf = mOuter;
+    // The last thing the call does: a delivery that waited for it goes now, after the host's
+    // call, on the host's UI thread or on the message thread, never on this one inside it.
+    if (mEffect.mOpenHostCalls.fetch_sub (1) == 1 && mEffect.mDeliveryDeferred.exchange (false))
+        mEffect.postRestartDelivery();
 }
 
-void KXShellVST3::deliverRestartToCallingHost()
+bool KXShellVST3::insideOwnHostCall() const
 {
-    if (mPendingRestartFlags.load() == 0)
-        return;
-
-    IPtr<IComponentHandler> handler;
-    {
-        std::lock_guard<std::mutex> lock (mHandlerLock);
-        if (mHostCalls != nullptr)
-            return; // posted to the host's UI thread already, where the host wants it
-        handler = mRestartHandler;
-    }
-    const int32 flags = takeRestartFlags();
-    if (flags != 0 && handler != nullptr)
-        handler->restartComponent (flags);
+    // A grouped instance that follows another adapter's host call is a change of ours for its
+    // own host.
+    return tHostCallOf == this;
 }

@@ -53,15 +53,21 @@ class KXShellVST3InstanceParameterController;
       latency flag, and values the plug-in changed by itself (a preset, the factory default,
       undo and redo, A/B, the blend, also the blend the host automated) with the values-changed
       flag (the host then reads every value again). Which values are news is decided when the
-      call is made, against what the host was told or set itself; never
-      under a lock of ours (the instance's parameter lock, the adapter's posted-work guard) and
-      never from our own message thread, which no host expects calls from. The call is posted to the host's UI
-      thread through the Linux run loop that the host context offers; without one it is posted
-      to JUCE's message thread, which delivers it only while a host thread drives JUCE (an
-      editor attached to a frame with a run loop). Otherwise it waits for the host: the next
-      host call of the edit-controller or state kind makes it as it returns, on the host's
-      thread. Flags requested before the call ran go in one call; a call for an adapter that is
-      gone (or terminated) by then is dropped.
+      call is made, against what the host was told or set itself; never under a lock of ours
+      (the instance's parameter lock, the adapter's posted-work guard). A change of ours that
+      alters the saved state (an edit, MIDI, undo and redo, A/B, the blend, the preset reference,
+      a preset from our browser) is followed by IComponentHandler2::setDirty (true) once, after
+      the restart, when the state then differs from the last one the host loaded, read or was
+      told of; what the host did itself (its automation, setState, getState) never asks for it.
+    - Nothing calls the host back from inside a host call (setState, setParamNormalized, any of
+      them): hosts hold their own locks around their calls (Ardour 7.3 its process lock around
+      setState, which its restartComponent takes as well). Such a call's news waits until the
+      adapter's last open host call has returned, then goes as all others do: posted to the host's
+      UI thread through the Linux run loop that the host context offers; without one to JUCE's
+      message thread, which is the host's UI thread while an editor is attached to a frame with a
+      run loop and our own message thread otherwise (as JUCE's plug-ins call their hosts when no
+      editor is open). Flags requested before the call ran go in one call; a call for an adapter
+      that is gone (or terminated) by then is dropped.
     - A replaced instance is detached from its controller and its processing host, then its
       deletion is posted to the message thread.
 */
@@ -90,6 +96,10 @@ public:
     /** Asked for with restart flags: find out at delivery what the host does not know yet. Never
         passed to the host. */
     static constexpr int32_t kCheckHostNewsFlag = 1 << 30;
+
+    /** Asked for with restart flags: at delivery, tell the host (setDirty) when the saved state
+        differs from the one it has. Never passed to the host. */
+    static constexpr int32_t kCheckDirtyFlag = 1 << 29;
 
     /** Installs this adapter's tempo as the tempo getter of the VST3 environment and reads the
         channel configurations of the VST3 type group. */
@@ -172,13 +182,13 @@ public:
 
     //==============================================================================
     /** Asks for the component handler's restartComponent (flags), from any thread. The call is
-        made with no lock of ours held, on a host thread only (see the class notes); flags asked
-        for meanwhile join it. Nothing without a handler. */
+        made with no lock of ours held and never inside a host call (see the class notes); flags
+        asked for meanwhile join it. Nothing without a handler. */
     void requestRestart (Steinberg::int32 flags);
 
     /** IKXEditorAdapter: asks for the restart that tells the host what it does not know yet
-        (values, latency); getParamNormalized answers the instance's values, so the host reads
-        the new state. */
+        (values, latency) and, when the saved state changed, setDirty; getParamNormalized answers
+        the instance's values, so the host reads the new state. */
     void allParametersChanged() override;
 
     /** Tells the host (restartComponent, latency flag) when the instance's latency differs
@@ -190,6 +200,10 @@ public:
 
     /** The SDK base's edit calls with an already mapped index. */
     tresult beginEditMapped (int32_t index) override;
+
+    /** The saved state as getState writes it (the preset stream); false when it cannot be
+        written. */
+    bool writeStateStream (std::vector<uint8_t>& bytes);
 
     //==============================================================================
     // IKXVST3EditorAdapter (what the editor reaches the effect through)
@@ -267,8 +281,19 @@ private:
     static void deliverPendingRestart (const KXPostedWorkGuard<KXShellVST3>::Handle& adapter);
 
     /** The flags waiting for delivery, taken; a pending check for news becomes the flags of
-        what the host does not know yet. */
-    Steinberg::int32 takeRestartFlags();
+        what the host does not know yet, a pending check of the saved state sets dirty when it
+        differs from the host's (which it then becomes). */
+    Steinberg::int32 takeRestartFlags (bool& dirty);
+
+    /** Posts the delivery of the pending flags to the host's UI thread or JUCE's message thread;
+        the flags are dropped when there is no thread to post to. */
+    void postRestartDelivery();
+
+    /** A fingerprint of the saved state now (0 when it cannot be written). */
+    uint64_t stateFingerprint();
+
+    /** The host has the instance's saved state as it is now (it loaded or read it). */
+    void noteStateKnownToHost();
 
     /** restartComponent flags for what the host does not know yet: values that differ from
         what it set or was told, a latency it was not told. The host's picture takes them. */
@@ -281,13 +306,16 @@ private:
     /** The instance changed values (the watcher's callback, on the changing thread). */
     void instanceValuesChanged();
 
+    /** Whether the calling thread is inside a host call of this adapter. */
+    bool insideOwnHostCall() const;
+
     /** Starts / stops following mPlugIn's value changes; with the instance lock held. */
     void watchInstance();
 
-    /** Marks a host call on the calling thread for its lifetime. The outermost one, as it
-        returns, makes the restart that is waiting for the host (no run loop in the host
-        context, our own thread may not call): in answer to the host, on its thread, with no
-        lock of ours held. Declared first in a host entry point, so that it ends last. */
+    /** Marks a host call of this adapter for its lifetime, on the calling thread and in the
+        adapter's count of open host calls. A delivery to the host that finds one open waits for
+        it: the last one to end posts that delivery again. What changes inside it is the host's
+        own doing. Declared first in a host entry point, so that it ends last. */
     class HostCall
     {
     public:
@@ -298,12 +326,8 @@ private:
 
     private:
         KXShellVST3& mEffect;
-        bool mOutermost;
+        const KXShellVST3* mOuter;
     };
-
-    /** The restart waiting for a host call, made now on the calling (host) thread. Nothing when
-        the host's run loop brings it to the UI thread anyway. */
-    void deliverRestartToCallingHost();
 
     KXShellPlugInProcessingHost mProcessingHost { nullptr };
     IQRAPlugIn* mPlugIn = nullptr;
@@ -332,6 +356,9 @@ private:
     std::mutex mHandlerLock;
     Steinberg::IPtr<Steinberg::Vst::IComponentHandler> mRestartHandler;
     std::atomic<Steinberg::int32> mPendingRestartFlags { 0 };
+    std::atomic<int32_t> mOpenHostCalls { 0 };      // host calls of this adapter open on any thread
+    std::atomic<bool> mDeliveryDeferred { false };  // a delivery found one open and left the flags
+    std::atomic<uint64_t> mHostStateFingerprint { 0 }; // the saved state the host has (loaded, read or told of)
 
     // The host's UI thread, where the host context offers its run loop (initialize to terminate).
     std::unique_ptr<KX::KXRunLoopCalls> mHostCalls;

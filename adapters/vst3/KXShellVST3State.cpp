@@ -91,27 +91,65 @@ bool isProjectState (IBStream* stream)
 } // namespace
 
 //==============================================================================
-tresult PLUGIN_API KXShellVST3::getState (IBStream* state)
+bool KXShellVST3::writeStateStream (std::vector<uint8_t>& bytes)
 {
-    const HostCall call (*this);
-    if (state == nullptr || mPlugIn == nullptr)
-        return kResultFalse;
+    if (mPlugIn == nullptr)
+        return false;
 
     KXGenericPreset preset;
     mPlugIn->getCurrentPreset (preset, true);
 
     MemoryStream stream (1024);
     if (! writeGenericPreset (preset, stream))
+        return false;
+    bytes.assign (stream.getData(), stream.getData() + stream.getSize());
+    return true;
+}
+
+namespace
+{
+uint64_t fingerprintOf (const std::vector<uint8_t>& bytes)
+{
+    // FNV-1a: only equality matters, and 0 stays free for "no state".
+    uint64_t hash = 14695981039346656037ull;
+    for (const uint8_t b : bytes)
+        hash = (hash ^ b) * 1099511628211ull;
+    return hash != 0 ? hash : 1;
+}
+} // namespace
+
+uint64_t KXShellVST3::stateFingerprint()
+{
+    const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+    std::vector<uint8_t> bytes;
+    return writeStateStream (bytes) ? fingerprintOf (bytes) : 0;
+}
+
+void KXShellVST3::noteStateKnownToHost()
+{
+    mHostStateFingerprint.store (stateFingerprint());
+}
+
+tresult PLUGIN_API KXShellVST3::getState (IBStream* state)
+{
+    const HostCall call (*this);
+    if (state == nullptr || mPlugIn == nullptr)
+        return kResultFalse;
+
+    std::vector<uint8_t> bytes;
+    if (! writeStateStream (bytes))
     {
         logMessage (1, "KXShellVST3::getState : the preset stream could not be written\n");
         return kResultFalse;
     }
+    // The host saves what it reads: a change made before is no news from now on.
+    mHostStateFingerprint.store (fingerprintOf (bytes));
 
-    const auto size = static_cast<int32_t> (stream.getSize());
+    const auto size = static_cast<int32_t> (bytes.size());
     writeInt32LE (state, 0);
     writeInt32LE (state, size);
     if (size > 0)
-        state->write (const_cast<uint8_t*> (stream.getData()), size, nullptr);
+        state->write (bytes.data(), size, nullptr);
     return kResultOk;
 }
 
@@ -211,5 +249,7 @@ void KXShellVST3::hostStateLoaded()
     // The host restores its own undo with a session or a preset of its own: the state is no
     // step of ours to undo.
     mPlugIn->clearUndoHistory();
+    // Nor is the loaded state a change to save (a session that was just opened is not modified).
+    noteStateKnownToHost();
     reportLatencyIfChanged();
 }

@@ -23,10 +23,11 @@
 // test host's window and loop (kx_test_host_support: an X top-level, a run loop that selects for
 // reading as a careful host does, effEditIdle at 50 Hz for VST2), lets it settle with nothing
 // moving, and measures the same way; "hidden" first hides the host's window as GTK hosts do when
-// the user closes a plug-in window (the editor stays open). Targets: hidden under 0.15 % of a
-// core, shown under 0.5 %. "Editor/none/host_loop" is the host's loop alone (with a 50 Hz timer
-// that does nothing): the host's own share of those figures. It runs first, and each editor
-// phase after it also reports plugin_pct, its cpu_pct less the loop's: the editor's own share.
+// the user closes a plug-in window (the editor stays open). "Editor/none/host_loop" is the host's
+// loop alone (with a 50 Hz timer that does nothing): the host's own share of those figures. It
+// runs first, and each editor phase after it also reports plugin_pct, its cpu_pct less the
+// loop's: the editor's own share. Targets, on plugin_pct: hidden under 0.3 % of a core, shown
+// under 2 % (JUCE's repaint timer at the display's refresh rate is most of that while shown).
 // It needs an X display (xvfb-run).
 //
 //   kx_idle_bench [--benchmark_filter=...]

@@ -193,6 +193,15 @@ void KXPlugInUI::setCurrentPresetReference (uint64_t reference)
 {
     if (mPlugIn != nullptr)
         mPlugIn->setCurrentPresetReference (reference);
+    savedStateChanged();
+}
+
+void KXPlugInUI::savedStateChanged()
+{
+    // The reference is saved with the state, though no value changed: the host is told as for a
+    // whole new state, and asks to save it.
+    if (mUIHost != nullptr)
+        mUIHost->parameterChanged (-1, 0.0);
 }
 
 bool KXPlugInUI::snapshotsEqual (QRAPlugInSnapshot* a, QRAPlugInSnapshot* b)
@@ -422,6 +431,7 @@ void KXPlugInUI::setCurrentPresetLocation (const KXPresetLocation& location)
 {
     if (mPlugIn != nullptr)
         mPlugIn->setCurrentPresetRef (location);
+    savedStateChanged();
 }
 
 KXPresetLocation KXPlugInUI::getCurrentPresetLocation()

@@ -167,6 +167,9 @@ private:
     void addHandlerFor (IQRAPlugIn* plugIn);
     void removeHandler();
 
+    /** Tells the host's side that the saved state changed without a value changing. */
+    void savedStateChanged();
+
     IQRAPlugIn* mOwnerPlugIn;
     IQRAPlugIn* mPlugIn;
     std::unique_ptr<KXPlugInUIParameterHandler> mParameterHandler;

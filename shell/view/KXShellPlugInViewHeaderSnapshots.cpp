@@ -87,6 +87,9 @@ void KXShellPlugInViewHeader::snapshotSelected()
         openBlendPane (mSnapshotSelector.getBounds());
     }
     mSnapshotSelector.setParameterValue (plugIn->getActiveSnapshot(), 0, false);
+    // A register that takes the current values, or becomes the active one, changes the saved
+    // state though no value may have changed.
+    mUI->parameterChanged (-1, 0.0);
     refreshUndoAndSnapshotState();
     refreshPresetDisplay();
 }
@@ -100,6 +103,7 @@ void KXShellPlugInViewHeader::copyActiveSnapshot()
     if (from < 0)
         return; // no active register (the blend): the button is disabled then
     plugIn->copySnapshot (from, from ^ 1);
+    mUI->parameterChanged (-1, 0.0); // the other register is saved with the state
     refreshPresetDisplay();
 }
 

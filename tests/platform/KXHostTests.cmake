@@ -23,6 +23,16 @@ kx_add_kxhost_test(dpf_vst2_master_gain 0
 kx_add_kxhost_test(test_bundle_gain_and_latency 0
   "${KX_TEST_GAIN_BUNDLE}@@--param@@Gain=-6@@--block@@100@@--seconds@@0.25"
   "plugin: KX Test Gain \\(KX Test, VST3 1\\.2\\.3\\)@@set: Gain = -6@@latency: 3 samples@@ Gain = -6[.0-9]* dB@@render: 12000 samples@@gain ch1: -6\\.00 dB@@gain ch2: -6\\.00 dB")
+# ZamCompX2's controller is an object of its own, out of kxhost's reach: its texts are read
+# through JUCE's hosting, and JUCE's fallback reading of a text the plug-in refuses ("abc" as
+# 0.0, 0 dB) or a number it pins to the end of the range must still not get through.
+kx_add_kxhost_test(zam_vst3_text_refused 3
+  "${KX_ZAM_VST3}@@--param@@Makeup=abc" "\nkxhost: Makeup: the plug-in does not read \"abc\" \\(it takes 0\\.0+ dB to 30\\.0+ dB\\)\n")
+kx_add_kxhost_test(zam_vst3_past_range 3
+  "${KX_ZAM_VST3}@@--param@@Makeup=31" "\nkxhost: Makeup: 31 is out of range \\(it takes 0\\.0+ dB to 30\\.0+ dB\\)\n")
+kx_add_kxhost_test(zam_vst3_range_ends 0
+  "${KX_ZAM_VST3}@@--param@@Makeup=0@@--param@@Ratio=20@@--seconds@@0.05"
+  "set: Makeup = 0[.0]* \\(normalised 0\\.000000\\)@@set: Ratio = 20[.0]* \\(normalised 1\\.000000\\)@@render:")
 kx_add_kxhost_test(unknown_parameter_fails 3
   "${KX_ZAM_VST3}@@--param@@NoSuchThing=1" "kxhost: the plug-in has no parameter NoSuchThing")
 kx_add_kxhost_test(out_of_range_value_fails 3

@@ -27,8 +27,10 @@ std::string HostPicture::Notice::describe() const
         what += " [UI thread]";
     if (onAudioThread)
         what += " [audio thread]";
-    if (insideHostCall)
+    if (insidePluginCall)
         what += " [inside a host call]";
+    else if (insideHostCall)
+        what += " [inside a run-loop callback]";
     if (duringHostAutomation)
         what += " [during the host's automation]";
     return what;
@@ -79,6 +81,7 @@ void HostPicture::record (Notice notice)
     notice.onUiThread = onUiThread();
     notice.onAudioThread = AudioThread::isAudioThread();
     notice.insideHostCall = HostCallScope::depth() > 0;
+    notice.insidePluginCall = HostCallScope::pluginCallDepth() > 0;
     notice.duringHostAutomation = HostAutomationScope::active();
     std::lock_guard<std::mutex> guard (mLock);
     mNotices.push_back (std::move (notice));

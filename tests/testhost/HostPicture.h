@@ -23,7 +23,7 @@ public:
     struct Notice
     {
         /** "IComponentHandler::restartComponent", "IComponentHandler::performEdit",
-            "audioMasterAutomate", "audioMasterIOChanged". */
+            "IComponentHandler2::setDirty", "audioMasterAutomate", "audioMasterIOChanged". */
         std::string call;
         int flags = 0; // restartComponent's flags
         int index = -1; // the parameter of an edit or automate
@@ -35,6 +35,9 @@ public:
         bool onUiThread = false;
         bool onAudioThread = false;
         bool insideHostCall = false;
+        /** Inside a host call other than a run-loop callback (setState, setParamNormalized...),
+            around which a host may hold locks of its own. */
+        bool insidePluginCall = false;
         /** While the host's own automation (setParameter, setParamNormalized) was being applied
             on that thread. */
         bool duringHostAutomation = false;

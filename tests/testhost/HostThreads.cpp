@@ -16,6 +16,7 @@ namespace
 {
 std::atomic<pid_t> gUiThread { 0 };
 thread_local int tHostCallDepth = 0;
+thread_local int tPluginCallDepth = 0; // of them, those that are not run-loop callbacks
 // Plain arrays: exit() destroys thread_local objects before its handlers run, and the exit
 // report still names the thread.
 thread_local char tLabel[96];
@@ -65,25 +66,40 @@ void markUiThread()
 
 bool onUiThread() { return gUiThread.load() == currentTid(); }
 
-HostCallScope::HostCallScope() { ++tHostCallDepth; }
-HostCallScope::~HostCallScope() { --tHostCallDepth; }
+HostCallScope::HostCallScope (bool runLoopCallback) : mRunLoopCallback (runLoopCallback)
+{
+    ++tHostCallDepth;
+    if (! mRunLoopCallback)
+        ++tPluginCallDepth;
+}
+
+HostCallScope::~HostCallScope()
+{
+    --tHostCallDepth;
+    if (! mRunLoopCallback)
+        --tPluginCallDepth;
+}
+
 int HostCallScope::depth() { return tHostCallDepth; }
+int HostCallScope::pluginCallDepth() { return tPluginCallDepth; }
 
 void CallLog::record (const std::string& call)
 {
     const std::string thread = currentThreadLabel();
     const bool ui = onUiThread();
     const bool inside = HostCallScope::depth() > 0;
+    const bool insidePluginCall = HostCallScope::pluginCallDepth() > 0;
     std::lock_guard<std::mutex> guard (mLock);
     for (auto& e : mEntries)
     {
-        if (e.call == call && e.thread == thread && e.onUiThread == ui && e.insideHostCall == inside)
+        if (e.call == call && e.thread == thread && e.onUiThread == ui && e.insideHostCall == inside
+            && e.insidePluginCall == insidePluginCall)
         {
             ++e.count;
             return;
         }
     }
-    mEntries.push_back ({ call, thread, ui, inside, 1 });
+    mEntries.push_back ({ call, thread, ui, inside, insidePluginCall, 1 });
 }
 
 std::vector<CallLog::Entry> CallLog::entries() const
@@ -123,7 +139,8 @@ void CallLog::print (const char* indent, bool offendingOnly) const
         if (offendingOnly && ! e.offending())
             continue;
         line ("%s%s x%lld on %s%s%s", indent, e.call.c_str(), (long long) e.count, e.thread.c_str(),
-              e.onUiThread ? " [UI thread]" : "", e.insideHostCall ? " [inside a host call]" : "");
+              e.onUiThread ? " [UI thread]" : "",
+              e.insidePluginCall ? " [inside a host call]" : e.insideHostCall ? " [inside a run-loop callback]" : "");
     }
 }
 

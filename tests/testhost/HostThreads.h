@@ -23,17 +23,25 @@ void markUiThread();
 bool onUiThread();
 
 /** Marks a call of the host into a plug-in on this thread: a plug-in's call back to the host
-    while one is open on the same thread is an answer to the host, which any thread may give. */
+    while one is open on the same thread is an answer to the host, which any thread may give.
+    A run loop's callback is one too, but one the host makes from its idle loop, holding nothing;
+    around its other calls (setState above all) a host may hold locks of its own. */
 class HostCallScope
 {
 public:
-    HostCallScope();
+    explicit HostCallScope (bool runLoopCallback = false);
     ~HostCallScope();
     HostCallScope (const HostCallScope&) = delete;
     HostCallScope& operator= (const HostCallScope&) = delete;
 
     /** Host calls open on the calling thread. */
     static int depth();
+
+    /** Host calls open on the calling thread other than run-loop callbacks. */
+    static int pluginCallDepth();
+
+private:
+    bool mRunLoopCallback;
 };
 
 /** Every call a plug-in makes to the host, with the thread it came on. Calls are counted per
@@ -47,6 +55,7 @@ public:
         std::string thread;
         bool onUiThread = false;
         bool insideHostCall = false;
+        bool insidePluginCall = false; // inside a host call other than a run-loop callback
         int64_t count = 0;
 
         /** A call that came neither on the host's UI thread nor in answer to a host call on its

@@ -27,6 +27,11 @@ struct HostOptions
         own, and after effSetChunk hands the effect the values it saved beside that chunk
         (setParameter), as some hosts do. */
     bool vst2RereadsOnUpdateDisplay = false;
+    /** VST3: as Ardour 7.3 loads a preset, the host holds a lock of its own (not recursive) around
+        setState and setComponentState, and its restartComponent takes the same lock. A restart
+        inside that call would wait for ever; this host gives up after 2 s and counts it
+        (lockTimeouts). */
+    bool lockAroundStateLoad = false;
 };
 
 /** One instance of a plug-in, driven as a host drives it. Every call is made on the host's UI
@@ -120,6 +125,10 @@ public:
     /** Latency notifications received (restartComponent with kLatencyChanged,
         audioMasterIOChanged), from any thread. */
     virtual int64_t latencyNotifications() const = 0;
+
+    /** VST3 with lockAroundStateLoad: the restarts that found the host's lock held by a call of
+        its own into the plug-in and gave up waiting for it (a deadlock in the host copied). */
+    virtual int64_t lockTimeouts() const { return 0; }
 
     /** Ends the instance (VST3 terminate and release; VST2 effClose), closing its editors first
         unless told not to (a host that ends an instance with its editor open). Any thread for

@@ -256,7 +256,7 @@ void RunLoop::callIfRegistered (const std::vector<Entry>& entries, const Entry& 
         count();
     }
     {
-        HostCallScope scope;
+        const HostCallScope scope (true);
         Watchdog::Step watch (what, std::chrono::seconds (5));
         call();
     }

@@ -28,8 +28,9 @@ const std::vector<Scenario>& scenarios()
           25, true, runTwoViews },
         { "host-threads", "vst3 vst2",
           "editor, audio, state round trips and latency changes of OS Ratio with the editor open and closed: every call to the host "
-          "comes on the host's UI thread or inside a host call on its own thread, and each latency change is notified where the "
-          "plug-in has a way to the UI thread",
+          "comes on the host's UI thread or inside a host call on its own thread (a VST3 notice from the plug-in's own thread where "
+          "the host offers it no way to the UI thread), no VST3 notice comes inside a host call other than a run-loop callback, and "
+          "each latency change is notified",
           40, true, runHostThreads },
         { "idle", "vst3 vst2", "an idle editor in the editorhost-like loop runs without a hang (counts are informational)", 30, true,
           runIdle },
@@ -78,6 +79,11 @@ const std::vector<Scenario>& scenarios()
           "keeps its value, the editor shown again shows no value entry and takes no typed value; the same hide with the preset "
           "browser up takes the browser away",
           60, true, runHideHostWindow },
+        { "locked-state-load", "vst3",
+          "as Ardour 7.3 loads a preset, the host holds a lock of its own around setState that its restartComponent takes too: a "
+          "state whose O/S differs, loaded with our editor closed and open, returns, the restart with kLatencyChanged comes after it "
+          "and the host's latency equals the plug-in's; nothing calls IComponentHandler inside a host call",
+          40, true, runLockedStateLoad },
         { "hidden-editor-idle", "vst3 vst2",
           "an editor at rest paints nothing; while the host hides its window (as GTK hosts do) the plug-in keeps only the window "
           "the host's window took in, and neither paints nor polls the pointer or keyboard over a second in which the host automates "

@@ -64,6 +64,7 @@ int runHideHostWindow (const ScenarioArgs&);
 int runHiddenEditorIdle (const ScenarioArgs&);
 int runHostPicture (const ScenarioArgs&); // ScenariosHostPicture.cpp
 int runStateLoad (const ScenarioArgs&);
+int runLockedStateLoad (const ScenarioArgs&);
 
 //==============================================================================
 // Helpers the scenarios share.

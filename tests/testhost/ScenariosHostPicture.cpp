@@ -95,6 +95,10 @@ public:
         mLatencyBefore = mPlugin.pluginLatency();
         mPictureBefore = mPlugin.picture().values();
         mPictureLatencyBefore = mPlugin.picture().latency();
+        // VST3: the state as the host would save it now; whether the step changes it decides
+        // whether the step must ask to be saved (setDirty).
+        if (mVst3)
+            mStateBefore = mPlugin.saveState();
         mPlugin.picture().clearNotices();
         line ("--- %s", step.c_str());
     }
@@ -173,7 +177,10 @@ public:
         }
 
         if (mVst3)
+        {
             checkVst3Notices (kind, notices, news, latencyNews);
+            checkVst3Dirty (kind, notices, mPlugin.saveState() != mStateBefore);
+        }
         else
             checkVst2Notices (kind, notices, news, real, latencyNews);
         return changed;
@@ -237,6 +244,40 @@ private:
                                                           (flags & 8) != 0 ? "has" : "lacks", latencyNews ? "changed" : "unchanged"));
     }
 
+    /** IComponentHandler2::setDirty (true), the host's "modified" mark for what it cannot see
+        (Ardour hears only automatable parameters): once for a change of ours that leaves another
+        state to save, after the restart that tells its values; never for the host's own doing. */
+    void checkVst3Dirty (Change kind, const std::vector<HostPicture::Notice>& notices, bool stateChanged)
+    {
+        const auto dirty = only (notices, "setDirty");
+        for (const auto& d : dirty)
+        {
+            expect (d.flags == 1, "setDirty (false)");
+            expect (! d.insidePluginCall, text ("%s: inside the host's call into the plug-in", d.describe().c_str()));
+        }
+        line ("  the state to save %s; %zu setDirty", stateChanged ? "changed" : "is the same", dirty.size());
+        if (kind == Change::HostLoad || kind == Change::HostAutomation)
+        {
+            expect (dirty.empty(), text ("%zu setDirty calls for what the host did itself", dirty.size()));
+            return;
+        }
+        if (kind == Change::PlugIn)
+            expect (dirty.size() == (stateChanged ? 1u : 0u),
+                    text ("%zu setDirty calls, not %d, for a change that %s the state to save", dirty.size(), stateChanged ? 1 : 0,
+                          stateChanged ? "changed" : "did not change"));
+        else if (stateChanged)
+            expect (! dirty.empty(), "the edit changed the state to save and came as no setDirty");
+        // The host hears the values first, then that there is something to save.
+        const auto lastRestart = std::find_if (notices.rbegin(), notices.rend(),
+                                               [] (const HostPicture::Notice& n) { return n.call.find ("restartComponent") != std::string::npos; });
+        if (kind == Change::PlugIn && ! dirty.empty() && lastRestart != notices.rend())
+        {
+            const auto lastDirty = std::find_if (notices.rbegin(), notices.rend(),
+                                                 [] (const HostPicture::Notice& n) { return n.call.find ("setDirty") != std::string::npos; });
+            expect (lastDirty < lastRestart, "the last setDirty came before the last restartComponent");
+        }
+    }
+
     void checkVst2Notices (Change kind, const std::vector<HostPicture::Notice>& notices, const std::vector<int>& news,
                            const std::vector<double>& real, bool latencyNews)
     {
@@ -298,6 +339,7 @@ private:
     }
 
     PluginInstance& mPlugin;
+    std::vector<char> mStateBefore;
     Checks& mChecks;
     bool mVst3;
     bool mHostRereads;
@@ -653,6 +695,73 @@ int runStateLoad (const ScenarioArgs& args)
                        text ("Factory Default changed %zu values and left %lld steps in the host's undo history", changed.size(), (long long) steps));
     }
     plugin.stopAudio();
+    return finish (checks);
+}
+
+int runLockedStateLoad (const ScenarioArgs& args)
+{
+    Checks checks;
+    ScenarioArgs locked = args;
+    locked.options.lockAroundStateLoad = true;
+    auto library = loadLibrary (locked);
+    auto instance = createInstance (*library);
+    const int os = instance->findParameter ("OS Ratio");
+    checks.expect (os >= 0, "the plug-in has OS Ratio");
+    if (os < 0)
+    {
+        endSession (*library, instance);
+        return finish (checks);
+    }
+    instance->startAudio();
+    runLoop (300ms);
+
+    // What the host believes after each change: its picture's latency follows the notices only.
+    const auto hostFollows = [&] (const std::string& what) {
+        const bool agreed = RunLoop::instance().runUntil ([&] { return instance->picture().latency() == instance->pluginLatency(); }, 5s);
+        line ("  %s: the plug-in's latency %d samples, the host's %d", what.c_str(), instance->pluginLatency(), instance->picture().latency());
+        checks.expect (agreed, text ("%s: the host's latency is %d samples, the plug-in's %d", what.c_str(), instance->picture().latency(),
+                                     instance->pluginLatency()));
+    };
+    const auto setOversampling = [&] (double normalized, const char* what) {
+        instance->setParameterFromUi (os, normalized);
+        hostFollows (what);
+    };
+
+    for (const bool editorOpen : { false, true })
+    {
+        const char* phase = editorOpen ? "our editor open" : "our editor closed";
+        line ("--- %s", phase);
+        const int editor = editorOpen ? instance->openEditor() : -1;
+        runLoop (editorOpen ? 1s : 100ms);
+        setOversampling (0.0, "O/S None");
+        const auto none = instance->saveState();
+        setOversampling (1.0, "O/S 16x");
+        const auto sixteen = instance->saveState();
+
+        for (const auto& [state, what] : { std::pair { &none, "the None preset loaded at 16x" }, std::pair { &sixteen, "the 16x preset loaded at None" } })
+        {
+            const int64_t notices = instance->latencyNotifications();
+            const int64_t timeouts = instance->lockTimeouts();
+            const auto begin = std::chrono::steady_clock::now();
+            step (text ("%s (%s), the host holding its lock around setState", what, phase), [&] { instance->loadState (*state); });
+            const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - begin).count();
+            line ("  the load returned after %.2f s", seconds);
+            hostFollows (what);
+            checks.expect (instance->lockTimeouts() == timeouts,
+                           text ("%s (%s): restartComponent came inside the host's setState and waited for the host's own lock (a "
+                                 "host that waits for ever freezes here)",
+                                 what, phase));
+            checks.expect (instance->latencyNotifications() > notices, text ("%s (%s): no kLatencyChanged after the load", what, phase));
+        }
+        if (editorOpen)
+            instance->closeEditor (editor);
+        runLoop (200ms);
+    }
+    instance->stopAudio();
+    endSession (*library, instance);
+    for (const auto& e : callLog().entries())
+        if (e.call.find ("IComponentHandler") != std::string::npos && e.insidePluginCall)
+            checks.fail (text ("%s x%lld on %s inside the host's call into the plug-in", e.call.c_str(), (long long) e.count, e.thread.c_str()));
     return finish (checks);
 }
 } // namespace KXTestHost

@@ -28,8 +28,8 @@ int oversamplingParameter (PluginInstance& instance)
 }
 
 /** Waits (turning the loop, and showing the parameter's value as hosts do) until the count of
-    latency notifications passes before. A notification is required only where the plug-in has a
-    way to the host's UI thread: a VST2 effect tells the host in answer to its next call. */
+    latency notifications passes before. A VST2 effect tells the host in answer to its next call;
+    a VST3 effect after the host's call, on the host's UI thread where it has a way there. */
 void awaitLatencyNotification (PluginInstance& instance, int parameter, int64_t before, const char* what, Checks& checks, bool required)
 {
     const bool arrived = RunLoop::instance().runUntil ([&] {
@@ -87,10 +87,12 @@ int runHostThreads (const ScenarioArgs& args)
     runLoop (500ms);
     instance->closeEditor (0);
     runLoop (300ms);
-    // No editor: a VST3 host context's run loop leads to the UI thread now, and for VST2 the
-    // host's own calls there.
-    const bool uiPath = std::string (instance->format()) == "vst3" ? args.options.contextRunLoop : true;
-    changeLatency (*instance, "editor closed", at4x, checks, uiPath);
+    // No editor: a VST3 host context's run loop leads to the UI thread now; without one the
+    // plug-in's own thread tells the host (a host may hold locks around its own calls, so no call
+    // of the host's can), as JUCE's plug-ins do. VST2 answers the host's own calls.
+    const bool vst3 = std::string (instance->format()) == "vst3";
+    const bool noWayToTheUiThread = vst3 && ! args.options.contextRunLoop;
+    changeLatency (*instance, "editor closed", at4x, checks, true);
     instance->stateRoundTrip();
     runLoop (300ms);
     instance->stopAudio();
@@ -98,10 +100,18 @@ int runHostThreads (const ScenarioArgs& args)
 
     line ("calls to the host:");
     callLog().print ("  ", false);
-    const auto offending = callLog().offendingEntries();
-    for (const auto& e : offending)
-        checks.fail (text ("%s x%lld on %s: neither the host's UI thread nor inside a host call", e.call.c_str(), (long long) e.count,
-                           e.thread.c_str()));
+    const auto isVst3Notice = [] (const CallLog::Entry& e) {
+        return e.call.find ("IComponentHandler::restartComponent") == 0 || e.call.find ("IComponentHandler2::setDirty") == 0;
+    };
+    for (const auto& e : callLog().offendingEntries())
+        if (! (noWayToTheUiThread && isVst3Notice (e)))
+            checks.fail (text ("%s x%lld on %s: neither the host's UI thread nor inside a host call", e.call.c_str(), (long long) e.count,
+                               e.thread.c_str()));
+    if (vst3)
+        for (const auto& e : callLog().entries())
+            if (isVst3Notice (e) && e.insidePluginCall)
+                checks.fail (text ("%s x%lld on %s inside the host's call into the plug-in (hosts hold locks around their calls)",
+                                   e.call.c_str(), (long long) e.count, e.thread.c_str()));
     return finish (checks);
 }
 

@@ -133,9 +133,12 @@ public:
     void loadState (const std::vector<char>& saved) override
     {
         MemoryStream state (saved);
-        hostStep ("IComponent::setState", [&] { mComponent->setState (&state); });
-        state.rewind();
-        hostStep ("IEditController::setComponentState", [&] { mController->setComponentState (&state); });
+        {
+            const HostLock::Held held (mStateLock, mOptions.lockAroundStateLoad);
+            hostStep ("IComponent::setState", [&] { mComponent->setState (&state); });
+            state.rewind();
+            hostStep ("IEditController::setComponentState", [&] { mController->setComponentState (&state); });
+        }
         // The controller follows the component's state: the host reads the values back for its
         // own display and automation lanes.
         mPicture.setValues (readValues());
@@ -235,6 +238,8 @@ public:
 
     int64_t latencyNotifications() const override { return mHandler->mLatencyRestarts.load(); }
 
+    int64_t lockTimeouts() const override { return mStateLock.timeouts(); }
+
     void close (bool closeEditorsFirst = true) override
     {
         if (mComponent == nullptr)
@@ -314,6 +319,10 @@ private:
         notice.call = "IComponentHandler::restartComponent";
         notice.flags = flags;
         mPicture.record (notice);
+        if (mOptions.lockAroundStateLoad && ! mStateLock.waitUntilFree (std::chrono::seconds (2)))
+            line ("  restartComponent(0x%x) on %s waited 2 s for the lock the host holds around its setState: a host that "
+                  "waits for ever hangs here",
+                  (unsigned) flags, currentThreadLabel().c_str());
         if ((flags & Vst::kParamValuesChanged) != 0)
             mPicture.setValues (readValues());
         if ((flags & Vst::kLatencyChanged) != 0)
@@ -396,6 +405,7 @@ private:
     std::vector<Editor> mEditors;
     std::vector<Vst::ParamID> mParamIds;
     HostPicture mPicture;
+    HostLock mStateLock;
     std::unique_ptr<AudioThread> mAudio;
     std::vector<Vst::AudioBusBuffers> mInputs, mOutputs;
     std::vector<std::vector<float>> mChannelData;
@@ -541,7 +551,13 @@ Vst3Instance::Vst3Instance (IPluginFactory* factory, const TUID classId, const H
         mParamIds.push_back (info.id);
     }
     mHandler->setListener ([this] (Vst::ParamID id, Vst::ParamValue value) { heardEdit (id, value); },
-                           [this] (int32 flags) { heardRestart (flags); });
+                           [this] (int32 flags) { heardRestart (flags); },
+                           [this] (bool state) {
+                               HostPicture::Notice notice;
+                               notice.call = "IComponentHandler2::setDirty";
+                               notice.flags = state ? 1 : 0;
+                               mPicture.record (notice);
+                           });
     mPicture.reset (readValues(), (int) mProcessor->getLatencySamples());
 }
 } // namespace

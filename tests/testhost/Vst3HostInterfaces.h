@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -223,6 +225,66 @@ private:
 };
 
 //==============================================================================
+/** A lock of the host's own around some of its calls into the plug-in, not recursive, which other
+    host functions take too: held, a call back into the host from inside that call on the same
+    thread would wait for ever. Here a waiter gives up after its limit and is counted instead. */
+class HostLock
+{
+public:
+    /** Holds the lock for its lifetime, when asked to. */
+    class Held
+    {
+    public:
+        Held (HostLock& lock, bool hold) : mLock (hold ? &lock : nullptr)
+        {
+            if (mLock == nullptr)
+                return;
+            std::unique_lock<std::mutex> guard (mLock->mMutex);
+            mLock->mFree.wait (guard, [this] { return ! mLock->mHeld; });
+            mLock->mHeld = true;
+        }
+        ~Held()
+        {
+            if (mLock == nullptr)
+                return;
+            {
+                std::lock_guard<std::mutex> guard (mLock->mMutex);
+                mLock->mHeld = false;
+            }
+            mLock->mFree.notify_all();
+        }
+        Held (const Held&) = delete;
+        Held& operator= (const Held&) = delete;
+
+    private:
+        HostLock* mLock;
+    };
+
+    /** Waits until nobody holds the lock (as taking and releasing it would), at most limit;
+        false, counted, when the limit passed. */
+    bool waitUntilFree (std::chrono::milliseconds limit)
+    {
+        std::unique_lock<std::mutex> guard (mMutex);
+        if (mFree.wait_for (guard, limit, [this] { return ! mHeld; }))
+            return true;
+        ++mTimeouts;
+        return false;
+    }
+
+    int64_t timeouts() const
+    {
+        std::lock_guard<std::mutex> guard (mMutex);
+        return mTimeouts;
+    }
+
+private:
+    mutable std::mutex mMutex;
+    std::condition_variable mFree;
+    bool mHeld = false;
+    int64_t mTimeouts = 0;
+};
+
+//==============================================================================
 class HostContext final : public HostObject<Vst::IHostApplication>
 {
 public:
@@ -321,9 +383,12 @@ public:
             mOnRestart (flags);
         return kResultOk;
     }
-    tresult PLUGIN_API setDirty (TBool) override
+    tresult PLUGIN_API setDirty (TBool state) override
     {
-        callLog().record ("IComponentHandler2::setDirty");
+        callLog().record (state ? "IComponentHandler2::setDirty(true)" : "IComponentHandler2::setDirty(false)");
+        std::lock_guard<std::recursive_mutex> guard (mListenerLock);
+        if (mOnDirty)
+            mOnDirty (state != 0);
         return kResultOk;
     }
     tresult PLUGIN_API requestOpenEditor (FIDString) override
@@ -344,13 +409,16 @@ public:
 
     std::atomic<int64_t> mLatencyRestarts { 0 };
 
-    /** What the instance makes of an edit and of a restart (its picture of the plug-in), called
-        on the plug-in's calling thread; cleared (empty functions) before the instance goes. */
-    void setListener (std::function<void (Vst::ParamID, Vst::ParamValue)> onEdit, std::function<void (int32)> onRestart)
+    /** What the instance makes of an edit, a restart and a "modified" notice (its picture of the
+        plug-in), called on the plug-in's calling thread; cleared (empty functions) before the
+        instance goes. */
+    void setListener (std::function<void (Vst::ParamID, Vst::ParamValue)> onEdit, std::function<void (int32)> onRestart,
+                      std::function<void (bool)> onDirty = {})
     {
         std::lock_guard<std::recursive_mutex> guard (mListenerLock);
         mOnEdit = std::move (onEdit);
         mOnRestart = std::move (onRestart);
+        mOnDirty = std::move (onDirty);
     }
 
 private:
@@ -359,6 +427,7 @@ private:
     std::recursive_mutex mListenerLock;
     std::function<void (Vst::ParamID, Vst::ParamValue)> mOnEdit;
     std::function<void (int32)> mOnRestart;
+    std::function<void (bool)> mOnDirty;
     std::atomic<uint32> mReferences { 1 };
 };
 

@@ -13,7 +13,9 @@
 
     The plug-in is a .vst3 bundle or a VST 2 .so. A parameter is named by its name or its host id;
     its value is text in the plug-in's own format ("6", "6 dB"), or "@" and a normalised value
-    from 0 to 1 ("@0.75") for plug-ins that cannot read their own texts. Signals: sine[:hz[:dBFS]],
+    from 0 to 1 ("@0.75") for plug-ins that cannot read their own texts. A text the plug-in does
+    not read, or a number outside the parameter's range, stops the run before anything renders;
+    nothing is clamped. Signals: sine[:hz[:dBFS]],
     noise[:dBFS], impulse. --info lists the plug-in and renders nothing. --load-state restores the
     plug-in's state (as the host saved it: a VST 3 state or a VST 2 bank) before the parameters are
     set; --save-state writes it once everything else is done. --editor-shot opens the plug-in's

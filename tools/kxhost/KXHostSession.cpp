@@ -1,5 +1,6 @@
 #include "tools/kxhost/KXHostSession.h"
 
+#include "tools/kxhost/KXHostParameterText.h"
 #include "tools/kxhost/KXLevelMeter.h"
 #include "tools/kxhost/KXTestSignal.h"
 
@@ -10,7 +11,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <optional>
 #include <ostream>
 
 namespace
@@ -20,6 +23,16 @@ std::string format (const char* pattern, double a, double b = 0.0, double c = 0.
     char text[256];
     std::snprintf (text, sizeof (text), pattern, a, b, c, d);
     return text;
+}
+
+/** A normalised value, the whole text a number from 0 to 1. */
+std::optional<float> parseNormalised (const std::string& text)
+{
+    char* end = nullptr;
+    const double value = std::strtod (text.c_str(), &end);
+    if (text.empty() || end == nullptr || *end != '\0' || ! std::isfinite (value) || value < 0.0 || value > 1.0)
+        return std::nullopt;
+    return static_cast<float> (value);
 }
 
 std::string parameterLine (int index, juce::AudioProcessorParameter& parameter)
@@ -65,8 +78,10 @@ int KXHostSession::run()
 
     // JUCE's VST 2 host reads a plug-in's latency when it prepares it, and only then: the call by
     // which a VST 2 plug-in reports a change is an opcode that the fst-based host does not know.
-    // Preparing once more after the settings keeps the alignment right for such a plug-in.
-    if (mFormatName == "VST" && (! mOptions.mParameters.empty() || ! mOptions.mLoadStateFile.empty()))
+    // A VST 3 plug-in tells its host of a new latency after the host's call has returned, from
+    // another thread where it has no other, and JUCE takes that in on its message loop, which this
+    // tool does not run. Preparing once more after the settings keeps the alignment right for both.
+    if (! mOptions.mParameters.empty() || ! mOptions.mLoadStateFile.empty())
     {
         mPlugin->releaseResources();
         mPlugin->prepareToPlay (mOptions.mSampleRate, mOptions.mBlockSize);
@@ -263,30 +278,55 @@ juce::AudioProcessorParameter* KXHostSession::findParameter (const std::string& 
 
 int KXHostSession::applyParameters()
 {
+    const KXHostParameterText texts (*mPlugin);
     for (const auto& [name, text] : mOptions.mParameters)
     {
         juce::AudioProcessorParameter* parameter = findParameter (name);
         if (parameter == nullptr)
         {
-            mErr << "kxhost: the plug-in has no parameter " << name << "\n";
+            juce::StringArray names;
+            for (auto* each : mPlugin->getParameters())
+                names.add (each->getName (128));
+            mErr << "kxhost: the plug-in has no parameter " << name << " (it has " << names.joinIntoString (", ")
+                 << ")\n";
             return kRunFailed;
         }
-        // "@0.25" is a normalised value, for plug-ins that cannot read their own texts (VST 2).
-        float value = -1.0f;
+        float value = 0.0f;
         if (text.size() > 1 && text[0] == '@')
         {
-            const juce::String number (text.substr (1));
-            if (number.containsOnly ("0123456789.eE+-"))
-                value = number.getFloatValue();
+            // "@0.25" is a normalised value, for plug-ins that read no texts here (VST 2).
+            const auto normalised = parseNormalised (text.substr (1));
+            if (! normalised)
+            {
+                mErr << "kxhost: " << name << ": the plug-in does not take the value " << text
+                     << " (a normalised value runs from @0 to @1)\n";
+                return kRunFailed;
+            }
+            value = *normalised;
         }
         else
         {
-            value = parameter->getValueForText (juce::String (text));
-        }
-        if (! std::isfinite (value) || value < 0.0f || value > 1.0f)
-        {
-            mErr << "kxhost: " << name << ": the plug-in does not take the value " << text << "\n";
-            return kRunFailed;
+            // The plug-in's own reading, never JUCE's fallback for a text the plug-in refuses.
+            const juce::String given = juce::String::fromUTF8 (text.c_str(), static_cast<int> (text.size()));
+            const auto result = texts.read (*parameter, given);
+            switch (result.outcome)
+            {
+                case KXHostParameterText::Outcome::read:
+                    value = result.value;
+                    break;
+                case KXHostParameterText::Outcome::refused:
+                    mErr << "kxhost: " << name << ": the plug-in does not read \"" << text << "\" (it takes "
+                         << KXHostParameterText::describeValues (*parameter) << ")\n";
+                    return kRunFailed;
+                case KXHostParameterText::Outcome::outOfRange:
+                    mErr << "kxhost: " << name << ": " << text << " is out of range (it takes "
+                         << KXHostParameterText::describeValues (*parameter) << ")\n";
+                    return kRunFailed;
+                case KXHostParameterText::Outcome::unreadable:
+                    mErr << "kxhost: " << name << ": this plug-in reads no texts in kxhost (" << mFormatName
+                         << "): give a normalised value from @0 to @1 instead, e.g. " << name << "=@0.5\n";
+                    return kRunFailed;
+            }
         }
         parameter->setValueNotifyingHost (value);
         mOut << "set: " << parameter->getName (128) << " = " << parameter->getCurrentValueAsText()

@@ -32,11 +32,7 @@ struct NewsFixture
     IQRAPlugIn& plugIn() const { return *effect->getPlugIn(); }
 
     /** Whatever is on its way reaches the host before the next step counts. */
-    void settle()
-    {
-        ASSERT_TRUE (KXTest::flushMessageThread());
-        callFromHostThread (*effect.effect);
-    }
+    void settle() { ASSERT_TRUE (deliverPending()); }
 
     EffectHolder effect;
     IPtr<RecordingHandler> handler = owned (new RecordingHandler());
@@ -73,16 +69,9 @@ TEST (Vst3HostNewsThreads, WhatThePlugInChangesByItselfReachesTheHostOnceOnItsTh
         };
 
         // The editor's work on the host's UI thread, outside any call of the host's (no run loop
-        // here): a restart waits for the host's next call.
-        std::thread::id uiThread;
-        std::thread ([&] {
-            uiThread = std::this_thread::get_id();
-            c.change (plugIn);
-        }).join();
-        ASSERT_TRUE (KXTest::flushMessageThread());
-        EXPECT_EQ (f.handler->restarts().size(), restartsBefore) << "a restart came outside a host call";
-
-        const auto hostThread = callFromHostThread (*f.effect.effect);
+        // here, no editor attached): our message thread tells the host.
+        std::thread ([&] { c.change (plugIn); }).join();
+        ASSERT_TRUE (deliverPending());
         f.handler->onRestart = nullptr;
         const auto edits = f.handler->edits();
         for (size_t k = editsBefore; k < edits.size(); ++k)
@@ -98,11 +87,12 @@ TEST (Vst3HostNewsThreads, WhatThePlugInChangesByItselfReachesTheHostOnceOnItsTh
 
         const auto restarts = f.handler->restarts();
         ASSERT_EQ (restarts.size(), restartsBefore + 1) << "one notice per change";
-        EXPECT_EQ (f.handler->restartThreadIds().back(), hostThread);
+        EXPECT_TRUE (f.handler->restartThreads().back());
         EXPECT_EQ ((restarts.back() & KXShellVST3::kLatencyChangedFlag) != 0, c.changesLatency);
         EXPECT_EQ (restarts.back() & ~(kParamValuesChanged | KXShellVST3::kLatencyChangedFlag), 0);
 
-        callFromHostThread (*f.effect.effect);
+        f.effect->getParamNormalized (0);
+        ASSERT_TRUE (deliverPending());
         EXPECT_EQ (f.handler->restarts().size(), restartsBefore + 1) << "one notice per change";
     }
 }
@@ -121,16 +111,14 @@ TEST (Vst3HostNewsThreads, TheHostsOwnAutomationIsNotSentBackButWhatTheBlendDeri
     f.settle();
     EXPECT_EQ (f.handler->restarts().size(), before);
 
-    // Its automation of the blend moves Drive, which it has to read again.
-    std::thread::id hostThread;
-    std::thread ([&] {
-        hostThread = std::this_thread::get_id();
-        f.host.set (kBlendIndex, 0.5);
-    }).join();
+    // Its automation of the blend moves Drive, which it has to read again, once its call has
+    // returned.
+    std::thread ([&] { f.host.set (kBlendIndex, 0.5); }).join();
+    f.settle();
     const auto restarts = f.handler->restarts();
     ASSERT_EQ (restarts.size(), before + 1);
     EXPECT_EQ (restarts.back(), kParamValuesChanged);
-    EXPECT_EQ (f.handler->restartThreadIds().back(), hostThread);
+    EXPECT_TRUE (f.handler->restartThreads().back());
     EXPECT_NEAR (f.effect->getParamNormalized (ParamID (kDriveIndex)), 0.5, 1e-6);
 }
 
@@ -165,4 +153,102 @@ TEST (Vst3HostNewsThreads, AStateTheHostLoadsLeavesNothingToUndoAndOnlyItsLatenc
         EXPECT_DOUBLE_EQ (f.plugIn().getParameterValue (kDriveIndex), 6.0);
         EXPECT_EQ (f.handler->edits().size(), editsBefore) << "the loaded values are not sent back as edits";
     }
+}
+
+//==============================================================================
+// IComponentHandler2::setDirty: the host's "modified" mark for what it cannot see itself (Ardour
+// lists only automatable parameters, so it never hears of the oversampling or the A/B registers).
+TEST (Vst3HostDirtyThreads, EachChangeOfOursAsksOnceToBeSavedAfterItsRestart)
+{
+    for (const auto& c : KXTest::ownChanges())
+    {
+        SCOPED_TRACE (c.name);
+        NewsFixture f;
+        c.prepare (f.plugIn(), f.host);
+        f.settle();
+        const size_t before = f.handler->dirtyCalls().size(); // the preparation may hold an edit of ours
+
+        std::thread ([&] { c.change (f.plugIn()); }).join();
+        f.settle();
+        const auto dirty = f.handler->dirtyCalls();
+        ASSERT_EQ (dirty.size(), before + 1) << "one notice per change";
+        EXPECT_TRUE (dirty.back());
+        EXPECT_EQ (f.handler->dirtyAfterRestarts().back(), f.handler->restarts().size())
+            << "setDirty came before the restart that tells the values";
+
+        f.effect->allParametersChanged();
+        f.settle();
+        EXPECT_EQ (f.handler->dirtyCalls().size(), before + 1) << "asked again with nothing changed since";
+    }
+}
+
+TEST (Vst3HostDirtyThreads, WhatTheStateSavesBesideTheValuesAsksToBeSavedToo)
+{
+    NewsFixture f;
+    IQRAPlugIn& plugIn = f.plugIn();
+    const size_t restartsBefore = f.handler->restarts().size();
+
+    // Register B takes the current values: no value moves, the saved state does. The editor
+    // tells the adapter as for a whole new state.
+    ASSERT_FALSE (plugIn.isSnapshotPopulated (1));
+    plugIn.selectSnapshot (1, 1);
+    ASSERT_TRUE (plugIn.isSnapshotPopulated (1));
+    f.effect->allParametersChanged();
+    f.settle();
+    EXPECT_EQ (f.handler->dirtyCalls(), std::vector<bool> { true });
+    EXPECT_EQ (f.handler->restarts().size(), restartsBefore) << "no value changed, so none is told";
+
+    // A copy of B into A.
+    plugIn.copySnapshot (1, 0);
+    f.effect->allParametersChanged();
+    f.settle();
+    EXPECT_EQ (f.handler->dirtyCalls().size(), 2u);
+
+    // The preset reference.
+    plugIn.setCurrentPresetReference (0x1234);
+    f.effect->allParametersChanged();
+    f.settle();
+    EXPECT_EQ (f.handler->dirtyCalls().size(), 3u);
+}
+
+TEST (Vst3HostDirtyThreads, WhatTheHostDoesItselfNeverAsksToBeSaved)
+{
+    NewsFixture saved;
+    KXTest::editInEditor (saved.plugIn(), saved.host, kOversamplingIndex, 4.0);
+    auto state = owned (new FakeStream());
+    ASSERT_EQ (saved.effect->getState (state), kResultOk);
+
+    NewsFixture f;
+    // Its automation, from its threads, of the oversampling too.
+    std::thread ([&] {
+        f.host.set (kOversamplingIndex, 0.5);
+        f.host.set (kDriveIndex, 0.7);
+    }).join();
+    f.settle();
+    // A state it loads (a session opened, a preset of its own), both ways, and states it reads.
+    for (const bool asController : { false, true })
+    {
+        state->rewind();
+        ASSERT_EQ (asController ? f.effect->setComponentState (state) : f.effect->setState (state), kResultOk);
+        f.settle();
+        auto read = owned (new FakeStream());
+        ASSERT_EQ (f.effect->getState (read), kResultOk);
+        f.settle();
+    }
+    EXPECT_FALSE (f.handler->restarts().empty()) << "the loaded state's latency was not told";
+    EXPECT_TRUE (f.handler->dirtyCalls().empty());
+
+    // A change of ours after the host saved asks once; the host reading the state again before the
+    // notice went leaves nothing to ask for.
+    KXTest::editInEditor (f.plugIn(), f.host, kOversamplingIndex, 0.0);
+    f.settle();
+    EXPECT_EQ (f.handler->dirtyCalls().size(), 1u);
+    {
+        KXTest::MessageThreadBlocker blocker;
+        KXTest::editInEditor (f.plugIn(), f.host, kOversamplingIndex, 2.0);
+        auto read = owned (new FakeStream());
+        ASSERT_EQ (f.effect->getState (read), kResultOk);
+    }
+    f.settle();
+    EXPECT_EQ (f.handler->dirtyCalls().size(), 1u) << "asked to save what the host had just saved";
 }

@@ -611,7 +611,7 @@ TEST (Vst3ChannelContext, EachKeyIsTakenWhenPresent)
 }
 
 //==============================================================================
-TEST (Vst3EffectLatencyThreads, OversamplingOnIsReportedOnceInTheHostsNextCall)
+TEST (Vst3EffectLatencyThreads, OversamplingOnIsReportedOnceAfterTheEditOnTheMessageThread)
 {
     EffectHolder effect;
     auto handler = owned (new RecordingHandler());
@@ -622,25 +622,21 @@ TEST (Vst3EffectLatencyThreads, OversamplingOnIsReportedOnceInTheHostsNextCall)
     effect->performParameterEdit (kOversamplingId, 1.0);
     ASSERT_EQ (effect->getLatencySamples(), before + 64);
 
-    // The gesture ends on a thread that is not in a host call: what it posts reaches our own
-    // message thread, which must not call the host.
+    // The gesture ends on a thread that is not in a host call; no host thread runs what it posts
+    // (no run loop, no editor), so our message thread tells the host.
     std::thread editor ([&] { effect->endEdit (ParamID (plugIn->findParameterIndex (kOversamplingId))); });
     editor.join();
-    ASSERT_TRUE (KXTest::flushMessageThread());
-    EXPECT_TRUE (handler->restarts().empty()) << "a restart came from our own message thread";
-
-    const auto hostThread = callFromHostThread (*effect.effect);
+    ASSERT_TRUE (deliverPending());
     ASSERT_EQ (handler->restarts(), std::vector<int32> { KXShellVST3::kLatencyChangedFlag });
-    EXPECT_EQ (handler->restartThreadIds().back(), hostThread);
+    EXPECT_TRUE (handler->restartThreads().back());
 
     // No change since the last report: nothing more.
     effect->endEdit (ParamID (plugIn->findParameterIndex (kOversamplingId)));
-    ASSERT_TRUE (KXTest::flushMessageThread());
-    callFromHostThread (*effect.effect);
+    ASSERT_TRUE (deliverPending());
     EXPECT_EQ (handler->restarts().size(), 1u);
 }
 
-TEST (Vst3EffectLatencyThreads, OfflineBlockLatencyChangeIsReportedInTheHostsNextCall)
+TEST (Vst3EffectLatencyThreads, OfflineBlockLatencyChangeIsReportedWithoutAnyCallOfTheHost)
 {
     EffectHolder effect;
     effect.setup (44100.0, 64, kOffline);
@@ -660,18 +656,12 @@ TEST (Vst3EffectLatencyThreads, OfflineBlockLatencyChangeIsReportedInTheHostsNex
     audioThread.join();
     ASSERT_EQ (effect->getLatencySamples(), before + 64);
 
-    // The block only leaves a note (and wakes the watchdog), which asks for the restart; the
-    // host's next call brings it.
-    std::thread::id hostThread;
+    // The block only leaves a note (and wakes the watchdog), which asks for the restart.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
     while (handler->restarts().empty() && std::chrono::steady_clock::now() < deadline)
-    {
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
-        hostThread = callFromHostThread (*effect.effect);
-    }
     ASSERT_EQ (handler->restarts(), std::vector<int32> { KXShellVST3::kLatencyChangedFlag });
-    EXPECT_EQ (handler->restartThreadIds()[0], hostThread);
-    EXPECT_FALSE (handler->restartThreads()[0]);
+    EXPECT_TRUE (handler->restartThreads()[0]);
 }
 
 // The instance's controller and the adapter's endEdit tell the host of one latency change once:
@@ -687,53 +677,115 @@ TEST (Vst3EffectLatencyThreads, ControllerAndEndEditShareOneRecordOfTheReportedL
     effect->performParameterEdit (kOversamplingId, 2.0);
     std::thread instance ([&] { controller->updateLatency (0); });
     instance.join();
-    ASSERT_TRUE (KXTest::flushMessageThread());
-    EXPECT_TRUE (handler->restarts().empty());
-    callFromHostThread (*effect.effect);
+    ASSERT_TRUE (deliverPending());
     ASSERT_EQ (handler->restarts(), std::vector<int32> { KXShellVST3::kLatencyChangedFlag });
-    EXPECT_FALSE (handler->restartThreads()[0]);
 
     // The same latency again, from either of them: nothing more.
     effect->endEdit (ParamID (effect->getPlugIn()->findParameterIndex (kOversamplingId)));
     controller->updateLatency (0);
-    ASSERT_TRUE (KXTest::flushMessageThread());
-    callFromHostThread (*effect.effect);
+    ASSERT_TRUE (deliverPending());
     EXPECT_EQ (handler->restarts().size(), 1u);
 }
 
-TEST (Vst3EffectLatencyThreads, HostAutomationAndLoadedStatesAreReportedAsTheCallReturns)
+// Ardour 7.3 holds its process lock around setState (loading a preset) and takes it again in
+// restartComponent: a restart made inside setState on the host's thread never returns. What a
+// host call changes reaches the host after the call, on another thread.
+TEST (Vst3EffectLatencyThreads, HostAutomationAndLoadedStatesAreReportedAfterTheCallReturns)
 {
     EffectHolder effect;
     auto handler = owned (new RecordingHandler());
     effect->setComponentHandler (handler);
+    HostCallLock hostLock;
+    thread_local bool insideHostCall = false;
+    std::atomic<int> restartsInsideHostCall { 0 };
+    handler->onRestart = [&] {
+        if (insideHostCall)
+            ++restartsInsideHostCall;
+        hostLock.takeBriefly();
+    };
+    const auto hostCall = [&] (auto&& fn) {
+        return hostLock.around ([&] {
+            insideHostCall = true;
+            const auto result = fn();
+            insideHostCall = false;
+            return result;
+        });
+    };
     const ParamID oversampling = ParamID (effect->getPlugIn()->findParameterIndex (kOversamplingId));
 
-    // Host automation from a host thread: answered in that call, on that thread.
-    std::thread::id automationThread;
-    std::thread host ([&] {
-        automationThread = std::this_thread::get_id();
-        effect->setParamNormalized (oversampling, 0.25);
-    });
+    // Host automation from a host thread.
+    std::thread host ([&] { hostCall ([&] { return effect->setParamNormalized (oversampling, 0.25); }); });
     host.join();
+    ASSERT_TRUE (deliverPending());
     ASSERT_EQ (handler->restarts(), std::vector<int32> { KXShellVST3::kLatencyChangedFlag });
-    EXPECT_EQ (handler->restartThreadIds()[0], automationThread);
 
-    // A state without oversampling brings the latency back down.
+    // A state without oversampling brings the latency back down; then one with it, loaded
+    // through the controller's call.
     EffectHolder plain;
     auto state = owned (new FakeStream());
     ASSERT_EQ (plain->getState (state), kResultOk);
+    EffectHolder fourTimes;
+    fourTimes->performParameterEdit (kOversamplingId, 2.0);
+    auto fourTimesState = owned (new FakeStream());
+    ASSERT_EQ (fourTimes->getState (fourTimesState), kResultOk);
+
     state->rewind();
-    ASSERT_EQ (effect->setState (state), kResultOk);
+    ASSERT_EQ (hostCall ([&] { return effect->setState (state); }), kResultOk);
+    ASSERT_TRUE (deliverPending());
     EXPECT_EQ (handler->restarts().size(), 2u);
-    EXPECT_EQ (handler->restartThreadIds()[1], std::this_thread::get_id());
     EXPECT_EQ (effect->getLatencySamples(), plain->getLatencySamples());
+    fourTimesState->rewind();
+    ASSERT_EQ (hostCall ([&] { return effect->setComponentState (fourTimesState); }), kResultOk);
+    ASSERT_TRUE (deliverPending());
+    EXPECT_EQ (handler->restarts().size(), 3u);
+    EXPECT_EQ (effect->getLatencySamples(), fourTimes->getLatencySamples());
 
     // Loading it again changes nothing, so nothing is reported.
-    state->rewind();
-    ASSERT_EQ (effect->setState (state), kResultOk);
-    ASSERT_TRUE (KXTest::flushMessageThread());
-    callFromHostThread (*effect.effect);
-    EXPECT_EQ (handler->restarts().size(), 2u);
+    fourTimesState->rewind();
+    ASSERT_EQ (hostCall ([&] { return effect->setState (fourTimesState); }), kResultOk);
+    ASSERT_TRUE (deliverPending());
+    EXPECT_EQ (handler->restarts().size(), 3u);
+
+    for (const bool onMessageThread : handler->restartThreads())
+        EXPECT_TRUE (onMessageThread);
+    EXPECT_EQ (restartsInsideHostCall.load(), 0) << "restartComponent came inside the host's own call";
+    EXPECT_EQ (hostLock.timedOut(), 0) << "restartComponent waited for the lock the host holds around its call";
+}
+
+// A host may call from several threads at once: a restart that comes due while one of them is
+// inside a call waits until that call has returned.
+TEST (Vst3EffectLatencyThreads, ARestartWaitsForTheHostCallThatIsOpenOnAnotherThread)
+{
+    EffectHolder effect;
+    auto handler = owned (new RecordingHandler());
+    effect->setComponentHandler (handler);
+    EffectHolder plain;
+    auto saved = owned (new FakeStream());
+    ASSERT_EQ (plain->getState (saved), kResultOk);
+
+    // The host's loading thread is held inside setState, in the middle of reading the state.
+    std::promise<void> reading, release;
+    auto releaseFuture = release.get_future().share();
+    auto held = owned (new FakeStream (saved->bytes()));
+    held->onRead = [&, first = true]() mutable {
+        if (! std::exchange (first, false))
+            return;
+        reading.set_value();
+        releaseFuture.wait();
+    };
+    std::thread loader ([&] { effect->setState (held); });
+    reading.get_future().wait();
+
+    effect->performParameterEdit (kOversamplingId, 2.0);
+    effect->endEdit (ParamID (effect->getPlugIn()->findParameterIndex (kOversamplingId)));
+    ASSERT_TRUE (deliverPending());
+    EXPECT_TRUE (handler->restarts().empty()) << "a restart came while the host was inside setState";
+
+    release.set_value();
+    loader.join();
+    ASSERT_TRUE (deliverPending());
+    EXPECT_EQ (handler->restarts(), std::vector<int32> { KXShellVST3::kLatencyChangedFlag })
+        << "the restart that waited for the host's call did not come after it";
 }
 
 TEST (Vst3EffectLatencyThreads, AHostRunLoopGetsTheRestartsOnItsUIThread)
@@ -798,9 +850,9 @@ TEST (Vst3EffectLatencyThreads, TheHostMayDeleteTheEffectWhileItIsInRestartCompo
         *deletedInTime = deleted.get_future().wait_for (std::chrono::seconds (2)) == std::future_status::ready ? 1 : 0;
     };
 
-    // An offline block changes the latency; the 100 ms timer asks for the restart, which the
-    // host's next call brings. The host drops its reference inside restartComponent, so the
-    // call it made returns from an adapter that another thread deletes meanwhile.
+    // An offline block changes the latency; the 100 ms timer asks for the restart, which our
+    // message thread makes. The host drops its reference inside restartComponent, and another
+    // thread deletes the adapter meanwhile.
     IQRAPlugIn* plugIn = effect->getPlugIn();
     const int32_t index = plugIn->findParameterIndex (kOversamplingId);
     auto changes = owned (new FakeChanges());
@@ -810,19 +862,56 @@ TEST (Vst3EffectLatencyThreads, TheHostMayDeleteTheEffectWhileItIsInRestartCompo
     audio.data.inputParameterChanges = changes;
     effect->process (audio.data);
 
-    KXShellVST3* const calledByHost = effect.get();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
     while (deletedInTime->load() < 0 && std::chrono::steady_clock::now() < deadline)
-    {
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
-        calledByHost->getParamNormalized (0);
-    }
     ASSERT_TRUE (KXTest::flushMessageThread());
     if (deleter.joinable())
         deleter.join();
 
     EXPECT_EQ (handler->restarts(), std::vector<int32> { KXShellVST3::kLatencyChangedFlag });
     EXPECT_EQ (deletedInTime->load(), 1) << "the effect's deletion waited for the thread inside restartComponent";
+}
+
+// The same with a "modified" notice to follow the restart: it goes to the host's handler, which
+// the delivery holds, never through the adapter the host is deleting meanwhile.
+TEST (Vst3EffectLatencyThreads, SetDirtyFollowsARestartInWhichTheHostDeletesTheEffect)
+{
+    auto handler = owned (new RecordingHandler());
+    IPtr<KXShellVST3> effect = owned (new KXShellVST3());
+    effect->initialize (nullptr);
+    effect->setComponentHandler (handler);
+
+    std::promise<void> deleted;
+    std::thread deleter;
+    handler->onRestart = [&] {
+        if (effect == nullptr)
+            return;
+        deleter = std::thread ([&deleted, last = std::move (effect)] () mutable {
+            last->terminate();
+            last = nullptr;
+            deleted.set_value();
+        });
+        deleted.get_future().wait_for (std::chrono::seconds (2));
+    };
+
+    // An edit of ours from a thread that is no host call: a latency and a state to save. The
+    // delivery waits until the edit is done.
+    {
+        KXTest::MessageThreadBlocker blocker;
+        KXShellVST3* const edited = effect.get();
+        std::thread ([edited] {
+            edited->performParameterEdit (kOversamplingId, 2.0);
+            edited->endEdit (ParamID (edited->getPlugIn()->findParameterIndex (kOversamplingId)));
+        }).join();
+    }
+    ASSERT_TRUE (deliverPending());
+    if (deleter.joinable())
+        deleter.join();
+
+    EXPECT_EQ (handler->restarts(), std::vector<int32> { KXShellVST3::kLatencyChangedFlag });
+    EXPECT_EQ (handler->dirtyCalls(), std::vector<bool> { true });
+    EXPECT_EQ (getNumLiveVST3Effects(), 0);
 }
 
 TEST (Vst3EffectLatencyThreads, RestartPostedForAnAdapterThatIsGoneIsDropped)

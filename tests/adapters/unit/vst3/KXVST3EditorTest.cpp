@@ -246,10 +246,11 @@ TEST (Vst3Editor, ALatencyChangeRestartsTheComponentOnce)
     const size_t before = f.handler->restarts().size();
     editor->updateLatency();
     editor->updateLatency();
-    // No view attached, no run loop in the host context: the host's next call brings it.
-    ASSERT_TRUE (KXTest::flushMessageThread());
-    EXPECT_EQ (f.handler->restarts().size(), before);
+    // No view attached, no run loop in the host context: our message thread tells the host.
+    ASSERT_TRUE (deliverPending());
+    EXPECT_EQ (f.handler->restarts().size(), before + 1);
     f.effect->getParamNormalized (0);
+    ASSERT_TRUE (deliverPending());
     EXPECT_EQ (f.handler->restarts().size(), before + 1);
     EXPECT_EQ (f.handler->restarts().back() & KXShellVST3::kLatencyChangedFlag, KXShellVST3::kLatencyChangedFlag);
     view = nullptr;

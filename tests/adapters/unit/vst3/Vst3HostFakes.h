@@ -6,6 +6,7 @@
 
 #include "adapters/vst3/KXShellVST3.h"
 #include "core/messaging/KXPortableMessageDispatcher.h"
+#include "support/MessageThreadHelpers.h"
 
 #include "base/source/fobject.h"
 #include "pluginterfaces/base/ibstream.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -114,6 +116,8 @@ public:
 
     tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
     {
+        if (onRead)
+            onRead();
         const auto available = static_cast<int64> (mBytes.size()) - mPosition;
         const auto n = static_cast<int32> (std::max<int64> (0, std::min<int64> (numBytes, available)));
         if (n > 0)
@@ -183,6 +187,9 @@ public:
     }
 
     const std::vector<uint8_t>& bytes() const { return mBytes; }
+
+    /** Runs at the start of each read (a host that is slow to hand the state over). */
+    std::function<void()> onRead;
     int64 position() const { return mPosition; }
     void rewind() { mPosition = 0; }
 
@@ -195,7 +202,7 @@ private:
 //==============================================================================
 /** Records what the effect tells its host, and on which thread restartComponent came. A test
     may give it something to do inside restartComponent, as a host would. */
-class RecordingHandler : public FObject, public IComponentHandler
+class RecordingHandler : public FObject, public IComponentHandler, public IComponentHandler2
 {
 public:
     struct Edit
@@ -219,6 +226,31 @@ public:
         if (onRestart)
             onRestart();
         return kResultOk;
+    }
+
+    // IComponentHandler2: only setDirty is answered, as a host that keeps a "modified" mark does.
+    tresult PLUGIN_API setDirty (TBool state) override
+    {
+        std::lock_guard<std::mutex> lock (mLock);
+        mDirtyCalls.push_back (state != 0);
+        mDirtyAfterRestarts.push_back (mRestarts.size());
+        return kResultOk;
+    }
+    tresult PLUGIN_API requestOpenEditor (FIDString) override { return kResultFalse; }
+    tresult PLUGIN_API startGroupEdit() override { return kNotImplemented; }
+    tresult PLUGIN_API finishGroupEdit() override { return kNotImplemented; }
+
+    /** Each setDirty's argument, in order. */
+    std::vector<bool> dirtyCalls()
+    {
+        std::lock_guard<std::mutex> lock (mLock);
+        return mDirtyCalls;
+    }
+    /** For each setDirty, how many restartComponent calls had come before it. */
+    std::vector<size_t> dirtyAfterRestarts()
+    {
+        std::lock_guard<std::mutex> lock (mLock);
+        return mDirtyAfterRestarts;
     }
 
     /** Runs inside restartComponent, after the call was recorded. Set it before the effect can
@@ -260,6 +292,7 @@ public:
     OBJ_METHODS (RecordingHandler, FObject)
     DEFINE_INTERFACES
         DEF_INTERFACE (IComponentHandler)
+        DEF_INTERFACE (IComponentHandler2)
     END_DEFINE_INTERFACES (FObject)
 
 private:
@@ -275,6 +308,8 @@ private:
     std::vector<int32> mRestarts;
     std::vector<bool> mRestartsOnMessageThread;
     std::vector<std::thread::id> mRestartThreads;
+    std::vector<bool> mDirtyCalls;
+    std::vector<size_t> mDirtyAfterRestarts;
     std::atomic<uint32> mReferences { 1 };
 };
 
@@ -556,20 +591,63 @@ private:
 };
 
 //==============================================================================
-/** An initialised effect, terminated and released at the end. */
-/** Without a run loop in the host context and no editor attached, no host thread ever runs what
-    we post: a restart waits for the host's next call and comes as that call returns. This makes
-    that call (an edit-controller call, as hosts make all the time) on a host thread of its own
-    and answers the thread's id. */
-inline std::thread::id callFromHostThread (KXShellVST3& effect)
+/** Without a run loop in the host context and no editor attached, what the effect tells its host
+    goes through the library's message thread after the host's call returned. Twice: a delivery
+    that found a host call open is posted again as that call ends. */
+inline bool deliverPending()
 {
-    std::thread::id id;
-    std::thread ([&] {
-        id = std::this_thread::get_id();
-        effect.getParamNormalized (0);
-    }).join();
-    return id;
+    return KXTest::flushMessageThread() && KXTest::flushMessageThread();
 }
+
+/** A host's own lock around its calls into the plug-in, which its restartComponent takes too, as
+    Ardour 7.3 holds its process lock around setState. Not recursive: a call back into the host from
+    inside the host's call would wait for ever; this one gives up after a deadline and counts it. */
+class HostCallLock
+{
+public:
+    /** Holds the lock on the calling thread for fn (the host's call into the plug-in). */
+    template <typename Fn>
+    auto around (Fn&& fn)
+    {
+        std::unique_lock<std::mutex> guard (mLock);
+        mHeld = true;
+        guard.unlock();
+        struct Release
+        {
+            HostCallLock& lock;
+            ~Release()
+            {
+                {
+                    std::lock_guard<std::mutex> g (lock.mLock);
+                    lock.mHeld = false;
+                }
+                lock.mFree.notify_all();
+            }
+        } release { *this };
+        return fn();
+    }
+
+    /** What the host's restartComponent does first: waits for the lock, at most limit. */
+    void takeBriefly (std::chrono::milliseconds limit = std::chrono::milliseconds (2000))
+    {
+        std::unique_lock<std::mutex> guard (mLock);
+        if (! mFree.wait_for (guard, limit, [this] { return ! mHeld; }))
+            ++mTimedOut;
+    }
+
+    /** Waits that gave up: the plug-in called back into the host from inside the host's call. */
+    int timedOut()
+    {
+        std::lock_guard<std::mutex> guard (mLock);
+        return mTimedOut;
+    }
+
+private:
+    std::mutex mLock;
+    std::condition_variable mFree;
+    bool mHeld = false;
+    int mTimedOut = 0;
+};
 
 struct EffectHolder
 {
