@@ -6,7 +6,7 @@
 
 #include "adapters/vst3/KXShellVST3.h"
 #include "core/messaging/KXPortableMessageDispatcher.h"
-#include "support/MessageThreadHelpers.h"
+#include "tests/support/MessageThreadHelpers.h"
 
 #include "base/source/fobject.h"
 #include "pluginterfaces/base/ibstream.h"
