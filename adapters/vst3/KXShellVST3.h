@@ -201,10 +201,6 @@ public:
     /** The SDK base's edit calls with an already mapped index. */
     tresult beginEditMapped (int32_t index) override;
 
-    /** The saved state as getState writes it (the preset stream); false when it cannot be
-        written. */
-    bool writeStateStream (std::vector<uint8_t>& bytes);
-
     //==============================================================================
     // IKXVST3EditorAdapter (what the editor reaches the effect through)
     Steinberg::Vst::EditController* getEditController() override { return this; }
@@ -288,6 +284,10 @@ private:
     /** Posts the delivery of the pending flags to the host's UI thread or JUCE's message thread;
         the flags are dropped when there is no thread to post to. */
     void postRestartDelivery();
+
+    /** The saved state as getState writes it (the preset stream); false when it cannot be
+        written. */
+    bool writeStateStream (std::vector<uint8_t>& bytes);
 
     /** A fingerprint of the saved state now (0 when it cannot be written). */
     uint64_t stateFingerprint();
