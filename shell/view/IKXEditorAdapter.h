@@ -11,8 +11,8 @@ public:
     /** The editor replaced the instance's whole state (a preset, the factory default, an A/B
         switch or blend, an undo of one of those) without an edit gesture per parameter, or
         changed what the state saves beside the values (an A/B register captured or copied, the
-        preset reference). The adapter tells its host once, on a host thread and with no lock of
-        ours held, what it does not know yet: the values that changed, after which the host reads
+        preset reference). The adapter tells its host once, never inside a call of the host's and
+        with no lock of ours held, what it does not know yet: the values that changed, after which the host reads
         them all again, and where the format has the call, that the state changed. Message
         thread; it returns without waiting for the host. */
     virtual void allParametersChanged() = 0;
