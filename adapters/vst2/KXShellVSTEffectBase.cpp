@@ -438,7 +438,7 @@ int KXShellVSTEffectBase::applyHostValues()
     const int applied = mHostValues.takePending (
         [this] (int32_t index, float value) {
             if (mPlugIn != nullptr)
-                mPlugIn->setParameterValue (index, normalizedToParameterValue (index, value), false);
+                mPlugIn->storeHostParameterValue (index, normalizedToParameterValue (index, value));
         },
         [this] (int32_t index) {
             return mPlugIn != nullptr ? parameterValueToNormalized (index, static_cast<float> (mPlugIn->getParameterValue (index)))
@@ -527,6 +527,10 @@ void KXShellVSTEffectBase::setParameter (VstInt32 index, float value)
     if (isParameterIndex (index) && std::isfinite (value) && mHostValues.set (index, value))
     {
         mHostPicture.note (index, value);
+        // The engine runs the next block with it (hosts set automation right before the block it
+        // belongs to); the parameter side stores the very same plain value on the tick.
+        if (IQRAPlugIn* plugIn = mPlugIn)
+            plugIn->handOverHostParameterValue (index, static_cast<float> (plugIn->normalizedToParameterValue (index, value)));
         mHostValueWaker.wake();
     }
 }

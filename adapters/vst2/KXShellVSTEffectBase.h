@@ -47,8 +47,9 @@ class KXShellVSTEffectEditor;
     nothing.
     - In processReplacing, setParameter and getParameter the calling thread never locks,
       allocates or posts (hosts call all three on their audio thread): setParameter hands the
-      value over (KXVST2HostValues), the host-value tick applies what was handed over in the
-      order it was set, getParameter answers the latest value set. Host calls that take the
+      value over to the engine, which runs the next block with it, and to the parameter side
+      (KXVST2HostValues), where the host-value tick applies what was handed over in the order it
+      was set; getParameter answers the latest value set. Host calls that take the
       instance's lock anyway (chunks, resume) apply what is pending first, so that nothing set
       before them lands after.
     - The host is called only on its own threads, inside a call of the host's: the dispatcher
@@ -106,8 +107,10 @@ public:
     void processReplacing (float** inputs, float** outputs, VstInt32 sampleFrames) override;
 
     /** Any thread, lock-free: a finite value of a parameter index becomes the latest value of
-        the parameter, which the host-value tick applies on the ticker thread: at once when the
-        tick slept (it wakes for it), else at its next tick, within 5 ms. */
+        the parameter. The engine runs the next block with it (IQRAPlugIn::
+        handOverHostParameterValue); the host-value tick stores it in the parameter values on
+        the ticker thread: at once when the tick slept (it wakes for it), else at its next tick,
+        within 5 ms. */
     void setParameter (VstInt32 index, float value) override;
 
     /** Any thread, lock-free: the latest value set, else the instance's value as last

@@ -28,6 +28,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdio>
+#include <limits>
 #include <new>
 
 using namespace Steinberg;
@@ -54,6 +55,17 @@ private:
 // Set for the length of a process call: what the instance changes there is checked later, by
 // the timer, since the audio thread posts nothing.
 thread_local bool tInsideProcess = false;
+
+// Set while host values are stored off the process call: what they change is the host's doing.
+thread_local bool tStoringHostValues = false;
+
+struct StoringHostValues
+{
+    StoringHostValues() noexcept { tStoringHostValues = true; }
+    ~StoringHostValues() { tStoringHostValues = false; }
+    StoringHostValues (const StoringHostValues&) = delete;
+    StoringHostValues& operator= (const StoringHostValues&) = delete;
+};
 
 struct InsideProcess
 {
@@ -150,6 +162,7 @@ KXShellVST3::~KXShellVST3()
     // Posted work (restarts, the watchdog's tick) must not reach a dying adapter.
     mPostedWork.detach();
     KX::KXTickerThread::remove (std::exchange (mWatchdog, 0));
+    KX::KXTickerThread::remove (std::exchange (mHostValueTick, 0));
     gVST3Environment.withdrawTransportCallbacks (this);
     mHostPicture.stopFollowing();
 
@@ -203,12 +216,21 @@ tresult PLUGIN_API KXShellVST3::initialize (FUnknown* context)
             return more;
         }, mWatchdogWaker);
 
+    if (mHostValueTick == 0)
+        mHostValueTick = KX::KXTickerThread::add (kHostValueTickMs, [adapter = mPostedWork.getHandle()] {
+            bool more = false;
+            adapter.run ([&more] (KXShellVST3& a) { more = a.hostValueTick(); });
+            return more;
+        }, mHostValueWaker);
+
     return kResultOk;
 }
 
 tresult PLUGIN_API KXShellVST3::terminate()
 {
     KX::KXTickerThread::remove (std::exchange (mWatchdog, 0));
+    KX::KXTickerThread::remove (std::exchange (mHostValueTick, 0));
+    applyHostValues();
 
     std::unique_ptr<KX::KXRunLoopCalls> hostCalls;
     {
@@ -249,6 +271,8 @@ void KXShellVST3::runResetSequence()
 tresult PLUGIN_API KXShellVST3::setActive (TBool)
 {
     const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+    // A replaced instance carries its state over: with the host's last values in it.
+    applyHostValues();
     instantiatePlugInForBuses();
     if (mPlugIn != nullptr)
         mPlugIn->initializeProcessing();
@@ -461,9 +485,37 @@ tresult PLUGIN_API KXShellVST3::process (ProcessData& data)
     if (data.processContext != nullptr && (data.processContext->state & ProcessContext::kTempoValid) != 0)
         mTempo->store (data.processContext->tempo, std::memory_order_relaxed);
 
+    const bool offline = mProcessMode.load() == kOffline;
+    HostValueQueues hostValues (*this, data.inputParameterChanges);
+    processBlock (data, hostValues, offline);
+    // What the host placed at the block's end or past it is what the instance keeps, and a call
+    // without audio (a host flushing its parameters) hands over all it carries.
+    hostValues.handOverUpTo (std::numeric_limits<int32>::max());
+
+    if (hostValues.handedOver())
+    {
+        if (offline)
+        {
+            // Offline, this thread may lock: the parameter side takes the values now, so the
+            // next block starts from them however fast the host renders.
+            applyHostValues (true);
+            // The watchdog asks for the latency these changes made, off this thread.
+            mLatencyCheckPending.store (true);
+            mWatchdogWaker.wake();
+        }
+        else
+        {
+            mHostValueWaker.wake();
+        }
+    }
+    return kResultOk;
+}
+
+void KXShellVST3::processBlock (ProcessData& data, HostValueQueues& hostValues, bool offline)
+{
     if (data.numInputs < 1 || data.numOutputs < 1 || data.inputs == nullptr || data.outputs == nullptr
         || data.numSamples <= 0)
-        return kResultOk;
+        return;
 
     // The engine reset the watchdog asked for runs here, before the block, never beside a
     // block; its parameter side (sample rate, coefficients) was done off this thread.
@@ -474,43 +526,12 @@ tresult PLUGIN_API KXShellVST3::process (ProcessData& data)
         mPlugIn->resetProcessingDone();
     }
 
-    if (mProcessMode.load() == kOffline && data.inputParameterChanges != nullptr && mPlugIn != nullptr)
-    {
-        IParameterChanges& changes = *data.inputParameterChanges;
-        const int32 queueCount = changes.getParameterCount();
-        for (int32 q = 0; q < queueCount; ++q)
-        {
-            IParamValueQueue* queue = changes.getParameterData (q);
-            if (queue == nullptr || queue->getPointCount() < 1)
-                continue;
-
-            int32 offset = 0;
-            ParamValue value = 0.0;
-            if (queue->getPoint (queue->getPointCount() - 1, offset, value) != kResultTrue)
-                continue;
-
-            const ParamID id = queue->getParameterId();
-            const int32_t index = mapParameterId (id);
-            if (index < 0 || ! std::isfinite (value))
-                continue;
-
-            const double plain = mPlugIn->normalizedToParameterValue (index, value);
-            mHostPicture.note (index, value);
-            mPlugIn->setParameterValue (index, plain, false);
-            std::printf ("KXShellVST3::process : %08d -> %g\n", static_cast<int> (id), plain);
-        }
-
-        // The watchdog asks for the latency these changes made, off this thread.
-        mLatencyCheckPending.store (true);
-        mWatchdogWaker.wake();
-    }
-
     const AudioBusBuffers& mainIn = data.inputs[0];
     const AudioBusBuffers& mainOut = data.outputs[0];
     if (mainIn.numChannels < 1 || mainIn.numChannels > kMaxBusChannels || mainOut.numChannels < 1
         || mainOut.numChannels > kMaxBusChannels || mainIn.channelBuffers32 == nullptr
         || mainOut.channelBuffers32 == nullptr)
-        return kResultOk;
+        return;
 
     float* inputChannels[kMaxBusChannels + 1] = {};
     float* outputChannels[kMaxBusChannels + 1] = {};
@@ -529,19 +550,13 @@ tresult PLUGIN_API KXShellVST3::process (ProcessData& data)
     }
 
     if (mPlugIn == nullptr)
-        return kResultOk;
-
-    QRAAudioBlock input;
-    input.frameCount = data.numSamples;
-    input.channelCount = mainIn.numChannels;
-    input.channels = inputChannels;
+        return;
 
     // Both records carry the main input's count; an output bus with fewer channels than that
     // must not be written past its end.
-    QRAAudioBlock output;
-    output.frameCount = data.numSamples;
-    output.channelCount = std::min (mainIn.numChannels, mainOut.numChannels);
-    output.channels = outputChannels;
+    const int32 inputCount = mainIn.numChannels;
+    const int32 outputCount = std::min (mainIn.numChannels, mainOut.numChannels);
+    const int32 pointerCount = inputCount + 1; // the side input's pointer follows the main ones
 
     {
         ScopedDenormalFlush flush;
@@ -549,11 +564,116 @@ tresult PLUGIN_API KXShellVST3::process (ProcessData& data)
         mProcessed.store (true);
         // Lock-free; a system call only at the first block after a pause. Offline blocks are
         // never a stall, so they leave the watchdog asleep.
-        if (mProcessMode.load() != kOffline)
+        if (! offline)
             mWatchdogWaker.wake();
-        mPlugIn->process (input, output);
+
+        // The block runs in pieces that start where a value of the host's changes, each with
+        // what the host placed up to its start.
+        int32 start = 0;
+        for (;;)
+        {
+            hostValues.handOverUpTo (start);
+            const int32 end = hostValues.nextChange (start, data.numSamples);
+
+            float* pieceInputs[kMaxBusChannels + 1] = {};
+            float* pieceOutputs[kMaxBusChannels + 1] = {};
+            for (int32 c = 0; c < pointerCount; ++c)
+                pieceInputs[c] = inputChannels[c] != nullptr ? inputChannels[c] + start : nullptr;
+            for (int32 c = 0; c < outputCount; ++c)
+                pieceOutputs[c] = outputChannels[c] + start;
+
+            QRAAudioBlock input;
+            input.frameCount = end - start;
+            input.channelCount = inputCount;
+            input.channels = pieceInputs;
+
+            QRAAudioBlock output;
+            output.frameCount = end - start;
+            output.channelCount = outputCount;
+            output.channels = pieceOutputs;
+
+            mPlugIn->process (input, output);
+            if (end >= data.numSamples)
+                break;
+            start = end;
+        }
     }
-    return kResultOk;
+}
+
+//==============================================================================
+KXShellVST3::HostValueQueues::HostValueQueues (KXShellVST3& effect, IParameterChanges* changes) noexcept
+    : mEffect (effect)
+{
+    if (changes == nullptr || effect.mPlugIn == nullptr)
+        return;
+
+    const int32 queueCount = changes->getParameterCount();
+    for (int32 q = 0; q < queueCount; ++q)
+    {
+        IParamValueQueue* queue = changes->getParameterData (q);
+        if (queue == nullptr || queue->getPointCount() < 1)
+            continue;
+
+        const int32_t index = effect.mapParameterId (queue->getParameterId());
+        if (index < 0)
+            continue;
+
+        if (mCount == kMaxHostValueQueues)
+        {
+            // More queues than parameters: the rest hand over their last value at once.
+            handOverPoint (queue, index, queue->getPointCount() - 1);
+            continue;
+        }
+        mQueues[mCount++] = { queue, index, queue->getPointCount(), 0 };
+    }
+}
+
+void KXShellVST3::HostValueQueues::handOverUpTo (int32 offset) noexcept
+{
+    // Once the block has been cut into as many pieces as it may be, every point left goes now.
+    const bool lastPiece = mPieces >= kMaxBlockPieces;
+    for (int32 i = 0; i < mCount; ++i)
+    {
+        Queue& queue = mQueues[i];
+        while (queue.next < queue.points)
+        {
+            int32 pointOffset = 0;
+            ParamValue value = 0.0;
+            if (queue.queue->getPoint (queue.next, pointOffset, value) == kResultTrue && pointOffset > offset && ! lastPiece)
+                break;
+            handOverPoint (queue.queue, queue.index, queue.next);
+            ++queue.next;
+        }
+    }
+    ++mPieces;
+}
+
+int32 KXShellVST3::HostValueQueues::nextChange (int32 start, int32 numSamples) const noexcept
+{
+    int32 end = numSamples;
+    for (int32 i = 0; i < mCount; ++i)
+    {
+        const Queue& queue = mQueues[i];
+        int32 pointOffset = 0;
+        ParamValue value = 0.0;
+        if (queue.next < queue.points && queue.queue->getPoint (queue.next, pointOffset, value) == kResultTrue)
+            end = std::min (end, std::max (pointOffset, start + 1));
+    }
+    return end;
+}
+
+void KXShellVST3::HostValueQueues::handOverPoint (IParamValueQueue* queue, int32_t index, int32 point) noexcept
+{
+    int32 offset = 0;
+    ParamValue value = 0.0;
+    if (queue->getPoint (point, offset, value) != kResultTrue || ! std::isfinite (value))
+        return;
+
+    IQRAPlugIn& plugIn = *mEffect.mPlugIn;
+    // The host's own value: noted first, so that it never comes back to the host as news.
+    mEffect.mHostPicture.note (index, value);
+    if (plugIn.handOverHostParameterValue (index, plugIn.normalizedToParameterValue (index, value)))
+        mHandedOver = true;
 }
 
 //==============================================================================
@@ -596,6 +716,27 @@ void KXShellVST3::checkWatchdog (int64_t nowTicks)
         }
     }
     mResetRequested.store (true);
+}
+
+int KXShellVST3::applyHostValues (bool printValues)
+{
+    const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+    if (mPlugIn == nullptr)
+        return 0;
+
+    const StoringHostValues storing;
+    return mPlugIn->applyHostParameterValues ([this, printValues] (int32_t index, double value) {
+        if (printValues)
+            std::printf ("KXShellVST3::process : %08d -> %g\n", static_cast<int> (index), mPlugIn->getParameterValue (index));
+        (void) value;
+    });
+}
+
+bool KXShellVST3::hostValueTick()
+{
+    const bool stored = applyHostValues() > 0;
+    mQuietHostValueTickCount = stored ? 0 : mQuietHostValueTickCount + 1;
+    return mQuietHostValueTickCount < kQuietHostValueTicks;
 }
 
 bool KXShellVST3::watchdogTick()
@@ -707,7 +848,7 @@ void KXShellVST3::instanceValuesChanged()
     // process call is the host's doing: it knows its state changed, though not to what, so the
     // next change of ours asks to be saved whatever it leaves. A state the host loads becomes the
     // one it has once it is in.
-    const bool hostsOwn = tInsideProcess || insideOwnHostCall();
+    const bool hostsOwn = tInsideProcess || tStoringHostValues || insideOwnHostCall();
     if (hostsOwn)
         mHostStateFingerprint.store (0);
     if (tInsideProcess)

@@ -9,6 +9,7 @@
 #include "shell/editors/vst3/IKXVST3EditorAdapter.h"
 
 #include "pluginterfaces/vst/ivstchannelcontextinfo.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
 
 #include <atomic>
 #include <cstdint>
@@ -35,6 +36,14 @@ class KXShellVST3InstanceParameterController;
     Threads:
     - process runs on the host's audio thread; set-up, bus arrangements and activation on the
       host's main thread while processing is off; state and parameter calls on host threads.
+    - The host's automation comes in process's parameter queues, in every process mode (some
+      hosts never call setParamNormalized for it). A block is cut where the host's values change
+      and each piece runs with what the host placed up to its start: the values are handed over
+      to the instance, whose engine takes them at once, without a lock. The parameter side stores
+      them (the editor follows, getParamNormalized answers them) on the host-value tick, every
+      5 ms from a real-time block that handed one over until 20 ticks without any, or at once
+      after an offline block, whose thread may lock. What the host automates is its own doing:
+      it is noted in the host picture and never comes back to it (no edit, no news, no setDirty).
     - The processing watchdog runs every 100 ms on the library's ticker thread
       (KX::KXTickerThread, from initialize to terminate), whether or not a host drives JUCE, and
       only while there is work: while blocks come (from the first block after activation or
@@ -89,6 +98,20 @@ public:
 
     /** Channels of one bus that process can pass on (fixed pointer arrays on the stack). */
     static constexpr int32_t kMaxBusChannels = 16;
+
+    /** Period of the host-value tick on the ticker thread while it has work. */
+    static constexpr int kHostValueTickMs = 5;
+
+    /** Host-value ticks without work after which the tick sleeps until a block wakes it. */
+    static constexpr int kQuietHostValueTicks = 20;
+
+    /** Parameter queues of one block that may cut it into pieces (queues beyond hand over their
+        last value before the block). */
+    static constexpr int32_t kMaxHostValueQueues = 32;
+
+    /** Pieces a block is cut into at most where the host's values change; the points after
+        the last cut go at its start. */
+    static constexpr int32_t kMaxBlockPieces = 64;
 
     /** The restartComponent flag of a latency change. */
     static constexpr int32_t kLatencyChangedFlag = 8;
@@ -251,6 +274,17 @@ public:
     bool isWatchdogAsleep() const { return mWatchdogWaker.isAsleep(); }
 
     //==============================================================================
+    /** @name The host's values from its process calls */
+    /** Stores what the host's parameter queues handed over and the parameter values have not
+        stored yet, as the host's own doing (under the instance lock): the host-value tick's
+        work, that of offline blocks (which print each value stored, printValues) and of the
+        host calls that read or replace the state. Answers how many were stored. */
+    int applyHostValues (bool printValues = false);
+
+    /** Whether the host-value tick sleeps (no value handed over lately). */
+    bool isHostValueTickAsleep() const { return mHostValueWaker.isAsleep(); }
+
+    //==============================================================================
     OBJ_METHODS (KXShellVST3, SingleComponentEffect)
     DEFINE_INTERFACES
         DEF_INTERFACE (Steinberg::Vst::ChannelContext::IInfoListener)
@@ -266,6 +300,56 @@ private:
     /** The watchdog's entry on the ticker thread: one step, then whether there is work left
         (blocks come in real time, or a latency check waits). */
     bool watchdogTick();
+
+    /** The host-value tick's entry on the ticker thread: stores what real-time blocks handed
+        over; whether one of the last kQuietHostValueTicks had such work. */
+    bool hostValueTick();
+
+    /**
+        The parameter queues of one process call, read piece by piece: the values the host
+        placed up to a piece's start are handed over to the instance (its engine runs the piece
+        with them), noted as the host's own in the host picture. Audio thread: no lock, no
+        allocation (the queues' cursors live on the stack).
+    */
+    class HostValueQueues
+    {
+    public:
+        HostValueQueues (KXShellVST3& effect, Steinberg::Vst::IParameterChanges* changes) noexcept;
+
+        /** Hands over every point at or before offset (all of them once the block has as many
+            pieces as it may have). */
+        void handOverUpTo (Steinberg::int32 offset) noexcept;
+
+        /** Where the piece that starts at start ends: at the next point left, at the block's end
+            at the latest. */
+        Steinberg::int32 nextChange (Steinberg::int32 start, Steinberg::int32 numSamples) const noexcept;
+
+        /** Whether a value went to the instance. */
+        bool handedOver() const noexcept { return mHandedOver; }
+
+    private:
+        struct Queue
+        {
+            Steinberg::Vst::IParamValueQueue* queue;
+            int32_t index;
+            Steinberg::int32 points;
+            Steinberg::int32 next;
+        };
+
+        void handOverPoint (Steinberg::Vst::IParamValueQueue* queue, int32_t index, Steinberg::int32 point) noexcept;
+
+        KXShellVST3& mEffect;
+        Queue mQueues[kMaxHostValueQueues] {};
+        int32_t mCount = 0;
+        int32_t mPieces = 0;
+        bool mHandedOver = false;
+    };
+
+    class HostValueQueues;
+
+    /** process without the parameter queues' last values: the audio, cut into pieces where the
+        host's values change. */
+    void processBlock (Steinberg::Vst::ProcessData& data, HostValueQueues& hostValues, bool offline);
 
     /** setState without its exception guard. */
     tresult readState (Steinberg::IBStream* state);
@@ -365,6 +449,9 @@ private:
 
     KX::KXTickerThread::Id mWatchdog = 0; // initialize to terminate
     KX::KXTickerThread::Waker mWatchdogWaker;
+    KX::KXTickerThread::Id mHostValueTick = 0; // initialize to terminate
+    KX::KXTickerThread::Waker mHostValueWaker;
+    int mQuietHostValueTickCount = 0; // ticker thread only
     KXPostedWorkGuard<KXShellVST3> mPostedWork { *this };
 };
 

@@ -136,6 +136,9 @@ tresult PLUGIN_API KXShellVST3::getState (IBStream* state)
     if (state == nullptr || mPlugIn == nullptr)
         return kResultFalse;
 
+    // The host saves the values its automation set last.
+    applyHostValues();
+
     std::vector<uint8_t> bytes;
     if (! writeStateStream (bytes))
     {
@@ -168,6 +171,9 @@ tresult KXShellVST3::readState (IBStream* state)
 {
     if (state == nullptr || mPlugIn == nullptr)
         return kResultFalse;
+
+    // What the host's automation set before this state must not land after it.
+    applyHostValues();
 
     if (loadVST2CompatibleState (state))
         return kResultOk;

@@ -9,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -340,6 +341,31 @@ public:
     virtual void setParameterValue (int32_t index, double value, bool fromUI) = 0;
     virtual void setParameterValueById (uint32_t id, double value, bool fromUI) = 0;
     virtual void setParameterValues (int32_t count, const uint32_t* indices, const double* values) = 0;
+
+    //==============================================================================
+    /** @name Host values from threads that may not lock
+        A host sets parameters on its audio thread while it plays automation, where the
+        parameter lock may not be taken and nothing may be allocated. Such a value is handed
+        over: the engine runs with it from its next block on, and the parameter values store it
+        later, off that thread (see KX::KXHostParameterHandoff). */
+
+    /** Any thread, lock-free and without allocation: value (plain) becomes the host's latest
+        value of index, kept as a store keeps it (clamped to the range). The engine runs with it
+        from its next block on where it takes that parameter there; the parameter values store
+        it with the next applyHostParameterValues (or storeHostParameterValue). False, with
+        nothing handed over, for an index out of range, a value that is not finite or an
+        instance without parameter values. */
+    virtual bool handOverHostParameterValue (int32_t index, double value) noexcept = 0;
+
+    /** Parameter side: stores every value handed over and not stored yet, the earliest handed
+        over first, as storeHostParameterValue does, and calls stored (index, value) after each.
+        Answers how many were stored. */
+    virtual int32_t applyHostParameterValues (const std::function<void (int32_t index, double value)>& stored) = 0;
+
+    /** Parameter side: stores value as the host's value of index, as setParameterValue (index,
+        value, false) does. The engine leaves a value handed over for its own once the parameter
+        values stored that value, and keeps a newer one handed over meanwhile. */
+    virtual void storeHostParameterValue (int32_t index, double value) = 0;
 
     //==============================================================================
     /** @name Presets. Records passed in stay the caller's. */

@@ -261,6 +261,12 @@ public:
     void setParameterValues (int32_t count, const uint32_t* indices, const double* values) override;
 
     //==============================================================================
+    // Host values from threads that may not lock
+    bool handOverHostParameterValue (int32_t index, double value) noexcept override;
+    int32_t applyHostParameterValues (const std::function<void (int32_t index, double value)>& stored) override;
+    void storeHostParameterValue (int32_t index, double value) override;
+
+    //==============================================================================
     // Presets
     void writeStateDumpFile (const char* name) override;
     bool usesGenericPresetSnapshots() override;
@@ -458,6 +464,10 @@ protected:
     /** dispatchParameterChanges for a caller holding `lock`: the handlers hear the list under
         the lock; the lock is released before the group and the type hear it. */
     void dispatchLocked (std::unique_lock<std::recursive_mutex>& lock, const QRAParameterChangeList& changes, bool flag);
+
+    /** Stores a value (not from the editor) and dispatches the change; hostValue marks the store
+        as the host's value of the parameter for the engine's handoff. */
+    void storeAndDispatch (int32_t index, double value, bool hostValue);
     void notifyHandlers (const QRAParameterChangeList& changes, bool flag);
     void propagateChanges (const QRAParameterChangeList& changes);
 

@@ -4,6 +4,7 @@
 #include "core/model/IQRAPlugInEnvironment.h"
 #include "core/model/IQRAPlugInType.h"
 #include "core/parameters/IKXParameterValues.h"
+#include "core/parameters/KXHostParameterHandoff.h"
 #include "core/parameters/KXParameterSet.h"
 #include "core/parameters/QRAParameterChangeList.h"
 #include "core/support/KXCodes.h"
@@ -121,12 +122,36 @@ void QRAPlugIn::setParameterValue (int32_t index, double value, bool fromUI)
         return;
     }
 
+    storeAndDispatch (index, value, false);
+}
+
+void QRAPlugIn::storeAndDispatch (int32_t index, double value, bool hostValue)
+{
     QRAParameterChangeList changes;
 
     if (mParameterValues != nullptr)
     {
         auto lock = lockParameters();
-        mParameterValues->setParameterValueLinked (index, value, &changes);
+        if (hostValue)
+        {
+            // Only this store is the host's value: what it moves besides (the blend moving Drive
+            // and Comp, linked parameters) changes those by itself.
+            mParameterValues->setHostValueIndex (index);
+            try
+            {
+                mParameterValues->setParameterValueLinked (index, value, &changes);
+            }
+            catch (...)
+            {
+                mParameterValues->setHostValueIndex (-1);
+                throw;
+            }
+            mParameterValues->setHostValueIndex (-1);
+        }
+        else
+        {
+            mParameterValues->setParameterValueLinked (index, value, &changes);
+        }
         dispatchLocked (lock, changes, false);
         return;
     }
@@ -134,6 +159,38 @@ void QRAPlugIn::setParameterValue (int32_t index, double value, bool fromUI)
     changes.add (static_cast<uint32_t> (index), value);
     setParameterValueUnlinked (index, value);
     dispatchParameterChanges (changes, false);
+}
+
+//==============================================================================
+bool QRAPlugIn::handOverHostParameterValue (int32_t index, double value) noexcept
+{
+    if (mParameterValues == nullptr || index < 0 || index >= mParameterValues->getNumParameters() || ! std::isfinite (value))
+        return false;
+    return mParameterValues->getHostParameterHandoff().handOver (index, mParameterValues->toStoredValue (index, value));
+}
+
+int32_t QRAPlugIn::applyHostParameterValues (const std::function<void (int32_t, double)>& stored)
+{
+    if (mParameterValues == nullptr)
+        return 0;
+
+    // Not under the parameter lock: each value is stored as setParameterValue stores it, which
+    // lets that lock go before it reaches grouped instances.
+    return mParameterValues->getHostParameterHandoff().takePending ([this, &stored] (int32_t index, double value) {
+        storeHostParameterValue (index, value);
+        if (stored)
+            stored (index, value);
+    });
+}
+
+void QRAPlugIn::storeHostParameterValue (int32_t index, double value)
+{
+    if (index < 0 || index >= getNumParameters())
+    {
+        logMessage (1, "Error: got unexpected parameter index: %d\n", index);
+        return;
+    }
+    storeAndDispatch (index, value, true);
 }
 
 void QRAPlugIn::setParameterValueById (uint32_t id, double value, bool fromUI)

@@ -19,6 +19,7 @@ class QRAPacket;
 namespace KX
 {
 class IKXParameterValuesUndoHandler;
+class KXHostParameterHandoff;
 class KXParameterValuesCoefficientFlusher;
 
 /**
@@ -106,6 +107,20 @@ public:
     /** Installs the change listener (owned; null allowed). A different previous listener is
         deleted. */
     virtual void setChangeListener (KXParameterValuesCoefficientFlusher* listener) = 0;
+
+    /** @name Host values from threads that may not lock
+        The values a host handed over where the parameter lock may not be taken (see
+        KXHostParameterHandoff), sized for every parameter; every store of these values is
+        noted there. */
+    virtual KXHostParameterHandoff& getHostParameterHandoff() = 0;
+
+    /** Stores of parameter `index` are the host's value of it until the next call (-1: none
+        is); see KXHostParameterHandoff::noteStored. With the parameter lock held. */
+    virtual void setHostValueIndex (int32_t index) = 0;
+
+    /** The value a store of `value` into parameter `index` keeps: clamped to the parameter's
+        range, as given for "AB Blend" and "OS Ratio". Any thread, lock-free. */
+    virtual double toStoredValue (int32_t index, double value) = 0;
 
     /** @name Coefficient packets
         A flusher asks for the packets the current state requires, hands each to the processing

@@ -36,6 +36,7 @@ KXParameterValues::KXParameterValues (IKXParameterSet* parameterSet, double samp
     mChangedFlags.assign (count, false);
     mValues.assign (count, 0.0);
     mGestureCounts.assign (count, 0);
+    mHostHandoff.resize (mNumParameters);
 
     for (int32_t i = 0; i < mNumParameters; ++i)
         mValues[static_cast<size_t> (i)] = mParameterSet->getParameterDefault (i);
@@ -404,6 +405,21 @@ bool KXParameterValues::isParameterInGesture (int32_t index)
 }
 
 //==============================================================================
+void KXParameterValues::setHostValueIndex (int32_t index)
+{
+    const Lock lock (mParameterLock);
+    mHostValueIndex = index;
+}
+
+double KXParameterValues::toStoredValue (int32_t index, double value)
+{
+    if ((mBlendIndex != -1 && index == mBlendIndex) || (mOversamplingIndex != -1 && index == mOversamplingIndex))
+        return value;
+
+    const double minValue = getParameterMin (index);
+    return value < minValue ? minValue : std::min (value, getParameterMax (index));
+}
+
 bool KXParameterValues::storeParameterValue (int32_t index, double value, QRAParameterChangeList* changes)
 {
     // A NaN or an infinity would poison the coefficients and every preset written afterwards.
@@ -411,6 +427,17 @@ bool KXParameterValues::storeParameterValue (int32_t index, double value, QRAPar
         return false;
 
     const Lock lock (mParameterLock);
+    const double before = mValues[static_cast<size_t> (index)];
+    const bool result = storeParameterValueUnnoted (index, value, changes);
+    const double after = mValues[static_cast<size_t> (index)];
+    // The engine may be running with a value the host handed over: it learns here whether the
+    // values caught up with it or changed the parameter by themselves since.
+    mHostHandoff.noteStored (index, after, index == mHostValueIndex, after != before);
+    return result;
+}
+
+bool KXParameterValues::storeParameterValueUnnoted (int32_t index, double value, QRAParameterChangeList* changes)
+{
     auto& stored = mValues[static_cast<size_t> (index)];
 
     if (mBlendIndex != -1 && index == mBlendIndex)
@@ -442,8 +469,7 @@ bool KXParameterValues::storeParameterValue (int32_t index, double value, QRAPar
         return true;
     }
 
-    const double minValue = getParameterMin (index);
-    const double clamped = value < minValue ? minValue : std::min (value, getParameterMax (index));
+    const double clamped = toStoredValue (index, value);
 
     if (mActiveSnapshot >= 0 && static_cast<size_t> (mActiveSnapshot) < mSnapshots.size())
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/parameters/IKXParameterValues.h"
+#include "core/parameters/KXHostParameterHandoff.h"
 #include "core/parameters/links/LinkManager.h"
 #include "core/parameters/undo/VNQUndoManager.h"
 
@@ -71,6 +72,9 @@ public:
 
     void notifyParametersChanged() override;
     void setChangeListener (KXParameterValuesCoefficientFlusher* listener) override;
+    KXHostParameterHandoff& getHostParameterHandoff() override { return mHostHandoff; }
+    void setHostValueIndex (int32_t index) override;
+    double toStoredValue (int32_t index, double value) override;
     void getCoefficientUpdates (std::vector<QRAPacket*>& packets) override;
     void getSharcCoefficientUpdates (std::vector<QRAPacket*>& packets) override;
     void releaseCoefficientUpdates (std::vector<QRAPacket*>& packets) override;
@@ -439,5 +443,12 @@ protected:
     std::string mInstanceGroupComment;
 
     std::recursive_mutex mParameterLock;
+
+private:
+    /** storeParameterValue without its note in the host handoff. */
+    bool storeParameterValueUnnoted (int32_t index, double value, QRAParameterChangeList* changes);
+
+    KXHostParameterHandoff mHostHandoff;
+    int32_t mHostValueIndex = -1; // under mParameterLock
 };
 } // namespace KX

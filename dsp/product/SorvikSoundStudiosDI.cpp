@@ -4,7 +4,9 @@
 #include "core/model/QRAPacket.h"
 #include "core/model/flushers/KXIOConnectionController.h"
 #include "core/parameters/IKXParameterValues.h"
+#include "core/parameters/KXHostParameterHandoff.h"
 #include "core/support/KXCodes.h"
+#include "dsp/product/SorvikSoundStudiosDICoefficientBuilder.h"
 #include "dsp/product/SorvikSoundStudiosDIParameters.h"
 
 #include <algorithm>
@@ -20,13 +22,27 @@ constexpr uint32_t kStereoTypeCode = KXFourCC ("ZKD2");
 constexpr uint32_t kInputCommand = 3;
 constexpr uint32_t kOutputCommand = 4;
 constexpr uint32_t kPacketCommand = 2;
+
+// The parameters whose host values the engine takes, in the order of a queued record's numbers.
+constexpr int32_t kHostValueParameters[SorvikSoundStudiosDI::kNumHostValueParameters] = {
+    KX::kSorvikSoundStudiosDIMasterBypass, KX::kSorvikSoundStudiosDIDrive, KX::kSorvikSoundStudiosDIComp
+};
+constexpr int kBypassSlot = 0;
+constexpr int kDriveSlot = 1;
+constexpr int kCompSlot = 2;
+
+KX::KXHostParameterHandoff* handoffOf (KX::IKXParameterValues* values)
+{
+    return values != nullptr ? &values->getHostParameterHandoff() : nullptr;
+}
 } // namespace
 
 SorvikSoundStudiosDI::SorvikSoundStudiosDI (IQRAPlugInType* type, IQRAPlugInEnvironment* environment, uint32_t ioConfiguration)
     : QRAPlugIn (type, nullptr, environment),
       mIsStereo (ioConfiguration == 2),
       mIOConfiguration (ioConfiguration),
-      mQueue (std::make_unique<Queue>())
+      mQueue (std::make_unique<Queue>()),
+      mHostValues (handoffOf (getParameterValues()))
 {
 }
 
@@ -129,7 +145,7 @@ int32_t SorvikSoundStudiosDI::process (QRAAudioBlock& input, QRAAudioBlock& outp
     if (! beginEngineUse())
         return 0;
 
-    const auto& coefficients = *static_cast<const Coefficients*> (mQueue->popCoefficients());
+    const auto& coefficients = withHostValues (*static_cast<const QueuedCoefficients*> (mQueue->popCoefficients()));
 
     if (mIsStereo)
         runEngine (*mStereoEngine, input, output, coefficients);
@@ -138,6 +154,35 @@ int32_t SorvikSoundStudiosDI::process (QRAAudioBlock& input, QRAAudioBlock& outp
 
     endEngineUse();
     return 0;
+}
+
+const SorvikSoundStudiosDI::Coefficients& SorvikSoundStudiosDI::withHostValues (const QueuedCoefficients& record) noexcept
+{
+    if (mHostValues == nullptr)
+        return record.coefficients;
+
+    KX::KXHostParameterHandoff::Value latest[kNumHostValueParameters];
+    bool newer[kNumHostValueParameters] = {};
+    bool any = false;
+    for (int k = 0; k < kNumHostValueParameters; ++k)
+    {
+        latest[k] = mHostValues->read (kHostValueParameters[k]);
+        newer[k] = latest[k].sequence > record.storedSequences[k];
+        any = any || newer[k];
+    }
+    if (! any)
+        return record.coefficients;
+
+    // Made as a build from these values makes them, so that the record the values build once
+    // they stored the host's value is this one, bit for bit: nothing jumps when it arrives.
+    mHostCoefficients = record.coefficients;
+    if (newer[kBypassSlot])
+        KX::setBypassCoefficient (mHostCoefficients, latest[kBypassSlot].value != 0.0);
+    if (newer[kDriveSlot])
+        KX::setDriveCoefficients (mHostCoefficients, latest[kDriveSlot].value);
+    if (newer[kCompSlot])
+        KX::setCompCoefficients (mHostCoefficients, latest[kCompSlot].value, record.coefficients.stage1.sampleRate);
+    return mHostCoefficients;
 }
 
 int32_t SorvikSoundStudiosDI::processContext (void* context)
@@ -211,10 +256,15 @@ void SorvikSoundStudiosDI::resetProcessing()
 
 void SorvikSoundStudiosDI::receiveCoefficientPacket (QRAPacket& packet)
 {
-    if (packet.mData == nullptr || packet.mByteLength != uint64_t (mQueue->getCoefficientSize()))
+    if (packet.mData == nullptr || packet.mByteLength != uint64_t (kCoefficientBlockSize))
         return;
 
-    mQueue->pushCoefficients (packet.mData);
+    QueuedCoefficients record;
+    std::memcpy (&record.coefficients, packet.mData, sizeof (record.coefficients));
+    if (mHostValues != nullptr)
+        for (int k = 0; k < kNumHostValueParameters; ++k)
+            record.storedSequences[k] = mHostValues->getStoredSequence (kHostValueParameters[k]);
+    mQueue->pushCoefficients (&record);
 }
 
 void SorvikSoundStudiosDI::receiveRequestPacket (QRAPacket& packet)

@@ -16,13 +16,21 @@
 #include <cstdint>
 #include <memory>
 
+namespace KX
+{
+class KXHostParameterHandoff;
+}
+
 /**
     One DI instance: the framework's plug-in instance with the mono or stereo engine and the
     coefficient queue that feeds it.
 
     Coefficient road: a parameter change makes the values build a 256-byte record, the flusher
     hands it to receiveCoefficientPacket, which pushes it into the queue; process pops one
-    record per block. Meter road: getMeterValue polls, the processing host asks
+    record per block. Master Bypass, Drive and Comp handed over by a host on its audio thread
+    (handOverHostParameterValue) go into the record a block runs with, until the values have
+    stored them or changed them since: each queued record carries, for these three, the number
+    of the newest change the values held when they built it (see KX::KXHostParameterHandoff). Meter road: getMeterValue polls, the processing host asks
     receiveRequestPacket for the engine's published gain, packetReceived keeps it as the gain
     reduction (1.0 while bypassed or with Comp at 0).
 
@@ -45,7 +53,19 @@ public:
     using Coefficients = dsp_zk_di_types::Coefficients;
     using MonoEngine = dsp_zk_di<1>;
     using StereoEngine = dsp_zk_di<2>;
-    using Queue = KXCoefficientQueue<Coefficients, 5>;
+    /** The parameters whose host values the engine takes: Master Bypass, Drive, Comp. */
+    static constexpr int kNumHostValueParameters = 3;
+
+    /** A record as the queue carries it: the coefficients and, for each parameter the engine
+        takes host values of, the number of the newest change the values held when they built
+        it. */
+    struct QueuedCoefficients
+    {
+        Coefficients coefficients;
+        uint64_t storedSequences[kNumHostValueParameters] {};
+    };
+
+    using Queue = KXCoefficientQueue<QueuedCoefficients, 5>;
 
     /**
         The algorithm context record a render callback hands to processContext: pointer-sized
@@ -89,7 +109,8 @@ public:
     uint32_t getMeterPacketWordCount() override;
 
     /**
-        Runs the engine of the layout on one block with the newest record from the queue and
+        Runs the engine of the layout on one block with the next record from the queue, with the
+        host's values of Master Bypass, Drive and Comp handed over after it was built, and
         answers 0. Until prepareToProcess (and after releaseProcessing), and for blocks with
         fewer channels than the engine's or without channel arrays, the output is not touched.
     */
@@ -115,7 +136,8 @@ public:
     /** Drops waiting records; callable from any thread. */
     void resetProcessing() override;
 
-    /** Pushes a packet of exactly kCoefficientBlockSize bytes into the queue; any other
+    /** Pushes a packet of exactly kCoefficientBlockSize bytes into the queue, with the numbers
+        of the values' newest changes (the flush calls it under the parameter lock); any other
         packet is ignored. */
     void receiveCoefficientPacket (QRAPacket& packet) override;
 
@@ -152,6 +174,10 @@ private:
     /** Switches processing off and waits until no block or meter read uses the engine. */
     void stopEngineUse() noexcept;
 
+    /** The record a block runs with: record's coefficients, or a copy in mHostCoefficients with
+        the host's values handed over after record was built. Audio thread. */
+    const Coefficients& withHostValues (const QueuedCoefficients& record) noexcept;
+
     template <typename Engine>
     static void runEngine (Engine& engine, QRAAudioBlock& input, QRAAudioBlock& output, const Coefficients& coefficients) noexcept;
 
@@ -160,6 +186,8 @@ private:
     std::unique_ptr<MonoEngine> mMonoEngine;
     std::unique_ptr<StereoEngine> mStereoEngine;
     const std::unique_ptr<Queue> mQueue;
+    KX::KXHostParameterHandoff* const mHostValues; // the values' own, null without values
+    Coefficients mHostCoefficients;                // audio thread only
     std::atomic<float> mGainReduction { 1.0f };
 
     std::atomic<bool> mProcessingOn { false };

@@ -121,6 +121,23 @@ KXTransferCurve makeCompressorCurve (const dsp_zk_di_types::CompressorSettings& 
     return curve;
 }
 
+void setDriveCoefficients (dsp_zk_di_types::Coefficients& c, double drive)
+{
+    c.driveGain = static_cast<float> (std::pow (10.0, drive / 20.0));
+    c.inverseDriveGain = static_cast<float> (1.0 / static_cast<double> (c.driveGain));
+}
+
+void setCompCoefficients (dsp_zk_di_types::Coefficients& c, double comp, float processingRate)
+{
+    c.stage1 = makeCompressorSettings (makeCompressorDesign (comp, 0), processingRate);
+    c.stage2 = makeCompressorSettings (makeCompressorDesign (comp, 1), processingRate);
+}
+
+void setBypassCoefficient (dsp_zk_di_types::Coefficients& c, bool bypassed)
+{
+    c.bypass = bypassed ? 1u : 0u;
+}
+
 dsp_zk_di_types::Coefficients buildCoefficients (const SorvikSoundStudiosDISettings& settings,
                                                  double hostSampleRate,
                                                  uint32_t oversamplingExponent)
@@ -131,9 +148,8 @@ dsp_zk_di_types::Coefficients buildCoefficients (const SorvikSoundStudiosDISetti
 
     dsp_zk_di_types::Coefficients c;
 
-    c.driveGain = static_cast<float> (std::pow (10.0, settings.drive / 20.0));
-    c.inverseDriveGain = static_cast<float> (1.0 / static_cast<double> (c.driveGain));
-    c.bypass = settings.bypassed ? 1u : 0u;
+    setDriveCoefficients (c, settings.drive);
+    setBypassCoefficient (c, settings.bypassed);
 
     // The capture flags keep their default: the engine fills its capture rings.
     setFilterFlags (c.preFilter.bypassed, c.preFilter.enabled, c.preFilter.gain);
@@ -144,8 +160,7 @@ dsp_zk_di_types::Coefficients buildCoefficients (const SorvikSoundStudiosDISetti
     setFilterFlags (c.postFilter.bypassed, c.postFilter.enabled, c.postFilter.gain);
     c.postFilter.section = designFilterSection (kEqHighPass, kPostFilterCutFrequency, 0.0, 1.0, fs32);
 
-    c.stage1 = makeCompressorSettings (makeCompressorDesign (settings.comp, 0), fs32);
-    c.stage2 = makeCompressorSettings (makeCompressorDesign (settings.comp, 1), fs32);
+    setCompCoefficients (c, settings.comp, fs32);
 
     c.oversamplingFactor = factor;
     return c;

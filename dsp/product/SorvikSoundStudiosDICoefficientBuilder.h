@@ -55,6 +55,19 @@ dsp_zk_di_types::Coefficients buildCoefficients (const SorvikSoundStudiosDISetti
                                                  double hostSampleRate,
                                                  uint32_t oversamplingExponent);
 
+/** @name The parts of a record each setting makes
+    buildCoefficients is made of these, so that the engine can put a value the host handed over
+    into a record built before, with the very result a build from that value gives. */
+/** The drive gain and its inverse for Drive (dB). */
+void setDriveCoefficients (dsp_zk_di_types::Coefficients& coefficients, double drive);
+
+/** Both compressor stages for Comp, designed at the processing rate processingRate (the host
+    rate times the oversampling factor). */
+void setCompCoefficients (dsp_zk_di_types::Coefficients& coefficients, double comp, float processingRate);
+
+/** The bypass flag for Master Bypass. */
+void setBypassCoefficient (dsp_zk_di_types::Coefficients& coefficients, bool bypassed);
+
 /**
     One filter section: an EQ band of `kind` (0 peaking, 3 low-pass, 4 high-pass are
     the ones the transformer model uses) designed at `sampleRate`. The frequency is
