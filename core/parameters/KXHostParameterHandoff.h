@@ -76,8 +76,10 @@ public:
     void noteStored (int32_t index, double value, bool hostValue, bool changed) noexcept;
 
     /** Parameter side: calls store (index, value) for every value handed over and not stored
-        yet, the earliest handed over first. A value handed over again meanwhile is taken by
-        the next call. Answers the number taken. */
+        yet, the earliest handed over first. A value the parameter values changed the parameter
+        after (the editor, a preset, a host's setParameterNormalized) is left: it is older than
+        what they hold, and the engine runs with theirs already. A value handed over again
+        meanwhile is taken by the next call. Answers the number taken. */
     template <typename Store>
     int takePending (Store&& store)
     {
@@ -90,7 +92,7 @@ public:
         {
             const Entry& entry = mEntries[static_cast<size_t> (i)];
             const uint64_t sequence = entry.sequence.load (std::memory_order_acquire);
-            if (sequence > entry.taken)
+            if (sequence > entry.taken && sequence > entry.stored.load (std::memory_order_acquire))
                 mScratch[found++] = { i, sequence };
         }
         sortBySequence (found);

@@ -556,23 +556,25 @@ struct SineBlocks
 };
 } // namespace
 
-// Where a value the host sets takes effect: the host-value tick applies it on the ticker thread
-// and the engine takes the coefficients it makes at the start of the next block it processes.
-// Before, the tick ran every 5 ms while blocks came and a value waited up to a period for it; now
-// the value wakes it at once. A host that sets a value on its audio thread right before a block
-// (Ardour) has it in the engine by the block after it at the latest, as before; one that sets it
-// from another thread between two blocks (a host's UI thread) by the next block.
-TEST (KXShellVSTThreads, AValueTheHostSetsReachesTheEngineByTheBlockAfterAtTheLatest)
+// Where a value the host sets takes effect: the engine runs the very next block it processes with
+// it, whichever thread set it and however fast the blocks come, while the host-value tick stores it
+// in the parameter values on the ticker thread. A host that sets a value on its audio thread right
+// before a block (Ardour, as it splits a cycle at an automation event) hears it in that block, in
+// real time and in an export that runs the blocks back to back; one that sets it from another
+// thread between two blocks (a host's UI thread) hears it in the next block.
+TEST (KXShellVSTThreads, AValueTheHostSetsIsInTheNextBlock)
 {
     struct Case
     {
         const char* host;
         bool fromAudioThread; // right before block N, else from another thread halfway before it
-        int latestBlock;      // counted from N
+        bool paced;           // blocks at the real-time rate, else back to back
     };
     const Case cases[] = {
-        { "set on the audio thread before the block", true, 1 },
-        { "set on another thread between blocks", false, 0 },
+        { "set on the audio thread before the block", true, true },
+        { "set on the audio thread before the block, back to back", true, false },
+        { "set on another thread between blocks", false, true },
+        { "set on another thread between blocks, back to back", false, false },
     };
     constexpr auto kPeriod = std::chrono::microseconds (10667); // 512 frames at 48 kHz
     constexpr int kChangeBlock = 20;
@@ -599,11 +601,13 @@ TEST (KXShellVSTThreads, AValueTheHostSetsReachesTheEngineByTheBlockAfterAtTheLa
             {
                 if (b == kChangeBlock && ! c.fromAudioThread)
                 {
-                    std::this_thread::sleep_until (next - kPeriod / 2);
+                    if (c.paced)
+                        std::this_thread::sleep_until (next - kPeriod / 2);
                     std::thread ui ([&] { changed->setParameter (kDriveIndex, 1.0f); });
                     ui.join();
                 }
-                std::this_thread::sleep_until (next);
+                if (c.paced)
+                    std::this_thread::sleep_until (next);
                 next += kPeriod;
                 blocks.next();
                 if (b == kChangeBlock && c.fromAudioThread)
@@ -620,8 +624,7 @@ TEST (KXShellVSTThreads, AValueTheHostSetsReachesTheEngineByTheBlockAfterAtTheLa
         // The other thread's start and join lock and allocate; that thread is not the audio's.
         if (c.fromAudioThread)
             expectRealtime (checker);
-        EXPECT_GE (firstDifferent, kChangeBlock) << "first block with the new Drive: " << firstDifferent;
-        EXPECT_LE (firstDifferent, kChangeBlock + c.latestBlock) << "first block with the new Drive: " << firstDifferent;
+        EXPECT_EQ (firstDifferent, kChangeBlock) << "first block with the new Drive: " << firstDifferent;
         changed->close();
         reference->close();
     }

@@ -322,36 +322,6 @@ TEST (Vst3EffectProcess, TempoOfTheProcessContextReachesTheEnvironment)
     EXPECT_DOUBLE_EQ (effect->getTempo(), 93.5);
 }
 
-TEST (Vst3EffectProcess, OfflineProcessingAppliesTheLastPointOfEachQueue)
-{
-    struct Case
-    {
-        int32 mode;
-        double expected;
-    };
-    for (const auto& c : { Case { kOffline, 12.0 }, Case { kRealtime, 0.0 }, Case { kPrefetch, 0.0 } })
-    {
-        SCOPED_TRACE (c.mode);
-        EffectHolder effect;
-        effect.setup (44100.0, 64, c.mode);
-        effect->setActive (true);
-        const ParamID driveIndex = ParamID (effect->getPlugIn()->findParameterIndex (kDriveId));
-
-        auto changes = owned (new FakeChanges());
-        changes->addNullQueue();
-        int32 index = 0;
-        IParamValueQueue* queue = changes->addParameterData (driveIndex, index);
-        queue->addPoint (0, 0.25, index);
-        queue->addPoint (10, 0.75, index); // -24 + 0.75 * 48 = 12 dB
-        changes->addParameterData (ParamID (0x7FFFFFFF), index)->addPoint (0, 0.5, index); // unknown id
-
-        AudioFixture audio (2, 64);
-        audio.data.inputParameterChanges = changes;
-        EXPECT_EQ (effect->process (audio.data), kResultOk);
-        EXPECT_DOUBLE_EQ (drivePlain (effect.effect), c.expected);
-    }
-}
-
 //==============================================================================
 TEST (Vst3EffectWatchdog, LimitIsTwoBlocksButAtLeastATenthOfASecond)
 {

@@ -1,0 +1,302 @@
+// The host's automation as it comes in process's parameter queues, in every process mode: where
+// in the block it takes effect, what the audio thread does for it, and that it stays the host's.
+#include "Vst3HostFakes.h"
+
+#include "adapters/common/KXHostParameterMirror.h"
+#include "core/model/IQRAPlugIn.h"
+#include "support/Eventually.h"
+#include "support/KXRealtimeChecker.h"
+#include "support/MessageThreadHelpers.h"
+#include "support/ProductParameters.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace KXVst3Test;
+
+namespace
+{
+using KXTest::Product::kCompId;
+using KXTest::Product::kDriveId;
+
+constexpr double kAutomationRate = 48000.0;
+constexpr int32 kAutomationBlock = 256;
+
+/** Drive's normalised value for a plain value in dB (-24..24). */
+double driveNormalized (double decibels)
+{
+    return (decibels + 24.0) / 48.0;
+}
+
+/** An effect at kAutomationRate, active and processing, in mode. */
+struct AutomatedEffect
+{
+    explicit AutomatedEffect (int32 mode)
+    {
+        holder.setup (kAutomationRate, kAutomationBlock, mode);
+        holder->setActive (true);
+        holder->setProcessing (true);
+    }
+
+    KXShellVST3* operator->() const { return holder.effect.get(); }
+
+    ParamID id (uint32_t parameterId) const { return ParamID (holder->getPlugIn()->findParameterIndex (parameterId)); }
+
+    double plain (uint32_t parameterId) const
+    {
+        IQRAPlugIn* plugIn = holder->getPlugIn();
+        return plugIn->getParameterValue (plugIn->findParameterIndex (parameterId));
+    }
+
+    EffectHolder holder;
+};
+
+/** A stereo block of a sine loud enough for Drive to be heard, starting at sample first. */
+struct SineBlock
+{
+    SineBlock (int32 samples, int32 first) : audio (2, samples)
+    {
+        for (size_t ch = 0; ch < 2; ++ch)
+            for (int32 i = 0; i < samples; ++i)
+                audio.inputStore[ch][size_t (i)] = 0.3f * std::sin (0.031f * float (first + i) + float (ch));
+    }
+
+    AudioFixture audio;
+};
+
+using Points = std::vector<std::pair<int32, double>>; // (offset, Drive in dB)
+
+/** Renders blocks of kAutomationBlock samples through the effect; the points of each block
+    come in a Drive queue of that block. */
+std::vector<float> renderWithQueues (AutomatedEffect& effect, const std::vector<Points>& blocks)
+{
+    std::vector<float> rendered;
+    for (size_t b = 0; b < blocks.size(); ++b)
+    {
+        SineBlock block (kAutomationBlock, int32 (b) * kAutomationBlock);
+        auto changes = owned (new FakeChanges());
+        int32 index = 0;
+        if (! blocks[b].empty())
+        {
+            IParamValueQueue* queue = changes->addParameterData (effect.id (kDriveId), index);
+            for (const auto& [offset, decibels] : blocks[b])
+                queue->addPoint (offset, driveNormalized (decibels), index);
+        }
+        block.audio.data.inputParameterChanges = changes;
+        effect->process (block.audio.data);
+        rendered.insert (rendered.end(), block.audio.outputStore[0].begin(), block.audio.outputStore[0].end());
+    }
+    return rendered;
+}
+
+/** The reference: the same input cut into pieces by hand, Drive set through the edit controller
+    (the parameter values' own road) before each piece. pieces are (start, Drive), ascending
+    from 0, over the whole render. */
+std::vector<float> renderInPieces (AutomatedEffect& effect, const std::vector<std::pair<int32, double>>& pieces, int32 total)
+{
+    std::vector<float> rendered;
+    for (size_t p = 0; p < pieces.size(); ++p)
+    {
+        const int32 start = pieces[p].first;
+        const int32 end = p + 1 < pieces.size() ? pieces[p + 1].first : total;
+        effect->setParamNormalized (effect.id (kDriveId), driveNormalized (pieces[p].second));
+
+        // The input of the piece as the blocks above make it: sample i of block b is first + i.
+        SineBlock block (end - start, start);
+        effect->process (block.audio.data);
+        rendered.insert (rendered.end(), block.audio.outputStore[0].begin(), block.audio.outputStore[0].end());
+    }
+    return rendered;
+}
+
+size_t firstDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
+        if (a[i] != b[i])
+            return i;
+    return std::min (a.size(), b.size());
+}
+} // namespace
+
+//==============================================================================
+TEST (Vst3EffectAutomation, TheBlockIsCutWhereTheHostsValueChanges)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Points> blocks;                     // the host's queues, block by block
+        std::vector<std::pair<int32, double>> expected; // where Drive changes in the render
+    };
+    const int32 n = kAutomationBlock;
+    const std::vector<Case> cases {
+        // Ardour's way: the value at the cycle's start, each event, the value at the cycle's end.
+        { "step inside a block", { { { 0, -24.0 }, { n, -24.0 } }, { { 0, -24.0 }, { 100, 24.0 }, { n, 24.0 } }, { { 0, 24.0 }, { n, 24.0 } } },
+          { { 0, -24.0 }, { n + 100, 24.0 } } },
+        { "step on a block's first sample", { { { 0, -24.0 } }, { { 0, 24.0 } }, {} }, { { 0, -24.0 }, { n, 24.0 } } },
+        { "step on a block's last sample", { { { 0, -24.0 } }, { { 0, -24.0 }, { n - 1, 12.0 } }, {} },
+          { { 0, -24.0 }, { 2 * n - 1, 12.0 } } },
+        { "several changes in one block", { { { 0, -24.0 } }, { { 0, -12.0 }, { 64, 0.0 }, { 65, 6.0 }, { 200, 24.0 } }, {} },
+          { { 0, -24.0 }, { n, -12.0 }, { n + 64, 0.0 }, { n + 65, 6.0 }, { n + 200, 24.0 } } },
+        // A point at the block's end is the value after the block, not inside it.
+        { "a point at the end only", { { { 0, -24.0 } }, { { n, 24.0 } }, {} }, { { 0, -24.0 }, { 2 * n, 24.0 } } },
+        { "repeated values cut nothing audible", { { { 0, 6.0 }, { 10, 6.0 }, { n, 6.0 } }, { { 0, 6.0 } }, {} }, { { 0, 6.0 } } },
+    };
+
+    for (const int32 mode : { int32 (kRealtime), int32 (kOffline) })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (c.name) + (mode == kOffline ? " (offline)" : " (real time)"));
+            const auto total = int32 (c.blocks.size()) * n;
+
+            AutomatedEffect automated (mode);
+            const auto output = renderWithQueues (automated, c.blocks);
+
+            AutomatedEffect reference (mode);
+            const auto expected = renderInPieces (reference, c.expected, total);
+            ASSERT_EQ (output.size(), expected.size());
+            EXPECT_EQ (firstDifference (output, expected), output.size()) << "the automated render differs from the cut one";
+
+            // The first change is heard from its own sample on, not from the block's start or a
+            // block later: the engine's drive ramp starts at that sample and moves the gain from
+            // the next one.
+            if (c.expected.size() > 1)
+            {
+                AutomatedEffect unchanged (mode);
+                const auto flat = renderInPieces (unchanged, { c.expected.front() }, total);
+                EXPECT_EQ (firstDifference (output, flat), size_t (c.expected[1].first) + 1);
+            }
+        }
+}
+
+TEST (Vst3EffectAutomation, EveryProcessModeTakesTheLastPointOfEachQueue)
+{
+    for (const int32 mode : { int32 (kOffline), int32 (kRealtime), int32 (kPrefetch) })
+    {
+        SCOPED_TRACE (mode);
+        AutomatedEffect effect (mode);
+
+        auto changes = owned (new FakeChanges());
+        changes->addNullQueue();
+        int32 index = 0;
+        IParamValueQueue* queue = changes->addParameterData (effect.id (kDriveId), index);
+        queue->addPoint (0, 0.25, index);
+        queue->addPoint (10, 0.75, index); // -24 + 0.75 * 48 = 12 dB
+        changes->addParameterData (ParamID (0x7FFFFFFF), index)->addPoint (0, 0.5, index); // unknown id
+
+        AudioFixture audio (2, 64);
+        audio.data.inputParameterChanges = changes;
+        EXPECT_EQ (effect->process (audio.data), kResultOk);
+
+        // Offline, the block's own thread stores it; in real time the host-value tick does.
+        if (mode == kOffline)
+            EXPECT_DOUBLE_EQ (effect.plain (kDriveId), 12.0);
+        EXPECT_TRUE (KXTest::eventually ([&] { return effect.plain (kDriveId) == 12.0; }));
+        EXPECT_DOUBLE_EQ (effect->getParamNormalized (effect.id (kDriveId)), 0.75);
+    }
+}
+
+TEST (Vst3EffectAutomation, ACallWithoutAudioStillHandsItsValuesOver)
+{
+    // Hosts flush parameter changes with process calls that carry no samples (or no buses).
+    for (const bool noBuses : { false, true })
+    {
+        SCOPED_TRACE (noBuses);
+        AutomatedEffect effect (kRealtime);
+        auto changes = owned (new FakeChanges());
+        int32 index = 0;
+        changes->addParameterData (effect.id (kCompId), index)->addPoint (0, 0.5, index); // 20 dB
+
+        AudioFixture audio (2, 64);
+        audio.data.numSamples = 0;
+        if (noBuses)
+            audio.data.numInputs = audio.data.numOutputs = 0;
+        audio.data.inputParameterChanges = changes;
+        EXPECT_EQ (effect->process (audio.data), kResultOk);
+        EXPECT_FALSE (effect->hasProcessed());
+        EXPECT_TRUE (KXTest::eventually ([&] { return effect.plain (kCompId) == 20.0; }));
+    }
+}
+
+TEST (Vst3EffectAutomation, RealTimeBlocksWithAutomationNeitherLockNorAllocate)
+{
+    AutomatedEffect effect (kRealtime);
+    std::vector<IPtr<FakeChanges>> blocks;
+    for (int b = 0; b < 8; ++b)
+    {
+        auto changes = owned (new FakeChanges());
+        int32 index = 0;
+        IParamValueQueue* drive = changes->addParameterData (effect.id (kDriveId), index);
+        drive->addPoint (0, 0.1 * b, index);
+        drive->addPoint (17, 0.1 * b + 0.05, index);
+        changes->addParameterData (effect.id (kCompId), index)->addPoint (3, 0.02 * b, index);
+        changes->addParameterData (ParamID (0), index)->addPoint (0, b % 2, index); // Master Bypass
+        blocks.push_back (changes);
+    }
+
+    SineBlock audio (kAutomationBlock, 0);
+    effect->process (audio.audio.data); // the first block after activation is allowed its wake-up
+
+    KXTest::RealtimeChecker checker;
+    checker.markCurrentThread();
+    for (auto& changes : blocks)
+    {
+        audio.audio.data.inputParameterChanges = changes;
+        effect->process (audio.audio.data);
+    }
+    checker.unmarkCurrentThread();
+
+    EXPECT_EQ (checker.counts().allocations, 0u);
+    EXPECT_EQ (checker.counts().locks, 0u);
+    EXPECT_EQ (checker.counts().lockWaits, 0u);
+    EXPECT_TRUE (KXTest::eventually ([&] { return effect.plain (kDriveId) == -24.0 + 48.0 * 0.75; }));
+}
+
+TEST (Vst3EffectAutomationThreads, TheHostsAutomationNeverComesBackToIt)
+{
+    AutomatedEffect effect (kRealtime);
+    IPtr<RecordingHandler> handler = owned (new RecordingHandler());
+    effect->setComponentHandler (handler);
+
+    std::atomic<int> changes { 0 };
+    KX::KXInstanceChangeWatcher watcher (*effect->getPlugIn(), [&] (int32_t, const uint32_t*, const double*) { ++changes; });
+
+    renderWithQueues (effect, { { { 0, -6.0 }, { 40, 18.0 }, { kAutomationBlock, 18.0 } }, { { 0, 18.0 } } });
+    ASSERT_TRUE (KXTest::eventually ([&] { return effect.plain (kDriveId) == 18.0; }));
+    EXPECT_TRUE (KXTest::eventually ([&] { return effect->isHostValueTickAsleep(); }, std::chrono::seconds (2)))
+        << "the tick goes back to sleep once nothing more comes";
+    ASSERT_TRUE (KXTest::flushMessageThread());
+
+    EXPECT_TRUE (handler->edits().empty()) << "no edit of the host's own automation";
+    for (const int32 flags : handler->restarts())
+        EXPECT_EQ (flags & kParamValuesChanged, 0) << "its values are no news to it";
+    EXPECT_TRUE (handler->dirtyCalls().empty()) << "nor a change to save";
+    EXPECT_DOUBLE_EQ (effect->getParamNormalized (effect.id (kDriveId)), driveNormalized (18.0));
+
+    // The host's controller hears the same value later, as Ardour's GUI sends it: nothing moves.
+    const int before = changes.load();
+    EXPECT_EQ (effect->setParamNormalized (effect.id (kDriveId), driveNormalized (18.0)), kResultTrue);
+    EXPECT_EQ (changes.load(), before);
+    ASSERT_TRUE (KXTest::flushMessageThread());
+    EXPECT_TRUE (handler->edits().empty());
+    EXPECT_TRUE (handler->dirtyCalls().empty());
+}
+
+TEST (Vst3EffectAutomationThreads, TheSavedStateHoldsWhatTheAutomationSetLast)
+{
+    // A state read right after a real-time block, before the host-value tick came round.
+    AutomatedEffect effect (kRealtime);
+    renderWithQueues (effect, { { { 0, 9.0 } } });
+
+    auto stream = owned (new FakeStream());
+    ASSERT_EQ (effect->getState (stream), kResultOk);
+    stream->rewind();
+
+    AutomatedEffect other (kRealtime);
+    ASSERT_EQ (other->setState (stream), kResultOk);
+    EXPECT_DOUBLE_EQ (other.plain (kDriveId), 9.0);
+}

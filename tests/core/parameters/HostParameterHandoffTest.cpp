@@ -1,0 +1,183 @@
+// The handoff of host values between a thread that may not lock, the engine and the parameter
+// values: which of the two the engine is to run with, and what the parameter side takes.
+#include "core/parameters/KXHostParameterHandoff.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+using KX::KXHostParameterHandoff;
+
+namespace
+{
+/** Whether the engine runs parameter index with the value handed over rather than with a record
+    of the parameter values built now. */
+bool engineRunsHandedOver (const KXHostParameterHandoff& handoff, int32_t index)
+{
+    return handoff.read (index).sequence > handoff.getStoredSequence (index);
+}
+
+std::vector<std::pair<int32_t, double>> takeAll (KXHostParameterHandoff& handoff)
+{
+    std::vector<std::pair<int32_t, double>> taken;
+    handoff.takePending ([&] (int32_t index, double value) { taken.emplace_back (index, value); });
+    return taken;
+}
+} // namespace
+
+TEST (HostParameterHandoff, WhichValueTheEngineRunsWith)
+{
+    // Each step on parameter 0: 'h' hands a value over, 's' the values store one as the host's
+    // (changed or not), 'o' the values change it by themselves, '=' store without a change.
+    struct Step
+    {
+        char kind;
+        double value;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+        bool handedOverWins;
+    };
+    const std::vector<Case> cases {
+        { "nothing handed over", {}, false },
+        { "handed over, not stored yet", { { 'h', 3.0 } }, true },
+        { "handed over and stored", { { 'h', 3.0 }, { 's', 3.0 } }, false },
+        { "the host's value stored unchanged", { { 'h', 0.0 }, { 's', 0.0 } }, false },
+        { "a late store of an older value", { { 'h', 3.0 }, { 'h', 4.0 }, { 's', 3.0 } }, true },
+        { "the newer one stored after the older", { { 'h', 3.0 }, { 'h', 4.0 }, { 's', 3.0 }, { 's', 4.0 } }, false },
+        { "the values' own change after it", { { 'h', 3.0 }, { 'o', 7.0 } }, false },
+        { "the values' own change before it", { { 'o', 7.0 }, { 'h', 3.0 } }, true },
+        { "handed over again after the own change", { { 'h', 3.0 }, { 'o', 7.0 }, { 'h', 3.0 } }, true },
+        { "an own store that changes nothing", { { 'h', 3.0 }, { '=', 5.0 } }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        KXHostParameterHandoff handoff;
+        handoff.resize (2);
+        for (const auto& step : c.steps)
+        {
+            if (step.kind == 'h')
+                EXPECT_TRUE (handoff.handOver (0, step.value));
+            else
+                handoff.noteStored (0, step.value, step.kind == 's', step.kind != '=');
+        }
+        EXPECT_EQ (engineRunsHandedOver (handoff, 0), c.handedOverWins);
+        EXPECT_FALSE (engineRunsHandedOver (handoff, 1)) << "another parameter is untouched";
+    }
+}
+
+TEST (HostParameterHandoff, ReadAnswersTheLatestValueAndOutsideTheRoomNothing)
+{
+    KXHostParameterHandoff handoff;
+    handoff.resize (3);
+    EXPECT_EQ (handoff.read (1).sequence, 0u);
+
+    EXPECT_TRUE (handoff.handOver (1, 0.25));
+    EXPECT_TRUE (handoff.handOver (2, -4.0));
+    EXPECT_TRUE (handoff.handOver (1, 0.5));
+    EXPECT_EQ (handoff.read (1).value, 0.5);
+    EXPECT_GT (handoff.read (1).sequence, handoff.read (2).sequence);
+
+    for (const int32_t index : { -1, 3, 1000 })
+    {
+        SCOPED_TRACE (index);
+        EXPECT_FALSE (handoff.handOver (index, 1.0));
+        EXPECT_EQ (handoff.read (index).sequence, 0u);
+        EXPECT_EQ (handoff.getStoredSequence (index), 0u);
+        handoff.noteStored (index, 1.0, false, true); // ignored, no crash
+    }
+}
+
+TEST (HostParameterHandoff, TheParameterSideTakesEachValueOnceTheEarliestFirst)
+{
+    KXHostParameterHandoff handoff;
+    handoff.resize (4);
+    EXPECT_FALSE (handoff.hasPending());
+    EXPECT_TRUE (takeAll (handoff).empty());
+
+    handoff.handOver (3, 1.0);
+    handoff.handOver (0, 2.0);
+    handoff.handOver (2, 3.0);
+    handoff.handOver (3, 4.0); // again: its latest value, at its latest place
+    EXPECT_TRUE (handoff.hasPending());
+
+    const std::vector<std::pair<int32_t, double>> expected { { 0, 2.0 }, { 2, 3.0 }, { 3, 4.0 } };
+    EXPECT_EQ (takeAll (handoff), expected);
+    EXPECT_FALSE (handoff.hasPending());
+    EXPECT_TRUE (takeAll (handoff).empty()) << "nothing is taken twice";
+
+    handoff.handOver (2, 5.0);
+    const std::vector<std::pair<int32_t, double>> again { { 2, 5.0 } };
+    EXPECT_EQ (takeAll (handoff), again);
+}
+
+TEST (HostParameterHandoff, WhatTheValuesHoldAlreadyOrChangedSinceIsNotTaken)
+{
+    KXHostParameterHandoff handoff;
+    handoff.resize (3);
+    handoff.handOver (0, 1.0);
+    handoff.handOver (1, 2.0);
+    handoff.handOver (2, 3.0);
+    handoff.noteStored (0, 1.0, true, true);   // stored as the host's already (a host call did)
+    handoff.noteStored (1, 9.0, false, true);  // changed by the values since (the host's controller)
+    handoff.noteStored (2, 9.0, false, false); // a store that changed nothing
+
+    const std::vector<std::pair<int32_t, double>> expected { { 2, 3.0 } };
+    EXPECT_EQ (takeAll (handoff), expected);
+}
+
+TEST (HostParameterHandoff, AValueHandedOverWhileTheSideTakesIsTakenNextTime)
+{
+    KXHostParameterHandoff handoff;
+    handoff.resize (2);
+    handoff.handOver (0, 1.0);
+
+    std::vector<std::pair<int32_t, double>> taken;
+    handoff.takePending ([&] (int32_t index, double value) {
+        taken.emplace_back (index, value);
+        handoff.handOver (0, 2.0); // the host's audio thread, while the value is being stored
+    });
+    EXPECT_TRUE (handoff.hasPending());
+    handoff.takePending ([&] (int32_t index, double value) { taken.emplace_back (index, value); });
+
+    const std::vector<std::pair<int32_t, double>> expected { { 0, 1.0 }, { 0, 2.0 } };
+    EXPECT_EQ (taken, expected);
+}
+
+TEST (HostParameterHandoffThreads, NothingHandedOverIsLostWhileTheSideTakes)
+{
+    KXHostParameterHandoff handoff;
+    handoff.resize (2);
+    constexpr int kValues = 20000;
+
+    std::atomic<bool> done { false };
+    std::thread audio ([&] {
+        for (int i = 1; i <= kValues; ++i)
+            handoff.handOver (i % 2, double (i));
+        done = true;
+    });
+
+    double last[2] = { 0.0, 0.0 };
+    auto take = [&] {
+        handoff.takePending ([&] (int32_t index, double value) {
+            // A value caught between its two stores may come twice, never out of order.
+            EXPECT_GE (value, last[index]) << "values of a parameter arrive in the order handed over";
+            last[index] = value;
+        });
+    };
+    while (! done)
+        take();
+    audio.join();
+    take();
+
+    EXPECT_EQ (last[0], double (kValues));
+    EXPECT_EQ (last[1], double (kValues - 1));
+}

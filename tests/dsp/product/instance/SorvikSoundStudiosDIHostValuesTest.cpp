@@ -1,0 +1,180 @@
+// Values a host hands over on its audio thread: the engine runs the next block with them, before
+// the parameter values store them, and never jumps when they do.
+#include "core/model/IQRAPlugInType.h"
+#include "core/model/KXShellPlugInProcessingHost.h"
+#include "core/model/QRAAudioBlock.h"
+#include "core/model/QRAPlugInEnvironment.h"
+#include "dsp/product/SorvikSoundStudiosDI.h"
+#include "dsp/product/SorvikSoundStudiosDICoefficientBuilder.h"
+#include "dsp/product/SorvikSoundStudiosDIParameters.h"
+#include "dsp/product/SorvikSoundStudiosDIPlugInTypeGroup.h"
+#include "support/ProductParameters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr int kHostValueFrames = 128;
+
+struct Settings
+{
+    double drive = 0.0;
+    double comp = 0.0;
+    bool bypassed = false;
+    uint32_t exponent = 0;
+};
+
+/** A stereo instance and, beside it, the engine alone, fed with the records a build from the
+    expected settings gives: the instance must sound exactly as that engine. */
+struct SorvikSoundStudiosDIHostValuesTest : ::testing::Test
+{
+    QRAPlugInEnvironment environment;
+    std::unique_ptr<IQRAPlugInTypeGroup> group { createPlugInTypeGroup (&environment) };
+    KXShellPlugInProcessingHost host { &environment };
+    IQRAPlugIn* plugIn = nullptr;
+    std::unique_ptr<dsp_zk_di<2>> reference = std::make_unique<dsp_zk_di<2>>();
+    int block = 0;
+
+    void SetUp() override
+    {
+        plugIn = group->getPlugInType (1)->createPlugInInstance();
+        ASSERT_NE (plugIn, nullptr);
+        plugIn->setProcessingHost (&host);
+        plugIn->prepareToProcess();
+    }
+
+    void TearDown() override
+    {
+        plugIn->setProcessingHost (nullptr);
+        plugIn->release();
+    }
+
+    /** One block through both; the instance's output must equal the engine's with expected. */
+    void expectBlock (const Settings& expected)
+    {
+        std::vector<std::vector<float>> input (2, std::vector<float> (kHostValueFrames));
+        for (size_t ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < kHostValueFrames; ++i)
+                input[ch][size_t (i)] = 0.5f * std::sin (0.043f * float (block * kHostValueFrames + i) + float (ch));
+        std::vector<std::vector<float>> output (2, std::vector<float> (kHostValueFrames));
+        std::vector<std::vector<float>> wanted (2, std::vector<float> (kHostValueFrames));
+        float* in[2] = { input[0].data(), input[1].data() };
+        float* out[2] = { output[0].data(), output[1].data() };
+        float* want[2] = { wanted[0].data(), wanted[1].data() };
+
+        QRAAudioBlock inBlock { kHostValueFrames, 2, 0, in };
+        QRAAudioBlock outBlock { kHostValueFrames, 2, 0, out };
+        plugIn->process (inBlock, outBlock);
+        const auto record = KX::buildCoefficients ({ expected.drive, expected.comp, expected.bypassed }, plugIn->getSampleRate(),
+                                                   expected.exponent);
+        reference->process (in, want, record, kHostValueFrames);
+        EXPECT_EQ (output, wanted) << "block " << block;
+        ++block;
+    }
+
+    double value (int32_t index) const { return plugIn->getParameterValue (index); }
+};
+} // namespace
+
+TEST_F (SorvikSoundStudiosDIHostValuesTest, TheNextBlockRunsAHandedOverValueAndNothingMovesWhenItIsStored)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t index;
+        double handedOver;
+        Settings expected;
+    };
+    const Case cases[] = {
+        { "Drive", KX::kSorvikSoundStudiosDIDrive, 12.5, { 12.5, 0.0, false } },
+        { "Comp", KX::kSorvikSoundStudiosDIComp, 27.0, { 0.0, 27.0, false } },
+        { "Master Bypass", KX::kSorvikSoundStudiosDIMasterBypass, 1.0, { 0.0, 0.0, true } },
+        { "Drive past its range, kept as a store keeps it", KX::kSorvikSoundStudiosDIDrive, 99.0, { 24.0, 0.0, false } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TearDown();
+        SetUp();
+        reference = std::make_unique<dsp_zk_di<2>>();
+
+        expectBlock ({});
+        ASSERT_TRUE (plugIn->handOverHostParameterValue (c.index, c.handedOver));
+        EXPECT_EQ (value (c.index), 0.0) << "the parameter values have not stored it yet";
+        expectBlock (c.expected);
+        expectBlock (c.expected);
+
+        plugIn->storeHostParameterValue (c.index, c.handedOver);
+        EXPECT_NE (value (c.index), 0.0);
+        expectBlock (c.expected);
+        expectBlock (c.expected);
+    }
+}
+
+TEST_F (SorvikSoundStudiosDIHostValuesTest, TheValuesOwnLaterChangeWinsOverAnOlderHandedOverValue)
+{
+    plugIn->handOverHostParameterValue (KX::kSorvikSoundStudiosDIDrive, 12.0);
+    expectBlock ({ 12.0 });
+
+    // The editor, a preset or undo after the host's value: the engine follows the values.
+    plugIn->setParameterValue (KX::kSorvikSoundStudiosDIDrive, -6.0, false);
+    expectBlock ({ -6.0 });
+    // The parameter side, coming round later, leaves the older value alone as well.
+    EXPECT_EQ (plugIn->applyHostParameterValues ({}), 0);
+    EXPECT_EQ (value (KX::kSorvikSoundStudiosDIDrive), -6.0);
+    expectBlock ({ -6.0 });
+
+    // A value handed over after that is newer again.
+    plugIn->handOverHostParameterValue (KX::kSorvikSoundStudiosDIDrive, 3.0);
+    expectBlock ({ 3.0 });
+    EXPECT_EQ (plugIn->applyHostParameterValues ({}), 1);
+    EXPECT_EQ (value (KX::kSorvikSoundStudiosDIDrive), 3.0);
+    expectBlock ({ 3.0 });
+}
+
+TEST_F (SorvikSoundStudiosDIHostValuesTest, ALateStoreOfAnOlderValueLeavesTheEngineOnTheNewer)
+{
+    plugIn->handOverHostParameterValue (KX::kSorvikSoundStudiosDIDrive, 6.0);
+    plugIn->handOverHostParameterValue (KX::kSorvikSoundStudiosDIComp, 10.0);
+    plugIn->handOverHostParameterValue (KX::kSorvikSoundStudiosDIDrive, 12.0);
+    expectBlock ({ 12.0, 10.0 });
+
+    // The parameter side stores what it took before the newer value came.
+    plugIn->storeHostParameterValue (KX::kSorvikSoundStudiosDIDrive, 6.0);
+    EXPECT_EQ (value (KX::kSorvikSoundStudiosDIDrive), 6.0);
+    expectBlock ({ 12.0, 10.0 });
+
+    std::vector<std::pair<int32_t, double>> stored;
+    EXPECT_EQ (plugIn->applyHostParameterValues ([&] (int32_t index, double v) { stored.emplace_back (index, v); }), 2);
+    const std::vector<std::pair<int32_t, double>> expected { { KX::kSorvikSoundStudiosDIComp, 10.0 },
+                                                            { KX::kSorvikSoundStudiosDIDrive, 12.0 } };
+    EXPECT_EQ (stored, expected) << "the earliest handed over first";
+    expectBlock ({ 12.0, 10.0 });
+    EXPECT_EQ (plugIn->applyHostParameterValues ({}), 0);
+}
+
+TEST_F (SorvikSoundStudiosDIHostValuesTest, OversamplingWaitsForTheParameterValues)
+{
+    // The record of another factor is made of filters only the parameter side designs.
+    plugIn->handOverHostParameterValue (KXTest::Product::kOversamplingIndex, 2.0);
+    expectBlock ({});
+    const uint32_t latencyBefore = plugIn->getLatencySamples();
+
+    EXPECT_EQ (plugIn->applyHostParameterValues ({}), 1);
+    expectBlock ({ 0.0, 0.0, false, 2 });
+    EXPECT_EQ (plugIn->getLatencySamples(), latencyBefore + 64);
+}
+
+TEST_F (SorvikSoundStudiosDIHostValuesTest, WhatCannotBeAParameterValueIsNotHandedOver)
+{
+    EXPECT_FALSE (plugIn->handOverHostParameterValue (-1, 1.0));
+    EXPECT_FALSE (plugIn->handOverHostParameterValue (plugIn->getNumParameters(), 1.0));
+    EXPECT_FALSE (plugIn->handOverHostParameterValue (KX::kSorvikSoundStudiosDIDrive, std::nan ("")));
+    EXPECT_FALSE (plugIn->handOverHostParameterValue (KX::kSorvikSoundStudiosDIDrive, INFINITY));
+    expectBlock ({});
+    EXPECT_EQ (plugIn->applyHostParameterValues ({}), 0);
+}
