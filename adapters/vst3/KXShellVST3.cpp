@@ -604,6 +604,9 @@ void KXShellVST3::processBlock (ProcessData& data, HostValueQueues& hostValues, 
 KXShellVST3::HostValueQueues::HostValueQueues (KXShellVST3& effect, IParameterChanges* changes) noexcept
     : mEffect (effect)
 {
+    // Values the host set through the controller since the previous call started (it may have
+    // filled this call's queues before them) are its latest word.
+    mControllerSince = std::exchange (effect.mControllerSerialSeen, effect.mControllerSerial.load());
     if (changes == nullptr || effect.mPlugIn == nullptr)
         return;
 
@@ -618,13 +621,16 @@ KXShellVST3::HostValueQueues::HostValueQueues (KXShellVST3& effect, IParameterCh
         if (index < 0)
             continue;
 
+        const Queue entry { queue, index, queue->getPointCount(), 0,
+                            index < kMaxControllerValues ? &effect.mControllerValues[index] : nullptr };
+
         if (mCount == kMaxHostValueQueues)
         {
             // More queues than parameters: the rest hand over their last value at once.
-            handOverPoint (queue, index, queue->getPointCount() - 1);
+            handOverPoint (entry, entry.points - 1);
             continue;
         }
-        mQueues[mCount++] = { queue, index, queue->getPointCount(), 0 };
+        mQueues[mCount++] = entry;
     }
 }
 
@@ -641,7 +647,7 @@ void KXShellVST3::HostValueQueues::handOverUpTo (int32 offset) noexcept
             ParamValue value = 0.0;
             if (queue.queue->getPoint (queue.next, pointOffset, value) == kResultTrue && pointOffset > offset && ! lastPiece)
                 break;
-            handOverPoint (queue.queue, queue.index, queue.next);
+            handOverPoint (queue, queue.next);
             ++queue.next;
         }
     }
@@ -662,18 +668,34 @@ int32 KXShellVST3::HostValueQueues::nextChange (int32 start, int32 numSamples) c
     return end;
 }
 
-void KXShellVST3::HostValueQueues::handOverPoint (IParamValueQueue* queue, int32_t index, int32 point) noexcept
+void KXShellVST3::HostValueQueues::handOverPoint (const Queue& queue, int32 point) noexcept
 {
     int32 offset = 0;
     ParamValue value = 0.0;
-    if (queue->getPoint (point, offset, value) != kResultTrue || ! std::isfinite (value))
+    if (queue.queue->getPoint (point, offset, value) != kResultTrue || ! std::isfinite (value))
         return;
 
+    // Right after the host set this parameter through the controller, the queue may still carry
+    // what it queued before that: older than what the instance holds now.
+    const auto controllerSaysOtherwise = [&] {
+        return queue.controller != nullptr && queue.controller->serial.load() > mControllerSince
+            && value != queue.controller->normalized.load();
+    };
+    if (controllerSaysOtherwise())
+        return;
+
+    const int32_t index = queue.index;
     IQRAPlugIn& plugIn = *mEffect.mPlugIn;
     // The host's own value: noted first, so that it never comes back to the host as news.
     mEffect.mHostPicture.note (index, value);
     if (plugIn.handOverHostParameterValue (index, plugIn.normalizedToParameterValue (index, value)))
         mHandedOver = true;
+
+    // The controller may have been set while this was handed over, and the instance may have
+    // stored that already, before this: the host's latest word goes after it, so that it stays.
+    // (Set after this look, it is stored after this value and stays anyway.)
+    if (controllerSaysOtherwise())
+        plugIn.handOverHostParameterValue (index, plugIn.normalizedToParameterValue (index, queue.controller->normalized.load()));
 }
 
 //==============================================================================
@@ -716,6 +738,15 @@ void KXShellVST3::checkWatchdog (int64_t nowTicks)
         }
     }
     mResetRequested.store (true);
+}
+
+void KXShellVST3::noteControllerValue (int32_t index, ParamValue normalized) noexcept
+{
+    if (index < 0 || index >= kMaxControllerValues)
+        return;
+    ControllerValue& controller = mControllerValues[index];
+    controller.normalized.store (normalized);
+    controller.serial.store (mControllerSerial.fetch_add (1) + 1);
 }
 
 int KXShellVST3::applyHostValues (bool printValues)

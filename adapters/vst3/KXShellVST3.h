@@ -105,6 +105,10 @@ public:
     /** Host-value ticks without work after which the tick sleeps until a block wakes it. */
     static constexpr int kQuietHostValueTicks = 20;
 
+    /** Parameters whose values set through the controller the parameter queues are checked
+        against (see setParamNormalized). */
+    static constexpr int32_t kMaxControllerValues = 64;
+
     /** Parameter queues of one block that may cut it into pieces (queues beyond hand over their
         last value before the block). */
     static constexpr int32_t kMaxHostValueQueues = 32;
@@ -305,6 +309,14 @@ private:
         over; whether one of the last kQuietHostValueTicks had such work. */
     bool hostValueTick();
 
+    // The last value the host set through the controller, per parameter, numbered in the order
+    // such values came.
+    struct ControllerValue
+    {
+        std::atomic<ParamValue> normalized { 0.0 };
+        std::atomic<uint64_t> serial { 0 };
+    };
+
     /**
         The parameter queues of one process call, read piece by piece: the values the host
         placed up to a piece's start are handed over to the instance (its engine runs the piece
@@ -334,11 +346,13 @@ private:
             int32_t index;
             Steinberg::int32 points;
             Steinberg::int32 next;
+            const ControllerValue* controller; // null for an index past kMaxControllerValues
         };
 
-        void handOverPoint (Steinberg::Vst::IParamValueQueue* queue, int32_t index, Steinberg::int32 point) noexcept;
+        void handOverPoint (const Queue& queue, Steinberg::int32 point) noexcept;
 
         KXShellVST3& mEffect;
+        uint64_t mControllerSince = 0; // values set through the controller after it are newer
         Queue mQueues[kMaxHostValueQueues] {};
         int32_t mCount = 0;
         int32_t mPieces = 0;
@@ -350,6 +364,11 @@ private:
     /** process without the parameter queues' last values: the audio, cut into pieces where the
         host's values change. */
     void processBlock (Steinberg::Vst::ProcessData& data, HostValueQueues& hostValues, bool offline);
+
+    /** The host set index to normalized through the controller (a value its queues had not
+        brought): the next process call leaves the queue's other values of it, which the host
+        queued before. Host threads. */
+    void noteControllerValue (int32_t index, ParamValue normalized) noexcept;
 
     /** setState without its exception guard. */
     tresult readState (Steinberg::IBStream* state);
@@ -452,6 +471,11 @@ private:
     KX::KXTickerThread::Id mHostValueTick = 0; // initialize to terminate
     KX::KXTickerThread::Waker mHostValueWaker;
     int mQuietHostValueTickCount = 0; // ticker thread only
+
+    // See ControllerValue; and the number the previous process call started after (audio thread).
+    ControllerValue mControllerValues[kMaxControllerValues];
+    std::atomic<uint64_t> mControllerSerial { 0 };
+    uint64_t mControllerSerialSeen = 0;
     KXPostedWorkGuard<KXShellVST3> mPostedWork { *this };
 };
 

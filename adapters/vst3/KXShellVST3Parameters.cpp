@@ -69,7 +69,17 @@ tresult PLUGIN_API KXShellVST3::setParamNormalized (ParamID id, ParamValue norma
     // Noted first: what the instance derives from the host's value (the blend moving Drive and
     // Comp) is news to the host, the value itself is not.
     mHostPicture.note (index, normalized);
-    mPlugIn->setParameterValue (index, mPlugIn->normalizedToParameterValue (index, normalized), false);
+    const double plain = mPlugIn->normalizedToParameterValue (index, normalized);
+
+    // Hosts hand the processor their changes in its parameter queues and tell the controller
+    // too, in either order (Ardour's GUI repeats its automation a block or two later). A value
+    // the queues brought already is no change; a new one is the host's latest word, and what
+    // the next block's queue carries from before it is older.
+    if (! mPlugIn->isRecentHostParameterValue (index, plain))
+    {
+        noteControllerValue (index, normalized);
+        mPlugIn->setParameterValue (index, plain, false);
+    }
     const tresult result = SingleComponentEffect::setParamNormalized (static_cast<ParamID> (index), normalized);
 
     // Host automation of the oversampling changes the latency without any gesture of ours.

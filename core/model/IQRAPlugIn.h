@@ -357,6 +357,15 @@ public:
         instance without parameter values. */
     virtual bool handOverHostParameterValue (int32_t index, double value) noexcept = 0;
 
+    /** Any thread, lock-free: whether value (plain) is one of the last two values handed over
+        for index, and the parameter values have not changed it by themselves since: a host that
+        repeats its own automation through another road says nothing new. */
+    virtual bool isRecentHostParameterValue (int32_t index, double value) noexcept = 0;
+
+    /** Any thread, lock-free: whether a value handed over for index is newer than what the
+        parameter values hold (not stored yet, nor changed by them since). */
+    virtual bool hasPendingHostParameterValue (int32_t index) noexcept = 0;
+
     /** Parameter side: stores every value handed over and not stored yet, the earliest handed
         over first, as storeHostParameterValue does, and calls stored (index, value) after each.
         Answers how many were stored. */

@@ -263,6 +263,8 @@ public:
     //==============================================================================
     // Host values from threads that may not lock
     bool handOverHostParameterValue (int32_t index, double value) noexcept override;
+    bool isRecentHostParameterValue (int32_t index, double value) noexcept override;
+    bool hasPendingHostParameterValue (int32_t index) noexcept override;
     int32_t applyHostParameterValues (const std::function<void (int32_t index, double value)>& stored) override;
     void storeHostParameterValue (int32_t index, double value) override;
 
@@ -466,8 +468,9 @@ protected:
     void dispatchLocked (std::unique_lock<std::recursive_mutex>& lock, const QRAParameterChangeList& changes, bool flag);
 
     /** Stores a value (not from the editor) and dispatches the change; hostValue marks the store
-        as the host's value of the parameter for the engine's handoff. */
-    void storeAndDispatch (int32_t index, double value, bool hostValue);
+        as the host's value of the parameter for the engine's handoff, handed over with
+        hostSequence (0: not through the handoff). */
+    void storeAndDispatch (int32_t index, double value, bool hostValue, uint64_t hostSequence = 0);
     void notifyHandlers (const QRAParameterChangeList& changes, bool flag);
     void propagateChanges (const QRAParameterChangeList& changes);
 

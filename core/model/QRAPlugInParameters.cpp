@@ -125,7 +125,7 @@ void QRAPlugIn::setParameterValue (int32_t index, double value, bool fromUI)
     storeAndDispatch (index, value, false);
 }
 
-void QRAPlugIn::storeAndDispatch (int32_t index, double value, bool hostValue)
+void QRAPlugIn::storeAndDispatch (int32_t index, double value, bool hostValue, uint64_t hostSequence)
 {
     QRAParameterChangeList changes;
 
@@ -136,7 +136,7 @@ void QRAPlugIn::storeAndDispatch (int32_t index, double value, bool hostValue)
         {
             // Only this store is the host's value: what it moves besides (the blend moving Drive
             // and Comp, linked parameters) changes those by itself.
-            mParameterValues->setHostValueIndex (index);
+            mParameterValues->setHostValueIndex (index, hostSequence);
             try
             {
                 mParameterValues->setParameterValueLinked (index, value, &changes);
@@ -169,6 +169,21 @@ bool QRAPlugIn::handOverHostParameterValue (int32_t index, double value) noexcep
     return mParameterValues->getHostParameterHandoff().handOver (index, mParameterValues->toStoredValue (index, value));
 }
 
+bool QRAPlugIn::isRecentHostParameterValue (int32_t index, double value) noexcept
+{
+    if (mParameterValues == nullptr || index < 0 || index >= mParameterValues->getNumParameters() || ! std::isfinite (value))
+        return false;
+    return mParameterValues->getHostParameterHandoff().isRecentHostValue (index, mParameterValues->toStoredValue (index, value));
+}
+
+bool QRAPlugIn::hasPendingHostParameterValue (int32_t index) noexcept
+{
+    if (mParameterValues == nullptr)
+        return false;
+    const auto& handoff = mParameterValues->getHostParameterHandoff();
+    return handoff.read (index).sequence > handoff.getStoredSequence (index);
+}
+
 int32_t QRAPlugIn::applyHostParameterValues (const std::function<void (int32_t, double)>& stored)
 {
     if (mParameterValues == nullptr)
@@ -176,8 +191,8 @@ int32_t QRAPlugIn::applyHostParameterValues (const std::function<void (int32_t, 
 
     // Not under the parameter lock: each value is stored as setParameterValue stores it, which
     // lets that lock go before it reaches grouped instances.
-    return mParameterValues->getHostParameterHandoff().takePending ([this, &stored] (int32_t index, double value) {
-        storeHostParameterValue (index, value);
+    return mParameterValues->getHostParameterHandoff().takePending ([this, &stored] (int32_t index, double value, uint64_t sequence) {
+        storeAndDispatch (index, value, true, sequence);
         if (stored)
             stored (index, value);
     });

@@ -115,8 +115,10 @@ public:
     virtual KXHostParameterHandoff& getHostParameterHandoff() = 0;
 
     /** Stores of parameter `index` are the host's value of it until the next call (-1: none
-        is); see KXHostParameterHandoff::noteStored. With the parameter lock held. */
-    virtual void setHostValueIndex (int32_t index) = 0;
+        is); see KXHostParameterHandoff::noteStored. A sequence other than 0 is the number the
+        value was handed over with: the store is refused when the values changed the parameter
+        after it. With the parameter lock held. */
+    virtual void setHostValueIndex (int32_t index, uint64_t sequence = 0) = 0;
 
     /** The value a store of `value` into parameter `index` keeps: clamped to the parameter's
         range, as given for "AB Blend" and "OS Ratio". Any thread, lock-free. */

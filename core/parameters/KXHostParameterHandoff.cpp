@@ -18,9 +18,16 @@ bool KXHostParameterHandoff::handOver (int32_t index, double value) noexcept
         return false;
 
     Entry& entry = mEntries[static_cast<size_t> (index)];
+    if (entry.sequence.load (std::memory_order_relaxed) != 0)
+    {
+        entry.previous.store (entry.value.load (std::memory_order_relaxed), std::memory_order_relaxed);
+        entry.hasPrevious.store (true, std::memory_order_relaxed);
+    }
     // The value first: whoever sees the new number sees this value (or a newer one).
     entry.value.store (value, std::memory_order_release);
-    entry.sequence.store (mCounter.fetch_add (1, std::memory_order_relaxed) + 1, std::memory_order_release);
+    // In one order with every other thread's look at its own flags afterwards (a host adapter
+    // checks after a value went whether the host said otherwise meanwhile).
+    entry.sequence.store (mCounter.fetch_add (1, std::memory_order_seq_cst) + 1, std::memory_order_seq_cst);
     mAnyPending.store (true, std::memory_order_release);
     return true;
 }
@@ -35,6 +42,19 @@ KXHostParameterHandoff::Value KXHostParameterHandoff::read (int32_t index) const
     result.sequence = entry.sequence.load (std::memory_order_acquire);
     result.value = entry.value.load (std::memory_order_acquire);
     return result;
+}
+
+bool KXHostParameterHandoff::isRecentHostValue (int32_t index, double value) const noexcept
+{
+    if (index < 0 || index >= mCount)
+        return false;
+
+    const Entry& entry = mEntries[static_cast<size_t> (index)];
+    const uint64_t sequence = entry.sequence.load (std::memory_order_acquire);
+    if (sequence == 0 || entry.stored.load (std::memory_order_acquire) > sequence)
+        return false;
+    return value == entry.value.load (std::memory_order_acquire)
+        || (entry.hasPrevious.load (std::memory_order_acquire) && value == entry.previous.load (std::memory_order_acquire));
 }
 
 uint64_t KXHostParameterHandoff::getStoredSequence (int32_t index) const noexcept
@@ -60,7 +80,7 @@ void KXHostParameterHandoff::noteStored (int32_t index, double value, bool hostV
     }
 
     if (changed)
-        entry.stored.store (mCounter.fetch_add (1, std::memory_order_relaxed) + 1, std::memory_order_release);
+        entry.stored.store (mCounter.fetch_add (1, std::memory_order_seq_cst) + 1, std::memory_order_seq_cst);
 }
 
 void KXHostParameterHandoff::sortBySequence (size_t count) noexcept

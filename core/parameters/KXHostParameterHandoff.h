@@ -62,6 +62,11 @@ public:
         none was). */
     Value read (int32_t index) const noexcept;
 
+    /** Any thread: whether value is one of the last two values handed over for index, and the
+        parameter values have not changed index by themselves since: a host that repeats its
+        automation through another road (its controller, a block later) says nothing new. */
+    bool isRecentHostValue (int32_t index, double value) const noexcept;
+
     /** Any thread: the number of the newest change of index the parameter values hold: their
         own latest change, or the latest value handed over that they stored. */
     uint64_t getStoredSequence (int32_t index) const noexcept;
@@ -75,8 +80,9 @@ public:
         over before. */
     void noteStored (int32_t index, double value, bool hostValue, bool changed) noexcept;
 
-    /** Parameter side: calls store (index, value) for every value handed over and not stored
-        yet, the earliest handed over first. A value the parameter values changed the parameter
+    /** Parameter side: calls store (index, value, sequence) for every value handed over and not
+        stored yet, the earliest handed over first, with the number it was handed over with (the
+        parameter values refuse it when they changed the parameter after it meanwhile). A value the parameter values changed the parameter
         after (the editor, a preset, a host's setParameterNormalized) is left: it is older than
         what they hold, and the engine runs with theirs already. A value handed over again
         meanwhile is taken by the next call. Answers the number taken. */
@@ -101,7 +107,7 @@ public:
         {
             Entry& entry = mEntries[static_cast<size_t> (mScratch[k].index)];
             entry.taken = mScratch[k].sequence;
-            store (mScratch[k].index, entry.value.load (std::memory_order_acquire));
+            store (mScratch[k].index, entry.value.load (std::memory_order_acquire), mScratch[k].sequence);
         }
         return static_cast<int> (found);
     }
@@ -110,6 +116,8 @@ private:
     struct Entry
     {
         std::atomic<double> value { 0.0 };
+        std::atomic<double> previous { 0.0 };  // the value handed over before it, when hasPrevious
+        std::atomic<bool> hasPrevious { false };
         std::atomic<uint64_t> sequence { 0 }; // of the latest value handed over
         std::atomic<uint64_t> stored { 0 };   // see getStoredSequence
         uint64_t taken = 0;                   // under mTakeLock: the latest takePending took

@@ -405,10 +405,11 @@ bool KXParameterValues::isParameterInGesture (int32_t index)
 }
 
 //==============================================================================
-void KXParameterValues::setHostValueIndex (int32_t index)
+void KXParameterValues::setHostValueIndex (int32_t index, uint64_t sequence)
 {
     const Lock lock (mParameterLock);
     mHostValueIndex = index;
+    mHostValueSequence = sequence;
 }
 
 double KXParameterValues::toStoredValue (int32_t index, double value)
@@ -427,12 +428,18 @@ bool KXParameterValues::storeParameterValue (int32_t index, double value, QRAPar
         return false;
 
     const Lock lock (mParameterLock);
+    // A host value taken for storing while the values changed the parameter by themselves is
+    // older than what they hold now.
+    const bool hostValue = index == mHostValueIndex;
+    if (hostValue && mHostValueSequence != 0 && mHostHandoff.getStoredSequence (index) > mHostValueSequence)
+        return false;
+
     const double before = mValues[static_cast<size_t> (index)];
     const bool result = storeParameterValueUnnoted (index, value, changes);
     const double after = mValues[static_cast<size_t> (index)];
     // The engine may be running with a value the host handed over: it learns here whether the
     // values caught up with it or changed the parameter by themselves since.
-    mHostHandoff.noteStored (index, after, index == mHostValueIndex, after != before);
+    mHostHandoff.noteStored (index, after, hostValue, after != before);
     return result;
 }
 

@@ -73,7 +73,7 @@ public:
     void notifyParametersChanged() override;
     void setChangeListener (KXParameterValuesCoefficientFlusher* listener) override;
     KXHostParameterHandoff& getHostParameterHandoff() override { return mHostHandoff; }
-    void setHostValueIndex (int32_t index) override;
+    void setHostValueIndex (int32_t index, uint64_t sequence = 0) override;
     double toStoredValue (int32_t index, double value) override;
     void getCoefficientUpdates (std::vector<QRAPacket*>& packets) override;
     void getSharcCoefficientUpdates (std::vector<QRAPacket*>& packets) override;
@@ -449,6 +449,7 @@ private:
     bool storeParameterValueUnnoted (int32_t index, double value, QRAParameterChangeList* changes);
 
     KXHostParameterHandoff mHostHandoff;
-    int32_t mHostValueIndex = -1; // under mParameterLock
+    int32_t mHostValueIndex = -1;     // under mParameterLock
+    uint64_t mHostValueSequence = 0; // under mParameterLock
 };
 } // namespace KX

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include <dlfcn.h>
@@ -133,6 +134,9 @@ public:
     void loadState (const std::vector<char>& saved) override
     {
         MemoryStream state (saved);
+        // What the host queued for the processor before the load is superseded by it: its
+        // picture reads every value back afterwards, as Ardour's does.
+        mInbox->drop();
         {
             const HostLock::Held held (mStateLock, mOptions.lockAroundStateLoad);
             hostStep ("IComponent::setState", [&] { mComponent->setState (&state); });
@@ -365,6 +369,16 @@ private:
 
     void processBlock()
     {
+        // The lock the host holds around its state loads is its process lock too: a block that
+        // finds it held is skipped, as Ardour's process call does with its try-lock.
+        std::optional<HostLock::TryHeld> processLock;
+        if (mOptions.lockAroundStateLoad)
+        {
+            processLock.emplace (mStateLock);
+            if (! processLock->held())
+                return;
+        }
+
         // A quiet sine on every input channel.
         for (auto& bus : mInputs)
             for (int32 c = 0; c < bus.numChannels; ++c)

@@ -207,6 +207,13 @@ public:
         mPending.emplace_back (id, value);
     }
 
+    /** Drops what is pending: a state the host loads supersedes the values it queued before. */
+    void drop()
+    {
+        std::lock_guard<std::mutex> guard (mLock);
+        mPending.clear();
+    }
+
     /** Moves what is pending into changes (audio thread; never waits for the lock). */
     void drainInto (ParamChanges& changes)
     {
@@ -258,6 +265,38 @@ public:
 
     private:
         HostLock* mLock;
+    };
+
+    /** Holds the lock for its lifetime when it is free at construction (held() tells); never
+        waits, as a host's process thread takes its process lock. */
+    class TryHeld
+    {
+    public:
+        explicit TryHeld (HostLock& lock)
+        {
+            std::lock_guard<std::mutex> guard (lock.mMutex);
+            if (lock.mHeld)
+                return;
+            lock.mHeld = true;
+            mLock = &lock;
+        }
+        ~TryHeld()
+        {
+            if (mLock == nullptr)
+                return;
+            {
+                std::lock_guard<std::mutex> guard (mLock->mMutex);
+                mLock->mHeld = false;
+            }
+            mLock->mFree.notify_all();
+        }
+        TryHeld (const TryHeld&) = delete;
+        TryHeld& operator= (const TryHeld&) = delete;
+
+        bool held() const { return mLock != nullptr; }
+
+    private:
+        HostLock* mLock = nullptr;
     };
 
     /** Waits until nobody holds the lock (as taking and releasing it would), at most limit;

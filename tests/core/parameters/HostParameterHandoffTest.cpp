@@ -24,7 +24,7 @@ bool engineRunsHandedOver (const KXHostParameterHandoff& handoff, int32_t index)
 std::vector<std::pair<int32_t, double>> takeAll (KXHostParameterHandoff& handoff)
 {
     std::vector<std::pair<int32_t, double>> taken;
-    handoff.takePending ([&] (int32_t index, double value) { taken.emplace_back (index, value); });
+    handoff.takePending ([&] (int32_t index, double value, uint64_t) { taken.emplace_back (index, value); });
     return taken;
 }
 } // namespace
@@ -141,12 +141,12 @@ TEST (HostParameterHandoff, AValueHandedOverWhileTheSideTakesIsTakenNextTime)
     handoff.handOver (0, 1.0);
 
     std::vector<std::pair<int32_t, double>> taken;
-    handoff.takePending ([&] (int32_t index, double value) {
+    handoff.takePending ([&] (int32_t index, double value, uint64_t) {
         taken.emplace_back (index, value);
         handoff.handOver (0, 2.0); // the host's audio thread, while the value is being stored
     });
     EXPECT_TRUE (handoff.hasPending());
-    handoff.takePending ([&] (int32_t index, double value) { taken.emplace_back (index, value); });
+    handoff.takePending ([&] (int32_t index, double value, uint64_t) { taken.emplace_back (index, value); });
 
     const std::vector<std::pair<int32_t, double>> expected { { 0, 1.0 }, { 0, 2.0 } };
     EXPECT_EQ (taken, expected);
@@ -167,7 +167,7 @@ TEST (HostParameterHandoffThreads, NothingHandedOverIsLostWhileTheSideTakes)
 
     double last[2] = { 0.0, 0.0 };
     auto take = [&] {
-        handoff.takePending ([&] (int32_t index, double value) {
+        handoff.takePending ([&] (int32_t index, double value, uint64_t) {
             // A value caught between its two stores may come twice, never out of order.
             EXPECT_GE (value, last[index]) << "values of a parameter arrive in the order handed over";
             last[index] = value;

@@ -716,3 +716,41 @@ TEST_F (ParameterValuesFixture, LinkedStoresReachTheLinkManagersAndOnlyUserChang
     EXPECT_EQ (values.getParameterValue (kCurve), 3.0) << "the plain setter bypasses the links";
 }
 } // namespace
+
+//==============================================================================
+// The values tell the host handoff what they hold: a host value stored catches up with the one
+// handed over, their own change is newer than it, and a host value taken before their own change
+// is refused when it comes to be stored after it.
+TEST_F (ParameterValuesFixture, StoresTellTheHostHandoffWhetherTheyHoldTheHostsValue)
+{
+    auto& handoff = values.getHostParameterHandoff();
+    ASSERT_EQ (handoff.size(), values.getNumParameters());
+
+    // Kept as a store keeps it, so that the two compare equal.
+    EXPECT_EQ (values.toStoredValue (kGain, 99.0), 24.0);
+    EXPECT_EQ (values.toStoredValue (kOversampling, 9.0), 9.0);
+
+    handoff.handOver (kGain, 6.0);
+    const uint64_t handedOver = handoff.read (kGain).sequence;
+    values.setHostValueIndex (kGain, handedOver);
+    values.setParameterValue (kGain, 6.0, nullptr);
+    values.setHostValueIndex (-1);
+    EXPECT_EQ (handoff.getStoredSequence (kGain), handedOver) << "caught up";
+
+    // The editor moves it; the parameter side then comes round with what it took before that.
+    handoff.handOver (kGain, 9.0);
+    const uint64_t late = handoff.read (kGain).sequence;
+    values.setParameterValue (kGain, -3.0, nullptr);
+    EXPECT_GT (handoff.getStoredSequence (kGain), late);
+
+    values.setHostValueIndex (kGain, late);
+    values.setParameterValue (kGain, 9.0, nullptr);
+    values.setHostValueIndex (-1);
+    EXPECT_EQ (values.getParameterValue (kGain), -3.0) << "the older host value is refused";
+
+    // Without a number (a host value stored straight away) it is stored as it comes.
+    values.setHostValueIndex (kGain);
+    values.setParameterValue (kGain, 9.0, nullptr);
+    values.setHostValueIndex (-1);
+    EXPECT_EQ (values.getParameterValue (kGain), 9.0);
+}

@@ -267,6 +267,15 @@ TEST (Vst3EffectAutomationThreads, TheHostsAutomationNeverComesBackToIt)
 
     renderWithQueues (effect, { { { 0, -6.0 }, { 40, 18.0 }, { kAutomationBlock, 18.0 } }, { { 0, 18.0 } } });
     ASSERT_TRUE (KXTest::eventually ([&] { return effect.plain (kDriveId) == 18.0; }));
+
+    // An export: blocks back to back, the lane moving in each, far faster than the parameter
+    // side stores: what it has not stored yet is still the host's own.
+    std::vector<Points> lane;
+    for (int b = 0; b < 3000; ++b)
+        lane.push_back ({ { 0, -24.0 + 0.016 * b }, { kAutomationBlock, -24.0 + 0.016 * (b + 1) } });
+    lane.push_back ({ { 0, 18.0 } });
+    renderWithQueues (effect, lane);
+    ASSERT_TRUE (KXTest::eventually ([&] { return effect.plain (kDriveId) == 18.0; }));
     EXPECT_TRUE (KXTest::eventually ([&] { return effect->isHostValueTickAsleep(); }, std::chrono::seconds (2)))
         << "the tick goes back to sleep once nothing more comes";
     ASSERT_TRUE (KXTest::flushMessageThread());
