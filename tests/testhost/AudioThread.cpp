@@ -43,6 +43,25 @@ void AudioThread::run()
         std::this_thread::sleep_until (next);
     }
 }
+
+void AudioThread::runBlocks (int blocks, std::chrono::microseconds period, const std::function<void (int)>& processBlock)
+{
+    std::thread audio ([&] {
+        nameThisThread ("kxh-audio");
+        tIsAudioThread = true;
+        auto next = std::chrono::steady_clock::now();
+        for (int block = 0; block < blocks; ++block)
+        {
+            processBlock (block);
+            if (period.count() == 0)
+                continue;
+            next += period;
+            std::this_thread::sleep_until (next);
+        }
+    });
+    audio.join();
+}
+
 std::unique_ptr<AudioThread> AudioThread::startBlocks (double sampleRate, int blockSize, std::function<void()> processBlock)
 {
     const auto period = std::chrono::microseconds ((int64_t) (1e6 * blockSize / sampleRate));

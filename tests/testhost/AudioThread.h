@@ -34,6 +34,11 @@ public:
         was none. */
     static bool stopBlocks (std::unique_ptr<AudioThread>& audio);
 
+    /** Runs processBlock (0), processBlock (1) ... processBlock (blocks - 1) on a new audio thread
+        of the host and returns once it ended: one block per period, as a sound card paces them,
+        or back to back when the period is 0, as a host runs an export. */
+    static void runBlocks (int blocks, std::chrono::microseconds period, const std::function<void (int)>& processBlock);
+
 private:
     void run();
 

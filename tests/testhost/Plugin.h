@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace KXTestHost
@@ -32,6 +33,30 @@ struct HostOptions
         inside that call would wait for ever; this host gives up after 2 s and counts it
         (lockTimeouts). */
     bool lockAroundStateLoad = false;
+};
+
+/** The automation of one parameter inside one process call, as a host's lane hands it over:
+    (sample offset, normalised value) points, offsets rising. */
+struct AutomationLane
+{
+    int parameter = -1;
+    std::vector<std::pair<int, double>> points;
+};
+
+/** One process call a host makes from a render of its own (PluginInstance::renderBlock). */
+struct RenderCall
+{
+    /** Every channel of the whole render, in and out; this call carries frames from `from` on. */
+    const std::vector<std::vector<float>>* input = nullptr;
+    std::vector<std::vector<float>>* output = nullptr;
+    int64_t from = 0;
+    int numSamples = 0;
+    /** false: the call carries no buses at all, only parameter changes (a host's flush). */
+    bool audioBuses = true;
+    /** The call itself marked offline, the set-up left real-time: an export as Ardour 7.3 runs it. */
+    bool offline = false;
+    /** The call's parameter changes besides the values the host's UI set since the last call. */
+    const std::vector<AutomationLane>* automation = nullptr;
 };
 
 /** One instance of a plug-in, driven as a host drives it. Every call is made on the host's UI
@@ -114,6 +139,20 @@ public:
     /** Stops the audio, sets another sample rate (as a host whose device changed) and starts
         again. */
     virtual void restartAudio (double sampleRate) = 0;
+
+    /** VST3: activates processing for renders the host drives itself, no audio thread of its
+        own: setupProcessing in real-time mode with room for blockSize frames (Ardour 7.3 sets up
+        so whether it plays or exports), setActive, setProcessing. False where the format has no
+        such render here. */
+    virtual bool startRender() { return false; }
+
+    /** One process call of a render (startRender first), on the calling thread: the call's
+        input frames in, its output frames out, the automation in its parameter changes. False
+        where the format has no such render here. */
+    virtual bool renderBlock (const RenderCall&) { return false; }
+
+    /** setProcessing (false) and setActive (false) after a render. */
+    virtual void stopRender() {}
 
     /** Reads the parameter's value text, as a host does now and then to show it (VST2:
         effGetParamDisplay). True when the format has such a call here (VST3: not yet). */

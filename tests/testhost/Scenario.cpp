@@ -84,6 +84,16 @@ const std::vector<Scenario>& scenarios()
           "state whose O/S differs, loaded with our editor closed and open, returns, the restart with kLatencyChanged comes after it "
           "and the host's latency equals the plug-in's; nothing calls IComponentHandler inside a host call",
           40, true, runLockedStateLoad },
+        { "process-automation", "vst3",
+          "as Ardour 7.3 plays automation (set up real-time, the values only as points in process's parameter changes: at each "
+          "block's start, at each event and at its end; no setParamNormalized), on an instance per render: a Drive step from -24 "
+          "to +24 dB inside a block, played in real time and exported twice, renders the same three times, equals the -24 dB "
+          "reference (Drive set from the host's UI) bit for bit before the step and leaves it within 8 frames of it, and a second "
+          "after it is within 1e-6 of the +24 dB reference; points at 0, 256, 768 and 1024 in one block's queue render the same "
+          "twice and each change lands on its frame; getParamNormalized answers each lane's last value after it, and each value carried by a call of 0 "
+          "samples (with buses and without); none of it comes back as beginEdit, performEdit, endEdit, setDirty or "
+          "restartComponent with kParamValuesChanged, nor does a lane that moves in every block, exported",
+          45, true, runProcessAutomation },
         { "hidden-editor-idle", "vst3 vst2",
           "an editor at rest paints nothing; while the host hides its window (as GTK hosts do) the plug-in keeps only the window "
           "the host's window took in, and neither paints nor polls the pointer or keyboard over a second in which the host automates "

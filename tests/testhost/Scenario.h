@@ -24,6 +24,7 @@ struct ScenarioArgs
     bool quit = false;
     bool releaseAfterUnload = false; // module-exit-attached: the attached view and the instance go after the unload
     bool readableLoop = false; // select for reading only, not editorhost's reading and writing
+    bool oneInstance = false; // process-automation: every render on one instance
     std::string shotFolder; // editor and browser scenarios: where pictures of the screen go; none when empty
 };
 
@@ -65,6 +66,7 @@ int runHiddenEditorIdle (const ScenarioArgs&);
 int runHostPicture (const ScenarioArgs&); // ScenariosHostPicture.cpp
 int runStateLoad (const ScenarioArgs&);
 int runLockedStateLoad (const ScenarioArgs&);
+int runProcessAutomation (const ScenarioArgs&); // ScenariosAutomation.cpp
 
 //==============================================================================
 // Helpers the scenarios share.

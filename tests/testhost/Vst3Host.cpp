@@ -204,26 +204,92 @@ public:
 
     void startAudio() override
     {
-        if (mAudio != nullptr)
+        if (mAudio != nullptr || mRendering)
             return;
-        hostStep ("IAudioProcessor::setupProcessing", [&] {
-            Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, mOptions.blockSize, mOptions.sampleRate };
-            mProcessor->setupProcessing (setup);
-        });
-        prepareBuses();
-        hostStep ("IComponent::setActive(true)", [&] { mComponent->setActive (true); });
-        // Hosts read the latency when they activate a plug-in, to line up its output.
-        mPicture.setLatency (latency());
-        hostStep ("IAudioProcessor::setProcessing(true)", [&] { mProcessor->setProcessing (true); });
+        activate();
         mAudio = AudioThread::startBlocks (mOptions.sampleRate, mOptions.blockSize, [this] { processBlock(); });
     }
 
     void stopAudio() override
     {
-        if (! AudioThread::stopBlocks (mAudio))
-            return;
-        hostStep ("IAudioProcessor::setProcessing(false)", [&] { mProcessor->setProcessing (false); });
-        hostStep ("IComponent::setActive(false)", [&] { mComponent->setActive (false); });
+        if (AudioThread::stopBlocks (mAudio))
+            deactivate();
+    }
+
+    bool startRender() override
+    {
+        if (mAudio != nullptr || mRendering)
+            return false;
+        activate();
+        mRendering = true;
+        return true;
+    }
+
+    bool renderBlock (const RenderCall& call) override
+    {
+        if (! mRendering || call.numSamples < 0 || call.numSamples > mOptions.blockSize)
+            return false;
+        const bool buses = call.audioBuses && call.input != nullptr && call.output != nullptr;
+        if (buses)
+            for (auto* channels : { call.input, static_cast<const std::vector<std::vector<float>>*> (call.output) })
+                for (const auto& channel : *channels)
+                    if (call.from < 0 || (int64_t) channel.size() < call.from + call.numSamples)
+                        return false;
+
+        // What the host's UI set goes at the block's start; a lane that plays replaces it.
+        mInbox->drainInto (mChanges);
+        if (call.automation != nullptr)
+            for (const auto& lane : *call.automation)
+                if (auto* queue = mChanges.emptyQueue (parameterId (lane.parameter)))
+                    for (const auto& [offset, value] : lane.points)
+                    {
+                        int32 index = -1;
+                        queue->addPoint (offset, value, index);
+                    }
+
+        // The render's channels into the main buses, a side bus silent.
+        const auto frames = (size_t) call.numSamples;
+        for (size_t b = 0; buses && b < mInputs.size(); ++b)
+            for (int32 c = 0; c < mInputs[b].numChannels; ++c)
+            {
+                float* to = mInputs[b].channelBuffers32[c];
+                if (b == 0 && (size_t) c < call.input->size())
+                    std::copy_n ((*call.input)[(size_t) c].data() + call.from, frames, to);
+                else
+                    std::fill_n (to, frames, 0.0f);
+            }
+
+        Vst::ProcessContext context {};
+        context.state = Vst::ProcessContext::kPlaying | Vst::ProcessContext::kTempoValid;
+        context.sampleRate = mOptions.sampleRate;
+        context.projectTimeSamples = call.from;
+        context.tempo = 120.0;
+        Vst::ProcessData data;
+        data.processMode = call.offline ? Vst::kOffline : Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = call.numSamples;
+        data.numInputs = buses ? (int32) mInputs.size() : 0;
+        data.numOutputs = buses ? (int32) mOutputs.size() : 0;
+        data.inputs = buses ? mInputs.data() : nullptr;
+        data.outputs = buses ? mOutputs.data() : nullptr;
+        data.inputParameterChanges = &mChanges;
+        data.processContext = &context;
+        {
+            HostCallScope scope;
+            Watchdog::Step watch ("IAudioProcessor::process (render)", std::chrono::seconds (5));
+            mProcessor->process (data);
+        }
+
+        if (buses && ! mOutputs.empty())
+            for (int32 c = 0; c < mOutputs[0].numChannels && (size_t) c < call.output->size(); ++c)
+                std::copy_n (mOutputs[0].channelBuffers32[c], frames, (*call.output)[(size_t) c].data() + call.from);
+        return true;
+    }
+
+    void stopRender() override
+    {
+        if (std::exchange (mRendering, false))
+            deactivate();
     }
 
     void restartAudio (double sampleRate) override
@@ -249,6 +315,7 @@ public:
         if (mComponent == nullptr)
             return;
         stopAudio();
+        stopRender();
         if (! closeEditorsFirst)
             abandonEditors();
         for (size_t i = 0; i < mEditors.size(); ++i)
@@ -331,6 +398,26 @@ private:
             mPicture.setValues (readValues());
         if ((flags & Vst::kLatencyChanged) != 0)
             mPicture.setLatency (latency());
+    }
+
+    /** Processing on, as hosts switch it on for playback: set-up, buses, activation. */
+    void activate()
+    {
+        hostStep ("IAudioProcessor::setupProcessing", [&] {
+            Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, mOptions.blockSize, mOptions.sampleRate };
+            mProcessor->setupProcessing (setup);
+        });
+        prepareBuses();
+        hostStep ("IComponent::setActive(true)", [&] { mComponent->setActive (true); });
+        // Hosts read the latency when they activate a plug-in, to line up its output.
+        mPicture.setLatency (latency());
+        hostStep ("IAudioProcessor::setProcessing(true)", [&] { mProcessor->setProcessing (true); });
+    }
+
+    void deactivate()
+    {
+        hostStep ("IAudioProcessor::setProcessing(false)", [&] { mProcessor->setProcessing (false); });
+        hostStep ("IComponent::setActive(false)", [&] { mComponent->setActive (false); });
     }
 
     /** Read once on the UI thread: automation threads never ask the controller. */
@@ -421,6 +508,7 @@ private:
     HostPicture mPicture;
     HostLock mStateLock;
     std::unique_ptr<AudioThread> mAudio;
+    bool mRendering = false; // between startRender and stopRender
     std::vector<Vst::AudioBusBuffers> mInputs, mOutputs;
     std::vector<std::vector<float>> mChannelData;
     std::vector<std::vector<Vst::Sample32*>> mChannelPointers;

@@ -129,29 +129,65 @@ private:
 };
 
 //==============================================================================
-/** One point per parameter and block: what a host's automation lane hands the processor. */
+/** The points of one parameter in one block, offsets rising: what a host's automation lane hands
+    the processor. A value set between blocks is one point at offset 0; Ardour 7.3 plays
+    automation as a point at the block's start, one at each event inside it and one at offset
+    numSamples, in every block while the lane plays. Fixed room: the audio thread fills it. */
 class ParamQueue final : public HostObject<Vst::IParamValueQueue>
 {
 public:
+    static constexpr int32 kCapacity = 64;
+
     tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
     {
         *obj = (sameIid (iid, Vst::IParamValueQueue::iid) || sameIid (iid, FUnknown::iid)) ? this : nullptr;
         return *obj != nullptr ? kResultOk : kNoInterface;
     }
     Vst::ParamID PLUGIN_API getParameterId() override { return mId; }
-    int32 PLUGIN_API getPointCount() override { return 1; }
+    int32 PLUGIN_API getPointCount() override { return mCount; }
     tresult PLUGIN_API getPoint (int32 index, int32& sampleOffset, Vst::ParamValue& value) override
     {
-        if (index != 0)
+        if (index < 0 || index >= mCount)
             return kResultFalse;
-        sampleOffset = 0;
-        value = mValue;
+        sampleOffset = mPoints[(size_t) index].offset;
+        value = mPoints[(size_t) index].value;
         return kResultOk;
     }
-    tresult PLUGIN_API addPoint (int32, Vst::ParamValue, int32&) override { return kResultFalse; }
+    /** As the SDK's host queue does: a point at an offset already there replaces its value, one
+        before the last point is refused (the offsets must rise). */
+    tresult PLUGIN_API addPoint (int32 sampleOffset, Vst::ParamValue value, int32& index) override
+    {
+        index = -1;
+        if (mCount > 0 && mPoints[(size_t) mCount - 1].offset == sampleOffset)
+        {
+            mPoints[(size_t) mCount - 1].value = value;
+            index = mCount - 1;
+            return kResultOk;
+        }
+        if (sampleOffset < 0 || mCount == kCapacity || (mCount > 0 && sampleOffset < mPoints[(size_t) mCount - 1].offset))
+            return kResultFalse;
+        mPoints[(size_t) mCount] = { sampleOffset, value };
+        index = mCount++;
+        return kResultOk;
+    }
+
+    /** Empties the queue and gives it to id. */
+    void reset (Vst::ParamID id)
+    {
+        mId = id;
+        mCount = 0;
+    }
+
+private:
+    struct Point
+    {
+        int32 offset;
+        Vst::ParamValue value;
+    };
 
     Vst::ParamID mId = 0;
-    double mValue = 0.0;
+    std::array<Point, kCapacity> mPoints {};
+    int32 mCount = 0;
 };
 
 class ParamChanges final : public HostObject<Vst::IParameterChanges>
@@ -169,26 +205,38 @@ public:
     {
         return index >= 0 && index < mCount ? &mQueues[(size_t) index] : nullptr;
     }
-    Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID&, int32& index) override
+    Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID& id, int32& index) override
     {
         index = -1;
-        return nullptr;
-    }
-
-    /** Sets the value of id for this block (the last change wins). */
-    void set (Vst::ParamID id, double value)
-    {
         for (int i = 0; i < mCount; ++i)
-            if (mQueues[(size_t) i].mId == id)
+            if (mQueues[(size_t) i].getParameterId() == id)
             {
-                mQueues[(size_t) i].mValue = value;
-                return;
+                index = i;
+                return &mQueues[(size_t) i];
             }
         if (mCount == kCapacity)
-            return;
-        mQueues[(size_t) mCount].mId = id;
-        mQueues[(size_t) mCount].mValue = value;
-        ++mCount;
+            return nullptr;
+        mQueues[(size_t) mCount].reset (id);
+        index = mCount++;
+        return &mQueues[(size_t) index];
+    }
+
+    /** The queue of id, emptied (null when there is no room for another parameter). */
+    ParamQueue* emptyQueue (Vst::ParamID id)
+    {
+        int32 index = -1;
+        if (addParameterData (id, index) == nullptr)
+            return nullptr;
+        mQueues[(size_t) index].reset (id);
+        return &mQueues[(size_t) index];
+    }
+
+    /** Sets the value of id for this block, one point at offset 0 (the last change wins). */
+    void set (Vst::ParamID id, double value)
+    {
+        int32 index = -1;
+        if (auto* queue = emptyQueue (id))
+            queue->addPoint (0, value, index);
     }
     void clear() { mCount = 0; }
 

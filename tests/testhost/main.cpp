@@ -44,6 +44,8 @@ void usage()
                  "  --quit                 module-exit-attached: exit() right after the unload\n"
                  "  --release-after-unload module-exit-attached: release the attached view and the instance after it\n"
                  "  --context-runloop      VST3: the host context offers the run loop too\n"
+                 "  --one-instance         process-automation: every render on one instance, deactivated and activated between\n"
+                 "                         them (as Ardour flushes its plug-ins before an export), not an instance per render\n"
                  "  --loop editorhost|readable   select descriptors for writing too (default), or for reading only\n"
                  "  --repeat N             run the watched child N times; the first failure ends the run\n"
                  "  --shots DIR            editor and browser scenarios: pictures of the screen (PPM) at their main moments\n"
@@ -98,6 +100,8 @@ bool parseArgs (int argc, char** argv, ScenarioArgs& args, bool& noFork, int& re
             args.releaseAfterUnload = true;
         else if (option == "--context-runloop")
             args.options.contextRunLoop = true;
+        else if (option == "--one-instance")
+            args.oneInstance = true;
         else if (option == "--loop")
         {
             ok = value != nullptr && (std::strcmp (value, "editorhost") == 0 || std::strcmp (value, "readable") == 0);
