@@ -65,6 +65,7 @@ int runHiddenEditorIdle (const ScenarioArgs&);
 int runHostPicture (const ScenarioArgs&); // ScenariosHostPicture.cpp
 int runStateLoad (const ScenarioArgs&);
 int runLockedStateLoad (const ScenarioArgs&);
+int runValuesBetweenBlocks (const ScenarioArgs&); // ScenariosRender.cpp
 
 //==============================================================================
 // Helpers the scenarios share.
