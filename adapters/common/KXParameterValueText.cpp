@@ -2,6 +2,7 @@
 
 #include "core/model/IQRAPlugIn.h"
 #include "core/model/IQRAPlugInType.h"
+#include "core/parameters/KXParameterDescriptor.h"
 #include "core/parameters/KXParameterFormatters.h"
 
 #include <algorithm>
@@ -18,6 +19,9 @@ namespace
 {
 // Room for the unit a number may carry behind it.
 constexpr int32_t kUnitBytes = 256;
+
+// A stepped parameter with more steps than this is a number, not a list of texts to look through.
+constexpr double kMaxStepsLookedThrough = 256.0;
 
 std::string cut (std::string text, size_t size)
 {
@@ -54,6 +58,43 @@ bool startsWithNumber (const char* text)
     const double value = std::strtod (text, &end);
     return end != text && std::isfinite (value);
 }
+
+std::string withoutTrailingBlanks (std::string text)
+{
+    while (! text.empty() && std::isspace (static_cast<unsigned char> (text.back())))
+        text.pop_back();
+    return text;
+}
+
+/** The step value of a stepped parameter that the parameter shows as text: its own text of the
+    value (its formatter or its names, as the formats show it but for a format's own numbers),
+    cut to the format's room. Nothing when no step shows it, for a text nothing is shown as, or
+    for a parameter with too many steps to look through. */
+std::optional<double> stepShownAs (IQRAPlugIn& plugIn, int32_t index, const std::string& text, const KXValueTextRules& rules)
+{
+    if (text.empty() || plugIn.getParameterTaper (index) != kKXTaperStepped)
+        return std::nullopt;
+
+    const double minimum = plugIn.getParameterMin (index);
+    const double maximum = plugIn.getParameterMax (index);
+    const double step = plugIn.getParameterStep (index);
+    // A range that is a whole number of steps may come out a hair short of it in doubles.
+    const double steps = std::floor ((maximum - minimum) / step + 1.0e-9);
+    if (! (step > 0.0 && steps >= 0.0 && steps < kMaxStepsLookedThrough))
+        return std::nullopt;
+
+    KXValueTextRules own = rules;
+    own.numberFormat = nullptr;
+    const std::string outOfRange = cut (rules.outOfRange != nullptr ? rules.outOfRange : "", rules.size);
+    for (int32_t i = 0; static_cast<double> (i) <= steps; ++i)
+    {
+        const double value = minimum + static_cast<double> (i) * step;
+        const std::string shown = withoutTrailingBlanks (formatParameterValueText (plugIn, index, value, own));
+        if (shown == text && shown != outOfRange)
+            return value;
+    }
+    return std::nullopt;
+}
 } // namespace
 
 std::string formatParameterValueText (IQRAPlugIn& plugIn, int32_t index, double plain, const KXValueTextRules& rules)
@@ -81,11 +122,12 @@ std::string formatParameterValueText (IQRAPlugIn& plugIn, int32_t index, double 
     return cut (buffer[0] != '\0' ? std::string (buffer.data()) : std::string (rules.outOfRange), rules.size);
 }
 
-std::optional<double> parseParameterValueText (IQRAPlugIn& plugIn, int32_t index, const char* text, const KXValueTextRules& rules)
+namespace
 {
-    if (text == nullptr)
-        return std::nullopt;
-
+/** The plain value a text stands for by the parameter's parser, its value names or as a
+    number; nothing otherwise. */
+std::optional<double> parseOrdinaryText (IQRAPlugIn& plugIn, int32_t index, const char* text, const KXValueTextRules& rules)
+{
     double plain = 0.0;
 
     if (const KXParameterParser parser = plugIn.getParameterParser (index))
@@ -97,9 +139,7 @@ std::optional<double> parseParameterValueText (IQRAPlugIn& plugIn, int32_t index
     {
         // The texts handed out may end in blanks (a VST3 text's empty unit); they still name
         // their value.
-        std::string name = text;
-        while (! name.empty() && std::isspace (static_cast<unsigned char> (name.back())))
-            name.pop_back();
+        const std::string name = withoutTrailingBlanks (text);
 
         const double minimum = plugIn.getParameterMin (index);
         const double span = plugIn.getParameterMax (index) - minimum;
@@ -134,5 +174,20 @@ std::optional<double> parseParameterValueText (IQRAPlugIn& plugIn, int32_t index
     if (! std::isfinite (plain))
         return std::nullopt;
     return plain;
+}
+} // namespace
+
+std::optional<double> parseParameterValueText (IQRAPlugIn& plugIn, int32_t index, const char* text, const KXValueTextRules& rules)
+{
+    if (text == nullptr)
+        return std::nullopt;
+
+    if (const auto plain = parseOrdinaryText (plugIn, index, text, rules))
+        return plain;
+
+    // A stepped parameter may show its steps in texts of its formatter's own (Master Bypass's
+    // "On" and "Off"), which none of the above reads: a host or a user gives back what it was
+    // shown.
+    return stepShownAs (plugIn, index, withoutTrailingBlanks (text), rules);
 }
 } // namespace KX

@@ -35,11 +35,15 @@ std::string formatParameterValueText (IQRAPlugIn& plugIn, int32_t index, double 
 
 /**
     The plain value a text stands for, the same road for every format: the parameter's parser
-    when it has one (a text it refuses stands for nothing); else, with value names, the name
-    that equals the text over at most rules.size - 1 bytes once trailing blanks are dropped
-    (every name from the minimum to the maximum, both included); else a number, read with
-    engineering suffixes, from the text cut at the first occurrence of the parameter's unit.
-    Nothing for a text that is no number, names no value or gives a value that is not finite.
+    when it has one; else, with value names, the name that equals the text over at most
+    rules.size - 1 bytes once trailing blanks are dropped (every name from the minimum to the
+    maximum, both included); else a number, read with engineering suffixes, from the text cut at
+    the first occurrence of the parameter's unit. What none of these reads (a text the parser
+    refuses, that is no number, names no value or gives a value that is not finite) a stepped
+    parameter still reads when, trailing blanks dropped, it is the parameter's own text of one of
+    its steps as formatParameterValueText shows it with rules but without a number format (so
+    that every text a format shows for a value reads back: Master Bypass's "On" and "Off");
+    otherwise it stands for nothing. Parameters of more than 256 steps are not looked through.
 */
 std::optional<double> parseParameterValueText (IQRAPlugIn& plugIn, int32_t index, const char* text, const KXValueTextRules& rules);
 } // namespace KX

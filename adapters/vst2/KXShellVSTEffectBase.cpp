@@ -64,12 +64,26 @@ thread_local int tHostCallDepth = 0;
 // them (the blend moving Drive and Comp included) is the host's own doing, never sent back.
 thread_local int tApplyingHostValues = 0;
 
+// The effect whose host values the calling thread applies, with that effect's instance lock held
+// (a grouped instance of another effect hears the change on this thread too, without its lock).
+thread_local const void* tApplyingEffect = nullptr;
+
 struct HostValueScope
 {
-    HostValueScope() noexcept { ++tApplyingHostValues; }
-    ~HostValueScope() { --tApplyingHostValues; }
+    explicit HostValueScope (const void* effect) noexcept : mOuterEffect (std::exchange (tApplyingEffect, effect))
+    {
+        ++tApplyingHostValues;
+    }
+    ~HostValueScope()
+    {
+        --tApplyingHostValues;
+        tApplyingEffect = mOuterEffect;
+    }
     HostValueScope (const HostValueScope&) = delete;
     HostValueScope& operator= (const HostValueScope&) = delete;
+
+private:
+    const void* mOuterEffect;
 };
 
 // Hosts call these on their audio thread (and effClose leaves no effect to tell anything): they
@@ -425,6 +439,10 @@ bool KXShellVSTEffectBase::hostValueTick()
         mQuietTicks = applied || changed ? 0 : mQuietTicks + 1;
         if (applied || changed)
             publishInstanceValues();
+        // The instance's own changes (the editor's O/S, undo, A/B, a preset) reach the record
+        // here, as the host's automation does in applyHostValues.
+        if (changed)
+            followLatencyInRecord();
         quiet = mQuietTicks >= kQuietTicksBeforeSleep;
     }
     ++mHostValueTicks;
@@ -434,7 +452,7 @@ bool KXShellVSTEffectBase::hostValueTick()
 int KXShellVSTEffectBase::applyHostValues()
 {
     const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
-    const HostValueScope hostValues;
+    const HostValueScope hostValues (this);
     const int applied = mHostValues.takePending (
         [this] (int32_t index, float value) {
             if (mPlugIn != nullptr)
@@ -445,10 +463,10 @@ int KXShellVSTEffectBase::applyHostValues()
                                       : 0.0f;
         });
 
-    // Oversampling switched by automation changes the latency; the host hears of it in its next
-    // call.
+    // Oversampling switched by automation changes the latency: the record follows at once, the
+    // host hears of it in its next call.
     if (applied > 0)
-        mLatencyCheckPending.store (true);
+        followLatencyInRecord();
     return applied;
 }
 
@@ -560,12 +578,13 @@ void KXShellVSTEffectBase::setParameterAutomated (VstInt32 index, float value)
 void KXShellVSTEffectBase::reportLatencyChange()
 {
     // The instance itself never reports a latency change (oversampling switched by automation or
-    // by a loaded chunk): the record's delay is compared here. The latency is read and asked for
-    // under the instance lock, so that of two threads reporting the later change is the one
-    // asked for last; the host is called outside it, and only from inside a call of its own.
+    // by a loaded chunk): the latency the host was last told is compared here. The latency is
+    // read and asked for under the instance lock, so that of two threads reporting the later
+    // change is the one asked for last; the host is called outside it, and only from inside a
+    // call of its own.
     if (! isInsideHostCall())
     {
-        mLatencyCheckPending.store (true);
+        followLatencyInRecord();
         return;
     }
     {
@@ -580,7 +599,11 @@ void KXShellVSTEffectBase::announceLatency (uint32_t latencySamples)
 {
     if (! isInsideHostCall())
     {
+        // The tick brings the record up to the instance's latency, as for any change the
+        // instance made itself.
         mLatencyCheckPending.store (true);
+        mInstanceChanged.store (true);
+        mHostValueWaker.wake();
         return;
     }
     if (takeLatencyToAnnounce (static_cast<VstInt32> (latencySamples)))
@@ -622,6 +645,12 @@ void KXShellVSTEffectBase::instanceValuesChanged (int32_t count, const uint32_t*
         const auto index = static_cast<int32_t> (indices[i]);
         mHostPicture.note (index, plugIn->parameterValueToNormalized (index, values[i]));
     }
+    // The coefficients went to the engine a moment ago, and the rest of the change's dispatch
+    // takes longer than a block of an offline render at the host rate: the record follows here,
+    // on the thread applying this effect's host values (which holds its instance lock), not
+    // after it.
+    if (tApplyingEffect == this)
+        followLatencyInRecord();
 }
 
 void KXShellVSTEffectBase::watchInstance()
@@ -664,9 +693,13 @@ bool KXShellVSTEffectBase::takeLatencyToAnnounce (VstInt32 latency)
 {
     const std::lock_guard<std::mutex> lock (mLatencyLock);
     mWantedLatency = latency;
-    if (mTellingHost || getAeffect()->initialDelay == latency)
+    if (mTellingHost)
         return false;
-    AudioEffectX::setInitialDelay (latency);
+    storeRecordedLatency (latency);
+    // The record may hold the latency already (written off a host call): what decides is whether
+    // the host heard of it.
+    if (mToldLatency == latency)
+        return false;
     mTellingHost = true;
     return true;
 }
@@ -680,13 +713,33 @@ void KXShellVSTEffectBase::tellHostOfLatency()
         // A latency asked for while the host was answering is stored and told now, by this
         // thread: hosts read the record in ioChanged, and two calls at once confuse them.
         const std::lock_guard<std::mutex> lock (mLatencyLock);
-        if (getAeffect()->initialDelay == mWantedLatency)
+        mToldLatency = getRecordedLatency();
+        if (mToldLatency == mWantedLatency)
         {
             mTellingHost = false;
             return;
         }
-        AudioEffectX::setInitialDelay (mWantedLatency);
+        storeRecordedLatency (mWantedLatency);
     }
+}
+
+void KXShellVSTEffectBase::followLatencyInRecord()
+{
+    const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+    if (mPlugIn != nullptr)
+    {
+        // Read under the instance lock, so that of two threads following a change the later
+        // latency is the one stored last. While another thread is telling the host, the record
+        // stays as the host is reading it; that thread stores this latency after the host's
+        // answer and tells it.
+        const auto latency = static_cast<VstInt32> (mPlugIn->getLatencySamples());
+        const std::lock_guard<std::mutex> latencyLock (mLatencyLock);
+        mWantedLatency = latency;
+        if (! mTellingHost)
+            storeRecordedLatency (latency);
+    }
+    // Hosts that wait for ioChanged hear of it in their next call.
+    mLatencyCheckPending.store (true);
 }
 
 void KXShellVSTEffectBase::setInitialDelay (VstInt32 delay)
@@ -694,7 +747,24 @@ void KXShellVSTEffectBase::setInitialDelay (VstInt32 delay)
     const std::lock_guard<std::mutex> lock (mLatencyLock);
     mWantedLatency = delay;
     if (! mTellingHost)
-        AudioEffectX::setInitialDelay (delay);
+    {
+        storeRecordedLatency (delay);
+        // Hosts read the record when they open and resume an effect, where this is called.
+        mToldLatency = delay;
+    }
+}
+
+VstInt32 KXShellVSTEffectBase::getRecordedLatency() noexcept
+{
+    return std::atomic_ref<VstInt32> (getAeffect()->initialDelay).load (std::memory_order_relaxed);
+}
+
+void KXShellVSTEffectBase::storeRecordedLatency (VstInt32 latency) noexcept
+{
+    // Most calls find the latency there already (any value the host sets passes here); the host
+    // reads the field after every block, so it is written only when it changes.
+    if (getRecordedLatency() != latency)
+        std::atomic_ref<VstInt32> (getAeffect()->initialDelay).store (latency, std::memory_order_relaxed);
 }
 
 float KXShellVSTEffectBase::getParameter (VstInt32 index)

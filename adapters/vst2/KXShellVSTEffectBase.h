@@ -52,10 +52,16 @@ class KXShellVSTEffectEditor;
       was set; getParameter answers the latest value set. Host calls that take the
       instance's lock anyway (chunks, resume) apply what is pending first, so that nothing set
       before them lands after.
+    - The record's initial delay follows the instance's latency as soon as a change is found,
+      on whichever thread finds it but the audio thread (the ticker applying automation or a
+      change the instance made itself, a host call loading a chunk): writing the field is no
+      call into the host, and hosts that read it after every block (Ardour, which ignores
+      ioChanged) see the latency the engine runs with from the block after it changed. Which
+      latency the host was last told is kept apart from the record.
     - The host is called only on its own threads, inside a call of the host's: the dispatcher
-      counts the calling thread's depth in host calls. A latency change found elsewhere (the
-      ticker applying automation) is noted, and the end of the next outermost host call tells
-      the host (ioChanged) on the host's thread, with no lock of ours held. Opcodes hosts call
+      counts the calling thread's depth in host calls. A latency change found elsewhere is
+      noted, and the end of the next outermost host call tells the host (ioChanged) on the
+      host's thread, with no lock of ours held. Opcodes hosts call
       on their audio thread (events, variable I/O, start and stop of processing, bypass) and
       effClose neither count nor tell. Values the plug-in changed by itself (a preset, the
       factory default, undo and redo, A/B, the blend, a loaded chunk, a MIDI-mapped
@@ -254,17 +260,18 @@ public:
     bool isResetRequested() const noexcept { return mResetRequested.load(); }
 
     /** Parameter side: applies the values handed over by setParameter, the earliest set first,
-        and notes a possible latency change for the next host call to tell. Answers the number
-        applied. */
+        brings the record's initial delay up to the instance's latency and notes a possible
+        latency change for the next host call to tell. Answers the number applied. */
     int applyHostValues();
 
-    /** When the record's initial delay is not latencySamples: stores it there and tells the
-        host (ioChanged). Any thread but the audio thread, several at once: the host hears one
-        ioChanged at a time, never while the record changes, and after the last change. A call
-        made while another thread is telling the host leaves the record and the call to that
-        thread, which goes on until the record holds the latest latency asked for. Outside a host
-        call (see Threads) the change is only noted: the next host call compares the instance's
-        latency with the record and tells the host. */
+    /** Stores latencySamples in the record's initial delay and, when the host was last told of
+        another latency, tells it (ioChanged). Any thread but the audio thread, several at once:
+        the host hears one ioChanged at a time, never while the record changes, and after the
+        last change. A call made while another thread is telling the host leaves the record and
+        the call to that thread, which goes on until the record holds the latest latency asked
+        for. Outside a host call (see Threads) the change is only noted: the host-value tick
+        brings the record up to the instance's latency, and the next host call compares the
+        instance's latency with the one the host was told and tells the host. */
     void announceLatency (uint32_t latencySamples) override;
 
     /** IKXEditorAdapter, any thread: noted only; the end of the next outermost host call (the
@@ -272,8 +279,9 @@ public:
         the host each value it does not know yet (audioMasterAutomate). */
     void allParametersChanged() override;
 
-    /** The record's initial delay, under the lock announceLatency keeps it with: when another
-        thread is telling the host, it stores the delay there once the host has answered. */
+    /** The record's initial delay, under the lock announceLatency keeps it with, as the latency
+        the host knows (it reads the record at open and resume): when another thread is telling
+        the host, that thread stores the delay there once the host has answered, and tells it. */
     void setInitialDelay (VstInt32 delay) override;
 
     /** Whether values handed over by setParameter wait for the parameter side. */
@@ -403,9 +411,21 @@ private:
     bool watchdogTick();
 
 
-    /** Under mLatencyLock: makes latency the one to announce. True when the caller is to tell
-        the host now (tellHostOfLatency): nobody else is, and the record changed to it. */
+    /** Under mLatencyLock: makes latency the one to announce and, unless another thread is
+        telling the host, stores it in the record. True when the caller is to tell the host now
+        (tellHostOfLatency): nobody else is, and the host was last told another latency. */
     bool takeLatencyToAnnounce (VstInt32 latency);
+
+    /** Any thread but the audio thread, under the instance lock (taken here when the caller does
+        not hold it): brings the record's initial delay up to the instance's latency without a
+        word to the host, and leaves telling it to the end of the next outermost host call. */
+    void followLatencyInRecord();
+
+    /** The record's initial delay. Written under mLatencyLock, as one 32-bit store and only
+        when it changes: hosts read it from their own threads (Ardour after every block) with no
+        lock of ours. */
+    VstInt32 getRecordedLatency() noexcept;
+    void storeRecordedLatency (VstInt32 latency) noexcept;
 
     /** Calls ioChanged, outside every lock, until the record holds the latest latency asked
         for; then lets the next caller announce. */
@@ -423,8 +443,9 @@ private:
     std::atomic<bool> mLatencyCheckPending { false };
     std::atomic<bool> mStateChangePending { false }; // values changed by the plug-in, for the next host call
     KX::KXHostParameterMirror mHostPicture;           // what the host believes each value is
-    std::mutex mLatencyLock;       // the record's initial delay and the two below; never held in a host call
+    std::mutex mLatencyLock;       // the record's initial delay and the three below; never held in a host call
     VstInt32 mWantedLatency = 0;   // the latency the host is to hear of last
+    VstInt32 mToldLatency = 0;     // the record as the host last heard of it (ioChanged, open, resume)
     bool mTellingHost = false;     // a thread is in (or about to make) an ioChanged call
     int mQuietTicks = 0; // host-value ticks since the last one that had work, under the instance lock
     std::atomic<bool> mInstanceChanged { false }; // the instance's values changed since the last tick

@@ -26,6 +26,16 @@ void AudioThread::stop()
 
 bool AudioThread::isAudioThread() { return tIsAudioThread; }
 
+void AudioThread::runOnNewThread (const char* name, const std::function<void()>& fn)
+{
+    std::thread thread ([name, &fn] {
+        nameThisThread (name);
+        tIsAudioThread = true;
+        fn();
+    });
+    thread.join();
+}
+
 void AudioThread::run()
 {
     nameThisThread (mName.c_str());

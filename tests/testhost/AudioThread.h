@@ -27,6 +27,9 @@ public:
     /** True on an audio thread of the host. */
     static bool isAudioThread();
 
+    /** Runs fn on a new audio thread of the host's, named name, and waits for it to end. */
+    static void runOnNewThread (const char* name, const std::function<void()>& fn);
+
     /** An audio thread that processes one block of blockSize frames per block period. */
     static std::unique_ptr<AudioThread> startBlocks (double sampleRate, int blockSize, std::function<void()> processBlock);
 

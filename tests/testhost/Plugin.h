@@ -33,6 +33,43 @@ struct HostOptions
         inside that call would wait for ever; this host gives up after 2 s and counts it
         (lockTimeouts). */
     bool lockAroundStateLoad = false;
+    /** VST2: as Ardour 7.3, audioMasterIOChanged is answered 0 and nothing is read then; the
+        host learns the latency from initialDelay, which it reads after every block it renders
+        (renderBlocks). */
+    bool vst2IgnoresIOChanged = false;
+};
+
+/** A value the host sets while it renders blocks (PluginInstance::renderBlocks). */
+struct BlockValue
+{
+    int block = 0; ///< set before this block, counted from the render's first
+    int index = 0;
+    double normalized = 0.0;
+    /** On the audio thread right before the block, as automation plays (VST2 setParameter); else
+        from another thread of the host's while the audio thread waits between the blocks
+        (halfway between them in real time), as a control on the host's own panel sets it. */
+    bool fromAudioThread = true;
+};
+
+/** What the host saw of one block it rendered. */
+struct RenderedBlock
+{
+    int latency = 0; ///< the latency the host read right after the block (VST2 initialDelay)
+    std::vector<float> output; ///< the block's first output channel
+};
+
+/** Blocks the host renders itself, one after another on an audio thread of its own. */
+struct BlockRender
+{
+    int blocks = 0; ///< at most this many, of the host's block size
+    /** Every input channel's sample at a frame counted from the first block; silence when null. */
+    std::function<float (int64_t frame)> input;
+    std::vector<BlockValue> values;
+    /** Paced as a sound card paces them; else back to back, as an offline render runs them. */
+    bool realTime = true;
+    /** Ends the render after a block it answers true for (null: every block is rendered). Runs on
+        the audio thread. */
+    std::function<bool (int block, const RenderedBlock&)> stopAfter;
 };
 
 /** The automation of one parameter inside one process call, as a host's lane hands it over:
@@ -131,6 +168,13 @@ public:
     /** Host automation from the calling thread (VST2 setParameter; VST3 the controller's
         setParamNormalized, and the change queued for the next processed block). */
     virtual void automate (int index, double normalized) = 0;
+
+    /** Renders blocks as a host that plays automation does: activates processing when it is not
+        yet active (no other audio may run), then calls nothing of the plug-in's but its process
+        call between the blocks and the values' setParameter (with getParameter before and after
+        it, as Ardour's VST2 host sets a value). Processing stays active afterwards. One entry per
+        block rendered; none where the format has no such host here (VST3). */
+    virtual std::vector<RenderedBlock> renderBlocks (const BlockRender&) { return {}; }
 
     /** Activates processing and starts an audio thread that processes blocks in real time. */
     virtual void startAudio() = 0;

@@ -117,6 +117,14 @@ const std::vector<Scenario>& scenarios()
           "history); the host's values equal the plug-in's after it; Factory Default from the command menu then comes as "
           "audioMasterAutomate for each host",
           60, true, runStateLoad },
+        { "values-between-blocks", "vst2",
+          "as Ardour 7.3 plays a VST2 plug-in with its windows closed (setParameter on the audio thread right before a block, or "
+          "from another thread between blocks, and nothing else between blocks; initialDelay read after every block; "
+          "audioMasterIOChanged answered 0 and ignored), OS Ratio 16x, None, 16x, None, 2x, in real time and back to back: the "
+          "engine runs each at 64, 0, 64, 0, 64 samples (where an impulse comes out), in real time from the block after the "
+          "value at the latest, and the initialDelay read after each block equals the engine's latency but for the blocks "
+          "right at the engine's change; no call to the host outside its own calls",
+          60, true, runValuesBetweenBlocks },
         { "hold", "vst3 vst2", "the editor stayed open in a focused top-level window until it was closed", 0, false, runHold },
     };
     return table;

@@ -67,6 +67,7 @@ int runHostPicture (const ScenarioArgs&); // ScenariosHostPicture.cpp
 int runStateLoad (const ScenarioArgs&);
 int runLockedStateLoad (const ScenarioArgs&);
 int runProcessAutomation (const ScenarioArgs&); // ScenariosAutomation.cpp
+int runValuesBetweenBlocks (const ScenarioArgs&); // ScenariosRender.cpp
 
 //==============================================================================
 // Helpers the scenarios share.

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <dlfcn.h>
@@ -92,7 +93,7 @@ public:
         dispatch ("effOpen", effOpen);
         dispatch ("effSetSampleRate", effSetSampleRate, 0, 0, nullptr, (float) mOptions.sampleRate);
         dispatch ("effSetBlockSize", effSetBlockSize, 0, mOptions.blockSize);
-        mLatency = effect->initialDelay;
+        mLatency = recordedLatency();
         mPicture.reset (parameterValues(), mLatency.load());
     }
 
@@ -201,7 +202,7 @@ public:
         return values;
     }
 
-    int pluginLatency() override { return mEffect->initialDelay; }
+    int pluginLatency() override { return recordedLatency(); }
 
     /** By the full name of effGetParameterProperties, as hosts do; effGetParamName's field holds
         only 8 bytes. */
@@ -251,31 +252,72 @@ public:
         mPicture.setValue (index, (double) (float) normalized);
     }
 
+    std::vector<RenderedBlock> renderBlocks (const BlockRender& render) override
+    {
+        if (mAudio != nullptr)
+            return {};
+        resume();
+
+        const int frames = mOptions.blockSize;
+        const auto period = std::chrono::microseconds ((int64_t) (1e6 * frames / mOptions.sampleRate));
+        std::vector<RenderedBlock> rendered;
+        rendered.reserve ((size_t) std::max (render.blocks, 0));
+        UiControls controls (*this);
+        step (text ("render up to %d blocks %s", render.blocks, render.realTime ? "in real time" : "back to back"), [&] {
+            AudioThread::runOnNewThread ("kxh-audio", [&] {
+                auto next = std::chrono::steady_clock::now();
+                for (int b = 0; b < render.blocks; ++b)
+                {
+                    for (const auto& value : render.values)
+                        if (value.block == b && ! value.fromAudioThread)
+                        {
+                            if (render.realTime)
+                                std::this_thread::sleep_until (next - period / 2);
+                            controls.set (value.index, value.normalized);
+                        }
+                    if (render.realTime)
+                        std::this_thread::sleep_until (next);
+                    next += period;
+                    for (const auto& value : render.values)
+                        if (value.block == b && value.fromAudioThread)
+                            setAsArdourDoes (value.index, value.normalized);
+
+                    const int64_t first = (int64_t) b * frames;
+                    for (auto& channel : mInputs)
+                        for (int i = 0; i < frames; ++i)
+                            channel[(size_t) i] = render.input ? render.input (first + i) : 0.0f;
+                    {
+                        HostCallScope scope;
+                        mEffect->processReplacing (mEffect, mInputPointers.data(), mOutputPointers.data(), frames);
+                    }
+                    RenderedBlock block;
+                    // Read where the effect writes it, with no call: Ardour's plugin_latency().
+                    block.latency = recordedLatency();
+                    if (! mOutputs.empty())
+                        block.output = mOutputs[0];
+                    rendered.push_back (std::move (block));
+                    if (render.stopAfter && render.stopAfter (b, rendered.back()))
+                        break;
+                }
+            });
+        }, std::chrono::seconds (30));
+        return rendered;
+    }
+
     void startAudio() override
     {
         if (mAudio != nullptr)
             return;
-        dispatch ("effSetSampleRate", effSetSampleRate, 0, 0, nullptr, (float) mOptions.sampleRate);
-        dispatch ("effMainsChanged(1)", effMainsChanged, 0, 1);
-        // Hosts read the delay when they resume a plug-in, to line up its output.
-        mLatency = mEffect->initialDelay;
-        mPicture.setLatency (mLatency.load());
-        dispatch ("effStartProcess", effStartProcess);
-        mInputs.assign ((size_t) std::max (mEffect->numInputs, 0), std::vector<float> ((size_t) mOptions.blockSize));
-        mOutputs.assign ((size_t) std::max (mEffect->numOutputs, 0), std::vector<float> ((size_t) mOptions.blockSize));
-        mInputPointers.clear();
-        mOutputPointers.clear();
-        for (auto& c : mInputs)
-            mInputPointers.push_back (c.data());
-        for (auto& c : mOutputs)
-            mOutputPointers.push_back (c.data());
+        resume();
         mAudio = AudioThread::startBlocks (mOptions.sampleRate, mOptions.blockSize, [this] { processBlock(); });
     }
 
     void stopAudio() override
     {
-        if (! AudioThread::stopBlocks (mAudio))
+        AudioThread::stopBlocks (mAudio);
+        if (! mResumed)
             return;
+        mResumed = false;
         dispatch ("effStopProcess", effStopProcess);
         dispatch ("effMainsChanged(0)", effMainsChanged, 0, 0);
     }
@@ -340,9 +382,11 @@ public:
             }
             case KXVST2::audioMasterIOChanged:
             {
-                // Read where the effect wrote it, on the thread it told us on.
-                mLatency = mEffect->initialDelay;
                 ++mIoChanged;
+                if (mOptions.vst2IgnoresIOChanged)
+                    return 0;
+                // Read where the effect wrote it, on the thread it told us on.
+                mLatency = recordedLatency();
                 HostPicture::Notice notice;
                 notice.call = "audioMasterIOChanged";
                 notice.readBack = mLatency.load();
@@ -386,6 +430,84 @@ public:
     }
 
 private:
+    /** A thread of the host's other than the audio thread (its UI, where a control on its own
+        panel sets a value): the audio thread hands it a value and waits until it is set. */
+    class UiControls
+    {
+    public:
+        explicit UiControls (Vst2Instance& instance)
+            : mThread ([this, &instance] {
+                  nameThisThread ("kxh-ui-controls");
+                  while (! mStop.load())
+                  {
+                      if (const int index = mIndex.load(); index >= 0)
+                      {
+                          instance.setAsArdourDoes (index, mValue.load());
+                          mIndex.store (-1);
+                      }
+                      std::this_thread::sleep_for (std::chrono::microseconds (50));
+                  }
+              })
+        {
+        }
+
+        ~UiControls()
+        {
+            mStop = true;
+            mThread.join();
+        }
+
+        void set (int index, double normalized)
+        {
+            mValue.store (normalized);
+            mIndex.store (index);
+            while (mIndex.load() >= 0)
+                std::this_thread::yield();
+        }
+
+    private:
+        std::atomic<bool> mStop { false };
+        std::atomic<int> mIndex { -1 };
+        std::atomic<double> mValue { 0.0 };
+        std::thread mThread;
+    };
+
+    /** As Ardour's VST2 host sets a value (VSTPlugin::set_parameter): the value before, the new
+        one, the value after; no other call. */
+    void setAsArdourDoes (int index, double normalized)
+    {
+        HostCallScope scope;
+        HostAutomationScope automation;
+        mEffect->getParameter (mEffect, index);
+        mEffect->setParameter (mEffect, index, (float) normalized);
+        mEffect->getParameter (mEffect, index);
+    }
+
+    /** The effect's initialDelay, which its own threads may write while the host reads it. */
+    int recordedLatency() const { return std::atomic_ref<int32_t> (mEffect->initialDelay).load (std::memory_order_relaxed); }
+
+    /** Activates processing once, as a host does before the first block. */
+    void resume()
+    {
+        if (mResumed)
+            return;
+        dispatch ("effSetSampleRate", effSetSampleRate, 0, 0, nullptr, (float) mOptions.sampleRate);
+        dispatch ("effMainsChanged(1)", effMainsChanged, 0, 1);
+        // Hosts read the delay when they resume a plug-in, to line up its output.
+        mLatency = recordedLatency();
+        mPicture.setLatency (mLatency.load());
+        dispatch ("effStartProcess", effStartProcess);
+        mInputs.assign ((size_t) std::max (mEffect->numInputs, 0), std::vector<float> ((size_t) mOptions.blockSize));
+        mOutputs.assign ((size_t) std::max (mEffect->numOutputs, 0), std::vector<float> ((size_t) mOptions.blockSize));
+        mInputPointers.clear();
+        mOutputPointers.clear();
+        for (auto& c : mInputs)
+            mInputPointers.push_back (c.data());
+        for (auto& c : mOutputs)
+            mOutputPointers.push_back (c.data());
+        mResumed = true;
+    }
+
     VstIntPtr dispatch (const char* name, int opcode, int index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f,
                         bool printStep = true)
     {
@@ -426,6 +548,7 @@ private:
     std::atomic<int64_t> mSamplePosition { 0 };
     std::atomic<double> mSampleRate; // what the effect's calls may read from any thread
     std::unique_ptr<AudioThread> mAudio;
+    bool mResumed = false;
     std::vector<std::vector<float>> mInputs, mOutputs;
     std::vector<float*> mInputPointers, mOutputPointers;
 };

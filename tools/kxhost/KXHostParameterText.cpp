@@ -11,6 +11,13 @@ namespace
 /** More steps than this are a number to describe by its range, not a list of choices. */
 constexpr int kMaxListedChoices = 32;
 
+/** Whether the parameter's values are described one by one rather than by the ends of a range. */
+bool isChoice (juce::AudioProcessorParameter& parameter)
+{
+    const int steps = parameter.getNumSteps();
+    return parameter.isDiscrete() && steps >= 2 && steps <= kMaxListedChoices;
+}
+
 /** The component of a VST 3 plug-in; nothing for any other plug-in. */
 Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& plugin)
 {
@@ -163,15 +170,28 @@ juce::String KXHostParameterText::textWithUnit (juce::AudioProcessorParameter& p
     return text;
 }
 
+std::vector<KXHostParameterText::ListedValue> KXHostParameterText::listedValues (juce::AudioProcessorParameter& parameter)
+{
+    std::vector<ListedValue> listed;
+    if (isChoice (parameter))
+    {
+        const int steps = parameter.getNumSteps();
+        for (int i = 0; i < steps; ++i)
+        {
+            const float value = static_cast<float> (i) / static_cast<float> (steps - 1);
+            listed.push_back ({ textWithUnit (parameter, value), value });
+        }
+        return listed;
+    }
+    for (const float end : { 0.0f, 1.0f })
+        listed.push_back ({ textWithUnit (parameter, end), end });
+    return listed;
+}
+
 juce::String KXHostParameterText::describeValues (juce::AudioProcessorParameter& parameter)
 {
-    const int steps = parameter.getNumSteps();
-    if (parameter.isDiscrete() && steps >= 2 && steps <= kMaxListedChoices)
-    {
-        juce::StringArray texts;
-        for (int i = 0; i < steps; ++i)
-            texts.add (textWithUnit (parameter, static_cast<float> (i) / static_cast<float> (steps - 1)));
-        return texts.joinIntoString (", ");
-    }
-    return textWithUnit (parameter, 0.0f) + " to " + textWithUnit (parameter, 1.0f);
+    juce::StringArray texts;
+    for (const auto& listed : listedValues (parameter))
+        texts.add (listed.text);
+    return texts.joinIntoString (isChoice (parameter) ? ", " : " to ");
 }

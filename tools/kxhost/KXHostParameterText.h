@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <optional>
+#include <vector>
 
 /** Parameter values given to kxhost as text, read by the hosted plug-in itself.
 
@@ -40,6 +41,18 @@ public:
 
     /** The normalised value of a text as the plug-in reads it for the parameter. */
     Result read (juce::AudioProcessorParameter& parameter, const juce::String& text) const;
+
+    /** A value describeValues names: the plug-in's text of it with the parameter's unit, and the
+        normalised value it shows. */
+    struct ListedValue
+    {
+        juce::String text;
+        float value = 0.0f;
+    };
+
+    /** The values describeValues names, in its order: each one of a choice, the two ends of a
+        number. */
+    static std::vector<ListedValue> listedValues (juce::AudioProcessorParameter& parameter);
 
     /** The values the parameter takes, in the plug-in's own texts: each one for a choice
         ("None, 2x, 4x, 8x, 16x"), the two ends with the unit for a number ("-24 dB to +24 dB"). */

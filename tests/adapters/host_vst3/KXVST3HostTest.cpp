@@ -5,6 +5,7 @@
 // engine directly (this executable links JUCE's hosting, which must not meet our own VST3 layer
 // in one program). Both render the same input in the same blocks, so the samples must agree.
 #include "tests/adapters/host_vst3/KXHostTestSignal.h"
+#include "tools/kxhost/KXHostParameterText.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -547,4 +548,26 @@ TEST_F (KXVST3Host, AVST2ChunkBankPrefersItsPresetTrailer)
     EXPECT_EQ (values (*plugin), values (*source));
     plugin->releaseResources();
     source->releaseResources();
+}
+
+// kxhost names the values a parameter takes when it refuses a text (describeValues): every text it
+// names is one the plug-in reads, as the value it stands for.
+TEST_F (KXVST3Host, EveryTextKxhostListsIsOneThePlugInReads)
+{
+    auto plugin = create (2);
+    ASSERT_NE (plugin, nullptr);
+    const KXHostParameterText texts (*plugin);
+    for (auto* parameter : plugin->getParameters())
+    {
+        const auto listed = KXHostParameterText::listedValues (*parameter);
+        EXPECT_GE (listed.size(), 2u);
+        for (const auto& value : listed)
+        {
+            SCOPED_TRACE (parameter->getName (64) + ": \"" + value.text + "\"");
+            const auto read = texts.read (*parameter, value.text);
+            ASSERT_EQ (read.outcome, KXHostParameterText::Outcome::read);
+            EXPECT_NEAR (read.value, value.value, 1e-6f);
+        }
+    }
+    plugin->releaseResources();
 }

@@ -5,6 +5,7 @@
 #include "tests/adapters/unit/vst2/KXVST2FakeHost.h"
 #include "tests/adapters/unit/vst3/Vst3HostFakes.h"
 
+#include "core/parameters/KXParameterDescriptor.h"
 #include "core/support/KXCodes.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -118,6 +120,16 @@ TEST_F (KXParameterValueTextFormats, ATextMeansTheSameValueInEveryFormat)
         { "driv", "abc", std::nullopt },
         { "driv", "inf", std::nullopt },
         { "driv", "", std::nullopt },
+        { "mbyp", "On", 0.0 },             // the texts a stepped parameter's formatter shows
+        { "mbyp", "Off", 1.0 },
+        { "mbyp", "Off ", 1.0 },
+        { "mbyp", "0", 0.0 },              // its numbers read as before
+        { "mbyp", "1", 1.0 },
+        { "mbyp", "on", std::nullopt },    // what it does not show
+        { "mbyp", "Of", std::nullopt },
+        { "mbyp", "", std::nullopt },
+        { "sOSe", "<not-set>", std::nullopt }, // nor what stands for no value
+        { "sOSe", "<oor>", std::nullopt },
     };
     for (const auto& row : rows)
     {
@@ -129,6 +141,39 @@ TEST_F (KXParameterValueTextFormats, ATextMeansTheSameValueInEveryFormat)
             ASSERT_EQ (found[format].has_value(), row.normalized.has_value());
             if (row.normalized.has_value())
                 EXPECT_NEAR (*found[format], *row.normalized, 1.0e-6);
+        }
+    }
+}
+
+// Every text a format shows for a value reads back in that format as that value: each step of a
+// stepped parameter, the ends and the middle of any other.
+TEST_F (KXParameterValueTextFormats, EveryTextShownReadsBackAsItsValue)
+{
+    IQRAPlugIn& plugIn = *vst3->getPlugIn();
+    for (int32_t index = 0; index < plugIn.getNumParameters(); ++index)
+    {
+        char id[5] = {};
+        fourCCToString (plugIn.getParameterId (index), id);
+        const double minimum = plugIn.getParameterMin (index);
+        const double maximum = plugIn.getParameterMax (index);
+        std::vector<double> plains { minimum, (minimum + maximum) / 2.0, maximum };
+        if (plugIn.getParameterTaper (index) == kKXTaperStepped)
+        {
+            plains.clear();
+            for (double plain = minimum; plain <= maximum; plain += plugIn.getParameterStep (index))
+                plains.push_back (plain);
+        }
+        for (const double plain : plains)
+        {
+            const double normalized = plugIn.parameterValueToNormalized (index, plain);
+            const auto shown = texts (id, float (normalized));
+            for (size_t format = 0; format < shown.size(); ++format)
+            {
+                SCOPED_TRACE (::testing::Message() << id << " " << plain << " shown as \"" << shown[format] << "\" in format " << format);
+                const auto read = values (id, shown[format])[format];
+                ASSERT_TRUE (read.has_value());
+                EXPECT_NEAR (*read, normalized, 1.0e-6);
+            }
         }
     }
 }

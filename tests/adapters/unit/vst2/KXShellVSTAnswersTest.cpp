@@ -222,6 +222,20 @@ TEST_F (KXShellVSTAnswers, EveryNameOfAListParsesTheLastOneIncluded)
     char notFinite[] = "inf";
     dispatch (*effect, effString2Parameter, kDriveIndex, 0, notFinite);
     EXPECT_FLOAT_EQ (effect->getParameter (kDriveIndex), 0.75f);
+
+    // A stepped parameter without names reads the texts its formatter shows for its steps (the
+    // editor's, VST3's and AAX's) as well as the numbers a VST2 host shows it with; a text it never
+    // shows changes nothing.
+    const struct { const char* text; float normalized; } bypassRows[] = {
+        { "Off", 1.0f }, { "On", 0.0f }, { "1.00", 1.0f }, { "0.00", 0.0f }, { "Off", 1.0f }, { "on", 1.0f }, { "Of", 1.0f },
+    };
+    for (const auto& row : bypassRows)
+    {
+        char text[16];
+        std::strcpy (text, row.text);
+        EXPECT_EQ (dispatch (*effect, effString2Parameter, kBypassIndex, 0, text), 1);
+        EXPECT_FLOAT_EQ (effect->getParameter (kBypassIndex), row.normalized) << row.text;
+    }
 }
 
 TEST_F (KXShellVSTAnswers, ProgramNameAndProductTexts)

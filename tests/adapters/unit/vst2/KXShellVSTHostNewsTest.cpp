@@ -13,7 +13,9 @@
 
 #include <cmath>
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -200,6 +202,79 @@ TEST (Vst2HostNewsThreads, AChangeOutsideAnyHostCallWaitsForTheHostsNextCall)
     for (const auto& call : f.host.calls())
         EXPECT_EQ (call.thread, hostThread);
     EXPECT_EQ (f.effect->getAeffect()->initialDelay, 0);
+}
+
+// A host that reads the record after every block (Ardour) may make no call of its own for a long
+// time. Whoever changes the oversampling outside the host's calls, the record follows by itself,
+// without a word to the host; a host that waits for ioChanged hears of it once, in its next call,
+// and reads the new latency there. A change undone before that call leaves it nothing to hear.
+TEST (Vst2HostNewsThreads, TheRecordFollowsALatencyChangeAtOnceAndTheHostHearsOfItInItsNextCall)
+{
+    using Step = std::function<void (Vst2NewsFixture&)>;
+    struct Way
+    {
+        std::string name;
+        Step prepare, change;
+        Step undo; ///< before the host's next call (null: none)
+    };
+    const auto automate = [] (float normalized) {
+        return [normalized] (Vst2NewsFixture& f) {
+            std::thread ([&] { f.effect->setParameter (kOversamplingIndex, normalized); }).join();
+        };
+    };
+    std::vector<Way> ways { { "the host's automation", [] (Vst2NewsFixture&) {}, automate (1.0f), nullptr },
+                            { "the host's automation, undone before its next call", [] (Vst2NewsFixture&) {}, automate (1.0f),
+                              automate (0.0f) } };
+    // The instance's own changes, made outside any host call (here on the message thread).
+    for (const auto& own : ownChanges())
+        if (own.changesLatency)
+            ways.push_back ({ own.name, [own] (Vst2NewsFixture& f) { own.prepare (f.plugIn(), f.setter); },
+                              [own] (Vst2NewsFixture& f) { ASSERT_TRUE (runOnMessageThread ([&] { own.change (f.plugIn()); })); },
+                              nullptr });
+
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.name);
+        Vst2NewsFixture f;
+        way.prepare (f);
+        ASSERT_TRUE (settle (*f.effect));
+        f.idleOnNewHostThread();
+        const VstInt32 before = recordedLatency (*f.effect);
+        ASSERT_EQ (before, static_cast<VstInt32> (f.plugIn().getLatencySamples()));
+        f.host.clear();
+
+        way.change (f);
+        ASSERT_TRUE (settle (*f.effect));
+        const auto latency = static_cast<VstInt32> (f.plugIn().getLatencySamples());
+        ASSERT_NE (latency, before);
+        EXPECT_TRUE (waitUntil ([&] { return recordedLatency (*f.effect) == latency; }))
+            << "the record still holds " << recordedLatency (*f.effect);
+        if (way.undo)
+        {
+            way.undo (f);
+            ASSERT_TRUE (settle (*f.effect));
+            EXPECT_TRUE (waitUntil ([&] { return recordedLatency (*f.effect) == before; }));
+        }
+        EXPECT_TRUE (f.host.callsOf (KXVST2::audioMasterIOChanged).empty()) << "the host was called outside a call of its own";
+
+        std::vector<VstInt32> readAtIOChanged;
+        f.host.onCall (KXVST2::audioMasterIOChanged, [&] { readAtIOChanged.push_back (recordedLatency (*f.effect)); });
+        const auto hostThread = f.idleOnNewHostThread();
+        const auto told = f.host.callsOf (KXVST2::audioMasterIOChanged);
+        if (way.undo)
+            EXPECT_TRUE (told.empty()) << "the host's latency is the plug-in's again";
+        else
+        {
+            ASSERT_EQ (told.size(), 1u);
+            EXPECT_EQ (told[0].thread, hostThread);
+            EXPECT_TRUE (told[0].insideHostCall);
+            EXPECT_EQ (readAtIOChanged, (std::vector<VstInt32> { latency }));
+        }
+        f.host.clear();
+        f.idleOnNewHostThread();
+        EXPECT_TRUE (f.host.callsOf (KXVST2::audioMasterIOChanged).empty()) << "one notice per change";
+        f.host.onCall (KXVST2::audioMasterIOChanged, nullptr);
+    }
 }
 
 TEST (Vst2HostNewsThreads, TheHostsOwnAutomationIsNeverSentBackNorWhatTheBlendDerivesFromIt)

@@ -466,12 +466,12 @@ TEST (KXShellVSTController, LatencyReachesTheRecordAndTheHost)
     const auto reports = [&] { return host.callsOf (KXVST2::audioMasterIOChanged); };
     host.clear();
 
-    // Automation that switches oversampling on is applied by itself, but the host hears of it
-    // only in its next call, on the thread it calls from...
+    // Automation that switches oversampling on is applied by itself, and the record follows it,
+    // but the host is told only in its next call, on the thread it calls from...
     effect->setParameter (kOversamplingIndex, 0.25f);
     ASSERT_TRUE (settle (*effect));
     EXPECT_TRUE (reports().empty());
-    EXPECT_EQ (effect->getAeffect()->initialDelay, int32_t (base));
+    EXPECT_EQ (effect->getAeffect()->initialDelay, int32_t (base + 64));
     dispatch (*effect, effGetProgram);
     ASSERT_EQ (reports().size(), 1u);
     EXPECT_EQ (reports()[0].thread, std::this_thread::get_id());
@@ -495,8 +495,9 @@ TEST (KXShellVSTController, LatencyReachesTheRecordAndTheHost)
     dispatch (*effect, effGetProgram);
     EXPECT_EQ (reports().size(), 2u);
 
-    // ... and what the instance's controller reports outside a host call waits for the next one,
-    // which compares the instance's latency with the record.
+    // ... and what the instance's controller reports outside a host call reaches the record by
+    // itself and the host in its next call, which compares the instance's latency with the one
+    // the host was told.
     host.clear();
     auto* controller = effect->getPlugIn()->getParameterController();
     controller->updateLatency (base + 64); // unchanged: the host is not bothered
@@ -506,8 +507,8 @@ TEST (KXShellVSTController, LatencyReachesTheRecordAndTheHost)
     plugIn->setParameterValue (kOversamplingIndex, plugIn->normalizedToParameterValue (kOversamplingIndex, 0.0), false);
     ASSERT_EQ (plugIn->getLatencySamples(), base);
     controller->updateLatency (base);
+    EXPECT_TRUE (waitUntil ([&] { return recordedLatency (*effect) == int32_t (base); }));
     EXPECT_TRUE (reports().empty());
-    EXPECT_EQ (effect->getAeffect()->initialDelay, int32_t (base + 64));
     dispatch (*effect, effGetProgram);
     EXPECT_EQ (effect->getAeffect()->initialDelay, int32_t (base));
     EXPECT_EQ (reports().size(), 1u);

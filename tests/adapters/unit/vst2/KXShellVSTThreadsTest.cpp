@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -169,7 +170,8 @@ TEST (KXShellVSTThreads, AutomationOnTheAudioThreadIsHandedOverAndAppliedInOrder
 }
 
 // With no editor open a host may call nothing for a long time: a latency change that automation
-// makes waits for the host's next call and reaches the host on the thread of that call, never on
+// makes is in the record at once (a host that reads it after every block sees it), while the
+// notice waits for the host's next call and reaches the host on the thread of that call, never on
 // the library's own threads, however long the host takes.
 TEST (KXShellVSTThreads, ALatencyChangeByAutomationWaitsForTheHostsNextCall)
 {
@@ -183,9 +185,9 @@ TEST (KXShellVSTThreads, ALatencyChangeByAutomationWaitsForTheHostsNextCall)
     ASSERT_TRUE (settle (*effect));
     IQRAPlugIn* plugIn = effect->getPlugIn();
     ASSERT_EQ (plugIn->getLatencySamples(), uint32_t (base + 64));
+    EXPECT_EQ (effect->getAeffect()->initialDelay, base + 64);
     std::this_thread::sleep_for (std::chrono::milliseconds (150)); // many ticks, no host call
     EXPECT_TRUE (host.callsOf (KXVST2::audioMasterIOChanged).empty());
-    EXPECT_EQ (effect->getAeffect()->initialDelay, base);
 
     // Calls the host makes from its audio thread tell nothing; the next other one does. The
     // opcodes as a host sends them: events, variable I/O, start and stop of processing, bypass.
@@ -627,5 +629,204 @@ TEST (KXShellVSTThreads, AValueTheHostSetsIsInTheNextBlock)
         EXPECT_EQ (firstDifferent, kChangeBlock) << "first block with the new Drive: " << firstDifferent;
         changed->close();
         reference->close();
+    }
+}
+
+namespace
+{
+/** A host thread other than the audio thread (its UI, where a control on its own panel sets a
+    value): the audio thread hands it a value to set and waits until it is set, without a lock
+    or an allocation of its own. */
+class OtherHostThread
+{
+public:
+    explicit OtherHostThread (KXShellVSTEffectBase& effect)
+        : mThread ([this, &effect] {
+              while (! mStop.load())
+              {
+                  if (const int32_t index = mIndex.load(); index >= 0)
+                  {
+                      effect.setParameter (index, mValue.load());
+                      mIndex.store (-1);
+                  }
+                  std::this_thread::sleep_for (std::chrono::microseconds (50));
+              }
+          })
+    {
+    }
+
+    ~OtherHostThread()
+    {
+        mStop.store (true);
+        mThread.join();
+    }
+
+    void set (int32_t index, float value)
+    {
+        mValue.store (value);
+        mIndex.store (index);
+        while (mIndex.load() >= 0)
+            std::this_thread::yield();
+    }
+
+private:
+    std::atomic<bool> mStop { false };
+    std::atomic<int32_t> mIndex { -1 };
+    std::atomic<float> mValue { 0.0f };
+    std::thread mThread;
+};
+
+/** One value of OS Ratio the host sets, and the latency the engine runs with then. */
+struct LatencyStep
+{
+    float normalized;
+    int32_t latency;
+};
+
+/** What a host that reads the record after every block saw of each block: the latency the engine
+    ran the block with (where an impulse on the block's first frame came out) and the record read
+    right after the block; and the block each step was set before. */
+struct BlockReadings
+{
+    std::vector<int32_t> engine, record;
+    std::vector<int> setBefore;
+};
+
+/** Plays blocks of 512 frames with an impulse on each block's first frame and sets OS Ratio to
+    each step's value in turn: the first before block gap, each next one gap blocks after the
+    engine first ran a block with the one before (offline the engine takes a value when the
+    host-value tick applies it, which may be many blocks later), the last gap blocks before the
+    end; at most maxBlocks blocks. The host sets a value on the audio thread right before the
+    block, or from its other thread (halfway between the blocks in real time, right before the
+    block otherwise). Real time paces the blocks as a sound card does; otherwise they come back to
+    back, as an offline render runs them. No host call comes between the blocks. */
+BlockReadings playOversamplingSteps (KXShellVSTEffectBase& effect, const std::vector<LatencyStep>& steps, int gap, int maxBlocks,
+                                     bool fromAudioThread, bool realTime, RealtimeChecker& checker)
+{
+    constexpr int kFrames = 512;
+    constexpr auto kPeriod = std::chrono::microseconds (10667); // 512 frames at 48 kHz
+    BlockReadings readings;
+    readings.engine.reserve (size_t (maxBlocks));
+    readings.record.reserve (size_t (maxBlocks));
+    readings.setBefore.reserve (steps.size());
+    OtherHostThread other (effect);
+    std::thread audio ([&] {
+        std::vector<float> in (kFrames, 0.0f), left (kFrames), right (kFrames);
+        in[0] = 0.5f;
+        float* inputs[2] = { in.data(), in.data() };
+        float* outputs[2] = { left.data(), right.data() };
+        checker.markCurrentThread();
+        auto next = std::chrono::steady_clock::now();
+        size_t step = 0;
+        int due = gap, end = maxBlocks;
+        for (int b = 0; b < end; ++b)
+        {
+            const bool change = step < steps.size() && b == due;
+            if (change && ! fromAudioThread)
+            {
+                if (realTime)
+                    std::this_thread::sleep_until (next - kPeriod / 2);
+                other.set (kOversamplingIndex, steps[step].normalized);
+            }
+            if (realTime)
+                std::this_thread::sleep_until (next);
+            next += kPeriod;
+            if (change && fromAudioThread)
+                effect.setParameter (kOversamplingIndex, steps[step].normalized);
+            if (change)
+            {
+                readings.setBefore.push_back (b);
+                due = -1;
+            }
+            effect.processReplacing (inputs, outputs, kFrames);
+            const auto peak = std::max_element (left.begin(), left.end(), [] (float x, float y) { return std::abs (x) < std::abs (y); });
+            readings.engine.push_back (int32_t (peak - left.begin()));
+            readings.record.push_back (recordedLatency (effect));
+            if (due < 0 && readings.engine.back() == steps[step].latency)
+            {
+                ++step;
+                due = b + gap;
+                if (step == steps.size())
+                    end = std::min (end, due);
+            }
+        }
+        checker.unmarkCurrentThread();
+    });
+    audio.join();
+    return readings;
+}
+} // namespace
+
+// Ardour reads the record after every block, makes no call of its own between blocks while no
+// window of the plug-in's is open, and answers ioChanged with 0 without reading anything: the
+// record is all it learns the latency from. Whichever way the host sets the oversampling, in real
+// time or rendering offline, the record read after a block equals the latency the engine ran that
+// block with, but for the blocks right at the engine's change (the engine takes the value at the
+// start of a block, and the record is written off the audio thread as the value is applied, so
+// it may come a block early but not a block late). The host is told (ioChanged) in its next call,
+// once.
+TEST (KXShellVSTThreads, TheRecordFollowsTheEnginesLatencyByTheBlockAfterWithNoHostCall)
+{
+    // When the engine takes a value the host set is the business of the test above; here the
+    // record follows the engine, whenever that is.
+    struct Case
+    {
+        const char* host;
+        bool fromAudioThread;
+        bool realTime;
+    };
+    const Case cases[] = {
+        { "real time, set on the audio thread before the block", true, true },
+        { "real time, set on another thread between blocks", false, true },
+        { "offline, set on the audio thread before the block", true, false },
+        { "offline, set on another thread between blocks", false, false },
+    };
+    // OS Ratio 16x, None, 16x, None, 2x, as a user switching it in Ardour's generic controls.
+    const std::vector<LatencyStep> steps = { { 1.0f, 64 }, { 0.0f, 0 }, { 1.0f, 64 }, { 0.0f, 0 }, { 0.25f, 64 } };
+    constexpr int kGap = 8;
+    constexpr int kMaxBlocks = 20000;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.host);
+        FakeHost host;
+        auto effect = openPlayingEffect (host);
+        ASSERT_EQ (recordedLatency (*effect), 0);
+        ASSERT_TRUE (waitUntil ([&] { return effect->areTicksAsleep(); }));
+        host.clear();
+
+        RealtimeChecker checker;
+        const auto seen = playOversamplingSteps (*effect, steps, kGap, kMaxBlocks, c.fromAudioThread, c.realTime, checker);
+        expectRealtime (checker);
+        ASSERT_EQ (seen.setBefore.size(), steps.size()) << "the engine never ran with a value set";
+        const int blocks = int (seen.engine.size());
+        ASSERT_LT (blocks, kMaxBlocks) << "the engine never ran with the last value";
+
+        for (size_t k = 0; k < steps.size(); ++k)
+        {
+            SCOPED_TRACE (::testing::Message() << "value " << k << ", set before block " << seen.setBefore[k]);
+            const int set = seen.setBefore[k];
+            const int end = k + 1 < steps.size() ? seen.setBefore[k + 1] : blocks;
+            const auto first = std::find (seen.engine.begin() + set, seen.engine.begin() + end, steps[k].latency) - seen.engine.begin();
+            for (int b = int (first); b < end; ++b)
+                EXPECT_EQ (seen.engine[size_t (b)], steps[k].latency) << "block " << b;
+            EXPECT_EQ (seen.record[size_t (end - 1)], steps[k].latency) << "the record after the value's last block";
+        }
+        for (int b = 0; b < blocks; ++b)
+        {
+            const size_t i = size_t (b);
+            const bool engineChangesHere = b > 0 && seen.engine[i] != seen.engine[i - 1];
+            const bool engineChangesNext = b + 1 < blocks && seen.engine[i + 1] != seen.engine[i];
+            if (! engineChangesHere && ! engineChangesNext)
+                EXPECT_EQ (seen.record[i], seen.engine[i]) << "the record read after block " << b;
+        }
+
+        // Nothing was said to the host meanwhile; its next call brings one notice.
+        EXPECT_TRUE (host.callsOf (KXVST2::audioMasterIOChanged).empty());
+        EXPECT_TRUE (host.callsOf (audioMasterAutomate).empty());
+        dispatch (*effect, effEditIdle);
+        EXPECT_EQ (host.callsOf (KXVST2::audioMasterIOChanged).size(), 1u);
+        EXPECT_EQ (recordedLatency (*effect), 64);
+        effect->close();
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/vst2/KXVst2Abi.h"
 #include "support/MessageThreadHelpers.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -194,6 +195,13 @@ inline bool settle (KXShellVSTEffectBase& effect)
         return false;
     const uint64_t ticks = effect.getHostValueTicks();
     return waitUntil ([&] { return effect.getHostValueTicks() > ticks; });
+}
+
+/** The record's initial delay as a host reads it from a thread of its own, while the effect's
+    threads may write it (one 32-bit load). */
+inline VstInt32 recordedLatency (AudioEffect& effect)
+{
+    return std::atomic_ref<VstInt32> (effect.getAeffect()->initialDelay).load (std::memory_order_relaxed);
 }
 
 /** Calls the effect's record dispatcher, as a host does. */

@@ -165,7 +165,12 @@ TEST_F (Vst3Parameters, TextToValue)
         { kDriveId, "dB", false, 0.0 },
         { kDriveId, "", false, 0.0 },
         { kDriveId, "nan", false, 0.0 },
-        { kBypassId, "On", false, 0.0 },
+        { kBypassId, "On", true, 0.0 }, // what its formatter shows for a step
+        { kBypassId, "Off", true, 1.0 },
+        { kBypassId, "Off ", true, 1.0 },
+        { kBypassId, "1", true, 1.0 },
+        { kBypassId, "on", false, 0.0 },
+        { kBypassId, "O", false, 0.0 },
     };
     for (const auto& c : cases)
     {
@@ -193,6 +198,14 @@ TEST_F (Vst3Parameters, TextRoundTripsThroughTheHostStrings)
             ASSERT_TRUE (parse (hostId (id), text, back)) << text;
             EXPECT_NEAR (back, normalized, 1e-9) << text;
         }
+    }
+    // Two steps, shown as "On " and "Off ".
+    for (const double normalized : { 0.0, 1.0 })
+    {
+        const std::string text = textOf (hostId (kBypassId), normalized);
+        ParamValue back = -1.0;
+        ASSERT_TRUE (parse (hostId (kBypassId), text, back)) << text;
+        EXPECT_EQ (back, normalized) << text;
     }
 }
 
