@@ -675,11 +675,13 @@ void KXShellVST3::HostValueQueues::handOverPoint (const Queue& queue, int32 poin
     if (queue.queue->getPoint (point, offset, value) != kResultTrue || ! std::isfinite (value))
         return;
 
-    // Right after the host set this parameter through the controller, the queue may still carry
-    // what it queued before that: older than what the instance holds now.
+    // A host that sets the controller and queues the same value for the processor may deliver a
+    // block queued before its latest controller call after it: right after that call, a queue
+    // value equal to the controller's value before it is that older word.
     const auto controllerSaysOtherwise = [&] {
-        return queue.controller != nullptr && queue.controller->serial.load() > mControllerSince
-            && value != queue.controller->normalized.load();
+        const ControllerValue* controller = queue.controller;
+        return controller != nullptr && controller->serial.load() > mControllerSince && controller->previousSerial.load() != 0
+            && value == controller->previous.load() && value != controller->normalized.load();
     };
     if (controllerSaysOtherwise())
         return;
@@ -745,6 +747,8 @@ void KXShellVST3::noteControllerValue (int32_t index, ParamValue normalized) noe
     if (index < 0 || index >= kMaxControllerValues)
         return;
     ControllerValue& controller = mControllerValues[index];
+    controller.previous.store (controller.normalized.load());
+    controller.previousSerial.store (controller.serial.load());
     controller.normalized.store (normalized);
     controller.serial.store (mControllerSerial.fetch_add (1) + 1);
 }

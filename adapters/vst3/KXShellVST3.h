@@ -309,12 +309,14 @@ private:
         over; whether one of the last kQuietHostValueTicks had such work. */
     bool hostValueTick();
 
-    // The last value the host set through the controller, per parameter, numbered in the order
-    // such values came.
+    // The last two values the host set through the controller, per parameter, the last numbered
+    // in the order such values came (0: none yet).
     struct ControllerValue
     {
         std::atomic<ParamValue> normalized { 0.0 };
+        std::atomic<ParamValue> previous { 0.0 };
         std::atomic<uint64_t> serial { 0 };
+        std::atomic<uint64_t> previousSerial { 0 };
     };
 
     /**
@@ -366,8 +368,9 @@ private:
     void processBlock (Steinberg::Vst::ProcessData& data, HostValueQueues& hostValues, bool offline);
 
     /** The host set index to normalized through the controller (a value its queues had not
-        brought): the next process call leaves the queue's other values of it, which the host
-        queued before. Host threads. */
+        brought): in the next process call, a queue value of it that equals the value set through
+        the controller before is one the host queued before this one, and is left. Host
+        threads. */
     void noteControllerValue (int32_t index, ParamValue normalized) noexcept;
 
     /** setState without its exception guard. */

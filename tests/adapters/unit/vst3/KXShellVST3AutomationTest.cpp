@@ -222,6 +222,65 @@ TEST (Vst3EffectAutomation, ACallWithoutAudioStillHandsItsValuesOver)
     }
 }
 
+TEST (Vst3EffectAutomation, AQueueValueFromBeforeTheHostsLatestControllerCallIsOlder)
+{
+    // Hosts that set the controller and queue the same value for the processor (the user turning
+    // a host's own control) may deliver a block queued before their latest call after it.
+    struct Case
+    {
+        const char* name;
+        std::vector<double> controller; // Drive in dB, set through the controller in this order
+        int emptyCallsBetween;          // process calls without Drive before the queue's
+        double queued;                  // the queue's value in the next call
+        double expected;
+    };
+    const Case cases[] {
+        { "the value before the latest controller call", { -6.0, 12.0 }, 0, -6.0, 12.0 },
+        { "a value the controller never had: automation", { -6.0, 12.0 }, 0, 3.0, 3.0 },
+        { "automation right after a single controller call", { 12.0 }, 0, -6.0, -6.0 },
+        { "the controller's value itself", { -6.0, 12.0 }, 0, 12.0, 12.0 },
+        { "a call later, the host's word again", { -6.0, 12.0 }, 1, -6.0, -6.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        AutomatedEffect effect (kRealtime);
+        for (const double decibels : c.controller)
+            effect->setParamNormalized (effect.id (kDriveId), driveNormalized (decibels));
+        for (int i = 0; i < c.emptyCallsBetween; ++i)
+            renderWithQueues (effect, { {} });
+        renderWithQueues (effect, { { { 0, c.queued } } });
+
+        EXPECT_TRUE (KXTest::eventually ([&] { return effect.plain (kDriveId) == c.expected && effect->isHostValueTickAsleep(); }))
+            << "Drive is " << effect.plain (kDriveId);
+    }
+}
+
+TEST (Vst3EffectAutomation, AControllerCallRepeatingWhatTheQueuesBroughtChangesNothing)
+{
+    // Ardour's GUI repeats the automation's values to the controller a block or two late.
+    AutomatedEffect effect (kRealtime);
+    std::atomic<int> changes { 0 };
+    KX::KXInstanceChangeWatcher watcher (*effect->getPlugIn(), [&] (int32_t, const uint32_t*, const double*) { ++changes; });
+    renderWithQueues (effect, { { { 0, 6.0 } }, { { 0, 18.0 } } });
+    ASSERT_TRUE (KXTest::eventually ([&] { return effect.plain (kDriveId) == 18.0 && effect->isHostValueTickAsleep(); }));
+
+    const int before = changes.load();
+    for (const double repeated : { 6.0, 18.0 })
+    {
+        effect->setParamNormalized (effect.id (kDriveId), driveNormalized (repeated));
+        EXPECT_EQ (effect.plain (kDriveId), 18.0) << repeated;
+    }
+    EXPECT_EQ (changes.load(), before);
+
+    // A value of its own is the host's word.
+    effect->setParamNormalized (effect.id (kDriveId), driveNormalized (-3.0));
+    EXPECT_EQ (effect.plain (kDriveId), -3.0);
+    // And once the controller moved it, the queues' older values are no longer repeated ones.
+    effect->setParamNormalized (effect.id (kDriveId), driveNormalized (18.0));
+    EXPECT_EQ (effect.plain (kDriveId), 18.0);
+}
+
 TEST (Vst3EffectAutomation, RealTimeBlocksWithAutomationNeitherLockNorAllocate)
 {
     AutomatedEffect effect (kRealtime);
