@@ -8,13 +8,13 @@
 
 #include "AudioThread.h"
 #include "HostThreads.h"
+#include "Renders.h"
 #include "RunLoop.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace KXTestHost
 {
@@ -54,8 +54,6 @@ constexpr int kSweepBlocks = 938;
 constexpr auto kSettle = 400ms; // a late notice would come by then
 constexpr auto kValueWait = 2s; // the host-value tick runs every few milliseconds
 
-using Channels = std::vector<std::vector<float>>;
-
 /** A lane of steps: (sample, normalised value) from sample 0 on, each value held until the next. */
 using Steps = std::vector<std::pair<int64_t, double>>;
 
@@ -90,52 +88,9 @@ Channels sine (int64_t frames)
 {
     Channels channels (2, std::vector<float> ((size_t) frames));
     for (int64_t i = 0; i < frames; ++i)
-        channels[0][(size_t) i] = 0.25f * (float) std::sin (2.0 * M_PI * 110.0 * (double) i / kSampleRate);
+        channels[0][(size_t) i] = sineSample (i, kSampleRate);
     channels[1] = channels[0];
     return channels;
-}
-
-/** The first frame in [0, frames) where a and b differ in any bit of any channel; -1 when none. */
-int64_t firstDifference (const Channels& a, const Channels& b, int64_t frames)
-{
-    for (int64_t i = 0; i < frames; ++i)
-        for (size_t c = 0; c < a.size() && c < b.size(); ++c)
-            if (std::memcmp (&a[c][(size_t) i], &b[c][(size_t) i], sizeof (float)) != 0)
-                return i;
-    return -1;
-}
-
-double largestDifference (const Channels& a, const Channels& b, int64_t from, int64_t to)
-{
-    double largest = 0.0;
-    for (size_t c = 0; c < a.size() && c < b.size(); ++c)
-        for (int64_t i = from; i < to; ++i)
-            largest = std::max (largest, std::abs ((double) a[c][(size_t) i] - (double) b[c][(size_t) i]));
-    return largest;
-}
-
-std::string frameText (int64_t frame)
-{
-    return frame < 0 ? std::string ("none") : text ("%lld (block %lld, offset %lld)", (long long) frame, (long long) (frame / kBlock),
-                                                    (long long) (frame % kBlock));
-}
-
-/** A render that follows reference up to the change at frame `change`: equal to it bit for bit
-    before, apart from it within kLandingFrames of the change. */
-void checkLanding (Checks& checks, const std::string& what, const Channels& output, const Channels& reference, const char* referenceName,
-                   int64_t change)
-{
-    const int64_t frames = (int64_t) std::min (output[0].size(), reference[0].size());
-    const int64_t first = firstDifference (output, reference, frames);
-    line ("  %s: first frame apart from %s %s, the change at %s", what.c_str(), referenceName, frameText (first).c_str(),
-          frameText (change).c_str());
-    if (first >= 0 && first < change)
-        checks.fail (text ("%s: frame %s, before the change at %s, differs from %s", what.c_str(), frameText (first).c_str(),
-                           frameText (change).c_str(), referenceName));
-    else
-        checks.expect (first >= 0 && first < change + kLandingFrames,
-                       text ("%s: the output leaves %s at frame %s, not within %lld frames of the change at %s", what.c_str(), referenceName,
-                             frameText (first).c_str(), (long long) kLandingFrames, frameText (change).c_str()));
 }
 
 /** The calls through the host's component handler from its start on: for what the host did
@@ -367,7 +322,7 @@ int runProcessAutomation (const ScenarioArgs& args)
         played.push_back (run.play (input, stepLane, r.pace, what));
         const Channels& output = played.back();
 
-        checkLanding (checks, what, output, low, "the -24 dB reference", kStep);
+        checkLanding (checks, what, output, low, "the -24 dB reference", kStep, kLandingFrames, kBlock);
         const double settled = largestDifference (output, high, kStep + kSettleFrames, frames);
         line ("  from %.1f s after the step on, %.3g at most apart from the +24 dB reference", (double) kSettleFrames / kSampleRate, settled);
         checks.expect (settled <= kSettledLimit, text ("%s: %.3g apart from the +24 dB reference a second after the step (limit %.0e)",
@@ -376,7 +331,7 @@ int runProcessAutomation (const ScenarioArgs& args)
         {
             const int64_t apart = firstDifference (output, played.front(), frames);
             checks.expect (apart < 0, text ("%s: differs from the step %s first at frame %s", what.c_str(), renders[0].what,
-                                            frameText (apart).c_str()));
+                                            frameText (apart, kBlock).c_str()));
         }
     }
 
@@ -391,7 +346,7 @@ int runProcessAutomation (const ScenarioArgs& args)
     const Channels rampedAgain = run.play (rampInput, ramp, Pace::Export, "points at 0, 256, 768 and 1024 of one block, again");
     const Channels heldOutput = run.play (rampInput, held, Pace::Export, "the same lane held at 0 dB after its second change");
     const int64_t again = firstDifference (ramped, rampedAgain, rampFrames);
-    checks.expect (again < 0, text ("points at 0, 256, 768 and 1024 of one block: the second render differs first at frame %s", frameText (again).c_str()));
+    checks.expect (again < 0, text ("points at 0, 256, 768 and 1024 of one block: the second render differs first at frame %s", frameText (again, kBlock).c_str()));
     const struct
     {
         const char* what;
@@ -399,7 +354,7 @@ int runProcessAutomation (const ScenarioArgs& args)
         int64_t change;
     } lands[] = { { "the -24 dB reference", &low, rampStart + 256 }, { "the lane held at 0 dB", &heldOutput, rampStart + 768 } };
     for (const auto& l : lands)
-        checkLanding (checks, "points at 0, 256, 768 and 1024 of one block", ramped, *l.from, l.what, l.change);
+        checkLanding (checks, "points at 0, 256, 768 and 1024 of one block", ramped, *l.from, l.what, l.change, kLandingFrames, kBlock);
 
     // A lane that moves in every block, exported: the plug-in stores the values it was handed
     // a little later, while newer ones keep coming.
