@@ -49,13 +49,18 @@ struct BlockValue
         from another thread of the host's while the audio thread waits between the blocks
         (halfway between them in real time), as a control on the host's own panel sets it. */
     bool fromAudioThread = true;
+    /** On the audio thread: the block's frame the value takes effect at. Above 0 the host cuts
+        the block there into two process calls and sets the value between them, as Ardour 7.3
+        cuts its cycle at an automation event. */
+    int frame = 0;
 };
 
 /** What the host saw of one block it rendered. */
 struct RenderedBlock
 {
     int latency = 0; ///< the latency the host read right after the block (VST2 initialDelay)
-    std::vector<float> output; ///< the block's first output channel
+    /** The block's output channels, the frames of its process calls one after another. */
+    std::vector<std::vector<float>> output;
 };
 
 /** Blocks the host renders itself, one after another on an audio thread of its own. */
@@ -171,9 +176,10 @@ public:
 
     /** Renders blocks as a host that plays automation does: activates processing when it is not
         yet active (no other audio may run), then calls nothing of the plug-in's but its process
-        call between the blocks and the values' setParameter (with getParameter before and after
-        it, as Ardour's VST2 host sets a value). Processing stays active afterwards. One entry per
-        block rendered; none where the format has no such host here (VST3). */
+        calls (a block cut where a value takes effect inside it) and the values' setParameter
+        (with getParameter before and after it, as Ardour's VST2 host sets a value). Processing
+        stays active afterwards. One entry per block rendered; none where the format has no such
+        host here (VST3). */
     virtual std::vector<RenderedBlock> renderBlocks (const BlockRender&) { return {}; }
 
     /** Activates processing and starts an audio thread that processes blocks in real time. */

@@ -123,7 +123,13 @@ const std::vector<Scenario>& scenarios()
           "audioMasterIOChanged answered 0 and ignored), OS Ratio 16x, None, 16x, None, 2x, in real time and back to back: the "
           "engine runs each at 64, 0, 64, 0, 64 samples (where an impulse comes out), in real time from the block after the "
           "value at the latest, and the initialDelay read after each block equals the engine's latency but for the blocks "
-          "right at the engine's change; no call to the host outside its own calls",
+          "right at the engine's change. Drive automated as Ardour 7.3 cuts its cycle at an event, each render on an instance of "
+          "its own (blocks of 1024 at 48 kHz, the block holding the step played as parts of 384 and 640 frames with setParameter "
+          "right before the second): a step from -24 to +24 dB exported three times and played in real time renders the same "
+          "four times, equals the -24 dB reference (Drive set from the host's UI) bit for bit before the step, leaves it within 8 "
+          "frames of it and a second after it is within 1e-6 of the +24 dB reference; Drive set before every block, rising from "
+          "-24 to +24 dB, renders the same in three exports and leaves the -24 dB reference within 8 frames of its first change. "
+          "No call to the host outside its own calls",
           60, true, runValuesBetweenBlocks },
         { "hold", "vst3 vst2", "the editor stayed open in a focused top-level window until it was closed", 0, false, runHold },
     };

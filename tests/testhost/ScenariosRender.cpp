@@ -4,9 +4,12 @@
 #include "Scenario.h"
 
 #include "HostThreads.h"
+#include "Renders.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace KXTestHost
@@ -37,9 +40,11 @@ constexpr int kMaxBlocksPerValue = 20000;
     out. */
 int engineLatency (const RenderedBlock& block)
 {
-    const auto peak = std::max_element (block.output.begin(), block.output.end(),
-                                        [] (float a, float b) { return std::abs (a) < std::abs (b); });
-    return peak != block.output.end() ? (int) (peak - block.output.begin()) : -1;
+    if (block.output.empty())
+        return -1;
+    const auto& first = block.output.front();
+    const auto peak = std::max_element (first.begin(), first.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
+    return peak != first.end() ? (int) (peak - first.begin()) : -1;
 }
 
 /** What the host saw of each block it rendered for the steps, one after another. */
@@ -100,13 +105,170 @@ OversamplingRun renderOversamplingSteps (PluginInstance& instance, int os, int b
     }
     return run;
 }
+
+//==============================================================================
+// Ardour 7.3 automates Drive: it cuts its process cycle at an automation event and sets the value
+// on the audio thread right before the part that starts there; an export runs the cycles back to
+// back. A value that waits for anything of the plug-in's own (a tick, a thread of its own) lands
+// where that happens to run, a part or a block late, elsewhere in every export.
+
+constexpr double kDriveRate = 48000.0;
+constexpr int kDriveBlock = 1024;
+
+// Three seconds; the step 384 frames into block 47, a second into the render: that block is played
+// as parts of 384 and 640 frames.
+constexpr int kDriveBlocks = 141;
+constexpr int kStepBlock = 47;
+constexpr int kStepFrame = 384;
+constexpr int64_t kStep = (int64_t) kStepBlock * kDriveBlock + kStepFrame;
+
+// Drive, normalised: -24 dB and +24 dB.
+constexpr double kDriveLow = 0.0, kDriveHigh = 1.0;
+
+// The drive ramp starts at the event's frame, still driven with the gain the ramp starts from, and
+// its first steps move the output by an ulp or two, which rounding may hide for a few frames, the
+// longer the smaller the change (the ramp's first value below, a 140th of Drive's range, shows 4
+// frames after its own): a value that lands on its frame shows within a few, one that lands a part
+// or a block late hundreds away.
+constexpr int64_t kLandingFrames = 8;
+
+// The drive ramp lands on its target in about 0.3 s and the filters forget the ramp soon after;
+// the two references stay far further apart.
+constexpr int64_t kSettleFrames = 48000;
+constexpr double kSettledLimit = 1.0e-6;
+
+// The plug-in's own thread stores a value the host's UI set well within this.
+constexpr auto kStartSettle = std::chrono::milliseconds (400);
+
+/** A Drive value the host sets on the audio thread before a block, or at a frame inside it. */
+struct DriveValue
+{
+    int block;
+    int frame;
+    double normalized;
+};
+
+/** The sine through a new instance in blocks of kDriveBlock, Drive set from the host's UI to
+    `start` before processing began and the values set as the render comes to them; the blocks'
+    output one after another. A render is its instance's first: the engine's state carries from
+    one activation to the next. */
+Channels renderDrive (PluginLibrary& library, const std::string& what, double start, const std::vector<DriveValue>& values,
+                      bool realTime, Checks& checks)
+{
+    line ("--- %s", what.c_str());
+    const int64_t frames = (int64_t) kDriveBlocks * kDriveBlock;
+    Channels output (2);
+    auto instance = createInstance (library);
+    const int drive = instance->findParameter ("Drive");
+    if (! checks.expect (drive >= 0, "the plug-in has no parameter Drive"))
+        return Channels (2, std::vector<float> ((size_t) frames));
+    instance->setParameterFromUi (drive, start);
+    runLoop (kStartSettle);
+
+    BlockRender render;
+    render.blocks = kDriveBlocks;
+    render.input = [] (int64_t frame) { return sineSample (frame, kDriveRate); };
+    for (const auto& v : values)
+        render.values.push_back ({ v.block, drive, v.normalized, true, v.frame });
+    render.realTime = realTime;
+    const auto blocks = instance->renderBlocks (render);
+    instance->close();
+
+    checks.expect (blocks.size() == (size_t) kDriveBlocks,
+                   text ("%s: the host rendered %zu blocks of %d", what.c_str(), blocks.size(), kDriveBlocks));
+    if (! blocks.empty())
+        checks.expect (blocks.front().output.size() == output.size(),
+                       text ("%s: %zu output channels, not 2", what.c_str(), blocks.front().output.size()));
+    for (const auto& block : blocks)
+        for (size_t c = 0; c < output.size() && c < block.output.size(); ++c)
+            output[c].insert (output[c].end(), block.output[c].begin(), block.output[c].end());
+    // A short render compares as silence where it ended.
+    for (auto& channel : output)
+        channel.resize ((size_t) frames, 0.0f);
+    return output;
+}
+
+/** Drive stepped from -24 to +24 dB inside a block and ramped block by block, each render on an
+    instance of its own, against references whose Drive the host's UI set. */
+void checkDriveAutomation (const ScenarioArgs& args, Checks& checks)
+{
+    ScenarioArgs ardour = args;
+    ardour.options.vst2IgnoresIOChanged = true;
+    ardour.options.sampleRate = kDriveRate;
+    ardour.options.blockSize = kDriveBlock;
+    auto library = loadLibrary (ardour);
+    const int64_t frames = (int64_t) kDriveBlocks * kDriveBlock;
+    const std::string stepText = frameText (kStep, kDriveBlock);
+
+    const Channels low = renderDrive (*library, "reference: Drive -24 dB", kDriveLow, {}, false, checks);
+    const Channels high = renderDrive (*library, "reference: Drive +24 dB", kDriveHigh, {}, false, checks);
+    // Only references far apart where the step renders must meet the +24 dB one tell anything.
+    const double referencesApart = largestDifference (low, high, kStep + kSettleFrames, frames);
+    line ("  the references are %.3g apart from %.1f s after the step on", referencesApart, (double) kSettleFrames / kDriveRate);
+    checks.expect (referencesApart > 1000.0 * kSettledLimit,
+                   text ("the -24 dB and +24 dB references are only %.3g apart a second after the step", referencesApart));
+
+    struct StepRender
+    {
+        const char* what;
+        bool realTime;
+    };
+    const StepRender renders[] = {
+        { "exported", false }, { "exported again", false }, { "exported a third time", false }, { "played in real time", true }
+    };
+    std::vector<Channels> played;
+    for (const auto& r : renders)
+    {
+        const std::string what = text ("Drive -24 to +24 dB at %s, %s", stepText.c_str(), r.what);
+        played.push_back (renderDrive (*library, what, kDriveLow, { { kStepBlock, kStepFrame, kDriveHigh } }, r.realTime, checks));
+        const Channels& output = played.back();
+
+        const int64_t left = checkLanding (checks, what, output, low, "the -24 dB reference", kStep, kLandingFrames, kDriveBlock);
+        if (left >= 0)
+            line ("  that is the step's frame + %lld", (long long) (left - kStep));
+        const double settled = largestDifference (output, high, kStep + kSettleFrames, frames);
+        line ("  from %.1f s after the step on, %.3g at most apart from the +24 dB reference", (double) kSettleFrames / kDriveRate,
+              settled);
+        checks.expect (settled <= kSettledLimit, text ("%s: %.3g apart from the +24 dB reference a second after the step (limit %.0e)",
+                                                       what.c_str(), settled, kSettledLimit));
+        if (played.size() > 1)
+        {
+            const int64_t apart = firstDifference (output, played.front(), frames);
+            checks.expect (apart < 0, text ("%s: differs from the step %s first at frame %s", what.c_str(), renders[0].what,
+                                            frameText (apart, kDriveBlock).c_str()));
+        }
+    }
+
+    // One value per cycle, as Ardour sets a lane that moves all the time: -24 dB before the first
+    // block rising to +24 dB before the last.
+    std::vector<DriveValue> ramp;
+    for (int b = 0; b < kDriveBlocks; ++b)
+        ramp.push_back ({ b, 0, (double) b / (kDriveBlocks - 1) });
+    std::vector<Channels> ramped;
+    for (const char* what : { "Drive ramped block by block, exported", "Drive ramped block by block, exported again",
+                              "Drive ramped block by block, exported a third time" })
+    {
+        ramped.push_back (renderDrive (*library, what, kDriveLow, ramp, false, checks));
+        // The first value that moves it comes before block 1.
+        checkLanding (checks, what, ramped.back(), low, "the -24 dB reference", kDriveBlock, kLandingFrames, kDriveBlock);
+        if (ramped.size() > 1)
+        {
+            const int64_t apart = firstDifference (ramped.back(), ramped.front(), frames);
+            checks.expect (apart < 0,
+                           text ("%s: differs from the first export first at frame %s", what, frameText (apart, kDriveBlock).c_str()));
+        }
+    }
+
+    std::vector<std::unique_ptr<PluginInstance>> none;
+    endSession (*library, none);
+}
 } // namespace
 
 // Ardour 7.3 plays a VST2 plug-in whose windows are closed: it sets values on the audio thread
 // right before a block as automation plays (its generic controls set them from its GUI thread),
 // calls nothing else between blocks, reads initialDelay after every block (plugin_latency) and
 // answers audioMasterIOChanged with 0 without reading anything. The record is all it learns the
-// latency from.
+// latency from. Its automation of Drive comes the same way, at the frame of its event.
 int runValuesBetweenBlocks (const ScenarioArgs& args)
 {
     Checks checks;
@@ -169,6 +331,8 @@ int runValuesBetweenBlocks (const ScenarioArgs& args)
     }
     std::vector<std::unique_ptr<PluginInstance>> none;
     endSession (*library, none);
+
+    checkDriveAutomation (args, checks);
 
     line ("calls to the host:");
     callLog().print ("  ", false);

@@ -8,6 +8,7 @@
 
 #include "platform/vst2/KXVst2Abi.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -263,6 +264,9 @@ public:
         std::vector<RenderedBlock> rendered;
         rendered.reserve ((size_t) std::max (render.blocks, 0));
         UiControls controls (*this);
+        // A value from the audio thread takes effect at a frame inside the block, never past it.
+        const auto frameOf = [frames] (const BlockValue& value) { return std::clamp (value.frame, 0, frames - 1); };
+        std::vector<float*> inputs (mInputPointers.size()), outputs (mOutputPointers.size());
         step (text ("render up to %d blocks %s", render.blocks, render.realTime ? "in real time" : "back to back"), [&] {
             AudioThread::runOnNewThread ("kxh-audio", [&] {
                 auto next = std::chrono::steady_clock::now();
@@ -278,23 +282,36 @@ public:
                     if (render.realTime)
                         std::this_thread::sleep_until (next);
                     next += period;
-                    for (const auto& value : render.values)
-                        if (value.block == b && value.fromAudioThread)
-                            setAsArdourDoes (value.index, value.normalized);
 
                     const int64_t first = (int64_t) b * frames;
                     for (auto& channel : mInputs)
                         for (int i = 0; i < frames; ++i)
                             channel[(size_t) i] = render.input ? render.input (first + i) : 0.0f;
+                    std::vector<int> cuts { 0, frames };
+                    for (const auto& value : render.values)
+                        if (value.block == b && value.fromAudioThread)
+                            cuts.push_back (frameOf (value));
+                    std::sort (cuts.begin(), cuts.end());
+                    cuts.erase (std::unique (cuts.begin(), cuts.end()), cuts.end());
+                    for (size_t part = 0; part + 1 < cuts.size(); ++part)
                     {
+                        const int from = cuts[part], length = cuts[part + 1] - from;
+                        for (const auto& value : render.values)
+                            if (value.block == b && value.fromAudioThread && frameOf (value) == from)
+                                setAsArdourDoes (value.index, value.normalized);
+                        for (size_t c = 0; c < inputs.size(); ++c)
+                            inputs[c] = mInputPointers[c] + from;
+                        for (size_t c = 0; c < outputs.size(); ++c)
+                            outputs[c] = mOutputPointers[c] + from;
+                        // What the part asks of the host's time is its own start.
+                        mSamplePosition = first + from;
                         HostCallScope scope;
-                        mEffect->processReplacing (mEffect, mInputPointers.data(), mOutputPointers.data(), frames);
+                        mEffect->processReplacing (mEffect, inputs.data(), outputs.data(), length);
                     }
                     RenderedBlock block;
                     // Read where the effect writes it, with no call: Ardour's plugin_latency().
                     block.latency = recordedLatency();
-                    if (! mOutputs.empty())
-                        block.output = mOutputs[0];
+                    block.output = mOutputs;
                     rendered.push_back (std::move (block));
                     if (render.stopAfter && render.stopAfter (b, rendered.back()))
                         break;
