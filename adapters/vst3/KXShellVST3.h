@@ -29,7 +29,7 @@ class KXShellVST3InstanceParameterController;
 
     It picks the plug-in type from the main input bus's channel count (1 = mono type, 2 = stereo
     type), re-creates the instance when that count changes and carries the old instance's state
-    over, feeds audio blocks, tempo and (offline) parameter changes to the instance, reports
+    over, feeds audio blocks, tempo and the host's parameter changes to the instance, reports
     latency and tail, passes the host's channel context on, and resets the instance when the host
     stops calling process.
 
@@ -360,8 +360,6 @@ private:
         int32_t mPieces = 0;
         bool mHandedOver = false;
     };
-
-    class HostValueQueues;
 
     /** process without the parameter queues' last values: the audio, cut into pieces where the
         host's values change. */
