@@ -210,20 +210,20 @@ tresult PLUGIN_API KXShellVST3::initialize (FUnknown* context)
     }
 
     if (mWatchdog == 0)
-        mWatchdog = KX::KXTickerThread::add (kWatchdogIntervalMs, [adapter = mPostedWork.getHandle()] {
-            bool more = false;
-            adapter.run ([&more] (KXShellVST3& a) { more = a.watchdogTick(); });
-            return more;
-        }, mWatchdogWaker);
-
+        mWatchdog = startTick (kWatchdogIntervalMs, &KXShellVST3::watchdogTick, mWatchdogWaker);
     if (mHostValueTick == 0)
-        mHostValueTick = KX::KXTickerThread::add (kHostValueTickMs, [adapter = mPostedWork.getHandle()] {
-            bool more = false;
-            adapter.run ([&more] (KXShellVST3& a) { more = a.hostValueTick(); });
-            return more;
-        }, mHostValueWaker);
+        mHostValueTick = startTick (kHostValueTickMs, &KXShellVST3::hostValueTick, mHostValueWaker);
 
     return kResultOk;
+}
+
+KX::KXTickerThread::Id KXShellVST3::startTick (int periodMs, bool (KXShellVST3::*tick)(), const KX::KXTickerThread::Waker& waker)
+{
+    return KX::KXTickerThread::add (periodMs, [adapter = mPostedWork.getHandle(), tick] {
+        bool more = false;
+        adapter.run ([&more, tick] (KXShellVST3& a) { more = (a.*tick)(); });
+        return more;
+    }, waker);
 }
 
 tresult PLUGIN_API KXShellVST3::terminate()

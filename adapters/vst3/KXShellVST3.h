@@ -305,6 +305,11 @@ private:
         (blocks come in real time, or a latency check waits). */
     bool watchdogTick();
 
+    /** Adds one of the effect's on-demand ticks to the ticker thread, reaching the effect
+        through its posted-work guard; the entry sleeps once tick answers false (or the effect is
+        gone) until waker wakes it. */
+    KX::KXTickerThread::Id startTick (int periodMs, bool (KXShellVST3::*tick)(), const KX::KXTickerThread::Waker& waker);
+
     /** The host-value tick's entry on the ticker thread: stores what real-time blocks handed
         over; whether one of the last kQuietHostValueTicks had such work. */
     bool hostValueTick();

@@ -743,7 +743,7 @@ int runLockedStateLoad (const ScenarioArgs& args)
             const int64_t notices = instance->latencyNotifications();
             const int64_t timeouts = instance->lockTimeouts();
             const auto begin = std::chrono::steady_clock::now();
-            step (text ("%s (%s), the host holding its lock around setState", what, phase), [&] { instance->loadState (*state); });
+            step (text ("%s (%s), the host holding its lock around setState", what, phase), [&, saved = state] { instance->loadState (*saved); });
             const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - begin).count();
             line ("  the load returned after %.2f s", seconds);
             hostFollows (what);

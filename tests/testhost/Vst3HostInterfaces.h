@@ -300,13 +300,8 @@ public:
         }
         ~Held()
         {
-            if (mLock == nullptr)
-                return;
-            {
-                std::lock_guard<std::mutex> guard (mLock->mMutex);
-                mLock->mHeld = false;
-            }
-            mLock->mFree.notify_all();
+            if (mLock != nullptr)
+                mLock->release();
         }
         Held (const Held&) = delete;
         Held& operator= (const Held&) = delete;
@@ -330,13 +325,8 @@ public:
         }
         ~TryHeld()
         {
-            if (mLock == nullptr)
-                return;
-            {
-                std::lock_guard<std::mutex> guard (mLock->mMutex);
-                mLock->mHeld = false;
-            }
-            mLock->mFree.notify_all();
+            if (mLock != nullptr)
+                mLock->release();
         }
         TryHeld (const TryHeld&) = delete;
         TryHeld& operator= (const TryHeld&) = delete;
@@ -365,6 +355,15 @@ public:
     }
 
 private:
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> guard (mMutex);
+            mHeld = false;
+        }
+        mFree.notify_all();
+    }
+
     mutable std::mutex mMutex;
     std::condition_variable mFree;
     bool mHeld = false;
