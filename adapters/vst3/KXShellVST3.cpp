@@ -688,9 +688,15 @@ void KXShellVST3::HostValueQueues::handOverPoint (const Queue& queue, int32 poin
 
     const int32_t index = queue.index;
     IQRAPlugIn& plugIn = *mEffect.mPlugIn;
+    const double plain = plugIn.normalizedToParameterValue (index, value);
+    // A lane that holds still brings the same value every block: it changes nothing and wakes
+    // nothing.
+    if (plugIn.isLatestHostParameterValue (index, plain))
+        return;
+
     // The host's own value: noted first, so that it never comes back to the host as news.
     mEffect.mHostPicture.note (index, value);
-    if (plugIn.handOverHostParameterValue (index, plugIn.normalizedToParameterValue (index, value)))
+    if (plugIn.handOverHostParameterValue (index, plain))
         mHandedOver = true;
 
     // The controller may have been set while this was handed over, and the instance may have

@@ -357,6 +357,11 @@ public:
         instance without parameter values. */
     virtual bool handOverHostParameterValue (int32_t index, double value) noexcept = 0;
 
+    /** Any thread, lock-free: whether value (plain) is the latest value handed over for index
+        and the parameter values have not changed it by themselves since: handing it over again
+        changes nothing (a host's automation lane that holds still sends it every block). */
+    virtual bool isLatestHostParameterValue (int32_t index, double value) noexcept = 0;
+
     /** Any thread, lock-free: whether value (plain) is one of the last two values handed over
         for index, and the parameter values have not changed it by themselves since: a host that
         repeats its own automation through another road says nothing new. */

@@ -263,6 +263,7 @@ public:
     //==============================================================================
     // Host values from threads that may not lock
     bool handOverHostParameterValue (int32_t index, double value) noexcept override;
+    bool isLatestHostParameterValue (int32_t index, double value) noexcept override;
     bool isRecentHostParameterValue (int32_t index, double value) noexcept override;
     bool hasPendingHostParameterValue (int32_t index) noexcept override;
     int32_t applyHostParameterValues (const std::function<void (int32_t index, double value)>& stored) override;

@@ -169,6 +169,13 @@ bool QRAPlugIn::handOverHostParameterValue (int32_t index, double value) noexcep
     return mParameterValues->getHostParameterHandoff().handOver (index, mParameterValues->toStoredValue (index, value));
 }
 
+bool QRAPlugIn::isLatestHostParameterValue (int32_t index, double value) noexcept
+{
+    if (mParameterValues == nullptr || index < 0 || index >= mParameterValues->getNumParameters() || ! std::isfinite (value))
+        return false;
+    return mParameterValues->getHostParameterHandoff().isLatestHostValue (index, mParameterValues->toStoredValue (index, value));
+}
+
 bool QRAPlugIn::isRecentHostParameterValue (int32_t index, double value) noexcept
 {
     if (mParameterValues == nullptr || index < 0 || index >= mParameterValues->getNumParameters() || ! std::isfinite (value))

@@ -44,6 +44,17 @@ KXHostParameterHandoff::Value KXHostParameterHandoff::read (int32_t index) const
     return result;
 }
 
+bool KXHostParameterHandoff::isLatestHostValue (int32_t index, double value) const noexcept
+{
+    if (index < 0 || index >= mCount)
+        return false;
+
+    const Entry& entry = mEntries[static_cast<size_t> (index)];
+    const uint64_t sequence = entry.sequence.load (std::memory_order_acquire);
+    return sequence != 0 && entry.stored.load (std::memory_order_acquire) <= sequence
+        && value == entry.value.load (std::memory_order_acquire);
+}
+
 bool KXHostParameterHandoff::isRecentHostValue (int32_t index, double value) const noexcept
 {
     if (index < 0 || index >= mCount)

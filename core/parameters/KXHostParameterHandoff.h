@@ -62,6 +62,11 @@ public:
         none was). */
     Value read (int32_t index) const noexcept;
 
+    /** Any thread: whether value is the latest value handed over for index and the parameter
+        values have not changed index by themselves since: handing it over again changes
+        nothing. */
+    bool isLatestHostValue (int32_t index, double value) const noexcept;
+
     /** Any thread: whether value is one of the last two values handed over for index, and the
         parameter values have not changed index by themselves since: a host that repeats its
         automation through another road (its controller, a block later) says nothing new. */

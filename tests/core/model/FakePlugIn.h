@@ -174,6 +174,7 @@ public:
     void setParameterValueById (uint32_t id, double value, bool fromUI) override {}
     void setParameterValues (int32_t count, const uint32_t* indices, const double* values) override {}
     bool handOverHostParameterValue (int32_t index, double value) noexcept override { return {}; }
+    bool isLatestHostParameterValue (int32_t index, double value) noexcept override { return {}; }
     bool isRecentHostParameterValue (int32_t index, double value) noexcept override { return {}; }
     bool hasPendingHostParameterValue (int32_t index) noexcept override { return {}; }
     int32_t applyHostParameterValues (const std::function<void (int32_t, double)>& stored) override { return {}; }

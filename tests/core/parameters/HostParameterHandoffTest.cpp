@@ -74,6 +74,33 @@ TEST (HostParameterHandoff, WhichValueTheEngineRunsWith)
     }
 }
 
+TEST (HostParameterHandoff, TheLatestAndTheRecentValues)
+{
+    KXHostParameterHandoff handoff;
+    handoff.resize (1);
+    EXPECT_FALSE (handoff.isLatestHostValue (0, 0.0)) << "nothing handed over yet";
+    EXPECT_FALSE (handoff.isRecentHostValue (0, 0.0));
+
+    handoff.handOver (0, 1.0);
+    EXPECT_TRUE (handoff.isLatestHostValue (0, 1.0));
+    EXPECT_FALSE (handoff.isRecentHostValue (0, 0.0)) << "no value before the first";
+
+    handoff.handOver (0, 2.0);
+    EXPECT_TRUE (handoff.isLatestHostValue (0, 2.0));
+    EXPECT_FALSE (handoff.isLatestHostValue (0, 1.0));
+    EXPECT_TRUE (handoff.isRecentHostValue (0, 1.0));
+    EXPECT_TRUE (handoff.isRecentHostValue (0, 2.0));
+    EXPECT_FALSE (handoff.isRecentHostValue (0, 3.0));
+
+    handoff.noteStored (0, 2.0, true, true); // caught up: still the host's
+    EXPECT_TRUE (handoff.isLatestHostValue (0, 2.0));
+
+    handoff.noteStored (0, 5.0, false, true); // changed by the values themselves
+    EXPECT_FALSE (handoff.isLatestHostValue (0, 2.0));
+    EXPECT_FALSE (handoff.isRecentHostValue (0, 1.0));
+    EXPECT_FALSE (handoff.isLatestHostValue (1, 2.0)) << "outside the room";
+}
+
 TEST (HostParameterHandoff, ReadAnswersTheLatestValueAndOutsideTheRoomNothing)
 {
     KXHostParameterHandoff handoff;

@@ -354,6 +354,25 @@ TEST (Vst3EffectAutomationThreads, TheHostsAutomationNeverComesBackToIt)
     EXPECT_TRUE (handler->dirtyCalls().empty());
 }
 
+TEST (Vst3EffectAutomationThreads, ALaneThatHoldsStillWakesNothing)
+{
+    // Ardour sends an automated parameter's value at every block's start and end while it plays.
+    AutomatedEffect effect (kRealtime);
+    renderWithQueues (effect, { { { 0, 6.0 }, { kAutomationBlock, 6.0 } } });
+    ASSERT_TRUE (KXTest::eventually ([&] { return effect.plain (kDriveId) == 6.0 && effect->isHostValueTickAsleep(); }));
+
+    for (int b = 0; b < 50; ++b)
+    {
+        renderWithQueues (effect, { { { 0, 6.0 }, { kAutomationBlock, 6.0 } } });
+        ASSERT_TRUE (effect->isHostValueTickAsleep()) << "block " << b;
+    }
+
+    // The editor moves it: the lane's next block is the host's word again.
+    effect->getPlugIn()->setParameterValue (effect->getPlugIn()->findParameterIndex (kDriveId), -6.0, false);
+    renderWithQueues (effect, { { { 0, 6.0 }, { kAutomationBlock, 6.0 } } });
+    EXPECT_TRUE (KXTest::eventually ([&] { return effect.plain (kDriveId) == 6.0; }));
+}
+
 TEST (Vst3EffectAutomationThreads, TheSavedStateHoldsWhatTheAutomationSetLast)
 {
     // A state read right after a real-time block, before the host-value tick came round.
