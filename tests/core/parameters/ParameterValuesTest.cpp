@@ -715,7 +715,6 @@ TEST_F (ParameterValuesFixture, LinkedStoresReachTheLinkManagersAndOnlyUserChang
     values.setParameterValue (kGain, 6.0, &changes);
     EXPECT_EQ (values.getParameterValue (kCurve), 3.0) << "the plain setter bypasses the links";
 }
-} // namespace
 
 //==============================================================================
 // The values tell the host handoff what they hold: a host value stored catches up with the one
@@ -754,3 +753,4 @@ TEST_F (ParameterValuesFixture, StoresTellTheHostHandoffWhetherTheyHoldTheHostsV
     values.setHostValueIndex (-1);
     EXPECT_EQ (values.getParameterValue (kGain), 9.0);
 }
+} // namespace

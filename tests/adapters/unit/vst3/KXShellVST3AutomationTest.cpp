@@ -4,6 +4,9 @@
 
 #include "adapters/common/KXHostParameterMirror.h"
 #include "core/model/IQRAPlugIn.h"
+#include "core/model/QRAPlugIn.h"
+#include "core/parameters/IKXParameterValues.h"
+#include "core/parameters/KXHostParameterHandoff.h"
 #include "support/Eventually.h"
 #include "support/KXRealtimeChecker.h"
 #include "support/MessageThreadHelpers.h"
@@ -361,9 +364,15 @@ TEST (Vst3EffectAutomationThreads, ALaneThatHoldsStillWakesNothing)
     renderWithQueues (effect, { { { 0, 6.0 }, { kAutomationBlock, 6.0 } } });
     ASSERT_TRUE (KXTest::eventually ([&] { return effect.plain (kDriveId) == 6.0 && effect->isHostValueTickAsleep(); }));
 
+    // Nothing is handed over: the handoff's number for Drive stays where it was.
+    auto* values = dynamic_cast<QRAPlugIn&> (*effect->getPlugIn()).getParameterValues();
+    ASSERT_NE (values, nullptr);
+    const int32_t drive = effect->getPlugIn()->findParameterIndex (kDriveId);
+    const uint64_t before = values->getHostParameterHandoff().read (drive).sequence;
     for (int b = 0; b < 50; ++b)
     {
         renderWithQueues (effect, { { { 0, 6.0 }, { kAutomationBlock, 6.0 } } });
+        ASSERT_EQ (values->getHostParameterHandoff().read (drive).sequence, before) << "block " << b;
         ASSERT_TRUE (effect->isHostValueTickAsleep()) << "block " << b;
     }
 
