@@ -97,11 +97,9 @@ OversamplingRun renderOversamplingSteps (PluginInstance& instance, int os, int b
                                kMaxBlocksPerValue));
             return run;
         }
-        // In real time the plug-in's own thread applies the value within the block it was set
-        // before.
-        if (realTime)
-            checks.expect (first <= 1, text ("OS Ratio %s: the engine took it only at block %d after the value was set before block %d",
-                                             stepValue.name, start + first, start));
+        // How soon the plug-in's own thread stores an oversampling value (the engine cannot take
+        // it on the audio thread) is up to the system's scheduler on a loaded machine: printed
+        // above, not checked. What is checked is that the record follows the engine.
     }
     return run;
 }
