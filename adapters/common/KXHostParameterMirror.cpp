@@ -70,9 +70,10 @@ std::vector<KXHostParameterMirror::Change> KXHostParameterMirror::takeChanges (I
         auto& believed = mValues[static_cast<size_t> (i)];
         if (holdsSameValue (plugIn, i, believed.load (std::memory_order_relaxed)))
             continue;
-        // The host handed over a value the instance has not stored yet: the picture holds the
-        // host's newest, the instance an older one of the host's own, and neither is news.
-        if (plugIn.hasPendingHostParameterValue (i))
+        // The host handed over a value the instance has not stored yet, or the instance holds the
+        // host's latest while the picture is a moment behind or ahead of it: the host's own
+        // values, never news to it.
+        if (plugIn.hasPendingHostParameterValue (i) || plugIn.isLatestHostParameterValue (i, plugIn.getParameterValue (i)))
             continue;
         const double normalized = plugIn.parameterValueToNormalized (i, plugIn.getParameterValue (i));
         if (! std::isfinite (normalized))

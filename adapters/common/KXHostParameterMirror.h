@@ -79,7 +79,8 @@ public:
 
     /** Every parameter whose instance value differs from the host's picture, in index order,
         with the instance's value normalised; the picture takes those values. A parameter whose
-        host value was handed over and not stored yet is none of them. */
+        host value was handed over and not stored yet, or that holds the host's latest value
+        handed over, is none of them. */
     std::vector<Change> takeChanges (IQRAPlugIn& plugIn);
 
     int32_t size() const noexcept { return mCount; }
