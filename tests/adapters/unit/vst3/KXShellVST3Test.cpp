@@ -806,13 +806,18 @@ TEST (Vst3EffectLatencyThreads, TheHostMayDeleteTheEffectWhileItIsInRestartCompo
     effect->setComponentHandler (handler);
 
     std::promise<void> deleted;
+    // A host ends its process call before it tears the component down; the restart may come
+    // while the block that asked for it is still returning.
+    std::promise<void> processReturned;
+    auto processDone = processReturned.get_future().share();
     auto deletedInTime = std::make_shared<std::atomic<int>> (-1);
     std::thread deleter;
     handler->onRestart = [&] {
         if (effect == nullptr)
             return;
         auto last = std::move (effect);
-        deleter = std::thread ([&deleted, last = std::move (last)] () mutable {
+        deleter = std::thread ([&deleted, processDone, last = std::move (last)] () mutable {
+            processDone.wait();
             last->terminate();
             last = nullptr;
             deleted.set_value();
@@ -830,7 +835,9 @@ TEST (Vst3EffectLatencyThreads, TheHostMayDeleteTheEffectWhileItIsInRestartCompo
     changes->addParameterData (ParamID (index), point)->addPoint (0, plugIn->parameterValueToNormalized (index, 1.0), point);
     AudioFixture audio (2, 64);
     audio.data.inputParameterChanges = changes;
-    effect->process (audio.data);
+    KXShellVST3* processing = effect.get();
+    processing->process (audio.data);
+    processReturned.set_value();
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
     while (deletedInTime->load() < 0 && std::chrono::steady_clock::now() < deadline)
