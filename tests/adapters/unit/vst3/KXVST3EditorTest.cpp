@@ -241,12 +241,20 @@ TEST (Vst3Editor, ALatencyChangeRestartsTheComponentOnce)
     IQRAPlugIn* plugIn = f.effect->getPlugIn();
     const int32 os = plugIn->findParameterIndex (0x734F5365); // 'sOSe'
     ASSERT_GE (os, 0);
-    plugIn->setParameterValue (os, 1.0, false);
-    ASSERT_GT (plugIn->getLatencySamples(), 0u);
     const size_t before = f.handler->restarts().size();
-    editor->updateLatency();
-    editor->updateLatency();
+    {
+        // The value change asks our message thread to tell the host its news at once; held, it
+        // and the editor's report reach the host as one restart, whichever of them comes first.
+        KXTest::MessageThreadBlocker blocker;
+        plugIn->setParameterValue (os, 1.0, false);
+        ASSERT_GT (plugIn->getLatencySamples(), 0u);
+        editor->updateLatency();
+    }
     // No view attached, no run loop in the host context: our message thread tells the host.
+    ASSERT_TRUE (deliverPending());
+    EXPECT_EQ (f.handler->restarts().size(), before + 1);
+    // The latency the host was told is not told again.
+    editor->updateLatency();
     ASSERT_TRUE (deliverPending());
     EXPECT_EQ (f.handler->restarts().size(), before + 1);
     f.effect->getParamNormalized (0);
