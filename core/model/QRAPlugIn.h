@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -472,6 +473,11 @@ protected:
         as the host's value of the parameter for the engine's handoff, handed over with
         hostSequence (0: not through the handoff). */
     void storeAndDispatch (int32_t index, double value, bool hostValue, uint64_t hostSequence = 0);
+
+    /** The value the handoff keeps for a host's value of index (clamped as a store keeps it);
+        nothing without parameter values, for a bad index or a value that is not finite. Any
+        thread, lock-free. */
+    std::optional<double> toHostHandoffValue (int32_t index, double value) noexcept;
     void notifyHandlers (const QRAParameterChangeList& changes, bool flag);
     void propagateChanges (const QRAParameterChangeList& changes);
 

@@ -162,25 +162,29 @@ void QRAPlugIn::storeAndDispatch (int32_t index, double value, bool hostValue, u
 }
 
 //==============================================================================
-bool QRAPlugIn::handOverHostParameterValue (int32_t index, double value) noexcept
+std::optional<double> QRAPlugIn::toHostHandoffValue (int32_t index, double value) noexcept
 {
     if (mParameterValues == nullptr || index < 0 || index >= mParameterValues->getNumParameters() || ! std::isfinite (value))
-        return false;
-    return mParameterValues->getHostParameterHandoff().handOver (index, mParameterValues->toStoredValue (index, value));
+        return std::nullopt;
+    return mParameterValues->toStoredValue (index, value);
+}
+
+bool QRAPlugIn::handOverHostParameterValue (int32_t index, double value) noexcept
+{
+    const auto stored = toHostHandoffValue (index, value);
+    return stored && mParameterValues->getHostParameterHandoff().handOver (index, *stored);
 }
 
 bool QRAPlugIn::isLatestHostParameterValue (int32_t index, double value) noexcept
 {
-    if (mParameterValues == nullptr || index < 0 || index >= mParameterValues->getNumParameters() || ! std::isfinite (value))
-        return false;
-    return mParameterValues->getHostParameterHandoff().isLatestHostValue (index, mParameterValues->toStoredValue (index, value));
+    const auto stored = toHostHandoffValue (index, value);
+    return stored && mParameterValues->getHostParameterHandoff().isLatestHostValue (index, *stored);
 }
 
 bool QRAPlugIn::isRecentHostParameterValue (int32_t index, double value) noexcept
 {
-    if (mParameterValues == nullptr || index < 0 || index >= mParameterValues->getNumParameters() || ! std::isfinite (value))
-        return false;
-    return mParameterValues->getHostParameterHandoff().isRecentHostValue (index, mParameterValues->toStoredValue (index, value));
+    const auto stored = toHostHandoffValue (index, value);
+    return stored && mParameterValues->getHostParameterHandoff().isRecentHostValue (index, *stored);
 }
 
 bool QRAPlugIn::hasPendingHostParameterValue (int32_t index) noexcept

@@ -86,11 +86,12 @@ public:
     void noteStored (int32_t index, double value, bool hostValue, bool changed) noexcept;
 
     /** Parameter side: calls store (index, value, sequence) for every value handed over and not
-        stored yet, the earliest handed over first, with the number it was handed over with (the
-        parameter values refuse it when they changed the parameter after it meanwhile). A value the parameter values changed the parameter
-        after (the editor, a preset, a host's setParameterNormalized) is left: it is older than
-        what they hold, and the engine runs with theirs already. A value handed over again
-        meanwhile is taken by the next call. Answers the number taken. */
+        stored yet, the earliest handed over first, with the number it was handed over with. A
+        value the parameter values changed the parameter after (the editor, a preset, a host's
+        setParamNormalized) is left: it is older than what they hold, and the engine runs with
+        theirs already; one they change it after while it is being taken is refused by the
+        store (see IKXParameterValues::setHostValueIndex). A value handed over again meanwhile is
+        taken by the next call. Answers the number taken. */
     template <typename Store>
     int takePending (Store&& store)
     {
