@@ -485,7 +485,9 @@ tresult PLUGIN_API KXShellVST3::process (ProcessData& data)
     if (data.processContext != nullptr && (data.processContext->state & ProcessContext::kTempoValid) != 0)
         mTempo->store (data.processContext->tempo, std::memory_order_relaxed);
 
-    const bool offline = mProcessMode.load() == kOffline;
+    // Hosts that set processing up for real time mark the blocks of an export offline in the
+    // call alone (Ardour does): such a block is offline all the same.
+    const bool offline = mProcessMode.load() == kOffline || data.processMode == kOffline;
     HostValueQueues hostValues (*this, data.inputParameterChanges);
     processBlock (data, hostValues, offline);
     // What the host placed at the block's end or past it is what the instance keeps, and a call

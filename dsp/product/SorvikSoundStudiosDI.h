@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/model/QRAPlugIn.h"
+#include "core/parameters/KXHostValueResolver.h"
 #include "dsp/engine/KXCoefficientQueue.h"
 #include "dsp/engine/dsp_zk_di.h"
 
@@ -28,9 +29,11 @@ class KXHostParameterHandoff;
     Coefficient road: a parameter change makes the values build a 256-byte record, the flusher
     hands it to receiveCoefficientPacket, which pushes it into the queue; process pops one
     record per block. Master Bypass, Drive and Comp handed over by a host on its audio thread
-    (handOverHostParameterValue) go into the record a block runs with, until the values have
-    stored them or changed them since: each queued record carries, for these three, the number
-    of the newest change the values held when they built it (see KX::KXHostParameterHandoff). Meter road: getMeterValue polls, the processing host asks
+    (handOverHostParameterValue), and what a host's "AB Blend" handed over makes of them, go
+    into the record a block runs with, until the values have stored them or changed them since:
+    each queued record carries, for these three, the number of the newest change the values held
+    when they built it and their registers' values (see KX::KXHostValueResolver). Meter road:
+    getMeterValue polls, the processing host asks
     receiveRequestPacket for the engine's published gain, packetReceived keeps it as the gain
     reduction (1.0 while bypassed or with Comp at 0).
 
@@ -58,11 +61,13 @@ public:
 
     /** A record as the queue carries it: the coefficients and, for each parameter the engine
         takes host values of, the number of the newest change the values held when they built
-        it. */
+        it and its registers' values, with what the values held of "AB Blend" then: what a host's
+        value of the blend handed over later makes of each (see KX::KXHostValueResolver). */
     struct QueuedCoefficients
     {
         Coefficients coefficients;
-        uint64_t storedSequences[kNumHostValueParameters] {};
+        KX::KXHostValueResolver::Parameter parameters[kNumHostValueParameters] {};
+        KX::KXHostValueResolver::Blend blend {};
     };
 
     using Queue = KXCoefficientQueue<QueuedCoefficients, 5>;
