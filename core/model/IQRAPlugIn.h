@@ -505,6 +505,12 @@ public:
     virtual int32_t reservedQueryF() = 0;
     virtual void resetProcessing() = 0;
 
+    /** The host restarts processing (VST3 setActive (true) or setProcessing (false), VST2
+        resume): the next block starts as a new instance's first block would, its values and
+        state untouched. Any thread, lock-free and allocation-free; the restart itself runs on
+        the audio thread before that block, never beside one. */
+    virtual void restartProcessing() = 0;
+
     /** Packets from the coefficient flusher or the processing host (caller's thread). */
     virtual void receiveCoefficientPacket (QRAPacket& packet) = 0;
     virtual void receiveRequestPacket (QRAPacket& packet) = 0;

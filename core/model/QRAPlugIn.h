@@ -350,6 +350,7 @@ public:
     int32_t reservedQueryE() override;
     int32_t reservedQueryF() override;
     void resetProcessing() override;
+    void restartProcessing() override;
     void receiveCoefficientPacket (QRAPacket& packet) override;
     void receiveRequestPacket (QRAPacket& packet) override;
     void getCoefficientUpdates (std::vector<QRAPacket*>& packets) override;

@@ -145,6 +145,16 @@ int32_t SorvikSoundStudiosDI::process (QRAAudioBlock& input, QRAAudioBlock& outp
     if (! beginEngineUse())
         return 0;
 
+    // The host restarted processing: the engine starts clean here, on the audio thread and
+    // before the block, so the reset never overlaps one.
+    if (mRestartRequested.load (std::memory_order_relaxed) && mRestartRequested.exchange (false, std::memory_order_acquire))
+    {
+        if (mIsStereo)
+            mStereoEngine->reset();
+        else
+            mMonoEngine->reset();
+    }
+
     const auto& coefficients = withHostValues (*static_cast<const QueuedCoefficients*> (mQueue->popCoefficients()));
 
     if (mIsStereo)
@@ -255,6 +265,11 @@ int32_t SorvikSoundStudiosDI::releaseProcessing()
 void SorvikSoundStudiosDI::resetProcessing()
 {
     mQueue->discardPending();
+}
+
+void SorvikSoundStudiosDI::restartProcessing()
+{
+    mRestartRequested.store (true, std::memory_order_release);
 }
 
 void SorvikSoundStudiosDI::receiveCoefficientPacket (QRAPacket& packet)

@@ -47,8 +47,10 @@ class KXHostParameterHandoff;
     Threads: process and processContext run on the audio thread and take no lock and allocate
     nothing; receiveCoefficientPacket runs on the flushing thread (the queue's one producer);
     receiveRequestPacket and getMeterValue on the polling thread; prepareToProcess,
-    releaseProcessing and resetProcessing on the adapter's threads. The gain reduction is an
-    atomic, written by the poll and read by the editor.
+    releaseProcessing and resetProcessing on the adapter's threads; restartProcessing on any
+    thread (a host may restart processing on its audio thread): it only raises a flag, and the
+    next block resets the engine before it runs. The gain reduction is an atomic, written by the
+    poll and read by the editor.
 */
 class SorvikSoundStudiosDI : public QRAPlugIn
 {
@@ -141,6 +143,13 @@ public:
     /** Drops waiting records; callable from any thread. */
     void resetProcessing() override;
 
+    /** Asks for a clean start: the next block resets the engine (dsp_zk_di::reset) on the
+        audio thread before it runs, so that it renders as a new instance's first block with
+        the same values; values, registers, undo and state stay. Any thread: an atomic flag
+        only, no lock, no allocation, never beside a block. The AAX algorithm's engine (built
+        in host memory) is started clean by the host's reset through initDSPStateInBuffer. */
+    void restartProcessing() override;
+
     /** Pushes a packet of exactly kCoefficientBlockSize bytes into the queue, with the numbers
         of the values' newest changes (the flush calls it under the parameter lock); any other
         packet is ignored. */
@@ -196,5 +205,6 @@ private:
     std::atomic<float> mGainReduction { 1.0f };
 
     std::atomic<bool> mProcessingOn { false };
+    std::atomic<bool> mRestartRequested { false }; // restartProcessing -> the next block
     std::atomic<int32_t> mEngineUsers { 0 };
 };

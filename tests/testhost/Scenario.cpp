@@ -131,6 +131,12 @@ const std::vector<Scenario>& scenarios()
           "-24 to +24 dB, renders the same in three exports and leaves the -24 dB reference within 8 frames of its first change. "
           "No call to the host outside its own calls",
           60, true, runValuesBetweenBlocks },
+        { "restart-render", "vst3 vst2",
+          "Comp 20 and OS Ratio 4x from the host's UI, a 110 Hz sine at -12 dBFS with Drive automated from -12 to +18 dB inside a "
+          "block, rendered back to back as Ardour 7.3 exports; then Ardour 7.3's restart after an export on the audio thread (VST3 "
+          "setProcessing (false), setActive (false), setActive (true), setProcessing (true); VST2 effMainsChanged 0 then 1) and "
+          "the same render again: the second equals the first to 1e-6",
+          60, true, runRestartRender },
         { "hold", "vst3 vst2", "the editor stayed open in a focused top-level window until it was closed", 0, false, runHold },
     };
     return table;

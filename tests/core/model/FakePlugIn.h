@@ -245,6 +245,7 @@ public:
     int32_t reservedQueryE() override { return {}; }
     int32_t reservedQueryF() override { return {}; }
     void resetProcessing() override {}
+    void restartProcessing() override {}
     void receiveCoefficientPacket (QRAPacket& packet) override {}
     void receiveRequestPacket (QRAPacket& packet) override {}
     void getCoefficientUpdates (std::vector<QRAPacket*>& packets) override {}
