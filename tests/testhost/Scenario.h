@@ -68,6 +68,7 @@ int runStateLoad (const ScenarioArgs&);
 int runLockedStateLoad (const ScenarioArgs&);
 int runProcessAutomation (const ScenarioArgs&); // ScenariosAutomation.cpp
 int runValuesBetweenBlocks (const ScenarioArgs&); // ScenariosRender.cpp
+int runBlendAutomation (const ScenarioArgs&); // ScenariosBlend.cpp
 
 //==============================================================================
 // Helpers the scenarios share.
