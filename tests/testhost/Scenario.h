@@ -69,6 +69,7 @@ int runLockedStateLoad (const ScenarioArgs&);
 int runProcessAutomation (const ScenarioArgs&); // ScenariosAutomation.cpp
 int runValuesBetweenBlocks (const ScenarioArgs&); // ScenariosRender.cpp
 int runRestartRender (const ScenarioArgs&); // ScenariosRestart.cpp
+int runBlendAutomation (const ScenarioArgs&); // ScenariosBlend.cpp
 
 //==============================================================================
 // Helpers the scenarios share.
