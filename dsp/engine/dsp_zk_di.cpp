@@ -117,6 +117,25 @@ void dsp_zk_di<N, SampleType, FilterType>::process (const SampleType* const* inp
         mState.mFirstBlock = false;
     }
 
+    // A compressor stage the record switches off forgets what it played: switched on again, it
+    // starts as a new engine's does, so that a render never depends on what ran while it was
+    // off (a host plays blocks of its own between two exports, after its restart). Its meter
+    // goes on reading what passes.
+    const auto forget = [] (CompressorStage& stage) noexcept {
+        const PeakMeter meter = stage.mMeter;
+        stage = CompressorStage {};
+        stage.mMeter = meter;
+    };
+    const bool firstOn = c.stage1.bypassed == 0 && c.stage1.enabled != 0;
+    const bool secondOn = c.stage2.bypassed == 0 && c.stage2.enabled != 0;
+    for (int ch = 0; ch < N; ++ch)
+    {
+        if (! firstOn)
+            forget (mState.mChannels[ch].mStage1);
+        if (! secondOn)
+            forget (mState.mChannels[ch].mStage2);
+    }
+
     const float mixAtStart = mState.mBypassMix;
 
     const dsp_zk_di_block block { inputs, outputs, &c, numFrames, factor, drive };

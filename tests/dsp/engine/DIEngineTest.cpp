@@ -787,6 +787,30 @@ TEST (DIEngine, BuildsInPlaceInMemoryTheHostProvides)
     EXPECT_EQ (engine->getPublishedGain (0), engine->getChannelState (0).mStage2.mLastGain);
 }
 
+TEST (DIEngine, ACompressorSwitchedOnAgainStartsAsANewOnesWhateverItPlayedBefore)
+{
+    // A plays with the compressor on, then a block with it off, then on again; B plays the same
+    // input with it off until then. The filters, the drive and the mix never differ, so the two
+    // agree once it is on again only when it forgot what it played (a host runs blocks of its
+    // own between two exports).
+    const Signal input = makeNoise (2, 4096, 0.9f, 61);
+    for (const int factor : { 1, 4 })
+    {
+        const Coefficients on = settings (18.0, 20.0, factor);
+        const Coefficients off = settings (18.0, 0.0, factor);
+        const Schedule played = [&] (int position) { return position < 1024 || position >= 1152 ? on : off; };
+        const Schedule fresh = [&] (int position) { return position >= 1152 ? on : off; };
+
+        const Signal a = runEngine<2> (input, 128, played);
+        const Signal b = runEngine<2> (input, 128, fresh);
+        Signal aAfter = a, bAfter = b;
+        for (auto* signal : { &aAfter, &bAfter })
+            for (auto& channel : *signal)
+                channel.erase (channel.begin(), channel.begin() + 1152);
+        EXPECT_TRUE (identical (aAfter, bAfter)) << "factor " << factor << ": largest difference " << maxDifference (aAfter, bAfter);
+    }
+}
+
 namespace
 {
     /** Field by field: the state a block reads and writes, as a new engine has it (the sinc

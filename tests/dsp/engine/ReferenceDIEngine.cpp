@@ -287,17 +287,30 @@ void ReferenceDIEngine::runChunk (const Coefficients& c, float target, const std
     {
         Channel& state = mChannels[ch];
 
+        // A stage switched off starts afresh when it is switched on again; its meter goes on.
+        const auto forget = [] (Stage& stage) {
+            const Meter meter = stage.meter;
+            stage = Stage {};
+            stage.meter = meter;
+        };
+
         if (c.stage1.bypassed == 0 && c.stage1.enabled != 0)
             runStage (state.stage1, c.stage1, y[ch].data(), y[ch].data(), t[ch].data(), m);
         else
+        {
+            forget (state.stage1);
             t[ch] = y[ch];
+        }
 
         updateMeter (state.stage1.meter, t[ch].data(), m);
 
         if (c.stage2.bypassed == 0 && c.stage2.enabled != 0)
             runStage (state.stage2, c.stage2, y[ch].data(), t[ch].data(), w[ch].data(), m);
         else
+        {
+            forget (state.stage2);
             w[ch] = y[ch];
+        }
 
         updateMeter (state.stage2.meter, w[ch].data(), m);
         state.publishedGain = state.stage2.lastGain;
