@@ -284,6 +284,7 @@ tresult PLUGIN_API KXShellVST3::setActive (TBool state)
     // starts as a new instance's would; the request is lock-free, the reset runs in that block.
     if (state && mPlugIn != nullptr)
         mPlugIn->restartProcessing();
+    endOfflineRun();
     return kResultOk;
 }
 
@@ -454,6 +455,7 @@ tresult PLUGIN_API KXShellVST3::setProcessing (TBool state)
         mProcessingHost.setSampleRate (getProcessSetup().sampleRate);
         mProcessed.store (false);
         runResetSequence();
+        endOfflineRun();
         // The next block (after setProcessing (true)) starts as a new instance's would.
         if (mPlugIn != nullptr)
             mPlugIn->restartProcessing();
@@ -495,6 +497,12 @@ tresult PLUGIN_API KXShellVST3::process (ProcessData& data)
     // Hosts that set processing up for real time mark the blocks of an export offline in the
     // call alone (Ardour does): such a block is offline all the same.
     const bool offline = mProcessMode.load() == kOffline || data.processMode == kOffline;
+    // The first real-time block after an offline run lets the news it held go, from the timer.
+    if (mOfflineRun.exchange (offline) && ! offline && mValuesNewsHeld.load())
+    {
+        mNewsCheckPending.store (true);
+        mWatchdogWaker.wake();
+    }
     HostValueQueues hostValues (*this, data.inputParameterChanges);
     processBlock (data, hostValues, offline);
     // What the host placed at the block's end or past it is what the instance keeps, and a call
@@ -796,6 +804,13 @@ bool KXShellVST3::watchdogTick()
     return (mProcessed.load() && mProcessMode.load() != kOffline) || mLatencyCheckPending.load();
 }
 
+void KXShellVST3::endOfflineRun()
+{
+    mOfflineRun.store (false);
+    if (mValuesNewsHeld.exchange (false) && getComponentHandler() != nullptr)
+        requestRestart (kCheckHostNewsFlag);
+}
+
 void KXShellVST3::reportPendingLatencyCheck()
 {
     if (mLatencyCheckPending.exchange (false))
@@ -916,13 +931,13 @@ void KXShellVST3::watchInstance()
         mHostPicture.follow (*mPlugIn, [this] (int32_t, const uint32_t*, const double*) { instanceValuesChanged(); });
 }
 
-int32 KXShellVST3::findHostNews()
+int32 KXShellVST3::findHostNews (bool withValues)
 {
     const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
     if (mPlugIn == nullptr)
         return 0;
     int32 flags = 0;
-    if (! mHostPicture.takeChanges (*mPlugIn).empty())
+    if (withValues && ! mHostPicture.takeChanges (*mPlugIn).empty())
         flags |= Vst::kParamValuesChanged;
     const auto latency = static_cast<int32_t> (mPlugIn->getLatencySamples());
     if (mReportedLatency.exchange (latency) != latency)
@@ -935,7 +950,16 @@ int32 KXShellVST3::takeRestartFlags (bool& dirty)
     int32 flags = mPendingRestartFlags.exchange (0);
     dirty = false;
     if ((flags & kCheckHostNewsFlag) != 0)
-        flags = (flags & ~kCheckHostNewsFlag) | findHostNews();
+    {
+        // A host reads every value back when it hears of new ones, under the lock its process
+        // call takes, and a call that finds it taken skips the plug-in: Ardour 7.3 passes that
+        // block through dry and queues what it read for the next. In an export that is a block
+        // missing from the render, at whatever moment the news came: the values' news waits for
+        // the end of the run (what the host automates there changes them, and it knows that).
+        const bool hold = mOfflineRun.load();
+        mValuesNewsHeld.store (hold);
+        flags = (flags & ~kCheckHostNewsFlag) | findHostNews (! hold);
+    }
     if ((flags & kCheckDirtyFlag) != 0)
     {
         flags &= ~kCheckDirtyFlag;

@@ -409,8 +409,13 @@ private:
     void noteStateKnownToHost();
 
     /** restartComponent flags for what the host does not know yet: values that differ from
-        what it set or was told, a latency it was not told. The host's picture takes them. */
-    Steinberg::int32 findHostNews();
+        what it set or was told (unless withValues is false), a latency it was not told. The
+        host's picture takes them. */
+    Steinberg::int32 findHostNews (bool withValues = true);
+
+    /** An offline run is over (a real-time block, processing switched off, a new activation):
+        the values' news it held back goes to the host. */
+    void endOfflineRun();
 
     /** After a state the host loaded: the host knows the values it will read back, the
         instance has nothing to undo, and the host hears of a new latency. */
@@ -458,6 +463,10 @@ private:
     std::atomic<bool> mResetRequested { false };
     std::atomic<bool> mLatencyCheckPending { false };
     std::atomic<bool> mNewsCheckPending { false }; // a change made on the audio thread, for the timer
+    // An offline run (the last process call was offline) holds the values' news back until it
+    // is over: see takeRestartFlags.
+    std::atomic<bool> mOfflineRun { false };
+    std::atomic<bool> mValuesNewsHeld { false };
     KX::KXHostParameterMirror mHostPicture;         // what the host believes each value is
     std::atomic<double> mWatchdogLimitSeconds { 0.1 };
     std::atomic<double> mSampleRate { 0.0 };

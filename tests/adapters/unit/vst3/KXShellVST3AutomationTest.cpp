@@ -16,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -495,4 +497,55 @@ TEST (Vst3EffectAutomation, AReadBackRightAfterABlockAnswersWhatTheHostPlaced)
     EXPECT_DOUBLE_EQ (effect->getParamNormalized (effect.id (kCompId)), 0.25); // 10 of 40 dB
     EXPECT_TRUE (KXTest::eventually ([&] { return effect.plain (kCompId) == 10.0; }));
     EXPECT_DOUBLE_EQ (effect->getParamNormalized (effect.id (kDriveId)), driveNormalized (0.0));
+}
+
+TEST (Vst3EffectAutomationThreads, TheValuesNewsOfAnExportWaitsForItsEnd)
+{
+    // A host that hears of new values reads them all back under the lock its process call tries,
+    // and skips the plug-in for a block that finds it taken: in an export, a block missing from
+    // the render. What the host's blend moves is news to it, but only once the export is over.
+    using KXTest::Product::kBlendId;
+    for (const bool endsWithRealTimeBlock : { false, true })
+    {
+        SCOPED_TRACE (endsWithRealTimeBlock ? "a real-time block after it" : "processing switched off after it");
+        AutomatedEffect effect (kRealtime);
+        KXTest::Product::setUserRegisters (*effect->getPlugIn());
+        IPtr<RecordingHandler> handler = owned (new RecordingHandler());
+        effect->setComponentHandler (handler);
+        ASSERT_TRUE (KXTest::flushMessageThread());
+        const auto valuesNews = [&] {
+            size_t n = 0;
+            for (const int32 flags : handler->restarts())
+                n += (flags & kParamValuesChanged) != 0 ? 1 : 0;
+            return n;
+        };
+        const size_t before = valuesNews();
+
+        for (int b = 0; b < 20; ++b)
+        {
+            auto changes = owned (new FakeChanges());
+            int32 index = 0;
+            changes->addParameterData (effect.id (kBlendId), index)->addPoint (0, b < 10 ? 0.0 : 1.0, index);
+            SineBlock block (kAutomationBlock, b * kAutomationBlock);
+            block.audio.data.processMode = kOffline;
+            block.audio.data.inputParameterChanges = changes;
+            effect->process (block.audio.data);
+        }
+        ASSERT_EQ (effect.plain (kDriveId), 24.0);
+        ASSERT_TRUE (KXTest::flushMessageThread());
+        std::this_thread::sleep_for (std::chrono::milliseconds (200)); // the timers' turn too
+        ASSERT_TRUE (KXTest::flushMessageThread());
+        EXPECT_EQ (valuesNews(), before) << "told while the export ran";
+
+        if (endsWithRealTimeBlock)
+        {
+            SineBlock block (kAutomationBlock, 0);
+            effect->process (block.audio.data);
+        }
+        else
+        {
+            effect->setProcessing (false);
+        }
+        EXPECT_TRUE (KXTest::eventually ([&] { return valuesNews() == before + 1; })) << "told once it was over";
+    }
 }
