@@ -131,6 +131,16 @@ const std::vector<Scenario>& scenarios()
           "-24 to +24 dB, renders the same in three exports and leaves the -24 dB reference within 8 frames of its first change. "
           "No call to the host outside its own calls",
           60, true, runValuesBetweenBlocks },
+        { "focus-clicks", "vst3 vst2",
+          "under a window manager, with the host's window holding the X input focus: after a drag on Drive, a click on Undo, "
+          "clicks on B and A, a wheel turn on Drive, a double-click on the header and the O/S menu opened by a click and closed by Escape, "
+          "each of which reached the editor, the focus is on the host's window",
+          60, true, runFocusClicks },
+        { "focus-typed-value", "vst3 vst2",
+          "under a window manager, with the host's window holding the X input focus: Ctrl+click on Drive moves the focus into "
+          "the editor, the value typed with the pointer off the editor arrives, and after Enter, Escape or a click on the header "
+          "the focus is on the host's window again",
+          60, true, runFocusTypedValue },
         { "hold", "vst3 vst2", "the editor stayed open in a focused top-level window until it was closed", 0, false, runHold },
     };
     return table;

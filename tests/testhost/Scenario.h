@@ -63,6 +63,8 @@ int runCloseTextEntry (const ScenarioArgs&);
 int runClosePopups (const ScenarioArgs&);
 int runHideHostWindow (const ScenarioArgs&);
 int runHiddenEditorIdle (const ScenarioArgs&);
+int runFocusClicks (const ScenarioArgs&); // ScenariosFocus.cpp
+int runFocusTypedValue (const ScenarioArgs&);
 int runHostPicture (const ScenarioArgs&); // ScenariosHostPicture.cpp
 int runStateLoad (const ScenarioArgs&);
 int runLockedStateLoad (const ScenarioArgs&);
