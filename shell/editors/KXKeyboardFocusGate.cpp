@@ -119,8 +119,19 @@ public:
     void globalFocusChanged (juce::Component*) override
     {
         // Asynchronous: the focus may have moved on to another field since (Tab to the next).
-        if (! KXTypingFocus::isField (juce::Component::getCurrentlyFocusedComponent()))
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        if (! KXTypingFocus::isField (focused) && ! isInTypingBox (focused))
             KXKeyboardFocusGate::giveBack();
+    }
+
+private:
+    // A box the user types in (the preset browser with its filter) keeps the keyboard while it
+    // is open, whatever in it has the focus: its list takes the focus on a click, and a box
+    // closes when the application loses the keyboard.
+    static bool isInTypingBox (juce::Component* focused)
+    {
+        auto* box = focused != nullptr ? focused->findParentComponentOfClass<juce::CallOutBox>() : nullptr;
+        return box != nullptr && KXTypingFocus::findField (*box) != nullptr;
     }
 };
 

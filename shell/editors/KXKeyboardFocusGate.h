@@ -16,7 +16,7 @@
     through the gate: only a request that comes from typing (KXTypingFocus::isRequestPermitted)
     reaches the server, and the window that had the focus is remembered. When the typing ends
     (the framework's focus leaves the fields: Enter, Escape, Tab out, a click elsewhere, the
-    field closed), when the host hides the editor and when the editor closes, the focus goes back
+    field closed; a call-out box with a field, the preset browser, keeps it until it closes), when the host hides the editor and when the editor closes, the focus goes back
     to that window, unless the user has moved it elsewhere by then. A request that is held back
     still counts in JUCE as the application being active (its grab returns true), which JUCE's
     menus and boxes ask before they stay open.
