@@ -340,6 +340,10 @@ void KXShellVSTEffectBase::resume()
         mNumOutputs = mOutputArrangement->numChannels;
 
     prepareInstance();
+    // Resumed (Ardour suspends and resumes after every export): the next block starts as a new
+    // instance's would; the request is lock-free, the reset runs in that block.
+    if (mPlugIn != nullptr)
+        mPlugIn->restartProcessing();
 
     AudioEffectX::resume();
 }

@@ -104,6 +104,8 @@ public:
     void open() override;
     void close() override;
     void suspend() override;
+    /** As open, with the arrangements' counts; then the next block starts as a new instance's
+        would (IQRAPlugIn::restartProcessing: lock-free, run by that block). */
     void resume() override;
 
     /** The SDK's record, and the watchdog's limit (2 blocks, at least 0.1 s) from it. */

@@ -268,7 +268,7 @@ void KXShellVST3::runResetSequence()
     mPlugIn->resetProcessingDone();
 }
 
-tresult PLUGIN_API KXShellVST3::setActive (TBool)
+tresult PLUGIN_API KXShellVST3::setActive (TBool state)
 {
     const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
     // A replaced instance carries its state over: with the host's last values in it.
@@ -280,6 +280,10 @@ tresult PLUGIN_API KXShellVST3::setActive (TBool)
     runResetSequence();
     mProcessingHost.setSampleRate (getProcessSetup().sampleRate);
     runResetSequence();
+    // Activated again (Ardour does it after every export, on its audio thread): the next block
+    // starts as a new instance's would; the request is lock-free, the reset runs in that block.
+    if (state && mPlugIn != nullptr)
+        mPlugIn->restartProcessing();
     return kResultOk;
 }
 
@@ -450,6 +454,9 @@ tresult PLUGIN_API KXShellVST3::setProcessing (TBool state)
         mProcessingHost.setSampleRate (getProcessSetup().sampleRate);
         mProcessed.store (false);
         runResetSequence();
+        // The next block (after setProcessing (true)) starts as a new instance's would.
+        if (mPlugIn != nullptr)
+            mPlugIn->restartProcessing();
     }
     return kResultOk;
 }
@@ -485,7 +492,9 @@ tresult PLUGIN_API KXShellVST3::process (ProcessData& data)
     if (data.processContext != nullptr && (data.processContext->state & ProcessContext::kTempoValid) != 0)
         mTempo->store (data.processContext->tempo, std::memory_order_relaxed);
 
-    const bool offline = mProcessMode.load() == kOffline;
+    // Hosts that set processing up for real time mark the blocks of an export offline in the
+    // call alone (Ardour does): such a block is offline all the same.
+    const bool offline = mProcessMode.load() == kOffline || data.processMode == kOffline;
     HostValueQueues hostValues (*this, data.inputParameterChanges);
     processBlock (data, hostValues, offline);
     // What the host placed at the block's end or past it is what the instance keeps, and a call

@@ -53,7 +53,9 @@ class KXShellVST3InstanceParameterController;
       there (sample rate, invalidated parameters: the new coefficients reach the engine through
       the queue) and asks the next process call to reset the engine, which is all the audio
       thread does: real-time process calls never lock, allocate or post. setProcessing (false)
-      and setActive run the whole reset on the host's thread.
+      and setActive run the whole reset on the host's thread, but for the engine's clean start
+      (histories, compressor, ramps), which they only ask for, lock-free: the next block does it
+      before it runs, so it never overlaps a block whichever thread the host restarts on.
     - The watchdog's work on the instance holds the instance lock, which replacing the instance
       and the host's resets (setActive, setProcessing (false)) hold too; the audio thread never
       takes it.
@@ -140,7 +142,9 @@ public:
 
     //==============================================================================
     // IComponent
-    /** The argument is not looked at: (re)instantiates for the buses and resets. */
+    /** Either way (re)instantiates for the buses and resets; with true the next block also
+        starts as a new instance's would (IQRAPlugIn::restartProcessing), as after
+        setProcessing (false). */
     tresult PLUGIN_API setActive (TBool state) override;
 
     /** Also the controller's setState (one object, one signature): restores the component state

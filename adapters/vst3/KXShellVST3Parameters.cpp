@@ -56,7 +56,9 @@ ParamValue PLUGIN_API KXShellVST3::getParamNormalized (ParamID id)
     const int32_t index = mapParameterId (id);
     if (index < 0)
         return 0.0;
-    return mPlugIn->parameterValueToNormalized (index, mPlugIn->getParameterValue (index));
+    // What the host placed last, also before the parameter side stored it: a host that reads its
+    // values back (after a restart we asked for) sends back whatever differs from its own.
+    return mPlugIn->parameterValueToNormalized (index, mPlugIn->getLatestParameterValue (index));
 }
 
 tresult PLUGIN_API KXShellVST3::setParamNormalized (ParamID id, ParamValue normalized)

@@ -371,6 +371,13 @@ public:
         parameter values hold (not stored yet, nor changed by them since). */
     virtual bool hasPendingHostParameterValue (int32_t index) noexcept = 0;
 
+    /** The value of index the parameter values hold once they stored every value handed over:
+        the host's latest value of it, or what the host's latest "AB Blend" makes of it, when
+        that came after their own; else theirs. What the engine runs with, and what a host
+        reading its values back must hear (one that hears an older value sends it back). Takes
+        the parameter lock. */
+    virtual double getLatestParameterValue (int32_t index) = 0;
+
     /** Parameter side: stores every value handed over and not stored yet, the earliest handed
         over first, as storeHostParameterValue does, and calls stored (index, value) after each.
         Answers how many were stored. */
@@ -497,6 +504,12 @@ public:
     virtual int32_t reservedQueryE() = 0;
     virtual int32_t reservedQueryF() = 0;
     virtual void resetProcessing() = 0;
+
+    /** The host restarts processing (VST3 setActive (true) or setProcessing (false), VST2
+        resume): the next block starts as a new instance's first block would, its values and
+        state untouched. Any thread, lock-free and allocation-free; the restart itself runs on
+        the audio thread before that block, never beside one. */
+    virtual void restartProcessing() = 0;
 
     /** Packets from the coefficient flusher or the processing host (caller's thread). */
     virtual void receiveCoefficientPacket (QRAPacket& packet) = 0;

@@ -510,6 +510,7 @@ int32_t QRAPlugIn::reservedQueryE() { return 0; }
 int32_t QRAPlugIn::reservedQueryF() { return 0; }
 int32_t QRAPlugIn::reservedQueryG() { return 0; }
 void QRAPlugIn::resetProcessing() {}
+void QRAPlugIn::restartProcessing() {}
 void QRAPlugIn::receiveCoefficientPacket (QRAPacket&) {}
 void QRAPlugIn::receiveRequestPacket (QRAPacket&) {}
 void QRAPlugIn::packetReceived (QRAPacket&) {}

@@ -267,6 +267,7 @@ public:
     bool isLatestHostParameterValue (int32_t index, double value) noexcept override;
     bool isRecentHostParameterValue (int32_t index, double value) noexcept override;
     bool hasPendingHostParameterValue (int32_t index) noexcept override;
+    double getLatestParameterValue (int32_t index) override;
     int32_t applyHostParameterValues (const std::function<void (int32_t index, double value)>& stored) override;
     void storeHostParameterValue (int32_t index, double value) override;
 
@@ -349,6 +350,7 @@ public:
     int32_t reservedQueryE() override;
     int32_t reservedQueryF() override;
     void resetProcessing() override;
+    void restartProcessing() override;
     void receiveCoefficientPacket (QRAPacket& packet) override;
     void receiveRequestPacket (QRAPacket& packet) override;
     void getCoefficientUpdates (std::vector<QRAPacket*>& packets) override;

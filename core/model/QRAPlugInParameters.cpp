@@ -5,6 +5,7 @@
 #include "core/model/IQRAPlugInType.h"
 #include "core/parameters/IKXParameterValues.h"
 #include "core/parameters/KXHostParameterHandoff.h"
+#include "core/parameters/KXHostValueResolver.h"
 #include "core/parameters/KXParameterSet.h"
 #include "core/parameters/QRAParameterChangeList.h"
 #include "core/support/KXCodes.h"
@@ -135,7 +136,7 @@ void QRAPlugIn::storeAndDispatch (int32_t index, double value, bool hostValue, u
         if (hostValue)
         {
             // Only this store is the host's value: what it moves besides (the blend moving Drive
-            // and Comp, linked parameters) changes those by itself.
+            // and Comp, linked parameters) changes those by itself, as new as the host's value.
             mParameterValues->setHostValueIndex (index, hostSequence);
             try
             {
@@ -195,6 +196,26 @@ bool QRAPlugIn::hasPendingHostParameterValue (int32_t index) noexcept
     return handoff.read (index).sequence > handoff.getStoredSequence (index);
 }
 
+double QRAPlugIn::getLatestParameterValue (int32_t index)
+{
+    if (mParameterValues == nullptr || index < 0 || index >= mParameterValues->getNumParameters())
+        return getParameterValue (index);
+
+    auto lock = lockParameters();
+    auto& values = *mParameterValues;
+    const auto& handoff = values.getHostParameterHandoff();
+
+    KX::KXHostValueResolver::Parameter parameter { index, handoff.getStoredSequence (index), values.getSnapshotBlendEnds (index) };
+    KX::KXHostValueResolver::Blend blend;
+    blend.index = values.getBlendParameterIndex();
+    if (blend.index >= 0)
+    {
+        blend.storedSequence = handoff.getStoredSequence (blend.index);
+        blend.view = values.getSnapshotBlendView();
+    }
+    return KX::KXHostValueResolver (values, handoff).resolve (parameter, blend).value_or (values.getParameterValue (index));
+}
+
 int32_t QRAPlugIn::applyHostParameterValues (const std::function<void (int32_t, double)>& stored)
 {
     if (mParameterValues == nullptr)
@@ -216,7 +237,16 @@ void QRAPlugIn::storeHostParameterValue (int32_t index, double value)
         logMessage (1, "Error: got unexpected parameter index: %d\n", index);
         return;
     }
-    storeAndDispatch (index, value, true);
+    // Stored as the value handed over when it is that one, so that what it moves besides is as
+    // new as it (see KXParameterValues::storeParameterValue).
+    uint64_t sequence = 0;
+    if (const auto stored = toHostHandoffValue (index, value))
+    {
+        const auto latest = mParameterValues->getHostParameterHandoff().read (index);
+        if (latest.value == *stored)
+            sequence = latest.sequence;
+    }
+    storeAndDispatch (index, value, true, sequence);
 }
 
 void QRAPlugIn::setParameterValueById (uint32_t id, double value, bool fromUI)

@@ -2,6 +2,7 @@
 
 #include "core/parameters/IKXParameterSet.h"
 #include "core/parameters/KXParameterVariation.h"
+#include "core/parameters/KXSnapshotBlendView.h"
 #include "core/parameters/QRAParameterChangeList.h"
 
 #include <nlohmann/json.hpp>
@@ -78,6 +79,25 @@ public:
 
     /** The blend position: axis 0 answers x, any other axis y. */
     virtual float getSnapshotBlend (int32_t axis) = 0;
+
+    /** @name The blend for threads that may not lock
+        A host may move "AB Blend" where the parameter lock may not be taken; the engine then
+        makes what the blend moves itself, from views taken under the lock beforehand, and the
+        values store the same later. */
+    /** The index of "AB Blend", -1 without it. Any thread, lock-free. */
+    virtual int32_t getBlendParameterIndex() = 0;
+
+    /** What a store into "AB Blend" would do, as the values stand. Takes the parameter lock. */
+    virtual KXSnapshotBlendView getSnapshotBlendView() = 0;
+
+    /** The registers' values of parameter `index`, when a blend moves it. Takes the parameter
+        lock. */
+    virtual KXSnapshotBlendEnds getSnapshotBlendEnds (int32_t index) = 0;
+
+    /** The value the blend at `position` (0..1) stores into parameter `index` whose registers
+        hold `ends` (which must move it): bit for bit what the values store. Any thread,
+        lock-free. */
+    virtual double blendParameterValue (int32_t index, const KXSnapshotBlendEnds& ends, float position) = 0;
 
     //==============================================================================
     /** Hooks that may add entries to a change list before the instance dispatches it; the

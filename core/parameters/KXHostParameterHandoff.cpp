@@ -75,7 +75,7 @@ uint64_t KXHostParameterHandoff::getStoredSequence (int32_t index) const noexcep
     return mEntries[static_cast<size_t> (index)].stored.load (std::memory_order_acquire);
 }
 
-void KXHostParameterHandoff::noteStored (int32_t index, double value, bool hostValue, bool changed) noexcept
+void KXHostParameterHandoff::noteStored (int32_t index, double value, bool hostValue, bool changed, uint64_t derivedFrom) noexcept
 {
     if (index < 0 || index >= mCount)
         return;
@@ -87,6 +87,13 @@ void KXHostParameterHandoff::noteStored (int32_t index, double value, bool hostV
         if (latest.sequence != 0 && latest.value == value
             && latest.sequence > entry.stored.load (std::memory_order_relaxed))
             entry.stored.store (latest.sequence, std::memory_order_release);
+        return;
+    }
+
+    if (derivedFrom != 0)
+    {
+        if (derivedFrom > entry.stored.load (std::memory_order_relaxed))
+            entry.stored.store (derivedFrom, std::memory_order_release);
         return;
     }
 

@@ -80,10 +80,12 @@ public:
     bool hasPending() const noexcept { return mAnyPending.load (std::memory_order_acquire); }
 
     /** Parameter side: the parameter values stored value for index. As the host's value
-        (hostValue): it is stored when it is the latest handed over. Otherwise, when it changed
-        what they held (changed), it is a change of their own and newer than every value handed
-        over before. */
-    void noteStored (int32_t index, double value, bool hostValue, bool changed) noexcept;
+        (hostValue): it is stored when it is the latest handed over. As what a host's value
+        handed over with number derivedFrom moved besides (the blend moving Drive): the change
+        is as new as that value, whether it changed what they held or not, so that a value of
+        index handed over after it stays newer. Otherwise, when it changed what they held
+        (changed), it is a change of their own and newer than every value handed over before. */
+    void noteStored (int32_t index, double value, bool hostValue, bool changed, uint64_t derivedFrom = 0) noexcept;
 
     /** Parameter side: calls store (index, value, sequence) for every value handed over and not
         stored yet, the earliest handed over first, with the number it was handed over with. A

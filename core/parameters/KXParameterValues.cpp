@@ -429,9 +429,13 @@ bool KXParameterValues::storeParameterValue (int32_t index, double value, QRAPar
 
     const Lock lock (mParameterLock);
     // A host value taken for storing while the values changed the parameter by themselves is
-    // older than what they hold now.
+    // older than what they hold now. So is what that value moves besides (the blend moving Drive
+    // and Comp): the engine made it from the host's value already, and it gives way to a newer
+    // change just as the engine did.
     const bool hostValue = index == mHostValueIndex;
-    if (hostValue && mHostValueSequence != 0 && mHostHandoff.getStoredSequence (index) > mHostValueSequence)
+    const uint64_t derivedSequence = (! hostValue && mHostValueIndex >= 0) ? mHostValueSequence : 0;
+    const uint64_t sequence = hostValue ? mHostValueSequence : derivedSequence;
+    if (sequence != 0 && mHostHandoff.getStoredSequence (index) > sequence)
         return false;
 
     const double before = mValues[static_cast<size_t> (index)];
@@ -439,7 +443,7 @@ bool KXParameterValues::storeParameterValue (int32_t index, double value, QRAPar
     const double after = mValues[static_cast<size_t> (index)];
     // The engine may be running with a value the host handed over: it learns here whether the
     // values caught up with it or changed the parameter by themselves since.
-    mHostHandoff.noteStored (index, after, hostValue, after != before);
+    mHostHandoff.noteStored (index, after, hostValue, after != before, derivedSequence);
     return result;
 }
 

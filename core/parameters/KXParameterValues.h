@@ -58,6 +58,10 @@ public:
     int32_t getActiveSnapshot() override;
     void setSnapshotBlend (float x, float y, QRAParameterChangeList* changes) override;
     float getSnapshotBlend (int32_t axis) override;
+    int32_t getBlendParameterIndex() override { return mBlendIndex; }
+    KXSnapshotBlendView getSnapshotBlendView() override;
+    KXSnapshotBlendEnds getSnapshotBlendEnds (int32_t index) override;
+    double blendParameterValue (int32_t index, const KXSnapshotBlendEnds& ends, float position) override;
 
     bool collectChanges (QRAParameterChangeList* changes) override;
     bool collectMoreChanges (QRAParameterChangeList* changes) override;

@@ -182,26 +182,12 @@ void KXParameterValues::blendSnapshots (float x, float y, QRAParameterChangeList
     mBlendX = x;
     mBlendY = y;
 
-    const auto& a = mSnapshots[0];
-    const auto& b = mSnapshots[1];
-    const auto count = std::min ({ a.size(), b.size(), static_cast<size_t> (mNumParameters) });
-    const int32_t bypass = getBypassParameterIndex();
-
     std::vector<double> targets (mValues);
-    for (size_t k = 0; k < count; ++k)
+    for (size_t k = 0; k < targets.size(); ++k)
     {
-        const auto i = static_cast<int32_t> (k);
-
-        if (! isParameterAutomatable (i) || i == bypass)
-            targets[k] = mValues[k];
-        else if (a[k] == b[k])
-            targets[k] = a[k];
-        else
-        {
-            const double na = parameterValueToNormalized (i, a[k]);
-            const double nb = parameterValueToNormalized (i, b[k]);
-            targets[k] = normalizedToParameterValue (i, na + (nb - na) * static_cast<double> (x));
-        }
+        const auto ends = getSnapshotBlendEnds (static_cast<int32_t> (k));
+        if (ends.moves)
+            targets[k] = blendParameterValue (static_cast<int32_t> (k), ends, x);
     }
 
     struct BlendScope
@@ -212,6 +198,51 @@ void KXParameterValues::blendSnapshots (float x, float y, QRAParameterChangeList
 
     mApplyingBlend = true;
     applySnapshotValues (targets, changes);
+}
+
+KXSnapshotBlendView KXParameterValues::getSnapshotBlendView()
+{
+    const Lock lock (mParameterLock);
+
+    KXSnapshotBlendView view;
+    view.populated = mSnapshots.size() >= 2 && mSnapshotPopulated.size() >= 2 && mSnapshotPopulated[0] && mSnapshotPopulated[1];
+    view.value = isValidIndex (mBlendIndex) ? mValues[static_cast<size_t> (mBlendIndex)] : 0.0;
+    view.x = mBlendX;
+    view.y = mBlendY;
+    view.active = mActiveSnapshot;
+    return view;
+}
+
+KXSnapshotBlendEnds KXParameterValues::getSnapshotBlendEnds (int32_t index)
+{
+    const Lock lock (mParameterLock);
+
+    KXSnapshotBlendEnds ends;
+    if (! isValidIndex (index) || index == mBlendIndex || index == getBypassParameterIndex() || ! isParameterAutomatable (index))
+        return ends;
+    if (mSnapshots.size() < 2 || mSnapshotPopulated.size() < 2 || ! mSnapshotPopulated[0] || ! mSnapshotPopulated[1])
+        return ends;
+
+    const auto& a = mSnapshots[0];
+    const auto& b = mSnapshots[1];
+    const auto k = static_cast<size_t> (index);
+    if (k >= a.size() || k >= b.size())
+        return ends;
+
+    ends.moves = true;
+    ends.a = a[k];
+    ends.b = b[k];
+    return ends;
+}
+
+double KXParameterValues::blendParameterValue (int32_t index, const KXSnapshotBlendEnds& ends, float position)
+{
+    if (ends.a == ends.b)
+        return toStoredValue (index, ends.a);
+
+    const double na = parameterValueToNormalized (index, ends.a);
+    const double nb = parameterValueToNormalized (index, ends.b);
+    return toStoredValue (index, normalizedToParameterValue (index, na + (nb - na) * static_cast<double> (position)));
 }
 
 void KXParameterValues::restoreActiveSnapshot (int32_t index)

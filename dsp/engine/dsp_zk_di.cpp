@@ -66,6 +66,34 @@ dsp_zk_di<N, SampleType, FilterType>::dsp_zk_di() noexcept
 }
 
 template <int N, typename SampleType, typename FilterType>
+void dsp_zk_di<N, SampleType, FilterType>::reset() noexcept
+{
+    // Every field as the constructor leaves it (the state's own initialisers), but the sinc
+    // table and the oversamplers' designs, which a block only ever reads.
+    for (int ch = 0; ch < N; ++ch)
+    {
+        ChannelState& channel = mState.mChannels[ch];
+
+        for (auto& section : channel.mPreFilter.mSections)
+            section = SectionHistory {};
+        channel.mPreFilter.mCapture.clear();
+        channel.mPostFilter.mSection = SectionHistory {};
+        channel.mPostFilter.mCapture.clear();
+        channel.mStage1 = CompressorStage {};
+        channel.mStage2 = CompressorStage {};
+        channel.mOversampler.clearHistories();
+
+        mState.mPublishedGain[ch].store (1.0f, std::memory_order_relaxed);
+    }
+
+    // EngineState's initialisers (the engine tests compare a reset engine with a new one).
+    mState.mDriveGain = 1.0f;
+    mState.mInverseDriveGain = 1.0f;
+    mState.mBypassMix = 0.0f;
+    mState.mFirstBlock = true;
+}
+
+template <int N, typename SampleType, typename FilterType>
 void dsp_zk_di<N, SampleType, FilterType>::process (const SampleType* const* inputs, SampleType* const* outputs,
                                                      const Coefficients& c, int numFrames) noexcept
 {

@@ -56,6 +56,20 @@ public:
     void process (const SampleType* const* inputs, SampleType* const* outputs,
                   const Coefficients& coefficients, int numFrames) noexcept;
 
+    /**
+        Starts the engine again as a new engine starts: every channel's filter histories,
+        capture rings, compressor stages, meters and oversampler histories are cleared, the
+        drive and the bypass mix go back to their initial values and the next block is a first
+        block again (it starts at its record's drive and bypass, without ramps). The sinc table
+        and the filters designed so far stay (see Oversampler::clearHistories): whatever
+        follows renders bit for bit as it does on a new engine. Allocates nothing, takes no
+        lock and costs about what clearing the state's memory costs.
+
+        Only the thread that calls process() may call it, never during a block. The published
+        gains are stored as atomics, so a meter read on another thread meanwhile is no race.
+    */
+    void reset() noexcept;
+
     /** The second compressor stage's latest gain of one channel (linear; 1.0 = no reduction). */
     float getPublishedGain (int channel) const noexcept
     {

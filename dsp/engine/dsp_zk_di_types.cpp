@@ -31,6 +31,20 @@ void dsp_zk_di_types::Oversampler::buildSincTable() noexcept
     mSincTable[kSincTableSize - 1].delta = 0.0f;
 }
 
+void dsp_zk_di_types::CaptureRing::clear() noexcept
+{
+    mWritePosition = 0;
+    std::memset (mSamples, 0, sizeof (mSamples));
+}
+
+void dsp_zk_di_types::Oversampler::clearHistories() noexcept
+{
+    mUpPosition = 0;
+    std::memset (mUpRing, 0, sizeof (mUpRing));
+    mDownFill = kDownHistoryKept;
+    std::memset (mDownHistory, 0, sizeof (mDownHistory));
+}
+
 void dsp_zk_di_types::Oversampler::designPhase (float fraction, float* coefficients) const noexcept
 {
     if (fraction < 0.0f || fraction > 1.0f)

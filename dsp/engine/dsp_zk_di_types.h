@@ -134,6 +134,9 @@ struct dsp_zk_di_types
     {
         int32_t mWritePosition = 0;
         float mSamples[kCaptureRingSize] = {};
+
+        /** Back to a new ring's state: empty, written from slot 0. */
+        void clear() noexcept;
     };
 
     struct PreFilterState
@@ -215,6 +218,12 @@ struct dsp_zk_di_types
 
         /** Designs one phase of 64 coefficients for the fraction f (0..1), unity gain at DC. */
         void designPhase (float fraction, float* coefficients) const noexcept;
+
+        /** Empties both histories as a new oversampler's are. The sinc table and the designed
+            filters stay: a design depends on the table and the factor only, and a block reads
+            only the phases and taps its factor designed, so a later block runs as a new
+            oversampler's would. */
+        void clearHistories() noexcept;
     };
 
     /** Everything one channel owns. */

@@ -145,6 +145,16 @@ int32_t SorvikSoundStudiosDI::process (QRAAudioBlock& input, QRAAudioBlock& outp
     if (! beginEngineUse())
         return 0;
 
+    // The host restarted processing: the engine starts clean here, on the audio thread and
+    // before the block, so the reset never overlaps one.
+    if (mRestartRequested.load (std::memory_order_relaxed) && mRestartRequested.exchange (false, std::memory_order_acquire))
+    {
+        if (mIsStereo)
+            mStereoEngine->reset();
+        else
+            mMonoEngine->reset();
+    }
+
     const auto& coefficients = withHostValues (*static_cast<const QueuedCoefficients*> (mQueue->popCoefficients()));
 
     if (mIsStereo)
@@ -161,14 +171,17 @@ const SorvikSoundStudiosDI::Coefficients& SorvikSoundStudiosDI::withHostValues (
     if (mHostValues == nullptr)
         return record.coefficients;
 
-    KX::KXHostParameterHandoff::Value latest[kNumHostValueParameters];
-    bool newer[kNumHostValueParameters] = {};
+    const KX::KXHostValueResolver resolver (*getParameterValues(), *mHostValues);
+    std::optional<double> latest[kNumHostValueParameters];
     bool any = false;
     for (int k = 0; k < kNumHostValueParameters; ++k)
     {
-        latest[k] = mHostValues->read (kHostValueParameters[k]);
-        newer[k] = latest[k].sequence > record.storedSequences[k];
-        any = any || newer[k];
+        // A block before the first record was pushed runs the default record, with the host's
+        // values all the same.
+        auto parameter = record.parameters[k];
+        parameter.index = kHostValueParameters[k];
+        latest[k] = resolver.resolve (parameter, record.blend);
+        any = any || latest[k].has_value();
     }
     if (! any)
         return record.coefficients;
@@ -176,12 +189,12 @@ const SorvikSoundStudiosDI::Coefficients& SorvikSoundStudiosDI::withHostValues (
     // Made as a build from these values makes them, so that the record the values build once
     // they stored the host's value is this one, bit for bit: nothing jumps when it arrives.
     mHostCoefficients = record.coefficients;
-    if (newer[kBypassSlot])
-        KX::setBypassCoefficient (mHostCoefficients, latest[kBypassSlot].value != 0.0);
-    if (newer[kDriveSlot])
-        KX::setDriveCoefficients (mHostCoefficients, latest[kDriveSlot].value);
-    if (newer[kCompSlot])
-        KX::setCompCoefficients (mHostCoefficients, latest[kCompSlot].value, record.coefficients.stage1.sampleRate);
+    if (latest[kBypassSlot])
+        KX::setBypassCoefficient (mHostCoefficients, *latest[kBypassSlot] != 0.0);
+    if (latest[kDriveSlot])
+        KX::setDriveCoefficients (mHostCoefficients, *latest[kDriveSlot]);
+    if (latest[kCompSlot])
+        KX::setCompCoefficients (mHostCoefficients, *latest[kCompSlot], record.coefficients.stage1.sampleRate);
     return mHostCoefficients;
 }
 
@@ -254,6 +267,11 @@ void SorvikSoundStudiosDI::resetProcessing()
     mQueue->discardPending();
 }
 
+void SorvikSoundStudiosDI::restartProcessing()
+{
+    mRestartRequested.store (true, std::memory_order_release);
+}
+
 void SorvikSoundStudiosDI::receiveCoefficientPacket (QRAPacket& packet)
 {
     if (packet.mData == nullptr || packet.mByteLength != uint64_t (kCoefficientBlockSize))
@@ -262,8 +280,22 @@ void SorvikSoundStudiosDI::receiveCoefficientPacket (QRAPacket& packet)
     QueuedCoefficients record;
     std::memcpy (&record.coefficients, packet.mData, sizeof (record.coefficients));
     if (mHostValues != nullptr)
+    {
+        // Under the parameter lock (the flush holds it): these are what the coefficients were
+        // built from.
+        auto& values = *getParameterValues();
         for (int k = 0; k < kNumHostValueParameters; ++k)
-            record.storedSequences[k] = mHostValues->getStoredSequence (kHostValueParameters[k]);
+        {
+            const int32_t index = kHostValueParameters[k];
+            record.parameters[k] = { index, mHostValues->getStoredSequence (index), values.getSnapshotBlendEnds (index) };
+        }
+        record.blend.index = values.getBlendParameterIndex();
+        if (record.blend.index >= 0)
+        {
+            record.blend.storedSequence = mHostValues->getStoredSequence (record.blend.index);
+            record.blend.view = values.getSnapshotBlendView();
+        }
+    }
     mQueue->pushCoefficients (&record);
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/model/QRAPlugIn.h"
+#include "core/parameters/KXHostValueResolver.h"
 #include "dsp/engine/KXCoefficientQueue.h"
 #include "dsp/engine/dsp_zk_di.h"
 
@@ -28,9 +29,11 @@ class KXHostParameterHandoff;
     Coefficient road: a parameter change makes the values build a 256-byte record, the flusher
     hands it to receiveCoefficientPacket, which pushes it into the queue; process pops one
     record per block. Master Bypass, Drive and Comp handed over by a host on its audio thread
-    (handOverHostParameterValue) go into the record a block runs with, until the values have
-    stored them or changed them since: each queued record carries, for these three, the number
-    of the newest change the values held when they built it (see KX::KXHostParameterHandoff). Meter road: getMeterValue polls, the processing host asks
+    (handOverHostParameterValue), and what a host's "AB Blend" handed over makes of them, go
+    into the record a block runs with, until the values have stored them or changed them since:
+    each queued record carries, for these three, the number of the newest change the values held
+    when they built it and their registers' values (see KX::KXHostValueResolver). Meter road:
+    getMeterValue polls, the processing host asks
     receiveRequestPacket for the engine's published gain, packetReceived keeps it as the gain
     reduction (1.0 while bypassed or with Comp at 0).
 
@@ -44,8 +47,10 @@ class KXHostParameterHandoff;
     Threads: process and processContext run on the audio thread and take no lock and allocate
     nothing; receiveCoefficientPacket runs on the flushing thread (the queue's one producer);
     receiveRequestPacket and getMeterValue on the polling thread; prepareToProcess,
-    releaseProcessing and resetProcessing on the adapter's threads. The gain reduction is an
-    atomic, written by the poll and read by the editor.
+    releaseProcessing and resetProcessing on the adapter's threads; restartProcessing on any
+    thread (a host may restart processing on its audio thread): it only raises a flag, and the
+    next block resets the engine before it runs. The gain reduction is an atomic, written by the
+    poll and read by the editor.
 */
 class SorvikSoundStudiosDI : public QRAPlugIn
 {
@@ -58,11 +63,13 @@ public:
 
     /** A record as the queue carries it: the coefficients and, for each parameter the engine
         takes host values of, the number of the newest change the values held when they built
-        it. */
+        it and its registers' values, with what the values held of "AB Blend" then: what a host's
+        value of the blend handed over later makes of each (see KX::KXHostValueResolver). */
     struct QueuedCoefficients
     {
         Coefficients coefficients;
-        uint64_t storedSequences[kNumHostValueParameters] {};
+        KX::KXHostValueResolver::Parameter parameters[kNumHostValueParameters] {};
+        KX::KXHostValueResolver::Blend blend {};
     };
 
     using Queue = KXCoefficientQueue<QueuedCoefficients, 5>;
@@ -136,6 +143,13 @@ public:
     /** Drops waiting records; callable from any thread. */
     void resetProcessing() override;
 
+    /** Asks for a clean start: the next block resets the engine (dsp_zk_di::reset) on the
+        audio thread before it runs, so that it renders as a new instance's first block with
+        the same values; values, registers, undo and state stay. Any thread: an atomic flag
+        only, no lock, no allocation, never beside a block. The AAX algorithm's engine (built
+        in host memory) is started clean by the host's reset through initDSPStateInBuffer. */
+    void restartProcessing() override;
+
     /** Pushes a packet of exactly kCoefficientBlockSize bytes into the queue, with the numbers
         of the values' newest changes (the flush calls it under the parameter lock); any other
         packet is ignored. */
@@ -191,5 +205,6 @@ private:
     std::atomic<float> mGainReduction { 1.0f };
 
     std::atomic<bool> mProcessingOn { false };
+    std::atomic<bool> mRestartRequested { false }; // restartProcessing -> the next block
     std::atomic<int32_t> mEngineUsers { 0 };
 };

@@ -196,6 +196,13 @@ public:
         such render here. */
     virtual bool startRender() { return false; }
 
+    /** Ardour 7.3's flush after an export (Session::stop_audio_export -> flush_all_inserts;
+        Plugin::flush, run by the next cycle on its audio thread before the block): VST3
+        setProcessing (false), setActive (false), setActive (true), setProcessing (true), during a
+        render (startRender); VST2 effMainsChanged 0 then 1, once resumed (renderBlocks). On the
+        calling thread, between blocks. False when there is nothing to flush. */
+    virtual bool flushAsArdour() { return false; }
+
     /** One process call of a render (startRender first), on the calling thread: the call's
         input frames in, its output frames out, the automation in its parameter changes. False
         where the format has no such render here. */

@@ -11,6 +11,34 @@ float sineSample (int64_t frame, double sampleRate)
     return 0.25f * (float) std::sin (2.0 * M_PI * 110.0 * (double) frame / sampleRate);
 }
 
+Channels sine (int64_t frames, double sampleRate)
+{
+    Channels channels (2, std::vector<float> ((size_t) frames));
+    for (int64_t i = 0; i < frames; ++i)
+        channels[0][(size_t) i] = sineSample (i, sampleRate);
+    channels[1] = channels[0];
+    return channels;
+}
+
+double valueAt (const Steps& steps, int64_t sample)
+{
+    double value = steps.front().second;
+    for (const auto& [at, v] : steps)
+        if (at <= sample)
+            value = v;
+    return value;
+}
+
+std::vector<std::pair<int, double>> blockPoints (const Steps& steps, int64_t from, int numSamples)
+{
+    std::vector<std::pair<int, double>> points { { 0, valueAt (steps, from) } };
+    for (const auto& [at, value] : steps)
+        if (at > from && at < from + numSamples)
+            points.emplace_back ((int) (at - from), value);
+    points.emplace_back (numSamples, valueAt (steps, from + numSamples));
+    return points;
+}
+
 int64_t firstDifference (const Channels& a, const Channels& b, int64_t frames)
 {
     for (int64_t i = 0; i < frames; ++i)

@@ -141,6 +141,23 @@ const std::vector<Scenario>& scenarios()
           "the editor, the value typed with the pointer off the editor arrives, and after Enter, Escape or a click on the header "
           "the focus is on the host's window again",
           60, true, runFocusTypedValue },
+        { "restart-render", "vst3 vst2",
+          "Comp 20 and OS Ratio 4x from the host's UI, a 110 Hz sine at -12 dBFS with Drive automated from -12 to +18 dB inside a "
+          "block, rendered back to back as Ardour 7.3 exports; then Ardour 7.3's restart after an export on the audio thread (VST3 "
+          "setProcessing (false), setActive (false), setActive (true), setProcessing (true); VST2 effMainsChanged 0 then 1) and "
+          "the same render again: the second equals the first to 1e-6",
+          60, true, runRestartRender },
+        { "blend-automation", "vst3 vst2",
+          "the A/B registers set by clicks in the editor (A: Drive -24 dB, Comp 0; B: Drive +24 dB, Comp 20 dB) and the state "
+          "loaded into an instance per render, AB Blend automated as Ardour 7.3 exports it (VST3: set up real-time, each call "
+          "marked offline, the blend as points in process's parameter changes; VST2: setParameter on the audio thread right "
+          "before the part of the block that starts at the event), blocks of 1024 at 48 kHz back to back: a step from 0 to 1 "
+          "inside a block exported three times renders the same three times, equals the AB Blend 0 reference bit for bit before "
+          "the step, leaves it within 8 frames of it and a second after it is within 1e-6 of the AB Blend 1 reference. VST3: a "
+          "Drive point 256 frames after the Blend point in the same block is the Drive the render follows from its frame on and "
+          "the Drive the plug-in answers afterwards. A value the host hands over (AB Blend, Drive) is what getParamNormalized / "
+          "getParameter answers right after",
+          90, true, runBlendAutomation },
         { "hold", "vst3 vst2", "the editor stayed open in a focused top-level window until it was closed", 0, false, runHold },
     };
     return table;

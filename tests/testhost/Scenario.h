@@ -70,6 +70,8 @@ int runStateLoad (const ScenarioArgs&);
 int runLockedStateLoad (const ScenarioArgs&);
 int runProcessAutomation (const ScenarioArgs&); // ScenariosAutomation.cpp
 int runValuesBetweenBlocks (const ScenarioArgs&); // ScenariosRender.cpp
+int runRestartRender (const ScenarioArgs&); // ScenariosRestart.cpp
+int runBlendAutomation (const ScenarioArgs&); // ScenariosBlend.cpp
 
 //==============================================================================
 // Helpers the scenarios share.

@@ -54,44 +54,11 @@ constexpr int kSweepBlocks = 938;
 constexpr auto kSettle = 400ms; // a late notice would come by then
 constexpr auto kValueWait = 2s; // the host-value tick runs every few milliseconds
 
-/** A lane of steps: (sample, normalised value) from sample 0 on, each value held until the next. */
-using Steps = std::vector<std::pair<int64_t, double>>;
-
 enum class Pace
 {
     RealTime, // one block per block period, as a sound card paces them
     Export, // back to back, each call marked offline
 };
-
-double valueAt (const Steps& steps, int64_t sample)
-{
-    double value = steps.front().second;
-    for (const auto& [at, v] : steps)
-        if (at <= sample)
-            value = v;
-    return value;
-}
-
-/** The lane as Ardour 7.3 hands it over for the block of numSamples frames from `from`. */
-std::vector<std::pair<int, double>> blockPoints (const Steps& steps, int64_t from, int numSamples)
-{
-    std::vector<std::pair<int, double>> points { { 0, valueAt (steps, from) } };
-    for (const auto& [at, value] : steps)
-        if (at > from && at < from + numSamples)
-            points.emplace_back ((int) (at - from), value);
-    points.emplace_back (numSamples, valueAt (steps, from + numSamples));
-    return points;
-}
-
-/** A 110 Hz sine at a quarter of full scale (-12 dBFS) on both channels. */
-Channels sine (int64_t frames)
-{
-    Channels channels (2, std::vector<float> ((size_t) frames));
-    for (int64_t i = 0; i < frames; ++i)
-        channels[0][(size_t) i] = sineSample (i, kSampleRate);
-    channels[1] = channels[0];
-    return channels;
-}
 
 /** The calls through the host's component handler from its start on: for what the host did
     itself, the plug-in has nothing to tell it. */
@@ -295,7 +262,7 @@ int runProcessAutomation (const ScenarioArgs& args)
         return finish (checks);
     }
     const int64_t frames = (int64_t) kBlocks * kBlock;
-    const Channels input = sine (frames);
+    const Channels input = sine (frames, kSampleRate);
 
     const Channels high = run.reference (input, kHigh, "Drive +24 dB from the host's UI");
     const Channels low = run.reference (input, kLow, "Drive -24 dB from the host's UI");
@@ -338,7 +305,7 @@ int runProcessAutomation (const ScenarioArgs& args)
     // Several points in one block's queue: -24 dB at 0, 0 dB at 256, +24 dB at 768 and at its
     // end. The same lane held at 0 dB from 256 on shows where the change at 768 lands.
     const int64_t rampFrames = (int64_t) kRampBlocks * kBlock;
-    const Channels rampInput = sine (rampFrames);
+    const Channels rampInput = sine (rampFrames, kSampleRate);
     const int64_t rampStart = (int64_t) kRampBlock * kBlock;
     const Steps ramp { { 0, kLow }, { rampStart + 256, kMiddle }, { rampStart + 768, kHigh } };
     const Steps held { { 0, kLow }, { rampStart + 256, kMiddle } };
@@ -361,7 +328,7 @@ int runProcessAutomation (const ScenarioArgs& args)
     Steps sweep;
     for (int b = 0; b < kSweepBlocks; ++b)
         sweep.emplace_back (b == 0 ? 0 : (int64_t) b * kBlock + kBlock / 2, (double) b / (kSweepBlocks - 1));
-    run.play (sine ((int64_t) kSweepBlocks * kBlock), sweep, Pace::Export, "a lane that moves in every block, exported");
+    run.play (sine ((int64_t) kSweepBlocks * kBlock, kSampleRate), sweep, Pace::Export, "a lane that moves in every block, exported");
 
     run.flush (input);
 

@@ -321,6 +321,16 @@ public:
         return rendered;
     }
 
+    bool flushAsArdour() override
+    {
+        if (! mResumed)
+            return false;
+        // VSTPlugin::deactivate, then VSTPlugin::activate.
+        dispatch ("effMainsChanged(0) (flush)", effMainsChanged, 0, 0);
+        dispatch ("effMainsChanged(1) (flush)", effMainsChanged, 0, 1);
+        return true;
+    }
+
     void startAudio() override
     {
         if (mAudio != nullptr)

@@ -286,6 +286,18 @@ public:
         return true;
     }
 
+    bool flushAsArdour() override
+    {
+        if (! mRendering)
+            return false;
+        // VST3PI::deactivate, then VST3PI::activate.
+        hostStep ("IAudioProcessor::setProcessing(false) (flush)", [&] { mProcessor->setProcessing (false); });
+        hostStep ("IComponent::setActive(false) (flush)", [&] { mComponent->setActive (false); });
+        hostStep ("IComponent::setActive(true) (flush)", [&] { mComponent->setActive (true); });
+        hostStep ("IAudioProcessor::setProcessing(true) (flush)", [&] { mProcessor->setProcessing (true); });
+        return true;
+    }
+
     void stopRender() override
     {
         if (std::exchange (mRendering, false))

@@ -177,6 +177,7 @@ public:
     bool isLatestHostParameterValue (int32_t index, double value) noexcept override { return {}; }
     bool isRecentHostParameterValue (int32_t index, double value) noexcept override { return {}; }
     bool hasPendingHostParameterValue (int32_t index) noexcept override { return {}; }
+    double getLatestParameterValue (int32_t index) override { return {}; }
     int32_t applyHostParameterValues (const std::function<void (int32_t, double)>& stored) override { return {}; }
     void storeHostParameterValue (int32_t index, double value) override {}
     void writeStateDumpFile (const char* name) override {}
@@ -244,6 +245,7 @@ public:
     int32_t reservedQueryE() override { return {}; }
     int32_t reservedQueryF() override { return {}; }
     void resetProcessing() override {}
+    void restartProcessing() override {}
     void receiveCoefficientPacket (QRAPacket& packet) override {}
     void receiveRequestPacket (QRAPacket& packet) override {}
     void getCoefficientUpdates (std::vector<QRAPacket*>& packets) override {}

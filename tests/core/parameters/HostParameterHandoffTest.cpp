@@ -7,6 +7,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,13 @@ std::vector<std::pair<int32_t, double>> takeAll (KXHostParameterHandoff& handoff
 {
     std::vector<std::pair<int32_t, double>> taken;
     handoff.takePending ([&] (int32_t index, double value, uint64_t) { taken.emplace_back (index, value); });
+    return taken;
+}
+
+std::vector<std::tuple<int32_t, double, uint64_t>> takeAllWithSequences (KXHostParameterHandoff& handoff)
+{
+    std::vector<std::tuple<int32_t, double, uint64_t>> taken;
+    handoff.takePending ([&] (int32_t index, double value, uint64_t sequence) { taken.emplace_back (index, value, sequence); });
     return taken;
 }
 } // namespace
@@ -207,4 +215,47 @@ TEST (HostParameterHandoffThreads, NothingHandedOverIsLostWhileTheSideTakes)
 
     EXPECT_EQ (last[0], double (kValues));
     EXPECT_EQ (last[1], double (kValues - 1));
+}
+
+TEST (HostParameterHandoff, WhatAHostValueMovesBesidesIsAsNewAsThatValue)
+{
+    // Parameter 1 is the blend, parameter 0 what it moves (Drive); the host placed both, in
+    // either order, and the parameter side stores them in that order.
+    for (const bool blendFirst : { true, false })
+    {
+        SCOPED_TRACE (blendFirst ? "the blend, then Drive" : "Drive, then the blend");
+        KXHostParameterHandoff handoff;
+        handoff.resize (2);
+        if (blendFirst)
+            handoff.handOver (1, 1.0);
+        handoff.handOver (0, 6.0);
+        if (! blendFirst)
+            handoff.handOver (1, 1.0);
+        const uint64_t blend = handoff.read (1).sequence;
+
+        for (const auto& [index, value, sequence] : takeAllWithSequences (handoff))
+        {
+            handoff.noteStored (index, value, true, true);
+            if (index == 1)
+                handoff.noteStored (0, 24.0, false, true, sequence);
+        }
+        EXPECT_FALSE (engineRunsHandedOver (handoff, 0)) << "everything stored";
+        EXPECT_FALSE (engineRunsHandedOver (handoff, 1));
+        EXPECT_EQ (handoff.getStoredSequence (0), blendFirst ? handoff.read (0).sequence : blend)
+            << "the later of the two is what the values hold";
+        EXPECT_EQ (handoff.isLatestHostValue (0, 6.0), blendFirst);
+    }
+
+    // Whether it changed what the values held or not, and never older than what they hold.
+    KXHostParameterHandoff handoff;
+    handoff.resize (2);
+    handoff.handOver (1, 1.0);
+    const uint64_t blend = handoff.read (1).sequence;
+    handoff.noteStored (0, 3.0, false, false, blend);
+    EXPECT_EQ (handoff.getStoredSequence (0), blend);
+    handoff.noteStored (0, 5.0, false, true); // the values' own change, newer
+    const uint64_t own = handoff.getStoredSequence (0);
+    EXPECT_GT (own, blend);
+    handoff.noteStored (0, 3.0, false, true, blend);
+    EXPECT_EQ (handoff.getStoredSequence (0), own);
 }

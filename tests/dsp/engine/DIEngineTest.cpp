@@ -17,6 +17,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -784,6 +785,148 @@ TEST (DIEngine, BuildsInPlaceInMemoryTheHostProvides)
 
     EXPECT_TRUE (identical (runBlocks (*engine, input, 128, schedule), runEngine<2> (input, 128, schedule)));
     EXPECT_EQ (engine->getPublishedGain (0), engine->getChannelState (0).mStage2.mLastGain);
+}
+
+namespace
+{
+    /** Field by field: the state a block reads and writes, as a new engine has it (the sinc
+        table and the designed filters excepted, which a reset keeps). Empty when equal, else
+        the first field that differs. */
+    template <int N>
+    std::string differenceFromANewEngine (const dsp_zk_di<N>& engine)
+    {
+        auto fresh = std::make_unique<dsp_zk_di<N>>();
+        const auto same = [] (const auto& a, const auto& b) { return std::memcmp (&a, &b, sizeof (a)) == 0; };
+
+        if (engine.getDriveGain() != fresh->getDriveGain() || engine.getInverseDriveGain() != fresh->getInverseDriveGain())
+            return "drive";
+        if (engine.getBypassMix() != fresh->getBypassMix())
+            return "bypass mix";
+
+        for (int ch = 0; ch < N; ++ch)
+        {
+            const auto& a = engine.getChannelState (ch);
+            const auto& b = fresh->getChannelState (ch);
+            const std::string where = " of channel " + std::to_string (ch);
+
+            if (engine.getPublishedGain (ch) != fresh->getPublishedGain (ch))
+                return "published gain" + where;
+            for (int k = 0; k < 2; ++k)
+                if (a.mPreFilter.mSections[k].s1 != b.mPreFilter.mSections[k].s1 || a.mPreFilter.mSections[k].s2 != b.mPreFilter.mSections[k].s2)
+                    return "pre-filter history" + where;
+            if (a.mPostFilter.mSection.s1 != b.mPostFilter.mSection.s1 || a.mPostFilter.mSection.s2 != b.mPostFilter.mSection.s2)
+                return "post-filter history" + where;
+            if (a.mPreFilter.mCapture.mWritePosition != b.mPreFilter.mCapture.mWritePosition
+                || ! same (a.mPreFilter.mCapture.mSamples, b.mPreFilter.mCapture.mSamples))
+                return "capture ring A" + where;
+            if (a.mPostFilter.mCapture.mWritePosition != b.mPostFilter.mCapture.mWritePosition
+                || ! same (a.mPostFilter.mCapture.mSamples, b.mPostFilter.mCapture.mSamples))
+                return "capture ring B" + where;
+
+            for (const auto* stages : { &a.mStage1, &a.mStage2 })
+            {
+                const auto& x = *stages;
+                const auto& y = stages == &a.mStage1 ? b.mStage1 : b.mStage2;
+                if (x.mMakeup != y.mMakeup || x.mThreshold != y.mThreshold || x.mEnvelope != y.mEnvelope
+                    || x.mLastGain != y.mLastGain || x.mSmoothing != y.mSmoothing || x.mSmoothingComplement != y.mSmoothingComplement
+                    || x.mMeter.mPeak != y.mMeter.mPeak || x.mMeter.mHold != y.mMeter.mHold || x.mMeter.mDecay != y.mMeter.mDecay
+                    || x.mMeter.mBlockDecay != y.mMeter.mBlockDecay || x.mMeter.mBlockLength != y.mMeter.mBlockLength)
+                    return std::string (stages == &a.mStage1 ? "compressor stage 1" : "compressor stage 2") + where;
+            }
+
+            const auto& os = a.mOversampler;
+            const auto& ns = b.mOversampler;
+            if (os.mUpPosition != ns.mUpPosition || ! same (os.mUpRing, ns.mUpRing))
+                return "interpolator history" + where;
+            if (os.mDownFill != ns.mDownFill || ! same (os.mDownHistory, ns.mDownHistory))
+                return "decimator history" + where;
+            if (! same (os.mSincTable, ns.mSincTable))
+                return "sinc table" + where;
+        }
+
+        return {};
+    }
+
+    /** Engine A plays `before`, is reset and plays `after`; a new engine B plays `after` alone.
+        Both renders of `after` are returned. */
+    template <int N>
+    std::pair<Signal, Signal> renderAfterReset (const Signal& before, const Schedule& beforeSchedule,
+                                                const Signal& after, const Schedule& afterSchedule, int blockSize)
+    {
+        auto a = std::make_unique<dsp_zk_di<N>>();
+        runBlocks (*a, before, blockSize, beforeSchedule);
+        a->reset();
+        EXPECT_EQ (differenceFromANewEngine (*a), "");
+        return { runBlocks (*a, after, blockSize, afterSchedule), runEngine<N> (after, blockSize, afterSchedule) };
+    }
+}
+
+TEST (DIEngine, AResetEngineRendersBitForBitAsANewOne)
+{
+    // What A played before its reset: loud, compressed, oversampled, with a Drive step, the
+    // factor changing and Master Bypass switched on halfway through a cross-fade.
+    const Schedule busy = [] (int position) {
+        if (position < 1200)
+            return settings (-12.0, 20.0, 16);
+        if (position < 2400)
+            return settings (24.0, 30.0, 4);
+        return settings (24.0, 30.0, 2, position >= 2800);
+    };
+
+    struct Case
+    {
+        const char* name;
+        Schedule schedule;
+    };
+    const Case cases[] = {
+        { "Drive +18, Comp 20, 4x", constant (settings (18.0, 20.0, 4)) },
+        { "factor 16 as before the reset", constant (settings (6.0, 20.0, 16)) },
+        { "no oversampling", constant (settings (12.0, 20.0, 1)) },
+        { "2x with a Drive step", [] (int position) { return settings (position < 1000 ? -24.0 : 24.0, 20.0, 2); } },
+        { "8x, Master Bypass from the start, then off", [] (int position) { return settings (12.0, 20.0, 8, position < 700); } },
+        { "Comp off, 4x", constant (settings (12.0, 0.0, 4)) },
+    };
+
+    for (int numChannels : { 1, 2 })
+    {
+        const Signal before = makeNoise (numChannels, 3200, 0.9f, 51);
+        const Signal after = makeNoise (numChannels, 3000, 0.7f, 52);
+
+        for (const auto& c : cases)
+        {
+            for (int blockSize : { 128, 37 })
+            {
+                const auto [reset, fresh] = numChannels == 1 ? renderAfterReset<1> (before, busy, after, c.schedule, blockSize)
+                                                             : renderAfterReset<2> (before, busy, after, c.schedule, blockSize);
+                EXPECT_TRUE (identical (reset, fresh)) << c.name << ", " << numChannels << " channel(s), blocks of " << blockSize
+                                                       << ": largest difference " << maxDifference (reset, fresh);
+            }
+        }
+    }
+}
+
+TEST (DIEngine, AResetKeepsNothingOfWhatWasPlayedAndAllocatesNothing)
+{
+    auto stereo = std::make_unique<dsp_zk_di<2>>();
+    auto mono = std::make_unique<dsp_zk_di<1>>();
+    const Signal input = makeNoise (2, 2500, 0.9f, 53);
+    runBlocks (*stereo, input, 100, constant (settings (24.0, 40.0, 16, true)));
+    runBlocks (*mono, { input[0] }, 100, constant (settings (24.0, 40.0, 8)));
+    ASSERT_NE (differenceFromANewEngine (*stereo), "") << "the render changed nothing to reset";
+
+    const long before = tAllocationCount;
+    stereo->reset();
+    mono->reset();
+    EXPECT_EQ (tAllocationCount - before, 0);
+
+    EXPECT_EQ (differenceFromANewEngine (*stereo), "");
+    EXPECT_EQ (differenceFromANewEngine (*mono), "");
+    EXPECT_EQ (stereo->getPublishedGain (0), 1.0f);
+
+    // A reset of a new engine changes nothing either.
+    auto fresh = std::make_unique<dsp_zk_di<2>>();
+    fresh->reset();
+    EXPECT_EQ (differenceFromANewEngine (*fresh), "");
 }
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -8,13 +8,16 @@
 #include "core/model/IQRAPlugInType.h"
 #include "core/support/KXCodes.h"
 #include "platform/aax/AAX_CCollection.h"
+#include "support/ProductParameters.h"
 #include "tests/adapters/unit/aax/KXAAXExpectedDescribe.h"
 #include "tests/platform/aax/harness/AAXHarnessEffect.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -79,5 +82,52 @@ TEST (KXShellEffectInHarness, InsertsOnMonoAndStereoTracksAndRendersThePostedCoe
         EXPECT_EQ (effect, data->getEffect());
         EXPECT_EQ (AAX_SUCCESS, host.directDataTimerWakeup());
     }
+}
+
+TEST (KXShellEffectInHarness, AResetAlgorithmInstanceRendersAsANewOne)
+{
+    // The host's reset of an algorithm instance (ResetFieldData for its private fields, then the
+    // callback with "resetting") builds the engine in its memory again: the next render equals
+    // the first, which a new instance made.
+    AAX_CCollection collection;
+    ASSERT_EQ (AAX_SUCCESS, GetEffectDescriptions (&collection));
+    const auto* described = collection.FindEffect (KXAAXExpected::kEffectId);
+    ASSERT_NE (nullptr, described);
+    const size_t component = AAXHarnessEffect::findComponent (*described, AAX_eStemFormat_Stereo);
+    AAXHarnessEffect host (*described, component);
+    ASSERT_EQ (AAX_SUCCESS, host.initResult());
+    auto* effect = dynamic_cast<KXShell_EffectParameters*> (host.parameters());
+    ASSERT_NE (nullptr, effect);
+    IQRAPlugIn* plugIn = effect->getPlugIn();
+    plugIn->setParameterValue (KXTest::Product::kCompIndex, 20.0, true);
+    plugIn->setParameterValue (KXTest::Product::kOversamplingIndex, 2.0, true);
+    plugIn->setParameterValue (KXTest::Product::kDriveIndex, 18.0, true);
+    ASSERT_EQ (AAX_SUCCESS, effect->GenerateCoefficients());
+
+    constexpr int32_t kFrames = 512;
+    auto* record = host.addAlgorithmInstance (kFrames);
+    ASSERT_NE (nullptr, record);
+    const auto render = [&] {
+        std::vector<float> out;
+        for (int b = 0; b < 16; ++b)
+        {
+            for (int32_t ch = 0; ch < 2; ++ch)
+                for (int32_t i = 0; i < kFrames; ++i)
+                    record->input (ch)[i] = 0.25f * float (std::sin (2.0 * M_PI * 110.0 * double (b * kFrames + i) / 48000.0));
+            host.render (kFrames);
+            for (int32_t ch = 0; ch < 2; ++ch)
+                out.insert (out.end(), record->output (ch), record->output (ch) + kFrames);
+        }
+        return out;
+    };
+
+    const auto first = render();
+    ASSERT_GT (*std::max_element (first.begin(), first.end()), 0.1f);
+    ASSERT_EQ (AAX_SUCCESS, host.resetAlgorithmInstance (*record));
+    const auto second = render();
+    double worst = 0.0;
+    for (size_t i = 0; i < first.size(); ++i)
+        worst = std::max (worst, double (std::fabs (first[i] - second[i])));
+    EXPECT_LE (worst, 1.0e-6);
 }
 } // namespace

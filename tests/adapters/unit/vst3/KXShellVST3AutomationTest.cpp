@@ -11,12 +11,14 @@
 #include "support/KXRealtimeChecker.h"
 #include "support/MessageThreadHelpers.h"
 #include "support/ProductParameters.h"
+#include "support/ProductRegisters.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -395,4 +397,102 @@ TEST (Vst3EffectAutomationThreads, TheSavedStateHoldsWhatTheAutomationSetLast)
     AutomatedEffect other (kRealtime);
     ASSERT_EQ (other->setState (stream), kResultOk);
     EXPECT_DOUBLE_EQ (other.plain (kDriveId), 9.0);
+}
+
+//==============================================================================
+TEST (Vst3EffectAutomation, ABlockTheCallMarksOfflineIsOfflineWhateverTheSetUpSaid)
+{
+    // Ardour sets processing up for real time once and marks each block of an export offline in
+    // the call alone.
+    AutomatedEffect effect (kRealtime);
+    ASSERT_TRUE (KXTest::eventually ([&] { return effect->isHostValueTickAsleep(); }, std::chrono::seconds (2)));
+
+    auto changes = owned (new FakeChanges());
+    int32 index = 0;
+    changes->addParameterData (effect.id (kDriveId), index)->addPoint (0, 0.75, index); // 12 dB
+    SineBlock block (kAutomationBlock, 0);
+    block.audio.data.processMode = kOffline;
+    block.audio.data.inputParameterChanges = changes;
+    EXPECT_EQ (effect->process (block.audio.data), kResultOk);
+
+    // The block's own thread stored it, as offline blocks do; the real-time road's tick was not
+    // needed.
+    EXPECT_DOUBLE_EQ (effect.plain (kDriveId), 12.0);
+    EXPECT_TRUE (effect->isHostValueTickAsleep());
+}
+
+TEST (Vst3EffectAutomation, TheHostsBlendLandsOnItsPointAndALaterDriveStays)
+{
+    using KXTest::Product::kBlendId;
+    const int32 n = kAutomationBlock;
+    for (const int32 mode : { int32 (kRealtime), int32 (kOffline) })
+    {
+        SCOPED_TRACE (mode == kOffline ? "offline" : "real time");
+        AutomatedEffect effect (mode);
+        IQRAPlugIn& plugIn = *effect->getPlugIn();
+        KXTest::Product::setUserRegisters (plugIn);
+
+        // Two blocks: the blend steps to B at 100 in the second, the host's Drive follows at 200.
+        std::vector<float> output;
+        for (int32 b = 0; b < 2; ++b)
+        {
+            SineBlock block (n, b * n);
+            auto changes = owned (new FakeChanges());
+            int32 index = 0;
+            if (b == 1)
+            {
+                changes->addParameterData (effect.id (kBlendId), index)->addPoint (100, 1.0, index);
+                changes->addParameterData (effect.id (kDriveId), index)->addPoint (200, driveNormalized (6.0), index);
+            }
+            block.audio.data.inputParameterChanges = changes;
+            effect->process (block.audio.data);
+            output.insert (output.end(), block.audio.outputStore[0].begin(), block.audio.outputStore[0].end());
+        }
+
+        // The reference: the same input in pieces, both values set at once before each.
+        AutomatedEffect reference (mode);
+        KXTest::Product::setUserRegisters (*reference->getPlugIn());
+        const uint32_t indices[] = { uint32_t (KXTest::Product::kDriveIndex), uint32_t (KXTest::Product::kCompIndex) };
+        const std::vector<std::tuple<int32, double, double>> pieces { { 0, -24.0, 0.0 }, { n + 100, 24.0, 20.0 }, { n + 200, 6.0, 20.0 } };
+        std::vector<float> expected;
+        for (size_t p = 0; p < pieces.size(); ++p)
+        {
+            const auto [start, drive, comp] = pieces[p];
+            const int32 end = p + 1 < pieces.size() ? std::get<0> (pieces[p + 1]) : 2 * n;
+            const double settings[] = { drive, comp };
+            reference->getPlugIn()->setParameterValues (2, indices, settings);
+            SineBlock block (end - start, start);
+            reference->process (block.audio.data);
+            expected.insert (expected.end(), block.audio.outputStore[0].begin(), block.audio.outputStore[0].end());
+        }
+        EXPECT_EQ (firstDifference (output, expected), output.size()) << "the automated render differs from the cut one";
+
+        // The host hears its own Drive back, not the blend's, from the moment it placed it.
+        EXPECT_DOUBLE_EQ (effect->getParamNormalized (effect.id (kDriveId)), driveNormalized (6.0));
+        EXPECT_DOUBLE_EQ (effect->getParamNormalized (effect.id (kBlendId)), 1.0);
+        EXPECT_TRUE (KXTest::eventually ([&] { return effect.plain (kDriveId) == 6.0 && effect.plain (kCompId) == 20.0; }));
+        EXPECT_DOUBLE_EQ (effect.plain (kBlendId), 1.0);
+    }
+}
+
+TEST (Vst3EffectAutomation, AReadBackRightAfterABlockAnswersWhatTheHostPlaced)
+{
+    // Ardour reads every value back after a restart we asked for and queues whatever differs
+    // from its own picture: an answer older than its automation would go back into the engine.
+    using KXTest::Product::kBlendId;
+    AutomatedEffect effect (kRealtime);
+    KXTest::Product::setUserRegisters (*effect->getPlugIn());
+
+    auto changes = owned (new FakeChanges());
+    int32 index = 0;
+    changes->addParameterData (effect.id (kBlendId), index)->addPoint (0, 0.5, index);
+    SineBlock block (kAutomationBlock, 0);
+    block.audio.data.inputParameterChanges = changes;
+    effect->process (block.audio.data);
+
+    EXPECT_DOUBLE_EQ (effect->getParamNormalized (effect.id (kBlendId)), 0.5);
+    EXPECT_DOUBLE_EQ (effect->getParamNormalized (effect.id (kDriveId)), driveNormalized (0.0));
+    EXPECT_DOUBLE_EQ (effect->getParamNormalized (effect.id (kCompId)), 0.25); // 10 of 40 dB
+    EXPECT_TRUE (KXTest::eventually ([&] { return effect.plain (kCompId) == 10.0; }));
+    EXPECT_DOUBLE_EQ (effect->getParamNormalized (effect.id (kDriveId)), driveNormalized (0.0));
 }

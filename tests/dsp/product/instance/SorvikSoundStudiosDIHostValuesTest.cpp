@@ -9,6 +9,7 @@
 #include "dsp/product/SorvikSoundStudiosDIParameters.h"
 #include "dsp/product/SorvikSoundStudiosDIPlugInTypeGroup.h"
 #include "support/ProductParameters.h"
+#include "support/ProductRegisters.h"
 
 #include <gtest/gtest.h>
 
@@ -177,4 +178,142 @@ TEST_F (SorvikSoundStudiosDIHostValuesTest, WhatCannotBeAParameterValueIsNotHand
     EXPECT_FALSE (plugIn->handOverHostParameterValue (KX::kSorvikSoundStudiosDIDrive, INFINITY));
     expectBlock ({});
     EXPECT_EQ (plugIn->applyHostParameterValues ({}), 0);
+}
+
+namespace
+{
+// The registers as a user sets them by clicks (KXTest::Product::setUserRegisters).
+struct SorvikSoundStudiosDIHostBlendTest : SorvikSoundStudiosDIHostValuesTest
+{
+    static constexpr int32_t kDrive = KX::kSorvikSoundStudiosDIDrive;
+    static constexpr int32_t kComp = KX::kSorvikSoundStudiosDIComp;
+    static constexpr int32_t kBlend = KXTest::Product::kBlendIndex;
+    static constexpr uint32_t kCapture = 2;
+    static constexpr uint32_t kRecall = 1;
+
+    void SetUp() override
+    {
+        SorvikSoundStudiosDIHostValuesTest::SetUp();
+        KXTest::Product::setUserRegisters (*plugIn);
+        ASSERT_EQ (value (kDrive), -24.0);
+        ASSERT_EQ (value (kComp), 0.0);
+        expectBlock ({ -24.0, 0.0 });
+    }
+
+    double latest (int32_t index) const { return plugIn->getLatestParameterValue (index); }
+};
+} // namespace
+
+TEST_F (SorvikSoundStudiosDIHostBlendTest, TheNextBlockRunsTheBlendAHostHandsOverAndNothingMovesWhenItIsStored)
+{
+    struct Case
+    {
+        double blend;
+        Settings expected; // Drive and Comp blended on their normalised ranges, Drive on its 0.01 dB steps
+    };
+    const Case cases[] = {
+        { 1.0, { 24.0, 20.0 } },
+        { 0.5, { 0.0, 10.0 } },
+        { 0.25, { -12.0, 5.0 } },
+        { 0.375, { -6.0, 7.5 } },
+        { 0.0, { -24.0, 0.0 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.blend);
+        ASSERT_TRUE (plugIn->handOverHostParameterValue (kBlend, c.blend));
+        expectBlock (c.expected);
+        // A host reading its values back hears what it placed, and what that makes of the rest.
+        EXPECT_EQ (latest (kBlend), c.blend);
+        EXPECT_EQ (latest (kDrive), c.expected.drive);
+        EXPECT_EQ (latest (kComp), c.expected.comp);
+        EXPECT_NE (value (kBlend), c.blend) << "not stored yet";
+
+        EXPECT_EQ (plugIn->applyHostParameterValues ({}), 1);
+        EXPECT_EQ (value (kBlend), c.blend);
+        EXPECT_EQ (value (kDrive), latest (kDrive));
+        EXPECT_EQ (value (kComp), latest (kComp));
+        expectBlock (c.expected);
+        expectBlock (c.expected);
+    }
+}
+
+TEST_F (SorvikSoundStudiosDIHostBlendTest, WithinABlockTheLaterPointWins)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int32_t, double>> points;
+        Settings expected;
+    };
+    const Case cases[] = {
+        { "the blend, then Drive", { { kBlend, 1.0 }, { kDrive, 6.0 } }, { 6.0, 20.0 } },
+        { "Drive, then the blend", { { kDrive, 6.0 }, { kBlend, 1.0 } }, { 24.0, 20.0 } },
+        // Comp stored while A is active goes into A as well: the blend starts from 30 dB there.
+        { "Comp, the blend, Drive", { { kComp, 30.0 }, { kBlend, 0.5 }, { kDrive, -3.0 } }, { -3.0, 25.0 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TearDown();
+        reference = std::make_unique<dsp_zk_di<2>>();
+        SetUp();
+
+        for (const auto& [index, v] : c.points)
+            ASSERT_TRUE (plugIn->handOverHostParameterValue (index, v));
+        expectBlock (c.expected);
+        EXPECT_EQ (latest (kDrive), c.expected.drive);
+        EXPECT_EQ (latest (kComp), c.expected.comp);
+
+        EXPECT_EQ (plugIn->applyHostParameterValues ({}), int (c.points.size()));
+        EXPECT_EQ (value (kDrive), c.expected.drive) << "the editor and the host read this";
+        EXPECT_EQ (value (kComp), c.expected.comp);
+        expectBlock (c.expected);
+    }
+}
+
+TEST_F (SorvikSoundStudiosDIHostBlendTest, TheValuesOwnChangeAfterAHandedOverBlendStays)
+{
+    plugIn->handOverHostParameterValue (kBlend, 1.0);
+    expectBlock ({ 24.0, 20.0 });
+
+    // The editor moves Drive before the parameter side came round to the blend.
+    plugIn->setParameterValue (kDrive, -6.0, false);
+    expectBlock ({ -6.0, 20.0 });
+    EXPECT_EQ (latest (kDrive), -6.0);
+
+    EXPECT_EQ (plugIn->applyHostParameterValues ({}), 1);
+    EXPECT_EQ (value (kDrive), -6.0);
+    EXPECT_EQ (value (kComp), 20.0);
+    expectBlock ({ -6.0, 20.0 });
+}
+
+TEST_F (SorvikSoundStudiosDIHostBlendTest, ABlendThatMovesNothingLeavesTheEngineAsItIs)
+{
+    // Handed over again at the value the values hold: the values leave everything as it is.
+    plugIn->handOverHostParameterValue (kBlend, 1.0);
+    EXPECT_EQ (plugIn->applyHostParameterValues ({}), 1);
+    plugIn->selectSnapshot (0, kRecall);
+    plugIn->resetProcessing(); // the blend's records and the recall's: the engine runs the newest
+    expectBlock ({ -24.0, 0.0 });
+    plugIn->handOverHostParameterValue (kBlend, 1.0);
+    expectBlock ({ -24.0, 0.0 });
+    EXPECT_EQ (latest (kDrive), -24.0);
+    plugIn->applyHostParameterValues ({});
+    EXPECT_EQ (value (kDrive), -24.0);
+    expectBlock ({ -24.0, 0.0 });
+
+    // Without both registers there is nothing to blend.
+    plugIn->selectSnapshot (-1, 0);
+    TearDown();
+    SorvikSoundStudiosDIHostValuesTest::SetUp();
+    reference = std::make_unique<dsp_zk_di<2>>();
+    plugIn->setParameterValue (kDrive, 6.0, false);
+    plugIn->selectSnapshot (0, kCapture);
+    expectBlock ({ 6.0 });
+    plugIn->handOverHostParameterValue (kBlend, 0.8);
+    expectBlock ({ 6.0 });
+    plugIn->applyHostParameterValues ({});
+    EXPECT_EQ (value (kDrive), 6.0);
+    expectBlock ({ 6.0 });
 }

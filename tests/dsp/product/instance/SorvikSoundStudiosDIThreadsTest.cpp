@@ -172,3 +172,51 @@ TEST (SorvikSoundStudiosDIThreads, PrepareAndReleaseNeverPullTheEngineOrQueueFro
     EXPECT_EQ (bad.load(), 0);
     EXPECT_GT (answers.load(), 0);
 }
+
+TEST (SorvikSoundStudiosDIThreads, RestartsAskedFromAnyThreadRunInTheBlocksBesideMeterReads)
+{
+    // A host restarts processing from its UI thread or its audio thread while the editor's poll
+    // reads the published gains: the engine's reset runs in the next block, on the audio thread,
+    // and its stores of what the poll reads are atomic (ThreadSanitizer finds any race).
+    StereoRig rig;
+    SorvikSoundStudiosDI& plugIn = *rig.plugIn;
+    plugIn.prepareToProcess();
+    plugIn.setParameterValue (KX::kSorvikSoundStudiosDIComp, 30.0, false);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 }, bad { 0 }, answers { 0 };
+    std::thread audio ([&] { processUntil (plugIn, stop, blocks, bad); });
+    std::thread meter ([&] {
+        while (! stop.load())
+        {
+            float gain = -1.0f;
+            QRAPacket request (16, 1);
+            request.makeRequest (QRAPacket::kRequestMeterWords, &gain);
+            plugIn.receiveRequestPacket (request);
+            if (gain != -1.0f)
+            {
+                ++answers;
+                if (! (gain > 0.0f && gain <= 1.0f))
+                    ++bad;
+            }
+        }
+    });
+
+    // Each restart waits for a block to run it, so the resets really meet the poll's reads.
+    for (int i = 0; i < 100; ++i)
+    {
+        const int before = blocks.load();
+        plugIn.restartProcessing();
+        while (blocks.load() == before)
+            std::this_thread::yield();
+    }
+    for (int waited = 0; (answers.load() == 0 || blocks.load() < 50) && waited < 10000; ++waited)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    stop = true;
+    audio.join();
+    meter.join();
+
+    EXPECT_EQ (bad.load(), 0);
+    EXPECT_GT (answers.load(), 0);
+}
