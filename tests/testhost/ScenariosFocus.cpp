@@ -7,6 +7,8 @@
 #include "WindowManager.h"
 #include "XWindows.h"
 
+#include "platform/vst2/KXVst2Abi.h"
+
 #include <X11/keysym.h>
 
 #include <cmath>
@@ -262,6 +264,98 @@ int runFocusTypedValue (const ScenarioArgs& args)
         checks.expect (std::abs (value - wanted) < 0.01, text ("%s: Drive reads %g, not %g", ending.how, value, wanted));
         checks.expect (after == host, text ("after %s the X input focus is on %s, not back on the host's window", ending.how,
                                             focusName (after, host).c_str()));
+    }
+    return finish (checks);
+}
+
+int runHostKeys (const ScenarioArgs& args)
+{
+    Checks checks;
+    const WindowManager windowManager (checks);
+    if (! windowManager.running())
+        return finish (checks);
+    EditorSession session (args, checks);
+    if (! session.ready())
+        return finish (checks);
+    auto& plugin = session.plugin();
+    const ::Window host = session.window()->id();
+
+    // The blend pane opens only with both registers set.
+    session.act ("clicks on A and on B", [&] (XInput& input) {
+        for (const auto p : { kSnapshotA, kSnapshotB })
+        {
+            input.glideTo (onScreen (input, host, p));
+            XInput::pause (200ms);
+            input.click();
+            XInput::pause (300ms);
+        }
+    });
+    runLoop (300ms);
+
+    // A key as Ardour hands it over: down, then up.
+    struct Key
+    {
+        const char* name;
+        int character, virtualKey;
+    };
+    const Key escape { "Escape", 0, KXVST2::VKEY_ESCAPE };
+    const Key letter { "the letter x", 'x', 0 };
+
+    struct Case
+    {
+        const char* what;
+        bool withPane; // the blend pane opened by a click first
+        Key key;
+        bool used;      // what the editor answers to the key's going down
+        bool paneAfter; // the blend pane still shows afterwards
+    };
+    const std::vector<Case> cases {
+        { "Escape with the blend pane open", true, escape, true, false },
+        { "Escape with nothing open", false, escape, false, false },
+        { "a letter with nothing open", false, letter, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        XInput::Picture before, opened, after;
+        int64_t downAnswer = -1, upAnswer = -1;
+        ::Window focus = 0;
+        session.act (c.what, [&] (XInput& input) {
+            const auto box = input.toScreen (host, kBlendBoxLeft, kBlendBoxTop);
+            const XInput::Area area { box.x, box.y, kBlendBoxWidth, kBlendBoxHeight };
+            // The pointer rests off the editor, as on the host's toolbar, where the user typed.
+            const auto away = input.toScreen (host, kEditorWidth + 40, kEditorHeight / 2);
+            input.glideTo (away);
+            XInput::pause (200ms);
+            before = input.grab (area);
+            if (c.withPane)
+            {
+                input.glideTo (onScreen (input, host, kBlendButton));
+                XInput::pause (200ms);
+                input.click (30ms);
+                XInput::pause (800ms);
+                input.glideTo (away);
+                XInput::pause (200ms);
+            }
+            opened = input.grab (area);
+            // From this thread, as Ardour's GTK thread calls, while the host's UI thread idles the editor.
+            downAnswer = plugin.editorKey (true, c.key.character, c.key.virtualKey);
+            upAnswer = plugin.editorKey (false, c.key.character, c.key.virtualKey);
+            XInput::pause (600ms);
+            after = input.grab (area);
+            focus = input.focus();
+        });
+        runLoop (300ms);
+        const bool paneShown = changedShare (before, opened) > 0.5;
+        const bool paneAfter = changedShare (before, after) > 0.5;
+        line ("  %s: %s answered %lld down, %lld up; the pane %s, then %s; the focus on %s", c.what, c.key.name, (long long) downAnswer,
+              (long long) upAnswer, paneShown ? "showed" : "did not show", paneAfter ? "showed" : "did not show",
+              focusName (focus, host).c_str());
+        checks.expect (paneShown == c.withPane, text ("%s: the blend pane %s before the key", c.what, paneShown ? "showed" : "did not show"));
+        checks.expect ((downAnswer == 1) == c.used, text ("%s: effEditKeyDown answered %lld: the editor %s the key", c.what,
+                                                          (long long) downAnswer, c.used ? "did not use" : "claimed"));
+        checks.expect (paneAfter == c.paneAfter, text ("%s: afterwards the blend pane %s", c.what, paneAfter ? "still shows" : "is gone"));
+        checks.expect (focus == host, text ("after %s the X input focus is on %s, not on the host's window", c.what, focusName (focus, host).c_str()));
     }
     return finish (checks);
 }
