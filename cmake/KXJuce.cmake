@@ -49,8 +49,11 @@ function(kx_add_juce_library name)
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   # A plug-in's JUCE installs no X error handler (that is the host's), so any X error on our
   # connection ends the host's process. Shared-memory images fail now and then with BadAccess
-  # (X_ShmAttach); plain images cannot. Only JUCE's own sources look at the switch.
-  target_compile_definitions(${name} PRIVATE JUCE_USE_XSHM=0)
+  # (X_ShmAttach); plain images cannot. Public: the switch changes the layout of JUCE's
+  # X11Symbols and XWindowSystem, and a file of ours that reaches them (with the X headers) must
+  # see the classes JUCE was built with, or an inline getInstance() it emits makes the object
+  # with the wrong members.
+  target_compile_definitions(${name} PUBLIC JUCE_USE_XSHM=0)
   target_link_libraries(${name} PUBLIC png jpeg FLAC vorbis vorbisenc vorbisfile ogg curl
     freetype fontconfig asound X11 Xext dl pthread rt)
   find_package(Freetype REQUIRED)

@@ -11,7 +11,7 @@ packages=(
   libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev
   libxinerama-dev libxcursor-dev libxcomposite-dev libcurl4-openssl-dev libssl-dev ca-certificates
   libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev
-  xvfb xauth fonts-dejavu-core libxtst-dev
+  xvfb xauth fonts-dejavu-core libxtst-dev openbox
   zam-plugins dpf-plugins-vst
 )
 

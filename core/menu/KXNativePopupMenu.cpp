@@ -8,6 +8,8 @@ namespace
 {
 KXNativePopupMenu::Chooser* chooser = nullptr;
 std::atomic<void (*)()> whileShowing { nullptr };
+void (*takeKeyboard) (juce::Component&) = nullptr;
+void (*releaseKeyboard)() = nullptr;
 
 // Often enough that a click's release is seen well within the time after which the menu takes a
 // release as the end of a drag (250 ms).
@@ -37,6 +39,27 @@ private:
     const KXNativePopupMenu& mMenu;
 };
 
+/** Holds the keyboard for a menu of owner's for its lifetime, as setKeyboardWhileShowing says. */
+class ScopedMenuKeyboard
+{
+public:
+    explicit ScopedMenuKeyboard (juce::Component& owner) : mRelease (releaseKeyboard)
+    {
+        if (takeKeyboard != nullptr)
+            takeKeyboard (owner);
+    }
+    ~ScopedMenuKeyboard()
+    {
+        if (mRelease != nullptr)
+            mRelease();
+    }
+    ScopedMenuKeyboard (const ScopedMenuKeyboard&) = delete;
+    ScopedMenuKeyboard& operator= (const ScopedMenuKeyboard&) = delete;
+
+private:
+    void (*const mRelease)();
+};
+
 /** Runs the work handed to setWhileShowing for its lifetime. */
 class WhileShowingTimer : private juce::Timer
 {
@@ -59,6 +82,12 @@ private:
 } // namespace
 
 void KXNativePopupMenu::setWhileShowing (void (*work)()) { whileShowing.store (work); }
+
+void KXNativePopupMenu::setKeyboardWhileShowing (void (*take) (juce::Component&), void (*release)())
+{
+    takeKeyboard = take;
+    releaseKeyboard = release;
+}
 
 bool KXNativePopupMenu::dismissShownWithin (const juce::Component& root)
 {
@@ -239,6 +268,7 @@ int32_t KXNativePopupMenu::showAt (juce::Point<int> pointer, int32_t currentId)
     auto menu = createNativeMenu();
     const WhileShowingTimer whileShowingWork;
     const ScopedShowingNativeMenu shown (*this);
+    const ScopedMenuKeyboard keyboard (*mOwner.getComponent());
     const int result = menu.showMenu (getPlacement (menu, pointer, currentId));
     return result > 0 ? result : 0;
    #else

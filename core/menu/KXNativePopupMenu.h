@@ -61,6 +61,13 @@ public:
         would take that input's release as the end of a drag and pick the row under the pointer. */
     static void setWhileShowing (void (*work)());
 
+    /** How a system menu gets the keys while it shows (null: it does not). take is called with
+        the menu's owner right before the menu shows, release right after it closed. The editor
+        shell leaves the keyboard focus with the host, so that a click does not take the host's
+        shortcuts; a menu still answers Escape and the arrows, as a desktop's menus do, by
+        holding the keyboard for as long as it is open. */
+    static void setKeyboardWhileShowing (void (*take) (juce::Component& owner), void (*release)());
+
     /** Dismisses the system menu showing now when one of the menus showing belongs to root (its
         owner is root or lies inside it): its show returns 0, as for a dismissal by the user.
         True when there was such a menu. For an editor that closes, which may come while its

@@ -29,3 +29,7 @@ bool AEffEditor::isOpen() const
 }
 
 void AEffEditor::idle() {}
+
+bool AEffEditor::onKeyDown (const KXVST2::VstKeyCode&) { return false; }
+
+bool AEffEditor::onKeyUp (const KXVST2::VstKeyCode&) { return false; }

@@ -9,7 +9,7 @@ class AudioEffect;
 
     An effect that has an editor attaches it with AudioEffect::setEditor; the effect's dispatcher
     then routes the host's editor requests here: effEditGetRect to getRect, effEditOpen to open
-    (with the host's parent window), effEditClose to close and effEditIdle to idle. Derived editors override those
+    (with the host's parent window), effEditClose to close, effEditIdle to idle and effEditKeyDown/effEditKeyUp to onKeyDown/onKeyUp. Derived editors override those
     and call the base versions, which keep track of the parent window.
 
     All calls arrive on the host's GUI thread.
@@ -39,6 +39,12 @@ public:
     /** effEditIdle: the host's periodic call on its GUI thread while the editor is open; the
         base does nothing. */
     virtual void idle();
+
+    /** effEditKeyDown / effEditKeyUp: a key the user typed while the host's window had the
+        keyboard. True when the editor used it (the host then leaves it alone); the base uses
+        none. */
+    virtual bool onKeyDown (const KXVST2::VstKeyCode& key);
+    virtual bool onKeyUp (const KXVST2::VstKeyCode& key);
 
     /** The effect this editor belongs to. */
     AudioEffect* getEffect() const noexcept { return mEffect; }

@@ -177,6 +177,20 @@ VstIntPtr AudioEffect::dispatcher (VstInt32 opcode, VstInt32 index, VstIntPtr va
                 mEditor->idle();
             return 0;
 
+        case KXVST2::effEditKeyDown:
+        case KXVST2::effEditKeyUp:
+        {
+            if (mEditor == nullptr || ! mEditor->isOpen())
+                return 0;
+            KXVST2::VstKeyCode key;
+            key.character = index;
+            key.virt = static_cast<int32_t> (value);
+            // The modifiers travel as a float; anything but a small whole number is none.
+            key.modifier = std::isfinite (opt) && opt >= 0.0f && opt < 256.0f ? static_cast<int32_t> (opt) : 0;
+            const bool used = opcode == KXVST2::effEditKeyDown ? mEditor->onKeyDown (key) : mEditor->onKeyUp (key);
+            return used ? 1 : 0;
+        }
+
         case effGetChunk:
             if (ptr == nullptr)
                 return 0;

@@ -40,6 +40,75 @@ enum : int
     effGetParameterProperties = 56,
 };
 
+/** The editor's key opcodes, which fst-dev does not name: a key the user typed while the host's
+    window had the keyboard, handed to the editor (index: the character, value: the virtual key,
+    opt: the modifiers). The answer is 1 when the editor used the key; with 0 the host may use it
+    itself. */
+enum : int
+{
+    effEditKeyDown = 59,
+    effEditKeyUp = 60,
+};
+
+/** The virtual keys of effEditKeyDown/effEditKeyUp (0: the key is a character). */
+enum VstVirtualKey : int
+{
+    VKEY_BACK = 1,
+    VKEY_TAB = 2,
+    VKEY_CLEAR = 3,
+    VKEY_RETURN = 4,
+    VKEY_PAUSE = 5,
+    VKEY_ESCAPE = 6,
+    VKEY_SPACE = 7,
+    VKEY_NEXT = 8,
+    VKEY_END = 9,
+    VKEY_HOME = 10,
+    VKEY_LEFT = 11,
+    VKEY_UP = 12,
+    VKEY_RIGHT = 13,
+    VKEY_DOWN = 14,
+    VKEY_PAGEUP = 15,
+    VKEY_PAGEDOWN = 16,
+    VKEY_SELECT = 17,
+    VKEY_PRINT = 18,
+    VKEY_ENTER = 19,
+    VKEY_SNAPSHOT = 20,
+    VKEY_INSERT = 21,
+    VKEY_DELETE = 22,
+    VKEY_HELP = 23,
+    VKEY_NUMPAD0 = 24, // to VKEY_NUMPAD9 = 33
+    VKEY_MULTIPLY = 34,
+    VKEY_ADD = 35,
+    VKEY_SEPARATOR = 36,
+    VKEY_SUBTRACT = 37,
+    VKEY_DECIMAL = 38,
+    VKEY_DIVIDE = 39,
+    VKEY_F1 = 40, // to VKEY_F12 = 51
+    VKEY_NUMLOCK = 52,
+    VKEY_SCROLL = 53,
+    VKEY_SHIFT = 54,
+    VKEY_CONTROL = 55,
+    VKEY_ALT = 56,
+    VKEY_EQUALS = 57,
+};
+
+/** The modifier bits of effEditKeyDown/effEditKeyUp's opt. */
+enum VstModifierKey : int
+{
+    MODIFIER_SHIFT = 1 << 0,
+    MODIFIER_ALTERNATE = 1 << 1,
+    MODIFIER_COMMAND = 1 << 2,
+    MODIFIER_CONTROL = 1 << 3,
+};
+
+/** A key as effEditKeyDown/effEditKeyUp hand it over. */
+struct VstKeyCode
+{
+    int32_t character = 0; ///< the character typed (0 for a virtual key)
+    int32_t virt = 0;      ///< a VstVirtualKey, 0 for a character
+    int32_t modifier = 0;  ///< VstModifierKey bits
+};
+
 /** Host opcodes that fst-dev knows only by placeholder. */
 enum : int
 {

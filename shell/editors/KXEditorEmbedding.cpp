@@ -5,6 +5,7 @@
 
 #include "shell/editors/KXEditorEmbedding.h"
 #include "shell/editors/KXEmbeddedWindow.h"
+#include "shell/editors/KXKeyboardFocusGate.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -70,6 +71,8 @@ KXEditorEmbedding::KXEditorEmbedding (juce::Component& content, uint64_t hostWin
     physicalSize (content, 1.0, width, height);
     mHolder = makeHolder (hostWindow, width, height);
     KXEmbeddedWindow::noteEmbedded (mHolder);
+    // Before the content's window exists: nothing of the editor takes the host's keyboard.
+    KXKeyboardFocusGate::attach (mHolder);
     putContentOnDesktop();
     mOuterWindow = mHolder != 0 ? mHolder : getContentWindow();
     fitHolder();
@@ -79,6 +82,9 @@ KXEditorEmbedding::KXEditorEmbedding (juce::Component& content, uint64_t hostWin
 KXEditorEmbedding::~KXEditorEmbedding()
 {
     mContent.removeComponentListener (this);
+    // While our windows still exist: the focus goes back to the host's window, not to wherever
+    // X reverts it when they are destroyed.
+    KXKeyboardFocusGate::detach (mHolder);
     mContent.removeFromDesktop();
     mOuterWindow = 0;
     if (mHolder == 0)
@@ -99,7 +105,10 @@ void KXEditorEmbedding::setContentShown (bool shown)
     if (shown)
         putContentOnDesktop();
     else
+    {
+        KXKeyboardFocusGate::giveBack();
         mContent.removeFromDesktop();
+    }
 }
 
 bool KXEditorEmbedding::isContentShown() const

@@ -22,6 +22,9 @@
     about the holder and the content's windows are filtered (KXEmbeddedWindow::noteEmbedded),
     since a host may destroy its window, and ours with it, before the editor closes.
 
+    While the content is embedded, the host keeps the keyboard focus unless the user types in
+    the editor (KXKeyboardFocusGate), and gets it back when the content is hidden or goes.
+
     Message thread only, except getHolderWindow.
 */
 class KXEditorEmbedding final : private juce::ComponentListener

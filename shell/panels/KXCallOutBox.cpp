@@ -2,6 +2,7 @@
 
 #include "shell/editors/KXEmbeddedWindow.h"
 #include "shell/editors/KXTooltipWindow.h"
+#include "widgets/base/KXTypingFocus.h"
 #include "widgets/colour/KXColorPicker.h"
 #include "widgets/theme/KXTheme.h"
 
@@ -57,6 +58,10 @@ KXCallOutBox* KXCallOutBox::launchWith (std::unique_ptr<juce::Component> owned, 
     box.toFront (true);
     // The modal component manager owns the callback from here on.
     box.enterModalState (true, callback, false);
+    // A box the user types in (the preset browser's filter, a name) takes the keyboard while it
+    // is open; the field gives it back when it closes. Any other box leaves it with the host.
+    if (auto* field = KXTypingFocus::findField (content))
+        KXTypingFocus::grab (*field);
     callback->startChecking();
     return &box;
 }

@@ -1,5 +1,7 @@
 #include "shell/panels/KXPreferencesPanel.h"
 
+#include "widgets/base/KXTypingFocus.h"
+
 namespace
 {
 /** The first child, depth first, that wants the keyboard focus and is enabled. */
@@ -61,7 +63,7 @@ void KXPreferencesPanel::showTab (const juce::String& name)
         sizeForContent (*mContent);
         resized();
         if (auto* target = findFocusTarget (*mContent))
-            target->grabKeyboardFocus();
+            KXTypingFocus::grab (*target);
     }
     for (auto* b : mTabButtons)
         if (b->getButtonText() == name)

@@ -4,6 +4,7 @@
 #include "core/presets/KXGenericPresetManager.h"
 #include "core/support/KXPreferences.h"
 #include "shell/panels/KXCallOutBox.h"
+#include "widgets/base/KXTypingFocus.h"
 #include "widgets/theme/KXTheme.h"
 
 #include <algorithm>
@@ -444,5 +445,5 @@ void KXPresetSelector::textEditorTextChanged (juce::TextEditor&)
 void KXPresetSelector::parentHierarchyChanged()
 {
     if (getParentComponent() != nullptr && mFilterBox.isShowing())
-        mFilterBox.grabKeyboardFocus();
+        KXTypingFocus::grab (mFilterBox);
 }

@@ -1,6 +1,7 @@
 #include "shell/panels/KXStringRequestDialog.h"
 
 #include "shell/panels/KXCallOutBox.h"
+#include "widgets/base/KXTypingFocus.h"
 
 namespace KXDialogs
 {
@@ -149,5 +150,5 @@ bool KXStringRequestDialog::keyPressed (const juce::KeyPress& key, juce::Compone
 void KXStringRequestDialog::parentHierarchyChanged()
 {
     if (getParentComponent() != nullptr && mTextField.isShowing())
-        mTextField.grabKeyboardFocus();
+        KXTypingFocus::grab (mTextField);
 }

@@ -45,6 +45,14 @@ inline constexpr EditorPoint kBlankHeader { 445, 20 };
 // at top 22, left 539 of the panel (SorvikSoundStudiosDIUI::kLayout).
 inline constexpr EditorPoint kDriveKnob { 539 + 32, 80 + 22 + 32 };
 
+// The blend pane (KXBlenderPane, 250 x 88 with its fader at 40, 56, 170 x 16) opens in a call-out
+// box of the editor with a border of 20, below the Blend button (x 153-223, y 10-30) where the
+// editor has room: the box's middle 60 pixels below the button's bottom middle, so the box is
+// 290 x 128 at 43, 26 and the fader's middle at 63 + 40 + 85, 46 + 56 + 8.
+inline constexpr EditorPoint kBlendFader { 188, 110 };
+// The box covers x 43-333, y 26-154.
+inline constexpr int kBlendBoxLeft = 43, kBlendBoxTop = 26, kBlendBoxWidth = 290, kBlendBoxHeight = 128;
+
 // The menus (KXNativePopupMenu) have rows 20 pixels high (separators half that) and are centred
 // on the pointer horizontally; where they are vertically depends on the room they have (the
 // current item's row at the pointer when there is room), so the scenarios find a menu on the

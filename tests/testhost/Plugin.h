@@ -215,6 +215,13 @@ public:
         effGetParamDisplay). True when the format has such a call here (VST3: not yet). */
     virtual bool showParameter (int) { return false; }
 
+    /** A key the user typed into the host's window, handed to the editor as Ardour 7.3 hands it
+        with its plug-in window's keyboard switch on: VST2 effEditKeyDown (down) or effEditKeyUp
+        with the character, the virtual key and no modifier bits, on the calling thread (Ardour
+        calls from its GTK thread, not the one that idles the editor). The plug-in's answer; -1
+        where the format has no such call here. */
+    virtual int64_t editorKey (bool /*down*/, int /*character*/, int /*virtualKey*/) { return -1; }
+
     /** The latency the plug-in reports now. */
     virtual int latency() = 0;
 

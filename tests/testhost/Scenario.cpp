@@ -131,6 +131,23 @@ const std::vector<Scenario>& scenarios()
           "-24 to +24 dB, renders the same in three exports and leaves the -24 dB reference within 8 frames of its first change. "
           "No call to the host outside its own calls",
           60, true, runValuesBetweenBlocks },
+        { "focus-clicks", "vst3 vst2",
+          "under a window manager, with the host's window holding the X input focus: after a drag on Drive, a click on Undo, "
+          "clicks on B and A, a wheel turn on Drive, a double-click on the header and the O/S menu opened by a click and closed by Escape, "
+          "each of which reached the editor, the focus is on the host's window",
+          60, true, runFocusClicks },
+        { "focus-typed-value", "vst3 vst2",
+          "under a window manager, with the host's window holding the X input focus: Ctrl+click on Drive moves the focus into "
+          "the editor, the value typed with the pointer off the editor arrives, and after Enter, Escape or a click on the header "
+          "the focus is on the host's window again",
+          60, true, runFocusTypedValue },
+        { "host-keys", "vst2",
+          "under a window manager, with the host's window holding the X input focus, keys handed over as Ardour 7.3 hands over "
+          "what the user types into its plug-in window with the keyboard switch on (effEditKeyDown/Up from another thread than "
+          "the one that idles the editor, a character or a virtual key, no modifier bits): with the blend pane open (A and B "
+          "set, then Blend clicked) Escape is used and closes it; with nothing open a letter and Escape are not used. The focus "
+          "stays on the host's window",
+          60, true, runHostKeys },
         { "restart-render", "vst3 vst2",
           "Comp 20 and OS Ratio 4x from the host's UI, a 110 Hz sine at -12 dBFS with Drive automated from -12 to +18 dB inside a "
           "block, rendered back to back as Ardour 7.3 exports; then Ardour 7.3's restart after an export on the audio thread (VST3 "

@@ -34,13 +34,6 @@ constexpr int kSaveAsRow = 1, kFactoryDefaultRow = 12;
 // The header's second row: the arrows follow the command menu, 25 x 20 each from x 53.
 constexpr EditorPoint kNextPreset { 90, 58 };
 
-// The blend pane (KXBlenderPane, 250 x 88 with its fader at 40, 56, 170 x 16) opens in a call-out
-// box of the editor with a border of 20, below the Blend button (x 153-223, y 10-30) where the
-// editor has room: the box's middle 60 pixels below the button's bottom middle, so the box is
-// 290 x 128 at 43, 26 and the fader's middle at 63 + 40 + 85, 46 + 56 + 8.
-constexpr EditorPoint kBlendFader { 188, 110 };
-// The box covers x 43-333, y 26-154.
-constexpr int kBlendBoxLeft = 43, kBlendBoxTop = 26, kBlendBoxWidth = 290, kBlendBoxHeight = 128;
 
 // The preset browser (KXPresetSelector, 628 x 400 in a call-out box of its own, border 20): its
 // lists start 68 pixels below its top, rows 22 high; the preset list reaches the Apply button's

@@ -241,6 +241,14 @@ public:
         return true;
     }
 
+    int64_t editorKey (bool down, int character, int virtualKey) override
+    {
+        if (! mEditorOpen.load())
+            return 0;
+        return dispatch (down ? "effEditKeyDown" : "effEditKeyUp", down ? KXVST2::effEditKeyDown : KXVST2::effEditKeyUp, character,
+                         virtualKey, nullptr, 0.0f, false);
+    }
+
     void automate (int index, double normalized) override
     {
         {

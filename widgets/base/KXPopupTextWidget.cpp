@@ -1,5 +1,6 @@
 #include "widgets/base/KXPopupTextWidget.h"
 
+#include "widgets/base/KXTypingFocus.h"
 #include "widgets/base/KXWidget.h"
 
 namespace
@@ -56,7 +57,7 @@ bool KXPopupTextWidget::runModal()
     // itself once dismissed; every path that applies something re-checks the owner first.
     enterModalState (false, nullptr, true);
     if (isShowing())
-        grabKeyboardFocus();
+        KXTypingFocus::grab (*this);
     selectAll();
     owner->setOpenTextEntry (this);
     return true;

@@ -6,6 +6,7 @@
 #include "shell/editors/KXEditorEmbedding.h"
 #include "shell/editors/KXEmbeddedWindow.h"
 #include "shell/editors/vst2/KXShell_VST_GUI.h"
+#include "shell/editors/vst2/KXVST2EditorKeys.h"
 #include "shell/view/KXSharedTooltipWindow.h"
 #include "shell/view/KXShell_ViewComponent.h"
 
@@ -26,7 +27,8 @@ constexpr int kDestroyWaitMs = 10000;
 } // namespace
 
 KXShellVSTEffectEditor::KXShellVSTEffectEditor (IKXVST2EditorAdapter* effect)
-    : AEffEditor (effect->getEditedEffect()), mEffect (effect), mGUI (std::make_unique<KXShell_VST_GUI> (this, effect))
+    : AEffEditor (effect->getEditedEffect()), mEffect (effect), mGUI (std::make_unique<KXShell_VST_GUI> (this, effect)),
+      mKeys (std::make_unique<KXVST2EditorKeys>())
 {
 }
 
@@ -169,6 +171,7 @@ bool KXShellVSTEffectEditor::takeOffDesktop()
                 editor.mView->setTicking (false);
             }
             editor.takeViewOut();
+            editor.mKeys->reset();
             editor.mEmbeddedWindow = 0;
         });
     }, kHostCallWaitMs);
@@ -213,6 +216,26 @@ void KXShellVSTEffectEditor::idle()
                 }
         });
     });
+}
+
+bool KXShellVSTEffectEditor::onKeyDown (const KXVST2::VstKeyCode& key) { return handOverKey (key, true); }
+
+bool KXShellVSTEffectEditor::onKeyUp (const KXVST2::VstKeyCode& key) { return handOverKey (key, false); }
+
+bool KXShellVSTEffectEditor::handOverKey (const KXVST2::VstKeyCode& key, bool down)
+{
+    // The call may run after the wait gave up: it writes only into what it holds.
+    auto used = std::make_shared<std::atomic<bool>> (false);
+    KXEditorThreadCalls::runAndWait ([work = mPostedWork.getHandle(), key, down, used] {
+        work.run ([&key, down, &used] (KXShellVSTEffectEditor& editor) {
+            // Only into a view the host can see: a key before the content is in its window, or
+            // after it left, goes nowhere.
+            if (editor.mEmbedding == nullptr || editor.mView == nullptr)
+                return;
+            *used = down ? editor.mKeys->keyDown (*editor.mView, key) : editor.mKeys->keyUp (*editor.mView, key);
+        });
+    }, kHostCallWaitMs);
+    return used->load();
 }
 
 void KXShellVSTEffectEditor::reloadPlugInUI()

@@ -9,12 +9,14 @@
 
 class KXEditorEmbedding;
 class KXShell_VST_GUI;
+class KXVST2EditorKeys;
 class KXShell_ViewComponent;
 class IKXVST2EditorAdapter;
 
 /**
     The VST2 build's editor: the host opens it in an X11 window of its own (effEditOpen), asks
-    its size (effEditGetRect), idles it (effEditIdle) and closes it (effEditClose).
+    its size (effEditGetRect), idles it (effEditIdle), hands it keys (effEditKeyDown/Up) and
+    closes it (effEditClose).
 
     While open, the host's GUI thread drives JUCE: open makes it JUCE's message thread
     (KX::KXMessageThread::beginHostDriving) and every idle dispatches what is pending there;
@@ -45,6 +47,12 @@ public:
     void close() override;
     void idle() override;
 
+    /** Keys the host hands over (effEditKeyDown/Up, on whatever thread the host calls them; Ardour
+        calls from its GTK thread, not the one that idles the editor): delivered to the view on
+        the message thread, the host waiting for the answer no longer than a host call does. */
+    bool onKeyDown (const KXVST2::VstKeyCode& key) override;
+    bool onKeyUp (const KXVST2::VstKeyCode& key) override;
+
     /** The effect replaced its instance: the view builds a UI for the new one. */
     void reloadPlugInUI();
 
@@ -67,11 +75,13 @@ private:
     /** The view leaves the host's window and its holder goes (message thread). */
     void takeViewOut();
     void stopDriving();
+    bool handOverKey (const KXVST2::VstKeyCode& key, bool down);
 
     IKXVST2EditorAdapter* mEffect;
     std::unique_ptr<KXShell_VST_GUI> mGUI;
     std::unique_ptr<KXShell_ViewComponent> mView;
     std::unique_ptr<KXEditorEmbedding> mEmbedding; // the view in the host's window; goes first
+    std::unique_ptr<KXVST2EditorKeys> mKeys; // message thread
     ERect mRect {};
     bool mBoundsPending = false;
     bool mDriving = false;
