@@ -4,6 +4,7 @@
 #include "core/model/IQRAPlugIn.h"
 #include "support/KXRealtimeChecker.h"
 #include "support/ProductParameters.h"
+#include "support/SampleDifference.h"
 #include "tests/adapters/unit/vst2/KXVST2FakeHost.h"
 
 #include <gtest/gtest.h>
@@ -83,16 +84,6 @@ std::vector<float> renderVst2RestartSession (KXShellVST& effect)
     return rendered;
 }
 
-double largestVst2RestartDifference (const std::vector<float>& a, const std::vector<float>& b)
-{
-    if (a.size() != b.size())
-        return 1.0e9;
-    double worst = 0.0;
-    for (size_t i = 0; i < a.size(); ++i)
-        worst = std::max (worst, double (std::fabs (a[i] - b[i])));
-    return worst;
-}
-
 /** Ardour 7.3's VSTPlugin::deactivate then VSTPlugin::activate (Plugin::flush, after an export). */
 void suspendAndResumeAsArdour (KXShellVST& effect)
 {
@@ -111,10 +102,10 @@ TEST (KXShellVSTRestart, ARenderAfterSuspendAndResumeEqualsTheFirstAndANewInstan
 
     suspendAndResumeAsArdour (*effect);
     const auto second = renderVst2RestartSession (*effect);
-    EXPECT_LE (largestVst2RestartDifference (first, second), 1.0e-6);
+    EXPECT_LE (KXTest::largestSampleDifference (first, second), 1.0e-6);
 
     auto fresh = openRestartEffect (host);
-    EXPECT_LE (largestVst2RestartDifference (renderVst2RestartSession (*fresh), second), 1.0e-6);
+    EXPECT_LE (KXTest::largestSampleDifference (renderVst2RestartSession (*fresh), second), 1.0e-6);
     fresh->close();
     effect->close();
 }

@@ -6,6 +6,7 @@
 #include "core/model/IQRAPlugIn.h"
 #include "support/KXRealtimeChecker.h"
 #include "support/ProductParameters.h"
+#include "support/SampleDifference.h"
 
 #include <gtest/gtest.h>
 
@@ -88,16 +89,6 @@ std::vector<float> renderRestartSession (RestartedVst3Effect& effect, int32 mode
     return rendered;
 }
 
-double largestRestartDifference (const std::vector<float>& a, const std::vector<float>& b)
-{
-    if (a.size() != b.size())
-        return 1.0e9;
-    double worst = 0.0;
-    for (size_t i = 0; i < a.size(); ++i)
-        worst = std::max (worst, double (std::fabs (a[i] - b[i])));
-    return worst;
-}
-
 /** Ardour 7.3's VST3PI::deactivate then VST3PI::activate (Plugin::flush, after an export). */
 void restartAsArdour (KXShellVST3& effect)
 {
@@ -120,10 +111,10 @@ TEST (Vst3EffectRestart, ARenderAfterArdoursRestartEqualsTheFirstAndANewInstance
 
         restartAsArdour (*effect.holder.effect);
         const auto second = renderRestartSession (effect, mode);
-        EXPECT_LE (largestRestartDifference (first, second), 1.0e-6);
+        EXPECT_LE (KXTest::largestSampleDifference (first, second), 1.0e-6);
 
         RestartedVst3Effect fresh (mode);
-        EXPECT_LE (largestRestartDifference (renderRestartSession (fresh, mode), second), 1.0e-6);
+        EXPECT_LE (KXTest::largestSampleDifference (renderRestartSession (fresh, mode), second), 1.0e-6);
     }
 }
 
@@ -143,7 +134,7 @@ TEST (Vst3EffectRestart, EitherHalfOfTheRestartStartsClean)
         RestartedVst3Effect effect (kRealtime);
         const auto first = renderRestartSession (effect, kRealtime);
         c.restart (*effect.holder.effect);
-        EXPECT_LE (largestRestartDifference (first, renderRestartSession (effect, kRealtime)), 1.0e-6);
+        EXPECT_LE (KXTest::largestSampleDifference (first, renderRestartSession (effect, kRealtime)), 1.0e-6);
     }
 }
 

@@ -47,6 +47,25 @@ struct StereoRig
 
 /** Processes blocks of a loud stereo sine until told to stop; counts blocks whose output
     is not finite. */
+/** The processing host's meter request, straight from a polling thread, until stop: counts the
+    answers, and those that are no gain. */
+void pollMeterUntil (SorvikSoundStudiosDI& plugIn, const std::atomic<bool>& stop, std::atomic<int>& answers, std::atomic<int>& bad)
+{
+    while (! stop.load())
+    {
+        float gain = -1.0f;
+        QRAPacket request (16, 1);
+        request.makeRequest (QRAPacket::kRequestMeterWords, &gain);
+        plugIn.receiveRequestPacket (request);
+        if (gain != -1.0f)
+        {
+            ++answers;
+            if (! (gain > 0.0f && gain <= 1.0f))
+                ++bad;
+        }
+    }
+}
+
 void processUntil (SorvikSoundStudiosDI& plugIn, const std::atomic<bool>& stop, std::atomic<int>& blocks, std::atomic<int>& bad)
 {
     std::vector<float> in[2], out[2];
@@ -128,21 +147,7 @@ TEST (SorvikSoundStudiosDIThreads, PrepareAndReleaseNeverPullTheEngineOrQueueFro
     std::thread audio ([&] { processUntil (plugIn, stop, blocks, bad); });
 
     // The processing host's meter request, straight from a polling thread.
-    std::thread meter ([&] {
-        while (! stop.load())
-        {
-            float gain = -1.0f;
-            QRAPacket request (16, 1);
-            request.makeRequest (QRAPacket::kRequestMeterWords, &gain);
-            plugIn.receiveRequestPacket (request);
-            if (gain != -1.0f)
-            {
-                ++answers;
-                if (! (gain > 0.0f && gain <= 1.0f))
-                    ++bad;
-            }
-        }
-    });
+    std::thread meter ([&] { pollMeterUntil (plugIn, stop, answers, bad); });
 
     // The flusher: every change pushes a record into the queue.
     std::thread automation ([&] {
@@ -186,21 +191,7 @@ TEST (SorvikSoundStudiosDIThreads, RestartsAskedFromAnyThreadRunInTheBlocksBesid
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 }, bad { 0 }, answers { 0 };
     std::thread audio ([&] { processUntil (plugIn, stop, blocks, bad); });
-    std::thread meter ([&] {
-        while (! stop.load())
-        {
-            float gain = -1.0f;
-            QRAPacket request (16, 1);
-            request.makeRequest (QRAPacket::kRequestMeterWords, &gain);
-            plugIn.receiveRequestPacket (request);
-            if (gain != -1.0f)
-            {
-                ++answers;
-                if (! (gain > 0.0f && gain <= 1.0f))
-                    ++bad;
-            }
-        }
-    });
+    std::thread meter ([&] { pollMeterUntil (plugIn, stop, answers, bad); });
 
     // Each restart waits for a block to run it, so the resets really meet the poll's reads.
     for (int i = 0; i < 100; ++i)
