@@ -87,276 +87,272 @@ double changedShare (const XInput::Picture& a, const XInput::Picture& b)
         changed += a.pixels[i] != b.pixels[i] ? 1 : 0;
     return (double) changed / (double) a.pixels.size();
 }
+
+/** Runs body with the editor in the host's window under a window manager (started when none
+    runs), when both could be had; the scenario's exit code. */
+int withEditorUnderWindowManager (const ScenarioArgs& args, const std::function<void (Checks&, EditorSession&)>& body)
+{
+    Checks checks;
+    const WindowManager windowManager (checks);
+    if (! windowManager.running())
+        return finish (checks);
+    EditorSession session (args, checks);
+    if (session.ready())
+        body (checks, session);
+    return finish (checks);
+}
 } // namespace
 
 //==============================================================================
 int runFocusClicks (const ScenarioArgs& args)
 {
-    Checks checks;
-    const WindowManager windowManager (checks);
-    if (! windowManager.running())
-        return finish (checks);
-    EditorSession session (args, checks);
-    if (! session.ready())
-        return finish (checks);
-    auto& plugin = session.plugin();
-    std::string start;
-    const int drive = session.requireParameter ("Drive", &start);
-    const int os = session.requireParameter ("OS Ratio");
-    const ::Window host = session.window()->id();
-    const double driveAtStart = parsed (start);
+    return withEditorUnderWindowManager (args, [] (Checks& checks, EditorSession& session) {
+        auto& plugin = session.plugin();
+        std::string start;
+        const int drive = session.requireParameter ("Drive", &start);
+        const int os = session.requireParameter ("OS Ratio");
+        const ::Window host = session.window()->id();
+        const double driveAtStart = parsed (start);
 
-    // What the user does, one after the other, and what each did in the plug-in (proof that it
-    // reached the editor): an empty answer when it did what it should.
-    XInput::Picture menuBefore, menuOpen, menuAfter;
-    std::string osBefore;
-    struct Action
-    {
-        const char* what;
-        std::function<void (XInput&)> script;
-        std::function<std::string()> effect;
-    };
-    const std::vector<Action> actions {
-        { "a drag up on Drive",
-          [&] (XInput& input) {
-              const auto knob = onScreen (input, host, kDriveKnob);
-              drag (input, knob, { knob.x, knob.y - 40 });
-          },
-          [&] { return parsed (plugin.parameterText (drive)) > driveAtStart ? "" : "the drag did not raise Drive"; } },
-        { "a click on Undo",
-          [&] (XInput& input) {
-              input.glideTo (onScreen (input, host, kUndoButton));
-              XInput::pause (200ms);
-              input.click();
-          },
-          [&] { return plugin.parameterText (drive) == start ? "" : "Undo did not put Drive back"; } },
-        { "clicks on B and on A",
-          [&] (XInput& input) {
-              for (const auto p : { kSnapshotB, kSnapshotA })
-              {
-                  input.glideTo (onScreen (input, host, p));
+        // What the user does, one after the other, and what each did in the plug-in (proof that it
+        // reached the editor): an empty answer when it did what it should.
+        XInput::Picture menuBefore, menuOpen, menuAfter;
+        std::string osBefore;
+        struct Action
+        {
+            const char* what;
+            std::function<void (XInput&)> script;
+            std::function<std::string()> effect;
+        };
+        const std::vector<Action> actions {
+            { "a drag up on Drive",
+              [&] (XInput& input) {
+                  const auto knob = onScreen (input, host, kDriveKnob);
+                  drag (input, knob, { knob.x, knob.y - 40 });
+              },
+              [&] { return parsed (plugin.parameterText (drive)) > driveAtStart ? "" : "the drag did not raise Drive"; } },
+            { "a click on Undo",
+              [&] (XInput& input) {
+                  input.glideTo (onScreen (input, host, kUndoButton));
                   XInput::pause (200ms);
                   input.click();
+              },
+              [&] { return plugin.parameterText (drive) == start ? "" : "Undo did not put Drive back"; } },
+            { "clicks on B and on A",
+              [&] (XInput& input) {
+                  for (const auto p : { kSnapshotB, kSnapshotA })
+                  {
+                      input.glideTo (onScreen (input, host, p));
+                      XInput::pause (200ms);
+                      input.click();
+                      XInput::pause (300ms);
+                  }
+              },
+              [] { return ""; } },
+            { "a wheel turn on Drive",
+              [&] (XInput& input) {
+                  input.glideTo (onScreen (input, host, kDriveKnob));
+                  XInput::pause (200ms);
+                  for (int i = 0; i < 3; ++i)
+                  {
+                      input.button (4, true);
+                      input.button (4, false);
+                  }
+              },
+              [&] { return plugin.parameterText (drive) != start ? "" : "the wheel did not move Drive"; } },
+            // (A double-click on a knob opens its value entry, where the user types.)
+            { "a double-click on the header",
+              [&] (XInput& input) {
+                  input.glideTo (onScreen (input, host, kBlankHeader));
+                  XInput::pause (200ms);
+                  input.click (30ms);
+                  input.click (30ms);
+              },
+              [] { return ""; } },
+            { "the O/S menu opened by a click and closed by Escape",
+              [&] (XInput& input) {
+                  osBefore = plugin.parameterText (os);
+                  const auto area = belowControl (input, host, kOversamplingControl);
+                  input.glideTo (onScreen (input, host, kOversamplingControl));
                   XInput::pause (300ms);
-              }
-          },
-          [] { return ""; } },
-        { "a wheel turn on Drive",
-          [&] (XInput& input) {
-              input.glideTo (onScreen (input, host, kDriveKnob));
-              XInput::pause (200ms);
-              for (int i = 0; i < 3; ++i)
-              {
-                  input.button (4, true);
-                  input.button (4, false);
-              }
-          },
-          [&] { return plugin.parameterText (drive) != start ? "" : "the wheel did not move Drive"; } },
-        // (A double-click on a knob opens its value entry, where the user types.)
-        { "a double-click on the header",
-          [&] (XInput& input) {
-              input.glideTo (onScreen (input, host, kBlankHeader));
-              XInput::pause (200ms);
-              input.click (30ms);
-              input.click (30ms);
-          },
-          [] { return ""; } },
-        { "the O/S menu opened by a click and closed by Escape",
-          [&] (XInput& input) {
-              osBefore = plugin.parameterText (os);
-              const auto area = belowControl (input, host, kOversamplingControl);
-              input.glideTo (onScreen (input, host, kOversamplingControl));
-              XInput::pause (300ms);
-              menuBefore = input.grab (area);
-              input.click();
-              XInput::pause (500ms);
-              menuOpen = input.grab (area);
-              input.tap (XK_Escape);
-              XInput::pause (500ms);
-              menuAfter = input.grab (area);
-          },
-          [&] {
-              if (changedShare (menuBefore, menuOpen) < 0.2)
-                  return "the menu did not show";
-              if (changedShare (menuBefore, menuAfter) > 0.05)
-                  return "Escape did not close the menu";
-              return plugin.parameterText (os) == osBefore ? "" : "Escape changed OS Ratio";
-          } },
-    };
+                  menuBefore = input.grab (area);
+                  input.click();
+                  XInput::pause (500ms);
+                  menuOpen = input.grab (area);
+                  input.tap (XK_Escape);
+                  XInput::pause (500ms);
+                  menuAfter = input.grab (area);
+              },
+              [&] {
+                  if (changedShare (menuBefore, menuOpen) < 0.2)
+                      return "the menu did not show";
+                  if (changedShare (menuBefore, menuAfter) > 0.05)
+                      return "Escape did not close the menu";
+                  return plugin.parameterText (os) == osBefore ? "" : "Escape changed OS Ratio";
+              } },
+        };
 
-    for (const auto& action : actions)
-    {
-        ::Window focus = 0;
-        session.act (action.what, [&] (XInput& input) {
-            action.script (input);
-            XInput::pause (300ms);
-            focus = input.focus();
-        });
-        runLoop (300ms);
-        const std::string failure = action.effect();
-        line ("  after %s: Drive \"%s\", the focus on %s", action.what, plugin.parameterText (drive).c_str(), focusName (focus, host).c_str());
-        checks.expect (failure.empty(), text ("%s: %s", action.what, failure.c_str()));
-        checks.expect (focus == host, text ("after %s the X input focus is on %s, not on the host's window", action.what,
-                                            focusName (focus, host).c_str()));
-    }
-    return finish (checks);
+        for (const auto& action : actions)
+        {
+            ::Window focus = 0;
+            session.act (action.what, [&] (XInput& input) {
+                action.script (input);
+                XInput::pause (300ms);
+                focus = input.focus();
+            });
+            runLoop (300ms);
+            const std::string failure = action.effect();
+            line ("  after %s: Drive \"%s\", the focus on %s", action.what, plugin.parameterText (drive).c_str(), focusName (focus, host).c_str());
+            checks.expect (failure.empty(), text ("%s: %s", action.what, failure.c_str()));
+            checks.expect (focus == host, text ("after %s the X input focus is on %s, not on the host's window", action.what,
+                                                focusName (focus, host).c_str()));
+        }
+    });
 }
 
 int runFocusTypedValue (const ScenarioArgs& args)
 {
-    Checks checks;
-    const WindowManager windowManager (checks);
-    if (! windowManager.running())
-        return finish (checks);
-    EditorSession session (args, checks);
-    if (! session.ready())
-        return finish (checks);
-    auto& plugin = session.plugin();
-    const int drive = session.requireParameter ("Drive");
-    const ::Window host = session.window()->id();
+    return withEditorUnderWindowManager (args, [] (Checks& checks, EditorSession& session) {
+        auto& plugin = session.plugin();
+        const int drive = session.requireParameter ("Drive");
+        const ::Window host = session.window()->id();
 
-    // How the value entry ends, and the value Drive then has (NAN: the one it had).
-    struct Ending
-    {
-        const char* how;
-        std::function<void (XInput&)> end;
-        const char* typed;
-        double value;
-    };
-    const std::vector<Ending> endings {
-        { "Enter", [] (XInput& input) { input.tap (XK_Return); }, "12", 12.0 },
-        { "Escape", [] (XInput& input) { input.tap (XK_Escape); }, "3", NAN },
-        { "a click on the blank header",
-          [&] (XInput& input) {
-              input.glideTo (onScreen (input, host, kBlankHeader));
-              input.click();
-          },
-          "5", NAN },
-        { "Enter again", [] (XInput& input) { input.tap (XK_Return); }, "-7", -7.0 },
-    };
+        // How the value entry ends, and the value Drive then has (NAN: the one it had).
+        struct Ending
+        {
+            const char* how;
+            std::function<void (XInput&)> end;
+            const char* typed;
+            double value;
+        };
+        const std::vector<Ending> endings {
+            { "Enter", [] (XInput& input) { input.tap (XK_Return); }, "12", 12.0 },
+            { "Escape", [] (XInput& input) { input.tap (XK_Escape); }, "3", NAN },
+            { "a click on the blank header",
+              [&] (XInput& input) {
+                  input.glideTo (onScreen (input, host, kBlankHeader));
+                  input.click();
+              },
+              "5", NAN },
+            { "Enter again", [] (XInput& input) { input.tap (XK_Return); }, "-7", -7.0 },
+        };
 
-    for (const auto& ending : endings)
-    {
-        const double before = parsed (plugin.parameterText (drive));
-        ::Window typing = 0, after = 0;
-        session.act (text ("Ctrl+click on Drive, type %s, %s", ending.typed, ending.how), [&] (XInput& input) {
-            input.glideTo (onScreen (input, host, kDriveKnob));
-            XInput::pause (300ms);
-            input.key (XK_Control_L, true);
-            input.click();
-            input.key (XK_Control_L, false);
-            XInput::pause (500ms);
-            typing = input.focus();
-            // Typed with the pointer away from the editor: the keys go to the focus window alone.
-            input.glideTo (input.toScreen (host, kEditorWidth + 40, kEditorHeight / 2));
-            input.type (ending.typed);
-            ending.end (input);
-            XInput::pause (500ms);
-            after = input.focus();
-        });
-        runLoop (300ms);
-        const double value = parsed (plugin.parameterText (drive));
-        const double wanted = std::isnan (ending.value) ? before : ending.value;
-        line ("  %s: while typing the focus was on %s; afterwards Drive reads \"%s\" and the focus is on %s", ending.how,
-              focusName (typing, host).c_str(), plugin.parameterText (drive).c_str(), focusName (after, host).c_str());
-        checks.expect (typing != host && isInside (typing, host),
-                       text ("%s: while the value entry was open the focus was on %s, not in the editor", ending.how, focusName (typing, host).c_str()));
-        checks.expect (std::abs (value - wanted) < 0.01, text ("%s: Drive reads %g, not %g", ending.how, value, wanted));
-        checks.expect (after == host, text ("after %s the X input focus is on %s, not back on the host's window", ending.how,
-                                            focusName (after, host).c_str()));
-    }
-    return finish (checks);
+        for (const auto& ending : endings)
+        {
+            const double before = parsed (plugin.parameterText (drive));
+            ::Window typing = 0, after = 0;
+            session.act (text ("Ctrl+click on Drive, type %s, %s", ending.typed, ending.how), [&] (XInput& input) {
+                input.glideTo (onScreen (input, host, kDriveKnob));
+                XInput::pause (300ms);
+                input.key (XK_Control_L, true);
+                input.click();
+                input.key (XK_Control_L, false);
+                XInput::pause (500ms);
+                typing = input.focus();
+                // Typed with the pointer away from the editor: the keys go to the focus window alone.
+                input.glideTo (input.toScreen (host, kEditorWidth + 40, kEditorHeight / 2));
+                input.type (ending.typed);
+                ending.end (input);
+                XInput::pause (500ms);
+                after = input.focus();
+            });
+            runLoop (300ms);
+            const double value = parsed (plugin.parameterText (drive));
+            const double wanted = std::isnan (ending.value) ? before : ending.value;
+            line ("  %s: while typing the focus was on %s; afterwards Drive reads \"%s\" and the focus is on %s", ending.how,
+                  focusName (typing, host).c_str(), plugin.parameterText (drive).c_str(), focusName (after, host).c_str());
+            checks.expect (typing != host && isInside (typing, host),
+                           text ("%s: while the value entry was open the focus was on %s, not in the editor", ending.how, focusName (typing, host).c_str()));
+            checks.expect (std::abs (value - wanted) < 0.01, text ("%s: Drive reads %g, not %g", ending.how, value, wanted));
+            checks.expect (after == host, text ("after %s the X input focus is on %s, not back on the host's window", ending.how,
+                                                focusName (after, host).c_str()));
+        }
+    });
 }
 
 int runHostKeys (const ScenarioArgs& args)
 {
-    Checks checks;
-    const WindowManager windowManager (checks);
-    if (! windowManager.running())
-        return finish (checks);
-    EditorSession session (args, checks);
-    if (! session.ready())
-        return finish (checks);
-    auto& plugin = session.plugin();
-    const ::Window host = session.window()->id();
+    return withEditorUnderWindowManager (args, [] (Checks& checks, EditorSession& session) {
+        auto& plugin = session.plugin();
+        const ::Window host = session.window()->id();
 
-    // The blend pane opens only with both registers set.
-    session.act ("clicks on A and on B", [&] (XInput& input) {
-        for (const auto p : { kSnapshotA, kSnapshotB })
-        {
-            input.glideTo (onScreen (input, host, p));
-            XInput::pause (200ms);
-            input.click();
-            XInput::pause (300ms);
-        }
-    });
-    runLoop (300ms);
-
-    // A key as Ardour hands it over: down, then up.
-    struct Key
-    {
-        const char* name;
-        int character, virtualKey;
-    };
-    const Key escape { "Escape", 0, KXVST2::VKEY_ESCAPE };
-    const Key letter { "the letter x", 'x', 0 };
-
-    struct Case
-    {
-        const char* what;
-        bool withPane; // the blend pane opened by a click first
-        Key key;
-        bool used;      // what the editor answers to the key's going down
-        bool paneAfter; // the blend pane still shows afterwards
-    };
-    const std::vector<Case> cases {
-        { "Escape with the blend pane open", true, escape, true, false },
-        { "Escape with nothing open", false, escape, false, false },
-        { "a letter with nothing open", false, letter, false, false },
-    };
-
-    for (const auto& c : cases)
-    {
-        XInput::Picture before, opened, after;
-        int64_t downAnswer = -1, upAnswer = -1;
-        ::Window focus = 0;
-        session.act (c.what, [&] (XInput& input) {
-            const auto box = input.toScreen (host, kBlendBoxLeft, kBlendBoxTop);
-            const XInput::Area area { box.x, box.y, kBlendBoxWidth, kBlendBoxHeight };
-            // The pointer rests off the editor, as on the host's toolbar, where the user typed.
-            const auto away = input.toScreen (host, kEditorWidth + 40, kEditorHeight / 2);
-            input.glideTo (away);
-            XInput::pause (200ms);
-            before = input.grab (area);
-            if (c.withPane)
+        // The blend pane opens only with both registers set.
+        session.act ("clicks on A and on B", [&] (XInput& input) {
+            for (const auto p : { kSnapshotA, kSnapshotB })
             {
-                input.glideTo (onScreen (input, host, kBlendButton));
+                input.glideTo (onScreen (input, host, p));
                 XInput::pause (200ms);
-                input.click (30ms);
-                XInput::pause (800ms);
-                input.glideTo (away);
-                XInput::pause (200ms);
+                input.click();
+                XInput::pause (300ms);
             }
-            opened = input.grab (area);
-            // From this thread, as Ardour's GTK thread calls, while the host's UI thread idles the editor.
-            downAnswer = plugin.editorKey (true, c.key.character, c.key.virtualKey);
-            upAnswer = plugin.editorKey (false, c.key.character, c.key.virtualKey);
-            XInput::pause (600ms);
-            after = input.grab (area);
-            focus = input.focus();
         });
         runLoop (300ms);
-        const bool paneShown = changedShare (before, opened) > 0.5;
-        const bool paneAfter = changedShare (before, after) > 0.5;
-        line ("  %s: %s answered %lld down, %lld up; the pane %s, then %s; the focus on %s", c.what, c.key.name, (long long) downAnswer,
-              (long long) upAnswer, paneShown ? "showed" : "did not show", paneAfter ? "showed" : "did not show",
-              focusName (focus, host).c_str());
-        checks.expect (paneShown == c.withPane, text ("%s: the blend pane %s before the key", c.what, paneShown ? "showed" : "did not show"));
-        checks.expect ((downAnswer == 1) == c.used, text ("%s: effEditKeyDown answered %lld: the editor %s the key", c.what,
-                                                          (long long) downAnswer, c.used ? "did not use" : "claimed"));
-        checks.expect (paneAfter == c.paneAfter, text ("%s: afterwards the blend pane %s", c.what, paneAfter ? "still shows" : "is gone"));
-        checks.expect (focus == host, text ("after %s the X input focus is on %s, not on the host's window", c.what, focusName (focus, host).c_str()));
-    }
-    return finish (checks);
+
+        // A key as Ardour hands it over: down, then up.
+        struct Key
+        {
+            const char* name;
+            int character, virtualKey;
+        };
+        const Key escape { "Escape", 0, KXVST2::VKEY_ESCAPE };
+        const Key letter { "the letter x", 'x', 0 };
+
+        struct Case
+        {
+            const char* what;
+            bool withPane; // the blend pane opened by a click first
+            Key key;
+            bool used;      // what the editor answers to the key's going down
+            bool paneAfter; // the blend pane still shows afterwards
+        };
+        const std::vector<Case> cases {
+            { "Escape with the blend pane open", true, escape, true, false },
+            { "Escape with nothing open", false, escape, false, false },
+            { "a letter with nothing open", false, letter, false, false },
+        };
+
+        for (const auto& c : cases)
+        {
+            XInput::Picture before, opened, after;
+            int64_t downAnswer = -1, upAnswer = -1;
+            ::Window focus = 0;
+            session.act (c.what, [&] (XInput& input) {
+                const auto box = input.toScreen (host, kBlendBoxLeft, kBlendBoxTop);
+                const XInput::Area area { box.x, box.y, kBlendBoxWidth, kBlendBoxHeight };
+                // The pointer rests off the editor, as on the host's toolbar, where the user typed.
+                const auto away = input.toScreen (host, kEditorWidth + 40, kEditorHeight / 2);
+                input.glideTo (away);
+                XInput::pause (200ms);
+                before = input.grab (area);
+                if (c.withPane)
+                {
+                    input.glideTo (onScreen (input, host, kBlendButton));
+                    XInput::pause (200ms);
+                    input.click (30ms);
+                    XInput::pause (800ms);
+                    input.glideTo (away);
+                    XInput::pause (200ms);
+                }
+                opened = input.grab (area);
+                // From this thread, as Ardour's GTK thread calls, while the host's UI thread idles the editor.
+                downAnswer = plugin.editorKey (true, c.key.character, c.key.virtualKey);
+                upAnswer = plugin.editorKey (false, c.key.character, c.key.virtualKey);
+                XInput::pause (600ms);
+                after = input.grab (area);
+                focus = input.focus();
+            });
+            runLoop (300ms);
+            const bool paneShown = changedShare (before, opened) > 0.5;
+            const bool paneAfter = changedShare (before, after) > 0.5;
+            line ("  %s: %s answered %lld down, %lld up; the pane %s, then %s; the focus on %s", c.what, c.key.name, (long long) downAnswer,
+                  (long long) upAnswer, paneShown ? "showed" : "did not show", paneAfter ? "showed" : "did not show",
+                  focusName (focus, host).c_str());
+            checks.expect (paneShown == c.withPane, text ("%s: the blend pane %s before the key", c.what, paneShown ? "showed" : "did not show"));
+            checks.expect ((downAnswer == 1) == c.used, text ("%s: effEditKeyDown answered %lld: the editor %s the key", c.what,
+                                                              (long long) downAnswer, c.used ? "did not use" : "claimed"));
+            checks.expect (paneAfter == c.paneAfter, text ("%s: afterwards the blend pane %s", c.what, paneAfter ? "still shows" : "is gone"));
+            checks.expect (focus == host, text ("after %s the X input focus is on %s, not on the host's window", c.what, focusName (focus, host).c_str()));
+        }
+    });
 }
 } // namespace KXTestHost
