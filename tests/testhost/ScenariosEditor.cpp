@@ -28,17 +28,6 @@ constexpr int kZoomItems = 17, kItem100 = 6, kItem150 = 11;
 // At 150 % the panel grows and the header keeps its height: 618 x 1.5, 80 + 334 x 1.5.
 constexpr int kZoomedWidth = 927, kZoomedHeight = 581;
 
-/** The share of pixels that differ between two pictures of the same place. */
-double changedShare (const XInput::Picture& a, const XInput::Picture& b)
-{
-    if (a.empty() || a.width != b.width || a.height != b.height)
-        return 1.0;
-    size_t changed = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i)
-        changed += a.pixels[i] != b.pixels[i] ? 1 : 0;
-    return (double) changed / (double) a.pixels.size();
-}
-
 /** The share of black pixels in a picture (the host's window is black where nothing covers it). */
 double blackShare (const XInput::Picture& p)
 {
@@ -72,7 +61,7 @@ XInput::Area belowControl (const EditorSession& session, EditorPoint control)
 void expectMenuShownAndClosed (Checks& checks, const char* how, const XInput::Picture& before, const XInput::Picture& open,
                                const XInput::Picture& after)
 {
-    const double shown = changedShare (before, open), left = changedShare (before, after);
+    const double shown = before.changedShare (open), left = before.changedShare (after);
     line ("  %s: %.0f %% of the area changed while the menu was up, %.0f %% afterwards", how, 100.0 * shown, 100.0 * left);
     checks.expect (shown > 0.2, text ("%s: the menu did not show under the control", how));
     checks.expect (left < 0.05, text ("%s: the menu is still on the screen", how));
@@ -181,7 +170,7 @@ int runOversamplingMenu (const ScenarioArgs& args)
         XInput::pause (500ms);
     });
     checks.expect (found, "the O/S menu did not open");
-    const double shown = changedShare (before, stillOpen);
+    const double shown = before.changedShare (stillOpen);
     line ("  with the pointer on 4x, %.0f %% of the area under O/S differs from the closed menu", 100.0 * shown);
     checks.expect (shown > 0.2, "the menu closed while the pointer moved over its items");
     const bool noticed = RunLoop::instance().runUntil ([&] { return plugin.latencyNotifications() > noticesBefore; }, 5s);
@@ -371,7 +360,7 @@ DriveEntry openDriveEntry (EditorSession& session, Checks& checks, const char* s
         entry = input.grab (area);
         session.shot (input, shotName);
     });
-    const double shown = changedShare (e.closed, entry);
+    const double shown = e.closed.changedShare (entry);
     line ("  with the value entry open, %.0f %% of the area round Drive changed", 100.0 * shown);
     e.opened = shown > 0.1;
     checks.expect (e.opened, "the value entry did not open on Ctrl+click");
@@ -389,7 +378,7 @@ void expectEntryGone (EditorSession& session, Checks& checks, const DriveEntry& 
 
     XInput probe;
     const auto back = probe.grab (aroundDrive (session));
-    const double left = changedShare (e.closed, back);
+    const double left = e.closed.changedShare (back);
     line ("  shown again: %.1f %% of the area round Drive differs from before the Ctrl+click", 100.0 * left);
     checks.expect (left < 0.05, text ("%s: the editor shown again still shows the value entry over Drive", when));
     // A value entry still open would take these keys.
@@ -633,8 +622,8 @@ int runHiddenEditorIdle (const ScenarioArgs& args)
     automateElsewhere (plugin, drive, kLow);
     runLoop (500ms);
     const auto low = probe.grab (driveKnob (session));
-    line ("  the knob at %.1f and at %.1f differs in %.0f %% of its pixels", kLow, kHigh, 100.0 * changedShare (low, high));
-    checks.expect (changedShare (low, high) > 0.05, "Drive's knob looks the same at both values");
+    line ("  the knob at %.1f and at %.1f differs in %.0f %% of its pixels", kLow, kHigh, 100.0 * low.changedShare (high));
+    checks.expect (low.changedShare (high) > 0.05, "Drive's knob looks the same at both values");
 
     // Shown and at rest: the tick runs and paints nothing that did not change; the tooltip's
     // tick follows the mouse over the editor and rests while it is away.
@@ -680,8 +669,8 @@ int runHiddenEditorIdle (const ScenarioArgs& args)
     runLoop (34ms);
     const auto back = probe.grab (driveKnob (session));
     line ("  shown again: the knob differs from its picture at %.1f in %.1f %% of its pixels, from %.1f in %.1f %%", kHigh,
-          100.0 * changedShare (back, high), kLow, 100.0 * changedShare (back, low));
-    checks.expect (changedShare (back, high) < 0.02, text ("a tick after the editor was shown again, Drive's knob does not show %.1f", kHigh));
+          100.0 * back.changedShare (high), kLow, 100.0 * back.changedShare (low));
+    checks.expect (back.changedShare (high) < 0.02, text ("a tick after the editor was shown again, Drive's knob does not show %.1f", kHigh));
     mouseOver();
     const auto again = activityOver (requests, 1s);
     printActivity ("shown again, the mouse over it", again);

@@ -60,32 +60,11 @@ std::string focusName (::Window focus, ::Window host)
     return text ("0x%lx, %s", (unsigned long) focus, isInside (focus, host) ? "a window of the plug-in's inside the host's" : "elsewhere");
 }
 
-/** A press, a move in small steps and a release. */
-void drag (XInput& input, XInput::Point from, XInput::Point to)
-{
-    input.glideTo (from);
-    XInput::pause (200ms);
-    input.button (1, true, 100ms);
-    input.glideTo (to, 20ms);
-    XInput::pause (200ms);
-    input.button (1, false, 100ms);
-}
-
 /** The same band of the screen under a header control, for whether a menu showed there. */
 XInput::Area belowControl (XInput& input, ::Window host, EditorPoint control)
 {
     const auto p = onScreen (input, host, control);
     return { p.x - 25, p.y + 14, 50, 30 };
-}
-
-double changedShare (const XInput::Picture& a, const XInput::Picture& b)
-{
-    if (a.empty() || a.width != b.width || a.height != b.height)
-        return 1.0;
-    size_t changed = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i)
-        changed += a.pixels[i] != b.pixels[i] ? 1 : 0;
-    return (double) changed / (double) a.pixels.size();
 }
 
 /** Runs body with the editor in the host's window under a window manager (started when none
@@ -128,7 +107,7 @@ int runFocusClicks (const ScenarioArgs& args)
             { "a drag up on Drive",
               [&] (XInput& input) {
                   const auto knob = onScreen (input, host, kDriveKnob);
-                  drag (input, knob, { knob.x, knob.y - 40 });
+                  input.drag (knob, { knob.x, knob.y - 40 });
               },
               [&] { return parsed (plugin.parameterText (drive)) > driveAtStart ? "" : "the drag did not raise Drive"; } },
             { "a click on Undo",
@@ -184,9 +163,9 @@ int runFocusClicks (const ScenarioArgs& args)
                   menuAfter = input.grab (area);
               },
               [&] {
-                  if (changedShare (menuBefore, menuOpen) < 0.2)
+                  if (menuBefore.changedShare (menuOpen) < 0.2)
                       return "the menu did not show";
-                  if (changedShare (menuBefore, menuAfter) > 0.05)
+                  if (menuBefore.changedShare (menuAfter) > 0.05)
                       return "Escape did not close the menu";
                   return plugin.parameterText (os) == osBefore ? "" : "Escape changed OS Ratio";
               } },
@@ -342,8 +321,8 @@ int runHostKeys (const ScenarioArgs& args)
                 focus = input.focus();
             });
             runLoop (300ms);
-            const bool paneShown = changedShare (before, opened) > 0.5;
-            const bool paneAfter = changedShare (before, after) > 0.5;
+            const bool paneShown = before.changedShare (opened) > 0.5;
+            const bool paneAfter = before.changedShare (after) > 0.5;
             line ("  %s: %s answered %lld down, %lld up; the pane %s, then %s; the focus on %s", c.what, c.key.name, (long long) downAnswer,
                   (long long) upAnswer, paneShown ? "showed" : "did not show", paneAfter ? "showed" : "did not show",
                   focusName (focus, host).c_str());

@@ -386,17 +386,6 @@ void quickClick (XInput& input, XInput::Point at)
     input.click (30ms);
 }
 
-/** A press, a move in small steps and a release: a drag on a control. */
-void drag (XInput& input, XInput::Point from, XInput::Point to)
-{
-    input.glideTo (from);
-    XInput::pause (200ms);
-    input.button (1, true, 100ms);
-    input.glideTo (to, 20ms);
-    XInput::pause (200ms);
-    input.button (1, false, 100ms);
-}
-
 /** What the editor shows in a rectangle of its own pixels, the pointer parked on the blank header
     (no control shows its hover look) while the host's loop turns. */
 XInput::Picture look (EditorSession& session, EditorPoint topLeft, int width, int height)
@@ -511,7 +500,7 @@ int runHostPicture (const ScenarioArgs& args)
     run.begin ("drag Drive in B");
     session.act ("drag Drive up", [&] (XInput& input) {
         const auto knob = session.at (kDriveKnob);
-        drag (input, knob, { knob.x, knob.y - 40 });
+        input.drag (knob, { knob.x, knob.y - 40 });
     });
     changed = run.end (Change::Edit);
     checks.expect (std::find (changed.begin(), changed.end(), drive) != changed.end(), "the drag did not move Drive");
@@ -548,7 +537,7 @@ int runHostPicture (const ScenarioArgs& args)
         run.begin ("drag the blend pane's fader");
         session.act ("drag the blend fader", [&] (XInput& input) {
             const auto fader = session.at (kBlendFader);
-            drag (input, fader, { fader.x + 50, fader.y });
+            input.drag (fader, { fader.x + 50, fader.y });
         });
         changed = run.end (Change::Drag);
         checks.expect (std::find (changed.begin(), changed.end(), blend) != changed.end(), "the drag on the blend fader did not move AB Blend");

@@ -27,6 +27,26 @@ XInput::~XInput()
 
 void XInput::pause (std::chrono::milliseconds time) { std::this_thread::sleep_for (time); }
 
+void XInput::drag (Point from, Point to)
+{
+    glideTo (from);
+    pause (std::chrono::milliseconds (200));
+    button (1, true, std::chrono::milliseconds (100));
+    glideTo (to, std::chrono::milliseconds (20));
+    pause (std::chrono::milliseconds (200));
+    button (1, false, std::chrono::milliseconds (100));
+}
+
+double XInput::Picture::changedShare (const Picture& other) const
+{
+    if (empty() || width != other.width || height != other.height)
+        return 1.0;
+    size_t changed = 0;
+    for (size_t i = 0; i < pixels.size(); ++i)
+        changed += pixels[i] != other.pixels[i] ? 1 : 0;
+    return (double) changed / (double) pixels.size();
+}
+
 void XInput::rest (std::chrono::milliseconds time) const
 {
     if (mWait != nullptr)

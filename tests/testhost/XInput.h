@@ -68,6 +68,9 @@ public:
     /** Press and release of the left button where the pointer is. */
     void click (std::chrono::milliseconds hold = std::chrono::milliseconds (60));
 
+    /** A press at from, a move in small steps to to and a release: a drag on a control. */
+    void drag (Point from, Point to);
+
     /** Presses or releases the key that gives keysym (XK_...). */
     void key (unsigned long keysym, bool press, std::chrono::milliseconds wait = std::chrono::milliseconds (20));
 
@@ -94,6 +97,10 @@ public:
 
         /** Writes a binary PPM file (for a look when a check fails); false when it cannot. */
         bool writePpm (const std::string& path) const;
+
+        /** The share of pixels that differ from other, a picture of the same place (1 when the
+            two cannot be compared). */
+        double changedShare (const Picture& other) const;
     };
     Picture grab (::Window window, int x, int y, int width, int height) const;
 
