@@ -72,8 +72,10 @@ std::vector<KXHostParameterMirror::Change> KXHostParameterMirror::takeChanges (I
             continue;
         // The host handed over a value the instance has not stored yet, or the instance holds the
         // host's latest while the picture is a moment behind or ahead of it: the host's own
-        // values, never news to it.
-        if (plugIn.hasPendingHostParameterValue (i) || plugIn.isLatestHostParameterValue (i, plugIn.getParameterValue (i)))
+        // values, never news to it. Recent rather than latest: while the host hands its next value
+        // over, the handoff holds the new value a moment before its number, and the one the
+        // instance stored is then the one before it.
+        if (plugIn.hasPendingHostParameterValue (i) || plugIn.isRecentHostParameterValue (i, plugIn.getParameterValue (i)))
             continue;
         const double normalized = plugIn.parameterValueToNormalized (i, plugIn.getParameterValue (i));
         if (! std::isfinite (normalized))
