@@ -1,0 +1,119 @@
+// The host's values as process's parameter queues bring them: handed over up to each piece's
+// start, the block cut where one changes.
+#include "adapters/vst3/KXShellVST3.h"
+
+#include "core/model/IQRAPlugIn.h"
+
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+KXShellVST3::HostValueQueues::HostValueQueues (KXShellVST3& effect, IParameterChanges* changes) noexcept
+    : mEffect (effect)
+{
+    // Values the host set through the controller since the previous call started (it may have
+    // filled this call's queues before them) are its latest word.
+    mControllerSince = std::exchange (effect.mControllerSerialSeen, effect.mControllerSerial.load());
+    if (changes == nullptr || effect.mPlugIn == nullptr)
+        return;
+
+    const int32 queueCount = changes->getParameterCount();
+    for (int32 q = 0; q < queueCount; ++q)
+    {
+        IParamValueQueue* queue = changes->getParameterData (q);
+        if (queue == nullptr || queue->getPointCount() < 1)
+            continue;
+
+        const int32_t index = effect.mapParameterId (queue->getParameterId());
+        if (index < 0)
+            continue;
+
+        const Queue entry { queue, index, queue->getPointCount(), 0,
+                            index < kMaxControllerValues ? &effect.mControllerValues[index] : nullptr };
+
+        if (mCount == kMaxHostValueQueues)
+        {
+            // More queues than parameters: the rest hand over their last value at once.
+            handOverPoint (entry, entry.points - 1);
+            continue;
+        }
+        mQueues[mCount++] = entry;
+    }
+}
+
+void KXShellVST3::HostValueQueues::handOverUpTo (int32 offset) noexcept
+{
+    // Once the block has been cut into as many pieces as it may be, every point left goes now.
+    const bool lastPiece = mPieces >= kMaxBlockPieces;
+    for (int32 i = 0; i < mCount; ++i)
+    {
+        Queue& queue = mQueues[i];
+        while (queue.next < queue.points)
+        {
+            int32 pointOffset = 0;
+            ParamValue value = 0.0;
+            if (queue.queue->getPoint (queue.next, pointOffset, value) == kResultTrue && pointOffset > offset && ! lastPiece)
+                break;
+            handOverPoint (queue, queue.next);
+            ++queue.next;
+        }
+    }
+    ++mPieces;
+}
+
+int32 KXShellVST3::HostValueQueues::nextChange (int32 start, int32 numSamples) const noexcept
+{
+    int32 end = numSamples;
+    for (int32 i = 0; i < mCount; ++i)
+    {
+        const Queue& queue = mQueues[i];
+        int32 pointOffset = 0;
+        ParamValue value = 0.0;
+        if (queue.next < queue.points && queue.queue->getPoint (queue.next, pointOffset, value) == kResultTrue)
+            end = std::min (end, std::max (pointOffset, start + 1));
+    }
+    return end;
+}
+
+void KXShellVST3::HostValueQueues::handOverPoint (const Queue& queue, int32 point) noexcept
+{
+    int32 offset = 0;
+    ParamValue value = 0.0;
+    if (queue.queue->getPoint (point, offset, value) != kResultTrue || ! std::isfinite (value))
+        return;
+
+    // A host that sets the controller and queues the same value for the processor may deliver a
+    // block queued before its latest controller call after it: right after that call, a queue
+    // value equal to the controller's value before it is that older word.
+    const auto controllerSaysOtherwise = [&] {
+        const ControllerValue* controller = queue.controller;
+        return controller != nullptr && controller->serial.load() > mControllerSince && controller->previousSerial.load() != 0
+            && value == controller->previous.load() && value != controller->normalized.load();
+    };
+    if (controllerSaysOtherwise())
+        return;
+
+    const int32_t index = queue.index;
+    IQRAPlugIn& plugIn = *mEffect.mPlugIn;
+    const double plain = plugIn.normalizedToParameterValue (index, value);
+    // A lane that holds still brings the same value every block: it changes nothing and wakes
+    // nothing.
+    if (plugIn.isLatestHostParameterValue (index, plain))
+        return;
+
+    // The host's own value: noted first, so that it never comes back to the host as news.
+    mEffect.mHostPicture.note (index, value);
+    if (plugIn.handOverHostParameterValue (index, plain))
+        mHandedOver = true;
+
+    // The controller may have been set while this was handed over, and the instance may have
+    // stored that already, before this: the host's latest word goes after it, so that it stays.
+    // (Set after this look, it is stored after this value and stays anyway.)
+    if (controllerSaysOtherwise())
+        plugIn.handOverHostParameterValue (index, plugIn.normalizedToParameterValue (index, queue.controller->normalized.load()));
+}
