@@ -205,15 +205,10 @@ double QRAPlugIn::getLatestParameterValue (int32_t index)
     auto& values = *mParameterValues;
     const auto& handoff = values.getHostParameterHandoff();
 
-    KX::KXHostValueResolver::Parameter parameter { index, handoff.getStoredSequence (index), values.getSnapshotBlendEnds (index) };
-    KX::KXHostValueResolver::Blend blend;
-    blend.index = values.getBlendParameterIndex();
-    if (blend.index >= 0)
-    {
-        blend.storedSequence = handoff.getStoredSequence (blend.index);
-        blend.view = values.getSnapshotBlendView();
-    }
-    return KX::KXHostValueResolver (values, handoff).resolve (parameter, blend).value_or (values.getParameterValue (index));
+    using Resolver = KX::KXHostValueResolver;
+    return Resolver (values, handoff)
+        .resolve (Resolver::parameterNow (values, handoff, index), Resolver::blendNow (values, handoff))
+        .value_or (values.getParameterValue (index));
 }
 
 int32_t QRAPlugIn::applyHostParameterValues (const std::function<void (int32_t, double)>& stored)

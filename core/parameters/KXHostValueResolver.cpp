@@ -7,6 +7,24 @@
 
 namespace KX
 {
+KXHostValueResolver::Parameter KXHostValueResolver::parameterNow (IKXParameterValues& values, const KXHostParameterHandoff& handoff,
+                                                                  int32_t index)
+{
+    return { index, handoff.getStoredSequence (index), values.getSnapshotBlendEnds (index) };
+}
+
+KXHostValueResolver::Blend KXHostValueResolver::blendNow (IKXParameterValues& values, const KXHostParameterHandoff& handoff)
+{
+    Blend blend;
+    blend.index = values.getBlendParameterIndex();
+    if (blend.index >= 0)
+    {
+        blend.storedSequence = handoff.getStoredSequence (blend.index);
+        blend.view = values.getSnapshotBlendView();
+    }
+    return blend;
+}
+
 std::optional<double> KXHostValueResolver::resolve (const Parameter& parameter, const Blend& blend) const noexcept
 {
     std::optional<double> result;

@@ -44,6 +44,11 @@ public:
     {
     }
 
+    /** What values holds of parameter index and of "AB Blend" now: the views to resolve with.
+        Take the parameter lock (the caller may hold it already). */
+    static Parameter parameterNow (IKXParameterValues& values, const KXHostParameterHandoff& handoff, int32_t index);
+    static Blend blendNow (IKXParameterValues& values, const KXHostParameterHandoff& handoff);
+
     /** The value parameter runs with instead of the one the values held, or nothing while
         theirs is the newest. */
     std::optional<double> resolve (const Parameter& parameter, const Blend& blend) const noexcept;

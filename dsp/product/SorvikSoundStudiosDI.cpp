@@ -285,16 +285,8 @@ void SorvikSoundStudiosDI::receiveCoefficientPacket (QRAPacket& packet)
         // built from.
         auto& values = *getParameterValues();
         for (int k = 0; k < kNumHostValueParameters; ++k)
-        {
-            const int32_t index = kHostValueParameters[k];
-            record.parameters[k] = { index, mHostValues->getStoredSequence (index), values.getSnapshotBlendEnds (index) };
-        }
-        record.blend.index = values.getBlendParameterIndex();
-        if (record.blend.index >= 0)
-        {
-            record.blend.storedSequence = mHostValues->getStoredSequence (record.blend.index);
-            record.blend.view = values.getSnapshotBlendView();
-        }
+            record.parameters[k] = KX::KXHostValueResolver::parameterNow (values, *mHostValues, kHostValueParameters[k]);
+        record.blend = KX::KXHostValueResolver::blendNow (values, *mHostValues);
     }
     mQueue->pushCoefficients (&record);
 }
