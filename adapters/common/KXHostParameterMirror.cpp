@@ -62,11 +62,19 @@ void KXHostParameterMirror::noteAll (IQRAPlugIn& plugIn)
 
 std::vector<KXHostParameterMirror::Change> KXHostParameterMirror::takeChanges (IQRAPlugIn& plugIn)
 {
+    return takeChanges (plugIn, {});
+}
+
+std::vector<KXHostParameterMirror::Change> KXHostParameterMirror::takeChanges (IQRAPlugIn& plugIn,
+                                                                               const std::function<bool (int32_t)>& considered)
+{
     std::vector<Change> changes;
     const std::lock_guard<std::mutex> lock (mTakeLock);
     const int32_t count = std::min (mCount, plugIn.getNumParameters());
     for (int32_t i = 0; i < count; ++i)
     {
+        if (considered && ! considered (i))
+            continue;
         auto& believed = mValues[static_cast<size_t> (i)];
         if (holdsSameValue (plugIn, i, believed.load (std::memory_order_relaxed)))
             continue;

@@ -83,6 +83,10 @@ public:
         handed over, is none of them. */
     std::vector<Change> takeChanges (IQRAPlugIn& plugIn);
 
+    /** As takeChanges, among the parameters that considered answers true for (asked once for
+        each parameter, in index order); the others keep their picture. */
+    std::vector<Change> takeChanges (IQRAPlugIn& plugIn, const std::function<bool (int32_t index)>& considered);
+
     int32_t size() const noexcept { return mCount; }
 
     /** The instance the last follow named; null after stopFollowing. */

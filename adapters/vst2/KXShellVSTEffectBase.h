@@ -2,6 +2,7 @@
 
 #include "adapters/common/KXHostParameterMirror.h"
 #include "adapters/vst2/KXVST2HostValues.h"
+#include "adapters/vst2/KXVST2ValueNews.h"
 #include "core/messaging/KXTickerThread.h"
 #include "core/model/KXPostedWorkGuard.h"
 #include "core/model/KXShellPlugInProcessingHost.h"
@@ -67,7 +68,11 @@ class KXShellVSTEffectEditor;
       factory default, undo and redo, A/B, the blend, a loaded chunk, a MIDI-mapped
       controller) are told the same way: one audioMasterAutomate per changed parameter, after
       the instance's values were published for getParameter. What the host set itself
-      (setParameter, and whatever the instance derives from it) is never sent back.
+      (setParameter) is never sent back; what its value moved besides (its AB Blend moving
+      Drive and Comp) is not the host's, and its picture must follow: told from the host's next
+      call of any kind (its audio thread's blocks included, where hosts call nothing else while
+      they play), at most 20 times a second, audioMasterUpdateDisplay first, value by value only
+      to a host that answers 0 (see tellHostOfMovedValues).
     - When the host stopped calling processReplacing for too long, the watchdog does the
       parameter side of the reset itself (sample rate, invalidated parameters: the coefficients
       go through the queue as always) and asks the next processReplacing to reset the engine,
@@ -384,6 +389,17 @@ private:
         outside a host call only notes it (see Threads). */
     void reportLatencyChange();
 
+    /** Parameter side, after the host's values were applied: what they moved besides the values
+        the host set (the blend moving Drive and Comp) and the host does not know yet is
+        published for getParameter and posted for the host (mValueNews). */
+    void postValuesTheHostMoved();
+
+    /** On the host's thread inside a call of its own (the audio thread's block included): tells
+        the host the posted values when they are due (see mValueNews). First
+        audioMasterUpdateDisplay: a host that answers non-zero has read every value again and
+        hears nothing more; one that answers 0 hears audioMasterAutomate for each value. */
+    void tellHostOfMovedValues (bool fromAudioThread);
+
     /** At the end of an outermost host call: tells the host of a latency change noted while no
         host call could. */
     void tellNotedLatencyChange();
@@ -440,6 +456,11 @@ private:
     static bool isSupportedChannelCount (VstInt32 numChannels);
 
     KXVST2HostValues mHostValues;
+    // What the host's values moved besides, on its way to the host: told at most every
+    // mNewsGapTicks, and from the audio thread once it waited mNewsWaitTicks.
+    KXVST2ValueNews mValueNews;
+    const int64_t mNewsGapTicks;
+    const int64_t mNewsWaitTicks;
     std::atomic<double> mWatchdogLimitSeconds { 0.1 };
     std::atomic<float> mSharedSampleRate { 0.0f };
     std::atomic<bool> mLatencyCheckPending { false };

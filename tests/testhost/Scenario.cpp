@@ -165,6 +165,13 @@ const std::vector<Scenario>& scenarios()
           "the Drive the plug-in answers afterwards. A value the host hands over (AB Blend, Drive) is what getParamNormalized / "
           "getParameter answers right after",
           90, true, runBlendAutomation },
+        { "blend-picture", "vst3 vst2",
+          "the A/B registers set by clicks in the editor (A: Drive -24 dB, Comp 0; B: Drive +24 dB, Comp 20 dB), the state "
+          "loaded, AB Blend automated to 1 and then to 0 while blocks of 1024 at 48 kHz play in real time (VST3: a point in "
+          "process's parameter changes; VST2: setParameter on the audio thread before the block): the host's Drive and Comp "
+          "equal the plug-in's, B's then A's, after each, and the host's own AB Blend is never sent back. VST2 with "
+          "--vst2-update-display reread: no audioMasterAutomate and no step in the host's undo history",
+          60, true, runBlendPicture },
         { "hold", "vst3 vst2", "the editor stayed open in a focused top-level window until it was closed", 0, false, runHold },
     };
     return table;

@@ -73,6 +73,7 @@ int runProcessAutomation (const ScenarioArgs&); // ScenariosAutomation.cpp
 int runValuesBetweenBlocks (const ScenarioArgs&); // ScenariosRender.cpp
 int runRestartRender (const ScenarioArgs&); // ScenariosRestart.cpp
 int runBlendAutomation (const ScenarioArgs&); // ScenariosBlend.cpp
+int runBlendPicture (const ScenarioArgs&);    // ScenariosBlend.cpp
 
 //==============================================================================
 // Helpers the scenarios share.

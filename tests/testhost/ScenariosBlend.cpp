@@ -352,4 +352,110 @@ int runBlendAutomation (const ScenarioArgs& args)
     endSession (*library, none);
     return finish (checks);
 }
+/** The host's picture while its own AB Blend automation plays: what the blend moves (Drive and
+    Comp) reaches the host's controls and the values it saves. VST3 through the values' news; VST2
+    in the host's own way: a host that reads nothing on audioMasterUpdateDisplay hears each value,
+    one that re-reads then gets nothing else (an audioMasterAutomate would be an edit in its undo
+    history while its automation plays). */
+int runBlendPicture (const ScenarioArgs& args)
+{
+    Checks checks;
+    const bool vst3 = args.format == "vst3";
+    const bool rereads = ! vst3 && args.options.vst2RereadsOnUpdateDisplay;
+    if (! vst3)
+        line ("  the host %s", rereads ? "re-reads every value on audioMasterUpdateDisplay (answers 1) and keeps each audioMasterAutomate "
+                                         "as an undoable edit"
+                                       : "reads nothing on audioMasterUpdateDisplay (answers 0)");
+    const auto state = registersState (args, checks);
+    if (! checks.expect (! state.empty(), "no state with the registers"))
+        return finish (checks);
+
+    ScenarioArgs host = args;
+    host.options.sampleRate = kRate;
+    host.options.blockSize = kBlock;
+    auto library = loadLibrary (host);
+    BlendRun run (*library, state, checks);
+    auto plugin = run.instance (0.0, "the host's instance");
+    if (run.blend() < 0)
+    {
+        plugin->close();
+        std::vector<std::unique_ptr<PluginInstance>> none;
+        endSession (*library, none);
+        return finish (checks);
+    }
+    if (vst3)
+        checks.expect (plugin->startRender(), "processing could not be switched on");
+
+    // Half a second of blocks in real time, the blend's point in the fifth.
+    constexpr int kBlocksPlayed = 24, kPointBlock = 4;
+    const Channels input = sine ((int64_t) kBlocksPlayed * kBlock, kRate);
+    for (const auto& [blendTo, registerThere] : { std::pair { 1.0, kRegisterB }, std::pair { 0.0, kRegisterA } })
+    {
+        const double blend = blendTo;
+        const Register r = registerThere;
+        line ("--- the host's AB Blend automation to %.0f, played", blend);
+        plugin->picture().clearNotices();
+        const int64_t undoBefore = plugin->hostUndoSteps();
+        if (vst3)
+        {
+            Channels output = input;
+            const Steps lane { { 0, 1.0 - blend }, { (int64_t) kPointBlock * kBlock, blend } };
+            step ("blocks in real time", [&] {
+                AudioThread::runBlocks (kBlocksPlayed, std::chrono::microseconds ((int64_t) (1.0e6 * kBlock / kRate)), [&] (int b) {
+                    const std::vector<AutomationLane> points { { run.blend(), blockPoints (lane, (int64_t) b * kBlock, kBlock) } };
+                    RenderCall call;
+                    call.input = &input;
+                    call.output = &output;
+                    call.from = (int64_t) b * kBlock;
+                    call.numSamples = kBlock;
+                    call.automation = &points;
+                    plugin->renderBlock (call);
+                });
+            }, 30s);
+        }
+        else
+        {
+            BlockRender render;
+            render.blocks = kBlocksPlayed;
+            render.values = { { kPointBlock, run.blend(), blend, true, 0 } };
+            render.realTime = true;
+            plugin->renderBlocks (render);
+        }
+        run.expectValue (*plugin, run.drive(), r.drive, text ("the plug-in's Drive (register %s)", r.name));
+        run.expectValue (*plugin, run.comp(), r.comp, text ("the plug-in's Comp (register %s)", r.name));
+
+        // What the host shows and saves.
+        const auto picture = [&] { return plugin->picture().values(); };
+        const bool follows = RunLoop::instance().runUntil ([&] {
+            const auto values = picture();
+            return std::abs (values[(size_t) run.drive()] - r.drive) <= 1.0e-6 && std::abs (values[(size_t) run.comp()] - r.comp) <= 1.0e-6;
+        }, kValueWait);
+        const auto values = picture();
+        line ("  the host's picture: Drive %.6f, Comp %.6f", values[(size_t) run.drive()], values[(size_t) run.comp()]);
+        checks.expect (follows, text ("AB Blend %.0f: the host's Drive %.6f and Comp %.6f, the plug-in's %.6f and %.6f", blend,
+                                      values[(size_t) run.drive()], values[(size_t) run.comp()], r.drive, r.comp));
+
+        int automates = 0;
+        for (const auto& notice : plugin->picture().notices())
+        {
+            line ("  %s", notice.describe().c_str());
+            if (notice.call != "audioMasterAutomate")
+                continue;
+            ++automates;
+            checks.expect (notice.index != run.blend(), "the host's own AB Blend was sent back to it");
+        }
+        if (rereads)
+        {
+            checks.expect (automates == 0, text ("%d audioMasterAutomate to a host that re-reads: edits in its undo history", automates));
+            checks.expect (plugin->hostUndoSteps() == undoBefore,
+                           text ("the host's undo history grew by %lld steps", (long long) (plugin->hostUndoSteps() - undoBefore)));
+        }
+    }
+    if (vst3)
+        plugin->stopRender();
+    plugin->close();
+    std::vector<std::unique_ptr<PluginInstance>> none;
+    endSession (*library, none);
+    return finish (checks);
+}
 } // namespace KXTestHost

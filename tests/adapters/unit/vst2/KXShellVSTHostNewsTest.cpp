@@ -10,10 +10,12 @@
 #include "tests/adapters/unit/vst2/KXVST2FakeHost.h"
 
 #include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
 
 #include <cmath>
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <thread>
@@ -37,6 +39,15 @@ public:
     ~HookedVST() override { stopWatchdog(); }
 
     std::function<void()> inside;
+
+    /** The clock the effect reads (the watchdog's and the news's), set by a test; 0: the real one. */
+    std::atomic<int64_t> clock { 0 };
+
+    int64_t getCurrentTicks() override
+    {
+        const int64_t ticks = clock.load();
+        return ticks != 0 ? ticks : KXShellVST::getCurrentTicks();
+    }
 
     VstIntPtr vendorSpecific (VstInt32 selector, VstIntPtr value, void* ptr, float opt) override
     {
@@ -277,23 +288,162 @@ TEST (Vst2HostNewsThreads, TheRecordFollowsALatencyChangeAtOnceAndTheHostHearsOf
     }
 }
 
-TEST (Vst2HostNewsThreads, TheHostsOwnAutomationIsNeverSentBackNorWhatTheBlendDerivesFromIt)
+/** One block on a thread of the host's own, as its audio thread plays, with the effect's clock at
+    seconds; answers the thread's id. */
+std::thread::id blockAt (Vst2NewsFixture& f, double seconds)
+{
+    f.effect->clock.store (juce::Time::secondsToHighResolutionTicks (100.0 + seconds));
+    std::thread::id id;
+    std::thread ([&] {
+        id = std::this_thread::get_id();
+        float left[64] = {}, right[64] = {};
+        float* inputs[] = { left, right };
+        float* outputs[] = { left, right };
+        f.effect->processReplacing (inputs, outputs, 64);
+    }).join();
+    return id;
+}
+
+/** The host's automation from its audio thread, as it plays: values set, then the parameter side
+    has stored them. */
+void automateFromAudioThread (Vst2NewsFixture& f, std::initializer_list<std::pair<int32_t, float>> values)
+{
+    std::thread ([&] {
+        for (const auto& [index, value] : values)
+            f.effect->setParameter (index, value);
+    }).join();
+    EXPECT_TRUE (settle (*f.effect));
+}
+
+float normalizedNow (Vst2NewsFixture& f, int32_t index)
+{
+    return static_cast<float> (f.plugIn().parameterValueToNormalized (index, f.plugIn().getParameterValue (index)));
+}
+
+TEST (Vst2HostNewsThreads, WhatTheHostsBlendMovesReachesItsPictureAsEachHostKeepsIt)
+{
+    // Ardour answers 0 to updateDisplay and reads nothing (audioMasterAutomate moves its controls
+    // and the values its session saves); Qtractor re-reads every value and says so, and would
+    // keep each audioMasterAutomate as an undoable edit of the user's while its automation plays.
+    const struct
+    {
+        const char* name;
+        VstIntPtr updateDisplayAnswer;
+    } hosts[] = { { "a host that reads nothing on updateDisplay", 0 }, { "a host that re-reads on updateDisplay", 1 } };
+
+    for (const auto& h : hosts)
+    {
+        SCOPED_TRACE (h.name);
+        Vst2NewsFixture f;
+        hostSetsABApart (f.plugIn(), f.setter);
+        f.idleOnNewHostThread();
+        f.host.answerWith (KXVST2::audioMasterUpdateDisplay, h.updateDisplayAnswer);
+        double seconds = 0.0;
+        for (const float blend : { 0.5f, 0.0f, 1.0f })
+        {
+            SCOPED_TRACE (testing::Message() << "AB Blend " << blend);
+            blockAt (f, seconds);
+            f.host.clear();
+            const float driveBefore = f.effect->getParameter (kDriveIndex);
+            automateFromAudioThread (f, { { kBlendIndex, blend } });
+            const float drive = normalizedNow (f, kDriveIndex);
+            ASSERT_NE (drive, driveBefore) << "the blend moved Drive";
+            EXPECT_EQ (f.effect->getParameter (kDriveIndex), drive) << "getParameter answers what the blend moved";
+
+            // Not once per block: a block right after the move leaves the word to the host's own
+            // idle calls for a moment.
+            blockAt (f, seconds + 0.01);
+            EXPECT_TRUE (f.host.callsOf (KXVST2::audioMasterUpdateDisplay).empty());
+            EXPECT_TRUE (f.host.callsOf (audioMasterAutomate).empty());
+
+            std::map<int32_t, float> readAtAutomate;
+            f.host.onCall (audioMasterAutomate, [&] {
+                const auto calls = f.host.callsOf (audioMasterAutomate);
+                readAtAutomate[calls.back().index] = f.effect->getParameter (calls.back().index);
+            });
+            const auto audioThread = blockAt (f, seconds + 0.2);
+            f.host.onCall (audioMasterAutomate, nullptr);
+            const auto displays = f.host.callsOf (KXVST2::audioMasterUpdateDisplay);
+            ASSERT_EQ (displays.size(), 1u);
+            EXPECT_EQ (displays[0].thread, audioThread);
+            const auto automates = f.host.callsOf (audioMasterAutomate);
+            if (h.updateDisplayAnswer != 0)
+                EXPECT_TRUE (automates.empty()) << "the host read the values itself; an automate would be an edit of the user's";
+            else
+            {
+                ASSERT_EQ (indicesOf (automates), std::vector<int32_t> { kDriveIndex }) << "the blend itself is the host's own";
+                EXPECT_EQ (automates[0].opt, drive);
+                EXPECT_EQ (automates[0].thread, audioThread);
+                EXPECT_EQ (readAtAutomate[kDriveIndex], drive);
+            }
+
+            // Told once: later blocks and calls have nothing more to say.
+            f.host.clear();
+            blockAt (f, seconds + 0.5);
+            f.idleOnNewHostThread();
+            EXPECT_TRUE (f.host.callsOf (KXVST2::audioMasterUpdateDisplay).empty());
+            EXPECT_TRUE (f.host.callsOf (audioMasterAutomate).empty());
+            seconds += 1.0;
+        }
+    }
+}
+
+TEST (Vst2HostNewsThreads, TheHostsOwnIdleCallTellsAtOnceAndTheRateHoldsAcrossBothThreads)
 {
     Vst2NewsFixture f;
     hostSetsABApart (f.plugIn(), f.setter);
     f.idleOnNewHostThread();
+    blockAt (f, 0.0);
     f.host.clear();
 
-    // From the host's audio thread, as automation playback does.
-    std::thread ([&] {
-        f.effect->setParameter (kBlendIndex, 0.5f);
-        f.effect->setParameter (kCompIndex, 0.4f);
-    }).join();
-    ASSERT_TRUE (settle (*f.effect));
-    ASSERT_NEAR (f.plugIn().parameterValueToNormalized (kDriveIndex, f.plugIn().getParameterValue (kDriveIndex)), 0.5, 1e-6)
-        << "the blend moved Drive";
+    automateFromAudioThread (f, { { kBlendIndex, 0.5f } });
+    const auto uiThread = f.idleOnNewHostThread();
+    auto automates = f.host.callsOf (audioMasterAutomate);
+    ASSERT_EQ (indicesOf (automates), std::vector<int32_t> { kDriveIndex });
+    EXPECT_EQ (automates[0].thread, uiThread);
+    EXPECT_TRUE (automates[0].insideHostCall);
+
+    // The next move within the same 50 ms waits, whichever thread comes first.
+    f.host.clear();
+    automateFromAudioThread (f, { { kBlendIndex, 1.0f } });
     f.idleOnNewHostThread();
     EXPECT_TRUE (f.host.callsOf (audioMasterAutomate).empty());
+    blockAt (f, 0.2);
+    automates = f.host.callsOf (audioMasterAutomate);
+    ASSERT_EQ (indicesOf (automates), std::vector<int32_t> { kDriveIndex });
+    EXPECT_EQ (automates[0].opt, normalizedNow (f, kDriveIndex));
+}
+
+TEST (Vst2HostNewsThreads, TheHostsOwnAutomationIsNeverSentBack)
+{
+    const struct
+    {
+        const char* name;
+        bool oneBatch; // the blend and the later value stored by one tick, or by two
+    } orders[] = { { "Comp and Drive set after the blend, stored with it", true }, { "... stored by a later tick", false } };
+
+    for (const auto& o : orders)
+    {
+        SCOPED_TRACE (o.name);
+        Vst2NewsFixture f;
+        hostSetsABApart (f.plugIn(), f.setter);
+        f.idleOnNewHostThread();
+        blockAt (f, 0.0);
+        f.host.clear();
+
+        if (o.oneBatch)
+            automateFromAudioThread (f, { { kBlendIndex, 0.5f }, { kCompIndex, 0.4f }, { kDriveIndex, 0.3f } });
+        else
+        {
+            automateFromAudioThread (f, { { kBlendIndex, 0.5f } });
+            automateFromAudioThread (f, { { kCompIndex, 0.4f }, { kDriveIndex, 0.3f } });
+        }
+        ASSERT_FLOAT_EQ (normalizedNow (f, kDriveIndex), 0.3f) << "the host's Drive came last";
+        blockAt (f, 0.2);
+        f.idleOnNewHostThread();
+        EXPECT_TRUE (f.host.callsOf (audioMasterAutomate).empty());
+        EXPECT_TRUE (f.host.callsOf (KXVST2::audioMasterUpdateDisplay).empty());
+    }
 }
 
 /** The state a host saved: Drive at 6 dB and Comp at 3, Bypass as it is. (One fake host at a

@@ -1,0 +1,293 @@
+// The host's values of the VST2 effect: what setParameter hands over and getParameter answers,
+// the tick that stores it, and what the host is told of the values the plug-in changed by itself.
+#include "adapters/vst2/KXShellVSTEffectBase.h"
+
+#include "core/model/IQRAPlugIn.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// After its last work the host-value tick goes on for 20 ticks of 5 ms (a burst of automation is
+// applied in batches rather than one wake-up per value) before it sleeps; blocks alone never wake
+// it.
+constexpr int kQuietTicksBeforeSleep = 20;
+
+// Set while the calling thread applies values the host handed over: what the instance makes of
+// them (the blend moving Drive and Comp included) is the host's own doing, never sent back.
+thread_local int tApplyingHostValues = 0;
+
+// The parameter whose host value the calling thread stores now: what else the store moves (the
+// blend moving Drive and Comp) is not the host's value, and the host is to hear it.
+thread_local int32_t tApplyingIndex = -1;
+
+// The effect whose host values the calling thread applies, with that effect's instance lock held
+// (a grouped instance of another effect hears the change on this thread too, without its lock).
+thread_local const void* tApplyingEffect = nullptr;
+
+struct HostValueScope
+{
+    explicit HostValueScope (const void* effect) noexcept : mOuterEffect (std::exchange (tApplyingEffect, effect))
+    {
+        ++tApplyingHostValues;
+    }
+    ~HostValueScope()
+    {
+        --tApplyingHostValues;
+        tApplyingEffect = mOuterEffect;
+    }
+    HostValueScope (const HostValueScope&) = delete;
+    HostValueScope& operator= (const HostValueScope&) = delete;
+
+private:
+    const void* mOuterEffect;
+};
+} // namespace
+
+bool KXShellVSTEffectBase::hostValueTick()
+{
+    bool quiet = false;
+    {
+        const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+        // Grouped instances, MIDI, undo, A/B and presets change values too (and a value applied
+        // may move linked ones); every such change wakes this tick through the instance's
+        // watcher, and the host reads the values published here.
+        const bool changed = mInstanceChanged.exchange (false);
+        const bool applied = applyHostValues() > 0;
+        mQuietTicks = applied || changed ? 0 : mQuietTicks + 1;
+        if (applied || changed)
+            publishInstanceValues();
+        // The instance's own changes (the editor's O/S, undo, A/B, a preset) reach the record
+        // here, as the host's automation does in applyHostValues.
+        if (changed)
+            followLatencyInRecord();
+        quiet = mQuietTicks >= kQuietTicksBeforeSleep;
+    }
+    ++mHostValueTicks;
+    return ! quiet;
+}
+
+int KXShellVSTEffectBase::applyHostValues()
+{
+    const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+    const HostValueScope hostValues (this);
+    const int applied = mHostValues.takePending (
+        [this] (int32_t index, float value) {
+            if (mPlugIn == nullptr)
+                return;
+            const int32_t outerIndex = std::exchange (tApplyingIndex, index);
+            mPlugIn->storeHostParameterValue (index, normalizedToParameterValue (index, value));
+            tApplyingIndex = outerIndex;
+        },
+        [this] (int32_t index) {
+            return mPlugIn != nullptr ? parameterValueToNormalized (index, static_cast<float> (mPlugIn->getParameterValue (index)))
+                                      : 0.0f;
+        });
+
+    // Oversampling switched by automation changes the latency: the record follows at once, the
+    // host hears of it in its next call.
+    if (applied > 0)
+    {
+        followLatencyInRecord();
+        postValuesTheHostMoved();
+    }
+    return applied;
+}
+
+void KXShellVSTEffectBase::postValuesTheHostMoved()
+{
+    const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+    if (mPlugIn == nullptr || ! mValueNews.takeAnyMoved())
+        return;
+    // Only what the host's values moved besides: whatever else the host does not know yet is the
+    // plug-in's own change, told value by value in the host's next call (tellNotedStateChange).
+    // A value the host set after the move (its Drive after its blend) is its own and no news.
+    const auto moved = mHostPicture.takeChanges (*mPlugIn, [this] (int32_t index) { return mValueNews.takeMoved (index); });
+    const int64_t now = getCurrentTicks();
+    for (const auto& change : moved)
+    {
+        // getParameter answers it before the host hears of it.
+        mHostValues.publish (change.index, static_cast<float> (change.normalized));
+        mValueNews.post (change.index, static_cast<float> (change.normalized), now);
+    }
+}
+
+void KXShellVSTEffectBase::tellHostOfMovedValues (bool fromAudioThread)
+{
+    if (! mValueNews.hasNews())
+        return;
+    // The host's own idle calls (its UI thread, while the editor is open) get the first word; its
+    // audio thread tells what waited longer, for hosts that call nothing else while they play.
+    const int64_t wait = fromAudioThread ? mNewsWaitTicks : 0;
+    mValueNews.takeDue (getCurrentTicks(), wait, mNewsGapTicks, [this] (const KXVST2ValueNews::Value* values, size_t count) {
+        // As for a loaded chunk: a host that re-reads every value on updateDisplay (and says so)
+        // would keep each audioMasterAutomate as an undoable edit of the user's, while its own
+        // automation plays; one that answers 0 reads nothing, and only automation moves its
+        // controls and the values it saves.
+        // A value the host set itself since (its Drive after its blend) is what getParameter
+        // answers now, and the host's own: no news.
+        bool any = false;
+        for (size_t k = 0; k < count && ! any; ++k)
+            any = mHostValues.get (values[k].index) == values[k].normalized;
+        if (! any || updateDisplay())
+            return;
+        for (size_t k = 0; k < count; ++k)
+            if (mHostValues.get (values[k].index) == values[k].normalized)
+                callHost (audioMasterAutomate, values[k].index, 0, nullptr, values[k].normalized);
+    });
+}
+
+void KXShellVSTEffectBase::publishInstanceValues()
+{
+    const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+    if (mPlugIn == nullptr)
+        return;
+    for (int32_t i = 0; i < mHostValues.size(); ++i)
+        mHostValues.publish (i, parameterValueToNormalized (i, static_cast<float> (mPlugIn->getParameterValue (i))));
+}
+
+void KXShellVSTEffectBase::setParameter (VstInt32 index, float value)
+{
+    // A host value that is not a number must never become a parameter value.
+    // Handed over whatever the thread: even asking JUCE whether this is the message thread
+    // takes a lock.
+    if (isParameterIndex (index) && std::isfinite (value) && mHostValues.set (index, value))
+    {
+        mHostPicture.note (index, value);
+        // The engine runs the next block with it (hosts set automation right before the block it
+        // belongs to); the parameter side stores the very same plain value on the tick.
+        if (IQRAPlugIn* plugIn = mPlugIn)
+            plugIn->handOverHostParameterValue (index, static_cast<float> (plugIn->normalizedToParameterValue (index, value)));
+        mHostValueWaker.wake();
+    }
+}
+
+float KXShellVSTEffectBase::getParameter (VstInt32 index)
+{
+    return mHostValues.get (index);
+}
+
+void KXShellVSTEffectBase::setParameterAutomated (VstInt32 index, float value)
+{
+    if (! isParameterIndex (index) || ! std::isfinite (value))
+        return;
+
+    // Handed over as the host's, the edit would count as the host's own doing, and what the
+    // instance derives from it would never reach the host: it is applied here. Without the
+    // instance lock: the instance calls this with its parameter lock held (an undo step), and the
+    // parameter side takes the two the other way round.
+    IQRAPlugIn* plugIn = mPlugIn;
+    if (plugIn != nullptr)
+    {
+        plugIn->setParameterValue (index, normalizedToParameterValue (index, value), false);
+        // The host hears what the instance made of it (a stepped value snaps), which is also what
+        // getParameter answers from now on.
+        value = parameterValueToNormalized (index, static_cast<float> (plugIn->getParameterValue (index)));
+        mHostValues.publish (index, value);
+    }
+    mHostPicture.note (index, value);
+    callHost (audioMasterAutomate, index, 0, nullptr, value);
+}
+
+void KXShellVSTEffectBase::allParametersChanged()
+{
+    mStateChangePending.store (true);
+    // getParameter answers the new state before the host's next call too.
+    mInstanceChanged.store (true);
+    mHostValueWaker.wake();
+}
+
+void KXShellVSTEffectBase::instanceValuesChanged (int32_t count, const uint32_t* indices, const double* values)
+{
+    // May run on the audio thread (a MIDI-mapped controller): atomics and a wake only. The
+    // host-value tick, woken here, publishes the new values for getParameter; the host's next
+    // call tells it.
+    if (tApplyingHostValues == 0)
+    {
+        mStateChangePending.store (true);
+        mLatencyCheckPending.store (true);
+        mInstanceChanged.store (true);
+        mHostValueWaker.wake();
+        return;
+    }
+    IQRAPlugIn* plugIn = mPlugIn;
+    if (plugIn == nullptr)
+        return;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const auto index = static_cast<int32_t> (indices[i]);
+        // What this effect's host value moved besides is news to the host, told once the values
+        // are applied (postValuesTheHostMoved); the value itself, and whatever a grouped
+        // instance's host set, is the host's own.
+        if (tApplyingEffect == this && tApplyingIndex >= 0 && index != tApplyingIndex)
+            mValueNews.markMoved (index);
+        else
+            mHostPicture.note (index, plugIn->parameterValueToNormalized (index, values[i]));
+    }
+    // The coefficients went to the engine a moment ago, and the rest of the change's dispatch
+    // takes longer than a block of an offline render at the host rate: the record follows here,
+    // on the thread applying this effect's host values (which holds its instance lock), not
+    // after it.
+    if (tApplyingEffect == this)
+        followLatencyInRecord();
+}
+
+void KXShellVSTEffectBase::watchInstance()
+{
+    if (mPlugIn != nullptr && mHostPicture.getFollowed() != mPlugIn)
+        mHostPicture.follow (*mPlugIn, [this] (int32_t count, const uint32_t* indices, const double* values) {
+            instanceValuesChanged (count, indices, values);
+        });
+}
+
+void KXShellVSTEffectBase::stopWatchingInstance()
+{
+    mHostPicture.stopFollowing();
+}
+
+void KXShellVSTEffectBase::tellNotedStateChange()
+{
+    if (! mStateChangePending.exchange (false))
+        return;
+
+    std::vector<KX::KXHostParameterMirror::Change> news;
+    {
+        const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+        // What the host handed over lands first, so that it is not mistaken for news.
+        applyHostValues();
+        if (mPlugIn == nullptr)
+            return;
+        // A host reads getParameter when it hears of a value: the published values must be the
+        // new ones by then.
+        publishInstanceValues();
+        news = mHostPicture.takeChanges (*mPlugIn);
+    }
+    // VST2 hosts learn a value only through audioMasterAutomate; updateDisplay alone makes
+    // most of them redraw their own stale picture.
+    for (const auto& change : news)
+        callHost (audioMasterAutomate, change.index, 0, nullptr, static_cast<float> (change.normalized));
+}
+
+void KXShellVSTEffectBase::tellHostOfLoadedValues()
+{
+    std::vector<KX::KXHostParameterMirror::Change> news;
+    {
+        const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+        if (mPlugIn == nullptr)
+            return;
+        news = mHostPicture.takeChanges (*mPlugIn);
+    }
+    if (news.empty())
+        return;
+
+    // Hosts part ways here. One that re-reads every value on updateDisplay (and says so) takes
+    // each audioMasterAutomate as an edit of the user's: the load would land in its undo history
+    // and mark its session modified. One that answers 0 reads nothing, and only automation moves
+    // its controls and the values it saves.
+    if (updateDisplay())
+        return;
+    for (const auto& change : news)
+        callHost (audioMasterAutomate, change.index, 0, nullptr, static_cast<float> (change.normalized));
+}

@@ -1,0 +1,126 @@
+// The VST2 effect's latency: the record's initial delay, and telling the host of a change
+// (ioChanged) from inside a call of its own.
+#include "adapters/vst2/KXShellVSTEffectBase.h"
+
+#include "core/model/IQRAPlugIn.h"
+
+#include <atomic>
+
+void KXShellVSTEffectBase::reportLatencyChange()
+{
+    // The instance itself never reports a latency change (oversampling switched by automation or
+    // by a loaded chunk): the latency the host was last told is compared here. The latency is
+    // read and asked for under the instance lock, so that of two threads reporting the later
+    // change is the one asked for last; the host is called outside it, and only from inside a
+    // call of its own.
+    if (! isInsideHostCall())
+    {
+        followLatencyInRecord();
+        return;
+    }
+    {
+        const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+        if (mPlugIn == nullptr || ! takeLatencyToAnnounce (static_cast<VstInt32> (mPlugIn->getLatencySamples())))
+            return;
+    }
+    tellHostOfLatency();
+}
+
+void KXShellVSTEffectBase::announceLatency (uint32_t latencySamples)
+{
+    if (! isInsideHostCall())
+    {
+        // The tick brings the record up to the instance's latency, as for any change the
+        // instance made itself.
+        mLatencyCheckPending.store (true);
+        mInstanceChanged.store (true);
+        mHostValueWaker.wake();
+        return;
+    }
+    if (takeLatencyToAnnounce (static_cast<VstInt32> (latencySamples)))
+        tellHostOfLatency();
+}
+
+void KXShellVSTEffectBase::tellNotedLatencyChange()
+{
+    if (mLatencyCheckPending.exchange (false))
+        reportLatencyChange();
+}
+
+bool KXShellVSTEffectBase::takeLatencyToAnnounce (VstInt32 latency)
+{
+    const std::lock_guard<std::mutex> lock (mLatencyLock);
+    mWantedLatency = latency;
+    if (mTellingHost)
+        return false;
+    storeRecordedLatency (latency);
+    // The record may hold the latency already (written off a host call): what decides is whether
+    // the host heard of it.
+    if (mToldLatency == latency)
+        return false;
+    mTellingHost = true;
+    return true;
+}
+
+void KXShellVSTEffectBase::tellHostOfLatency()
+{
+    for (;;)
+    {
+        ioChanged();
+
+        // A latency asked for while the host was answering is stored and told now, by this
+        // thread: hosts read the record in ioChanged, and two calls at once confuse them.
+        const std::lock_guard<std::mutex> lock (mLatencyLock);
+        mToldLatency = getRecordedLatency();
+        if (mToldLatency == mWantedLatency)
+        {
+            mTellingHost = false;
+            return;
+        }
+        storeRecordedLatency (mWantedLatency);
+    }
+}
+
+void KXShellVSTEffectBase::followLatencyInRecord()
+{
+    const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+    if (mPlugIn != nullptr)
+    {
+        // Read under the instance lock, so that of two threads following a change the later
+        // latency is the one stored last. While another thread is telling the host, the record
+        // stays as the host is reading it; that thread stores this latency after the host's
+        // answer and tells it.
+        const auto latency = static_cast<VstInt32> (mPlugIn->getLatencySamples());
+        const std::lock_guard<std::mutex> latencyLock (mLatencyLock);
+        mWantedLatency = latency;
+        if (! mTellingHost)
+            storeRecordedLatency (latency);
+    }
+    // Hosts that wait for ioChanged hear of it in their next call.
+    mLatencyCheckPending.store (true);
+}
+
+void KXShellVSTEffectBase::setInitialDelay (VstInt32 delay)
+{
+    const std::lock_guard<std::mutex> lock (mLatencyLock);
+    mWantedLatency = delay;
+    if (! mTellingHost)
+    {
+        storeRecordedLatency (delay);
+        // Hosts read the record when they open and resume an effect, where this is called.
+        mToldLatency = delay;
+    }
+}
+
+VstInt32 KXShellVSTEffectBase::getRecordedLatency() noexcept
+{
+    return std::atomic_ref<VstInt32> (getAeffect()->initialDelay).load (std::memory_order_relaxed);
+}
+
+void KXShellVSTEffectBase::storeRecordedLatency (VstInt32 latency) noexcept
+{
+    // Most calls find the latency there already (any value the host sets passes here); the host
+    // reads the field after every block, so it is written only when it changes.
+    if (getRecordedLatency() != latency)
+        std::atomic_ref<VstInt32> (getAeffect()->initialDelay).store (latency, std::memory_order_relaxed);
+}
