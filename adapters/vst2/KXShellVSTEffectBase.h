@@ -375,6 +375,10 @@ private:
     /** Publishes the instance's value of every parameter that has no pending host value. */
     void publishInstanceValues();
 
+    /** The instance's value of index as getParameter answers it once published (0 without an
+        instance). */
+    float publishedValueOf (int32_t index);
+
     /** The watchdog's limit for a sample rate and a block size. */
     static double computeWatchdogLimit (float sampleRate, VstInt32 blockSize);
 

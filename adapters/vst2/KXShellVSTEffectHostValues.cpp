@@ -81,10 +81,7 @@ int KXShellVSTEffectBase::applyHostValues()
             mPlugIn->storeHostParameterValue (index, normalizedToParameterValue (index, value));
             tApplyingIndex = outerIndex;
         },
-        [this] (int32_t index) {
-            return mPlugIn != nullptr ? parameterValueToNormalized (index, static_cast<float> (mPlugIn->getParameterValue (index)))
-                                      : 0.0f;
-        });
+        [this] (int32_t index) { return publishedValueOf (index); });
 
     // Oversampling switched by automation changes the latency: the record follows at once, the
     // host hears of it in its next call.
@@ -108,9 +105,11 @@ void KXShellVSTEffectBase::postValuesTheHostMoved()
     const int64_t now = getCurrentTicks();
     for (const auto& change : moved)
     {
-        // getParameter answers it before the host hears of it.
-        mHostValues.publish (change.index, static_cast<float> (change.normalized));
-        mValueNews.post (change.index, static_cast<float> (change.normalized), now);
+        // getParameter answers it before the host hears of it, converted as every published value
+        // is: the teller tells only what getParameter still answers, bit for bit.
+        const float value = publishedValueOf (change.index);
+        mHostValues.publish (change.index, value);
+        mValueNews.post (change.index, value, now);
     }
 }
 
@@ -145,7 +144,12 @@ void KXShellVSTEffectBase::publishInstanceValues()
     if (mPlugIn == nullptr)
         return;
     for (int32_t i = 0; i < mHostValues.size(); ++i)
-        mHostValues.publish (i, parameterValueToNormalized (i, static_cast<float> (mPlugIn->getParameterValue (i))));
+        mHostValues.publish (i, publishedValueOf (i));
+}
+
+float KXShellVSTEffectBase::publishedValueOf (int32_t index)
+{
+    return mPlugIn != nullptr ? parameterValueToNormalized (index, static_cast<float> (mPlugIn->getParameterValue (index))) : 0.0f;
 }
 
 void KXShellVSTEffectBase::setParameter (VstInt32 index, float value)

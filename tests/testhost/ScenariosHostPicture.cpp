@@ -54,7 +54,7 @@ enum class Change
     PlugIn, // the plug-in changed values by itself: one notice (VST3), one automate per value (VST2)
     Edit, // the user edited a parameter in the editor: the edit itself is the host's news
     Drag, // an edit of a parameter other values follow (the blend): the followers are news too
-    HostAutomation, // the host set a value itself: nothing comes back (VST2), what follows it is news (VST3)
+    HostAutomation, // the host set a value itself: nothing of it comes back, what follows it is news
     HostLoad, // the host loaded a state: no edits; VST2 one automate per value it changed
 };
 
@@ -101,17 +101,13 @@ public:
         whose value changed. */
     std::vector<int> end (Change kind, const std::vector<int>& hostSet = {})
     {
-        // VST2: what the blend derives from the host's own automation is never told (a host in
-        // write mode would record it), so the host is sure only of what it set.
-        const bool onlyHostSet = kind == Change::HostAutomation && ! mVst3;
-        const auto considered = [&] (int i) { return ! onlyHostSet || std::find (hostSet.begin(), hostSet.end(), i) != hostSet.end(); };
         const auto agree = [&] {
             const auto real = mPlugin.parameterValues();
             const auto believed = mPlugin.picture().values();
             if (real.size() != believed.size() || mPlugin.pluginLatency() != mPlugin.picture().latency())
                 return false;
             for (size_t i = 0; i < real.size(); ++i)
-                if (considered ((int) i) && std::abs (real[i] - believed[i]) > kSame)
+                if (std::abs (real[i] - believed[i]) > kSame)
                     return false;
             return true;
         };
@@ -147,24 +143,26 @@ public:
         expect (believed.size() == real.size(), text ("the host has %zu values, the plug-in %zu", believed.size(), real.size()));
         for (size_t i = 0; i < real.size() && i < believed.size(); ++i)
         {
-            if (std::abs (real[i] - believed[i]) <= kSame)
-                continue;
-            if (considered ((int) i))
+            if (std::abs (real[i] - believed[i]) > kSame)
                 expect (false, text ("the host believes %s is %.6f, the plug-in answers %.6f", name ((int) i).c_str(), believed[i], real[i]));
-            else
-                line ("  (by design the host was not told %s, which the blend derived from its own automation: it has %.6f, the "
-                      "plug-in %.6f)",
-                      name ((int) i).c_str(), believed[i], real[i]);
         }
         expect (believedLatency == latency, text ("the host's latency is %d samples, the plug-in reports %d", believedLatency, latency));
 
         // Where the notices came. A VST3 restart may answer the host's setParamNormalized (it tells
         // what the blend derived from it); a VST2 automate inside setParameter sends the host's own
-        // value back.
+        // value back. What the host's own VST2 automation moved besides comes from the host's next
+        // call, its idle call on the UI thread or a block on its audio thread, whichever is first.
+        const bool audioThreadAllowed = kind == Change::HostAutomation && ! mVst3;
         for (const auto& n : notices)
         {
-            expect (n.onUiThread, text ("%s: not on the host's UI thread", n.describe().c_str()));
-            expect (! n.onAudioThread, text ("%s: on the host's audio thread", n.describe().c_str()));
+            if (! audioThreadAllowed)
+            {
+                expect (n.onUiThread, text ("%s: not on the host's UI thread", n.describe().c_str()));
+                expect (! n.onAudioThread, text ("%s: on the host's audio thread", n.describe().c_str()));
+            }
+            else
+                expect (n.onUiThread || (n.onAudioThread && n.insideHostCall),
+                        text ("%s: neither on the host's UI thread nor inside a block on its audio thread", n.describe().c_str()));
             if (! mVst3)
                 expect (! n.duringHostAutomation, text ("%s: while the host's own automation was applied", n.describe().c_str()));
         }
@@ -280,7 +278,9 @@ private:
         // A load is the host's own: it is told once, before any value, so that a host which reads
         // every value again then hears no automate (each would be an edit in its undo history).
         // What the plug-in changes by itself is the user's edit, told as automation alone.
-        const bool loadNews = kind == Change::HostLoad && ! news.empty();
+        // What the host's own automation moved besides (the blend moving Drive) is told the same
+        // way, while the automation plays.
+        const bool loadNews = (kind == Change::HostLoad || kind == Change::HostAutomation) && ! news.empty();
         expect (displays.size() == (loadNews ? 1u : 0u),
                 text ("%zu audioMasterUpdateDisplay calls (%s)", displays.size(), loadNews ? "one wanted for a load" : "none wanted"));
         if (! displays.empty() && ! automates.empty())
@@ -290,7 +290,7 @@ private:
             });
             expect (first->call == "audioMasterUpdateDisplay", "audioMasterAutomate came before audioMasterUpdateDisplay");
         }
-        const bool loadIsRead = kind == Change::HostLoad && mHostRereads;
+        const bool loadIsRead = (kind == Change::HostLoad || kind == Change::HostAutomation) && mHostRereads;
         expect ((int) ioChanged.size() == (latencyNews ? 1 : 0),
                 text ("%zu audioMasterIOChanged calls for a latency %s", ioChanged.size(), latencyNews ? "change" : "that did not change"));
         for (const auto& a : automates)
@@ -300,13 +300,6 @@ private:
                     text ("audioMasterAutomate(%s, %.6f): getParameter answered %.6f meanwhile", name (a.index).c_str(), a.value, a.readBack));
             if (kind == Change::HostLoad)
                 expect (a.insideHostCall, text ("audioMasterAutomate(%s) after effSetChunk outside the host's call", name (a.index).c_str()));
-        }
-        if (kind == Change::HostAutomation)
-        {
-            expect (automates.empty(), text ("%zu audioMasterAutomate calls sent back the host's own automation (or what the blend "
-                                             "derived from it)",
-                                             automates.size()));
-            return;
         }
         std::map<int, int> count;
         for (const auto& a : automates)

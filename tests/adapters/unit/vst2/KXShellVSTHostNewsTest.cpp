@@ -336,6 +336,9 @@ TEST (Vst2HostNewsThreads, WhatTheHostsBlendMovesReachesItsPictureAsEachHostKeep
         SCOPED_TRACE (h.name);
         Vst2NewsFixture f;
         hostSetsABApart (f.plugIn(), f.setter);
+        // Comp apart too, at a value whose float and double conversions differ in the last bits
+        // (28.8 dB): the host hears exactly what getParameter answers.
+        f.setter.set (kCompIndex, 0.72);
         f.idleOnNewHostThread();
         f.host.answerWith (KXVST2::audioMasterUpdateDisplay, h.updateDisplayAnswer);
         double seconds = 0.0;
@@ -371,8 +374,10 @@ TEST (Vst2HostNewsThreads, WhatTheHostsBlendMovesReachesItsPictureAsEachHostKeep
                 EXPECT_TRUE (automates.empty()) << "the host read the values itself; an automate would be an edit of the user's";
             else
             {
-                ASSERT_EQ (indicesOf (automates), std::vector<int32_t> { kDriveIndex }) << "the blend itself is the host's own";
+                ASSERT_EQ (indicesOf (automates), (std::vector<int32_t> { kDriveIndex, kCompIndex })) << "the blend itself is the host's own";
                 EXPECT_EQ (automates[0].opt, drive);
+                EXPECT_EQ (automates[1].opt, f.effect->getParameter (kCompIndex));
+                EXPECT_NEAR (automates[1].opt, normalizedNow (f, kCompIndex), 1.0e-6);
                 EXPECT_EQ (automates[0].thread, audioThread);
                 EXPECT_EQ (readAtAutomate[kDriveIndex], drive);
             }
