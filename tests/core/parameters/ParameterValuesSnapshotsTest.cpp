@@ -279,9 +279,9 @@ TEST_F (SnapshotFixture, ARegisterEditTheBlendReadsFlushesOnceWithTheEditedRegis
         edited.setChangeListener (new BlendFlushRecorder (flushes));
         c.edit (edited);
 
-        ASSERT_EQ (flushes.size(), c.flushes);
+        EXPECT_EQ (flushes.size(), c.flushes);
         const auto after = blendOf (edited);
-        if (! flushes.empty())
+        if (! flushes.empty() && c.flushes != 0)
             EXPECT_TRUE (flushes.back() == after) << "the flush saw the registers as edited";
         EXPECT_TRUE (after.ends[kGain].moves);
         EXPECT_EQ (after.ends[kGain].a, c.gainA);
