@@ -311,7 +311,11 @@ public:
     virtual void clearAllParametersChanged() = 0;
 
     //==============================================================================
-    /** @name Snapshot registers: selecting, filling and the preset unique id */
+    /** @name Snapshot registers: selecting, filling and the preset unique id
+        A change of the registers that alters what a host's "AB Blend" would make of the values
+        (getSnapshotBlendView, getSnapshotBlendEnds) reaches the change listener even when no
+        value changed, once, so that the engine blends a value handed over with the registers
+        as they are now. */
     /** Makes register `index` active. Mode 1 recalls a populated register (recording an undo
         step) or captures the live values into an empty one; mode 0 only changes the active
         index. -2 applies the blend anew; -1 (with mode 0) makes no register active. A capture

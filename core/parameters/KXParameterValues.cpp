@@ -192,6 +192,7 @@ void KXParameterValues::notifyParametersChanged()
     if (mAccumulateDepth != 0 || mChangeListener == nullptr)
         return;
 
+    ++mFlushCount;
     mChangeListener->flush (this);
 }
 

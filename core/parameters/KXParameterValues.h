@@ -452,8 +452,26 @@ private:
     /** storeParameterValue without its note in the host handoff. */
     bool storeParameterValueUnnoted (int32_t index, double value, QRAParameterChangeList* changes);
 
+    /** What the blend makes of a host's "AB Blend": the view and every parameter's ends. */
+    struct BlendPicture
+    {
+        KXSnapshotBlendView view;
+        std::vector<KXSnapshotBlendEnds> ends;
+
+        bool operator== (const BlendPicture&) const = default;
+    };
+
+    BlendPicture getBlendPicture();
+
+    /** Runs edit, a change of the registers, under the parameter lock. The engine's records
+        carry the registers' values for a blend a host hands over later, so when the edit
+        changed them and no flush since carried the change, the values flush once more. */
+    template <typename Edit>
+    void editRegisters (Edit&& edit);
+
     KXHostParameterHandoff mHostHandoff;
     int32_t mHostValueIndex = -1;     // under mParameterLock
     uint64_t mHostValueSequence = 0; // under mParameterLock
+    uint64_t mFlushCount = 0;         // under mParameterLock: the flushes the listener heard
 };
 } // namespace KX

@@ -18,53 +18,82 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 constexpr uint32_t kRecallMode = 1;
 } // namespace
 
-void KXParameterValues::selectSnapshot (int32_t index, uint32_t mode, QRAParameterChangeList* changes)
+template <typename Edit>
+void KXParameterValues::editRegisters (Edit&& edit)
 {
     const Lock lock (mParameterLock);
-    const auto count = static_cast<int32_t> (mSnapshots.size());
+    const auto before = getBlendPicture();
+    const auto flushes = mFlushCount;
 
-    if (index == mActiveSnapshot || index >= count || index < -2)
-        return;
+    edit();
 
-    if (index == -2)
-    {
-        if (mBlendCommandPending)
+    // An edit that applied values flushed after it changed the registers already; one that
+    // only changed a register the blend reads (not the active one, or the active choice itself)
+    // flushes nothing by itself, and the engine would blend a host's value with the old contents.
+    if (mFlushCount == flushes && getBlendPicture() != before)
+        notifyParametersChanged();
+}
+
+KXParameterValues::BlendPicture KXParameterValues::getBlendPicture()
+{
+    const Lock lock (mParameterLock);
+
+    BlendPicture picture;
+    picture.view = getSnapshotBlendView();
+    picture.ends.reserve (static_cast<size_t> (mNumParameters));
+    for (int32_t k = 0; k < mNumParameters; ++k)
+        picture.ends.push_back (getSnapshotBlendEnds (k));
+    return picture;
+}
+
+void KXParameterValues::selectSnapshot (int32_t index, uint32_t mode, QRAParameterChangeList* changes)
+{
+    editRegisters ([&] {
+        const auto count = static_cast<int32_t> (mSnapshots.size());
+
+        if (index == mActiveSnapshot || index >= count || index < -2)
+            return;
+
+        if (index == -2)
         {
-            recordBlendCommand();
-            mBlendCommandPending = false;
+            if (mBlendCommandPending)
+            {
+                recordBlendCommand();
+                mBlendCommandPending = false;
+            }
+
+            blendSnapshots (mBlendX, mBlendY, changes, true);
+            return;
         }
 
-        blendSnapshots (mBlendX, mBlendY, changes, true);
-        return;
-    }
+        // "No register" has no storage: capturing into it would write outside the registers.
+        if (index == -1)
+        {
+            if (mode == 0)
+                mActiveSnapshot = -1;
+            return;
+        }
 
-    // "No register" has no storage: capturing into it would write outside the registers.
-    if (index == -1)
-    {
-        if (mode == 0)
-            mActiveSnapshot = -1;
-        return;
-    }
+        const auto slot = static_cast<size_t> (index);
 
-    const auto slot = static_cast<size_t> (index);
+        if (mode == kRecallMode && mSnapshotPopulated[slot])
+        {
+            recordPresetCommand();
+            mActiveSnapshot = index;
+            mPresetUniqueId = mSnapshotsUIDs[slot];
+            applySnapshotValues (mSnapshots[slot], changes);
+            return;
+        }
 
-    if (mode == kRecallMode && mSnapshotPopulated[slot])
-    {
-        recordPresetCommand();
         mActiveSnapshot = index;
-        mPresetUniqueId = mSnapshotsUIDs[slot];
-        applySnapshotValues (mSnapshots[slot], changes);
-        return;
-    }
 
-    mActiveSnapshot = index;
-
-    if (mode != 0)
-    {
-        mSnapshots[slot] = mValues;
-        mSnapshotsUIDs[slot] = mPresetUniqueId;
-        mSnapshotPopulated[slot] = true;
-    }
+        if (mode != 0)
+        {
+            mSnapshots[slot] = mValues;
+            mSnapshotsUIDs[slot] = mPresetUniqueId;
+            mSnapshotPopulated[slot] = true;
+        }
+    });
 }
 
 void KXParameterValues::applySnapshotValues (const std::vector<double>& snapshot, QRAParameterChangeList* changes)
@@ -100,54 +129,55 @@ void KXParameterValues::applySnapshotValues (const std::vector<double>& snapshot
 
 void KXParameterValues::storePresetInSnapshot (int32_t index, const KXGenericPreset& preset, QRAParameterChangeList* changes)
 {
-    const Lock lock (mParameterLock);
+    editRegisters ([&] {
+        if (index < 0 || static_cast<size_t> (index) >= mSnapshots.size())
+            return;
 
-    if (index < 0 || static_cast<size_t> (index) >= mSnapshots.size())
-        return;
+        KXIndexValueList pairs;
+        presetToIndexValueList (preset, pairs, changes);
+        if (pairs.empty())
+            return;
 
-    KXIndexValueList pairs;
-    presetToIndexValueList (preset, pairs, changes);
-    if (pairs.empty())
-        return;
+        const auto slot = static_cast<size_t> (index);
+        auto& snapshot = mSnapshots[slot];
 
-    const auto slot = static_cast<size_t> (index);
-    auto& snapshot = mSnapshots[slot];
+        for (const auto& [parameter, value] : pairs)
+            if (parameter >= 0 && static_cast<size_t> (parameter) < snapshot.size())
+                snapshot[static_cast<size_t> (parameter)] = value;
 
-    for (const auto& [parameter, value] : pairs)
-        if (parameter >= 0 && static_cast<size_t> (parameter) < snapshot.size())
-            snapshot[static_cast<size_t> (parameter)] = value;
+        mSnapshotsUIDs[slot] = preset.getUniqueId();
 
-    mSnapshotsUIDs[slot] = preset.getUniqueId();
-
-    if (index == mActiveSnapshot)
-    {
-        recordPresetCommand();
-        // A copy: the stores that apply it also write into the active register.
-        const std::vector<double> values = snapshot;
-        applySnapshotValues (values, changes);
-        setCurrentPresetUniqueId (preset.getUniqueId());
-    }
+        if (index == mActiveSnapshot)
+        {
+            recordPresetCommand();
+            // A copy: the stores that apply it also write into the active register.
+            const std::vector<double> values = snapshot;
+            applySnapshotValues (values, changes);
+            setCurrentPresetUniqueId (preset.getUniqueId());
+        }
+    });
 }
 
 void KXParameterValues::copySnapshot (int32_t from, int32_t to, QRAParameterChangeList* changes)
 {
-    const Lock lock (mParameterLock);
-    const auto count = static_cast<int32_t> (mSnapshots.size());
+    editRegisters ([&] {
+        const auto count = static_cast<int32_t> (mSnapshots.size());
 
-    if (from < 0 || from >= count || to < 0 || to >= count || ! mSnapshotPopulated[static_cast<size_t> (from)])
-        return;
+        if (from < 0 || from >= count || to < 0 || to >= count || ! mSnapshotPopulated[static_cast<size_t> (from)])
+            return;
 
-    if (from != to)
-        mSnapshots[static_cast<size_t> (to)] = mSnapshots[static_cast<size_t> (from)];
+        if (from != to)
+            mSnapshots[static_cast<size_t> (to)] = mSnapshots[static_cast<size_t> (from)];
 
-    mSnapshotPopulated[static_cast<size_t> (to)] = true;
+        mSnapshotPopulated[static_cast<size_t> (to)] = true;
 
-    if (to == mActiveSnapshot)
-    {
-        recordPresetCommand();
-        const std::vector<double> values = mSnapshots[static_cast<size_t> (to)];
-        applySnapshotValues (values, changes);
-    }
+        if (to == mActiveSnapshot)
+        {
+            recordPresetCommand();
+            const std::vector<double> values = mSnapshots[static_cast<size_t> (to)];
+            applySnapshotValues (values, changes);
+        }
+    });
 }
 
 void KXParameterValues::setSnapshotBlend (float x, float y, QRAParameterChangeList* changes)

@@ -12,6 +12,8 @@ struct KXSnapshotBlendEnds
     bool moves = false;
     double a = 0.0;
     double b = 0.0;
+
+    bool operator== (const KXSnapshotBlendEnds&) const = default;
 };
 
 /**
@@ -39,5 +41,7 @@ struct KXSnapshotBlendView
     /** The position a store of hostValue into "AB Blend" moves the blend to, or nothing when
         the store leaves every other value as it stands. */
     std::optional<float> positionFor (double hostValue) const noexcept;
+
+    bool operator== (const KXSnapshotBlendView&) const = default;
 };
 } // namespace KX

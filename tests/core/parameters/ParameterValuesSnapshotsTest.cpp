@@ -1,8 +1,13 @@
 #include "tests/core/parameters/ValuesWithUndoHandler.h"
 
+#include "core/parameters/KXParameterValuesCoefficientFlusher.h"
+
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 using namespace KXTest;
 
@@ -191,4 +196,95 @@ TEST_F (SnapshotFixture, GestureLeavesTheBlendRestorably)
     EXPECT_EQ (values.getParameterValue (kFreq), 1000.0);
     EXPECT_EQ (values.getActiveSnapshot(), -2);
     EXPECT_FLOAT_EQ (values.getSnapshotBlend (0), 0.25f);
+}
+
+namespace
+{
+/** What the blend made of a host's "AB Blend" at each flush the values delivered: the engine's
+    records are built from it. */
+struct BlendAtFlush
+{
+    KX::KXSnapshotBlendView view;
+    std::vector<KX::KXSnapshotBlendEnds> ends;
+
+    bool operator== (const BlendAtFlush&) const = default;
+};
+
+BlendAtFlush blendOf (KX::IKXParameterValues& values)
+{
+    BlendAtFlush blend { values.getSnapshotBlendView(), {} };
+    for (int32_t k = 0; k < values.getNumParameters(); ++k)
+        blend.ends.push_back (values.getSnapshotBlendEnds (k));
+    return blend;
+}
+
+class BlendFlushRecorder : public KX::KXParameterValuesCoefficientFlusher
+{
+public:
+    explicit BlendFlushRecorder (std::vector<BlendAtFlush>& flushes) : KXParameterValuesCoefficientFlusher (nullptr), mFlushes (flushes) {}
+
+    void flush (KX::IKXParameterValues* values) override { mFlushes.push_back (blendOf (*values)); }
+    uint32_t getHostStatus() override { return 0; }
+
+private:
+    std::vector<BlendAtFlush>& mFlushes;
+};
+} // namespace
+
+TEST_F (SnapshotFixture, ARegisterEditTheBlendReadsFlushesOnceWithTheEditedRegisters)
+{
+    using Values = KX::KXParameterValues;
+    const auto preset = [] (Values& v, double gain, double bypass, double curve) {
+        KXGenericPreset made;
+        v.getDefaultPreset (made);
+        made.setValue (kGainId, gain);
+        made.setValue (kBypassId, bypass);
+        made.setValue (kCurveId, curve);
+        return made;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void (Values&)> edit;
+        size_t flushes;
+        double gainA; // the registers' Gain after the edit
+        double gainB;
+    };
+    // A (Gain -10) is inactive, B (Gain 10) active; both hold Bypass off and Curve 2.
+    const Case cases[] = {
+        { "a preset into A", [&] (Values& v) { v.storePresetInSnapshot (0, preset (v, 3.0, 0.0, 2.0), nullptr); }, 1, 3.0, 10.0 },
+        { "B copied to A", [] (Values& v) { v.copySnapshot (1, 0, nullptr); }, 1, 10.0, 10.0 },
+        { "the values captured into A", [] (Values& v) { v.selectSnapshot (0, 2, nullptr); }, 1, 10.0, 10.0 },
+        { "A made active", [] (Values& v) { v.selectSnapshot (0, 0, nullptr); }, 1, -10.0, 10.0 },
+        // What the blend never moves, or what A holds already, changes nothing it reads.
+        { "Bypass of A", [&] (Values& v) { v.storePresetInSnapshot (0, preset (v, -10.0, 1.0, 2.0), nullptr); }, 0, -10.0, 10.0 },
+        { "Curve of A", [&] (Values& v) { v.storePresetInSnapshot (0, preset (v, -10.0, 0.0, 7.0), nullptr); }, 0, -10.0, 10.0 },
+        { "A copied to itself", [] (Values& v) { v.copySnapshot (0, 0, nullptr); }, 0, -10.0, 10.0 },
+        // Into the active register: applied, and that flush carries the registers already.
+        { "a preset into B", [&] (Values& v) { v.storePresetInSnapshot (1, preset (v, 3.0, 0.0, 2.0), nullptr); }, 1, -10.0, 3.0 },
+        { "A copied to B", [] (Values& v) { v.copySnapshot (0, 1, nullptr); }, 1, -10.0, -10.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<BlendAtFlush> flushes;
+        ValuesWithUndoHandler edited { &set };
+        edited.setParameterValue (kGain, -10.0, nullptr);
+        edited.selectSnapshot (0, 1, nullptr);
+        edited.selectSnapshot (-1, 0, nullptr);
+        edited.setParameterValue (kGain, 10.0, nullptr);
+        edited.selectSnapshot (1, 1, nullptr);
+        ASSERT_EQ (edited.getActiveSnapshot(), 1);
+
+        edited.setChangeListener (new BlendFlushRecorder (flushes));
+        c.edit (edited);
+
+        EXPECT_EQ (flushes.size(), c.flushes);
+        const auto after = blendOf (edited);
+        if (! flushes.empty() && c.flushes != 0)
+            EXPECT_TRUE (flushes.back() == after) << "the flush saw the registers as edited";
+        EXPECT_TRUE (after.ends[kGain].moves);
+        EXPECT_EQ (after.ends[kGain].a, c.gainA);
+        EXPECT_EQ (after.ends[kGain].b, c.gainB);
+    }
 }

@@ -4,6 +4,7 @@
 #include "core/model/KXShellPlugInProcessingHost.h"
 #include "core/model/QRAAudioBlock.h"
 #include "core/model/QRAPlugInEnvironment.h"
+#include "core/presets/KXGenericPreset.h"
 #include "dsp/product/SorvikSoundStudiosDI.h"
 #include "dsp/product/SorvikSoundStudiosDICoefficientBuilder.h"
 #include "dsp/product/SorvikSoundStudiosDIParameters.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -316,4 +318,58 @@ TEST_F (SorvikSoundStudiosDIHostBlendTest, ABlendThatMovesNothingLeavesTheEngine
     plugIn->applyHostParameterValues ({});
     EXPECT_EQ (value (kDrive), 6.0);
     expectBlock ({ 6.0 });
+}
+
+TEST_F (SorvikSoundStudiosDIHostBlendTest, ARegisterEditReachesTheEngineBeforeTheBlendAHostHandsOver)
+{
+    // B written while A is active changes no value, yet the blend a host hands over next reads
+    // B: the engine blends with B as edited, as the values do when they store the blend.
+    const auto intoB = [] (double drive, double comp, double bypass) {
+        return [=] (IQRAPlugIn& p) {
+            KXGenericPreset preset;
+            p.getDefaultPreset (preset);
+            preset.setValue (KXTest::Product::kDriveId, drive);
+            preset.setValue (KXTest::Product::kCompId, comp);
+            preset.setValue (KXTest::Product::kBypassId, bypass);
+            p.storePresetInSnapshot (1, preset);
+        };
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void (IQRAPlugIn&)> edit;
+        double blend;
+        Settings expected;
+    };
+    const Case cases[] = {
+        { "Drive of B", intoB (12.0, 20.0, 0.0), 0.5, { -6.0, 10.0 } },
+        { "Comp of B", intoB (24.0, 40.0, 0.0), 0.5, { 0.0, 20.0 } },
+        { "Drive of B, the blend at B", intoB (-12.0, 20.0, 0.0), 1.0, { -12.0, 20.0 } },
+        // The blend never moves Master Bypass: B's does not matter to it.
+        { "Master Bypass of B", intoB (24.0, 20.0, 1.0), 0.5, { 0.0, 10.0 } },
+        { "A copied to B", [] (IQRAPlugIn& p) { p.copySnapshot (0, 1); }, 0.5, { -24.0, 0.0 } },
+        // The live values go into B, and B becomes the active register.
+        { "the values captured into B", [] (IQRAPlugIn& p) { p.selectSnapshot (1, kCapture); }, 1.0, { -24.0, 0.0 } },
+        // Copied into the active register: applied, the values change.
+        { "B copied to A", [] (IQRAPlugIn& p) { p.copySnapshot (1, 0); }, 0.5, { 24.0, 20.0 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TearDown();
+        reference = std::make_unique<dsp_zk_di<2>>();
+        SetUp();
+
+        c.edit (*plugIn);
+        ASSERT_TRUE (plugIn->handOverHostParameterValue (kBlend, c.blend));
+        expectBlock (c.expected);
+        EXPECT_EQ (latest (kDrive), c.expected.drive);
+        EXPECT_EQ (latest (kComp), c.expected.comp);
+
+        EXPECT_EQ (plugIn->applyHostParameterValues ({}), 1);
+        EXPECT_EQ (value (kDrive), c.expected.drive) << "what the values store for the blend";
+        EXPECT_EQ (value (kComp), c.expected.comp);
+        expectBlock (c.expected);
+        expectBlock (c.expected);
+    }
 }
