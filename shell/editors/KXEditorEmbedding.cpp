@@ -106,7 +106,7 @@ void KXEditorEmbedding::setContentShown (bool shown)
         putContentOnDesktop();
     else
     {
-        KXKeyboardFocusGate::giveBack();
+        KXKeyboardFocusGate::giveBack (mHolder);
         mContent.removeFromDesktop();
     }
 }

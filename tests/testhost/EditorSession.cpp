@@ -214,7 +214,11 @@ int EditorSession::requireParameter (const char* name, std::string* startText)
 
 MenuOnScreen openMenuAndGlide (EditorSession& session, XInput& input, EditorPoint control, const MenuRows& rows, int current, int wanted)
 {
-    const auto at = session.at (control);
+    return openMenuAndGlide (input, session.at (control), rows, current, wanted);
+}
+
+MenuOnScreen openMenuAndGlide (XInput& input, XInput::Point at, const MenuRows& rows, int current, int wanted)
+{
     input.glideTo (at);
     XInput::pause (300ms);
     const auto closed = MenuOnScreen::band (input, at);

@@ -127,6 +127,13 @@ using MenuRows = std::vector<int>;
 /** A menu of plain items and no separator. */
 MenuRows plainMenu (int items);
 
+// The command menu (KXShellPlugInViewHeader::setUpCommandMenu): Save Parameters, Save Parameters
+// As..., -, Rename, Delete, -, Create Category, Delete Category, -, Copy, Paste, -, Factory
+// Default, -, Reveal. It opens with its first row at the pointer.
+inline const MenuRows kCommandRows { kMenuRow,       kMenuRow, kMenuSeparator, kMenuRow, kMenuRow, kMenuSeparator, kMenuRow, kMenuRow,
+                                     kMenuSeparator, kMenuRow, kMenuRow,       kMenuSeparator, kMenuRow, kMenuSeparator, kMenuRow };
+inline constexpr int kSaveAsRow = 1, kFactoryDefaultRow = 12;
+
 /** A menu on the screen, found as the run of rows around the pointer that changed when it opened,
     in a narrow band at the pointer (the menu is centred there and covers its control). */
 class MenuOnScreen
@@ -156,5 +163,7 @@ private:
     from the current one to the one wanted, pausing on each; returns the menu (not found when it
     did not open). It opens the menu with a quick click, as a user often does. */
 MenuOnScreen openMenuAndGlide (EditorSession& session, XInput& input, EditorPoint control, const MenuRows& rows, int current, int wanted);
+/** The same for a control at a point of the screen (the editor where a window manager put it). */
+MenuOnScreen openMenuAndGlide (XInput& input, XInput::Point control, const MenuRows& rows, int current, int wanted);
 MenuOnScreen openMenuAndGlide (EditorSession& session, XInput& input, EditorPoint control, int items, int current, int wanted);
 } // namespace KXTestHost

@@ -141,6 +141,16 @@ const std::vector<Scenario>& scenarios()
           "the editor, the value typed with the pointer off the editor arrives, and after Enter, Escape or a click on the header "
           "the focus is on the host's window again",
           60, true, runFocusTypedValue },
+        { "focus-boxes", "vst3 vst2",
+          "under a window manager, with the host's window holding the X input focus: the preset browser opened by a click and "
+          "the name dialog of Save Parameters As opened from the command menu each take the focus into their own window while "
+          "the user types in them, and after Escape closes them the focus is on the host's window they were opened from",
+          60, true, runFocusBoxes },
+        { "focus-two-editors", "vst3 vst2",
+          "under a window manager, two instances' editors in host windows of their own: while the user types a value in B's "
+          "value entry, A's host window is hidden and then A's editor closed, and the focus stays in B's entry after each; the "
+          "rest of the value and Enter set B's Drive, leave A's alone and give the focus back to B's host window",
+          60, true, runFocusTwoEditors },
         { "host-keys", "vst2",
           "under a window manager, with the host's window holding the X input focus, keys handed over as Ardour 7.3 hands over "
           "what the user types into its plug-in window with the keyboard switch on (effEditKeyDown/Up from another thread than "

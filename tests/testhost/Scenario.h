@@ -66,6 +66,8 @@ int runHiddenEditorIdle (const ScenarioArgs&);
 int runFocusClicks (const ScenarioArgs&); // ScenariosFocus.cpp
 int runFocusTypedValue (const ScenarioArgs&);
 int runHostKeys (const ScenarioArgs&);
+int runFocusBoxes (const ScenarioArgs&);
+int runFocusTwoEditors (const ScenarioArgs&);
 int runHostPicture (const ScenarioArgs&); // ScenariosHostPicture.cpp
 int runStateLoad (const ScenarioArgs&);
 int runLockedStateLoad (const ScenarioArgs&);

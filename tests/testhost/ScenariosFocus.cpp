@@ -11,9 +11,13 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace KXTestHost
 {
@@ -247,6 +251,204 @@ int runFocusTypedValue (const ScenarioArgs& args)
                                                 focusName (after, host).c_str()));
         }
     });
+}
+
+namespace
+{
+/** A top-level window that was not on the screen before, at least the size of a box of the
+    editor's (the tooltips are smaller); 0 when there is none. */
+::Window newBox (XInput& input, const std::vector<XInput::Child>& before)
+{
+    for (const auto& t : input.topLevels())
+        if (t.area.width >= 300 && t.area.height >= 100
+            && std::none_of (before.begin(), before.end(), [&] (const XInput::Child& b) { return b.id == t.id; }))
+            return t.id;
+    return 0;
+}
+
+bool isShown (XInput& input, ::Window window)
+{
+    const auto now = input.topLevels();
+    return std::any_of (now.begin(), now.end(), [window] (const XInput::Child& t) { return t.id == window; });
+}
+} // namespace
+
+int runFocusBoxes (const ScenarioArgs& args)
+{
+    Checks checks;
+    const WindowManager windowManager (checks);
+    if (! windowManager.running())
+        return finish (checks);
+    // As in Ardour: the host's main window, focused first, and the plug-in window opened from it.
+    // (A window manager just started maps nothing until it has set itself up.)
+    runLoop (1500ms);
+    HostWindow mainWindow ("kx_test_host: main window", 400, 200);
+    mainWindow.move (kWindowX + kEditorWidth + 40, 40);
+    XHost::get()->mainWindow = mainWindow.id();
+    runLoop (300ms);
+    EditorSession session (args, checks);
+    if (session.ready())
+    {
+        const ::Window host = session.window()->id();
+
+        // Boxes of the editor's with a field, each on the desktop in a window of its own, opened
+        // by the user and typed in.
+        struct Box
+        {
+            const char* what;
+            std::function<bool (XInput&)> open; // false when it could not be opened
+            const char* typed;
+        };
+        const std::vector<Box> boxes {
+            { "the preset browser",
+              [&] (XInput& input) {
+                  input.glideTo (onScreen (input, host, kPresetReadout));
+                  XInput::pause (200ms);
+                  input.click();
+                  return true;
+              },
+              "x" },
+            { "the name dialog of Save Parameters As",
+              [&] (XInput& input) {
+                  if (! openMenuAndGlide (input, onScreen (input, host, kCommandMenu), kCommandRows, 0, kSaveAsRow).found())
+                      return false;
+                  input.click (30ms);
+                  return true;
+              },
+              "ab" },
+        };
+
+        for (const auto& box : boxes)
+        {
+            ::Window shown = 0, typing = 0, after = 0;
+            bool gone = false;
+            session.act (text ("%s opened, %s typed, Escape", box.what, box.typed), [&] (XInput& input) {
+                const auto before = input.topLevels();
+                if (! box.open (input))
+                    return;
+                for (int i = 0; i < 30 && shown == 0; ++i)
+                {
+                    XInput::pause (100ms);
+                    shown = newBox (input, before);
+                }
+                if (shown == 0)
+                    return;
+                XInput::pause (500ms);
+                input.type (box.typed);
+                XInput::pause (300ms);
+                typing = input.focus();
+                input.tap (XK_Escape);
+                for (int i = 0; i < 30 && ! gone; ++i)
+                {
+                    XInput::pause (100ms);
+                    gone = ! isShown (input, shown);
+                }
+                XInput::pause (500ms);
+                after = input.focus();
+            });
+            runLoop (300ms);
+            // The box's window is gone by now: asked about, it would be an error.
+            const auto name = [&] (::Window w) {
+                if (w == shown)
+                    return text ("0x%lx, the box's window", (unsigned long) w);
+                return w == mainWindow.id() ? text ("0x%lx, the host's main window", (unsigned long) w) : focusName (w, host);
+            };
+            line ("  %s: window 0x%lx; while typing the focus was on %s; after Escape it %s, the focus on %s", box.what, (unsigned long) shown,
+                  name (typing).c_str(), gone ? "went" : "stayed", name (after).c_str());
+            if (! checks.expect (shown != 0, text ("%s did not open", box.what)))
+                continue;
+            checks.expect (typing == shown, text ("%s: while typing the focus was on %s, not in its window", box.what, name (typing).c_str()));
+            checks.expect (gone, text ("%s stayed after Escape", box.what));
+            checks.expect (after == host, text ("after %s closed the X input focus is on %s, not back on the host's window it was opened from",
+                                                box.what, name (after).c_str()));
+        }
+    }
+    XHost::get()->mainWindow = 0;
+    return finish (checks);
+}
+
+int runFocusTwoEditors (const ScenarioArgs& args)
+{
+    Checks checks;
+    const WindowManager windowManager (checks);
+    if (! windowManager.running())
+        return finish (checks);
+    auto library = loadLibrary (args);
+    std::vector<std::unique_ptr<PluginInstance>> instances;
+    instances.push_back (createInstance (*library));
+    instances.push_back (createInstance (*library));
+    auto& pluginA = *instances[0];
+    auto& pluginB = *instances[1];
+    // Side by side, apart.
+    const int editorA = pluginA.openEditor();
+    if (auto* w = pluginA.editorWindow (editorA))
+        w->move (20, 20);
+    const int editorB = pluginB.openEditor();
+    if (auto* w = pluginB.editorWindow (editorB))
+        w->move (640, 520);
+    runLoop (1500ms); // the first paints
+    HostWindow* windowA = pluginA.editorWindow (editorA);
+    HostWindow* windowB = pluginB.editorWindow (editorB);
+    // The user is the UI thread here: a value entry runs no modal loop, and the host's loop turns
+    // while the user waits.
+    XInput input (runLoop);
+    if (! checks.expect (windowA != nullptr && windowB != nullptr && input.available(), "both editors open, and the display offers XTest"))
+    {
+        endSession (*library, instances);
+        return finish (checks);
+    }
+    const ::Window hostB = windowB->id();
+    const int driveA = pluginA.findParameter ("Drive"), driveB = pluginB.findParameter ("Drive");
+    const std::string startA = pluginA.parameterText (driveA);
+
+    // Typing in B's value entry, half a value so far.
+    step ("Ctrl+click on B's Drive, type 2", [&] {
+        input.glideTo (onScreen (input, hostB, kDriveKnob));
+        runLoop (300ms);
+        input.key (XK_Control_L, true);
+        input.click();
+        input.key (XK_Control_L, false);
+        runLoop (500ms);
+        input.glideTo (input.toScreen (hostB, kEditorWidth / 2, -60));
+        input.type ("2");
+        runLoop (300ms);
+    });
+    const ::Window typing = input.focus();
+    line ("  typing in B: the focus on %s", focusName (typing, hostB).c_str());
+    checks.expect (typing != hostB && isInside (typing, hostB), text ("B's value entry has not the focus: it is on %s", focusName (typing, hostB).c_str()));
+
+    // A goes as GTK hosts let a plug-in window go: hidden, then its editor closed.
+    const std::vector<std::pair<const char*, std::function<void()>>> stepsOfA {
+        { "A's host window hidden", [&] { windowA->hide(); } },
+        { "A's editor closed while hidden", [&] { pluginA.closeEditor (editorA); } },
+    };
+    for (const auto& [what, act] : stepsOfA)
+    {
+        step (what, act);
+        runLoop (700ms);
+        const ::Window focus = input.focus();
+        line ("  after %s: the focus on %s", what, focusName (focus, hostB).c_str());
+        checks.expect (focus == typing, text ("after %s the X input focus is on %s, no longer in B's value entry", what, focusName (focus, hostB).c_str()));
+    }
+
+    // The rest of the value reaches B's entry, and Enter gives the keyboard back to B's host window.
+    step ("type 1, Enter", [&] {
+        input.type ("1");
+        input.tap (XK_Return);
+        runLoop (500ms);
+    });
+    const double valueB = parsed (pluginB.parameterText (driveB));
+    const ::Window after = input.focus();
+    line ("  B's Drive reads \"%s\", A's \"%s\"; the focus on %s", pluginB.parameterText (driveB).c_str(), pluginA.parameterText (driveA).c_str(),
+          focusName (after, hostB).c_str());
+    checks.expect (std::abs (valueB - 21.0) < 0.01, text ("B's Drive reads %g, not the 21 typed", valueB));
+    checks.expect (pluginA.parameterText (driveA) == startA, "A's Drive changed");
+    checks.expect (after == hostB, text ("after Enter the X input focus is on %s, not back on B's host window", focusName (after, hostB).c_str()));
+
+    pluginB.closeEditor (editorB);
+    runLoop (200ms);
+    endSession (*library, instances);
+    return finish (checks);
 }
 
 int runHostKeys (const ScenarioArgs& args)

@@ -24,13 +24,6 @@ using namespace std::chrono_literals;
 
 namespace
 {
-// The command menu (KXShellPlugInViewHeader::setUpCommandMenu): Save Parameters, Save Parameters
-// As..., -, Rename, Delete, -, Create Category, Delete Category, -, Copy, Paste, -, Factory
-// Default, -, Reveal. It opens with its first row at the pointer.
-const MenuRows kCommandRows { kMenuRow,       kMenuRow, kMenuSeparator, kMenuRow, kMenuRow, kMenuSeparator, kMenuRow, kMenuRow,
-                              kMenuSeparator, kMenuRow, kMenuRow,       kMenuSeparator, kMenuRow, kMenuSeparator, kMenuRow };
-constexpr int kSaveAsRow = 1, kFactoryDefaultRow = 12;
-
 // The header's second row: the arrows follow the command menu, 25 x 20 each from x 53.
 constexpr EditorPoint kNextPreset { 90, 58 };
 

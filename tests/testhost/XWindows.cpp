@@ -69,10 +69,20 @@ HostWindow::HostWindow (const std::string& title, int width, int height) : mHost
     XSetWMProtocols (d, mWindow, protocols, 3);
     if (XWMHints* hints = XAllocWMHints())
     {
-        hints->flags = InputHint;
+        // One application's windows share a group, as a toolkit's do (GTK gives all its windows
+        // one leader): a window manager weighs a helper window against the others of its group.
+        hints->flags = InputHint | WindowGroupHint;
         hints->input = True;
+        hints->window_group = mHost.mainWindow != 0 ? mHost.mainWindow : mWindow;
         XSetWMHints (d, mWindow, hints);
         XFree (hints);
+    }
+    if (mHost.mainWindow != 0)
+    {
+        XSetTransientForHint (d, mWindow, mHost.mainWindow);
+        const Atom type = XInternAtom (d, "_NET_WM_WINDOW_TYPE", False);
+        const Atom utility = XInternAtom (d, "_NET_WM_WINDOW_TYPE_UTILITY", False);
+        XChangeProperty (d, mWindow, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (&utility), 1);
     }
     mHost.mWindows[mWindow] = this;
 

@@ -31,6 +31,13 @@ public:
     /** The window that has the input focus now. */
     ::Window focusWindow() const;
 
+    /** A GTK host's main window (Ardour's editor or mixer), 0 for none. While there is one, the
+        editor windows made afterwards are utility windows transient for it, as Ardour 7.3 makes
+        its plug-in windows (ArdourWindow: WINDOW_TYPE_HINT_UTILITY, transient for the main
+        window) in the main window's group: a window manager treats them as the main window's
+        helpers, and falls back to the main window when the focus is lost. */
+    ::Window mainWindow = 0;
+
     Atom wmProtocols = 0, wmDeleteWindow = 0, wmTakeFocus = 0, netWmPing = 0, netWmName = 0, utf8String = 0;
 
 private:
