@@ -498,11 +498,7 @@ tresult PLUGIN_API KXShellVST3::process (ProcessData& data)
     // call alone (Ardour does): such a block is offline all the same.
     const bool offline = mProcessMode.load() == kOffline || data.processMode == kOffline;
     // The first real-time block after an offline run lets the news it held go, from the timer.
-    if (mOfflineRun.exchange (offline) && ! offline && mValuesNewsHeld.load())
-    {
-        mNewsCheckPending.store (true);
-        mWatchdogWaker.wake();
-    }
+    noteBlockMode (offline);
     HostValueQueues hostValues (*this, data.inputParameterChanges);
     processBlock (data, hostValues, offline);
     // What the host placed at the block's end or past it is what the instance keeps, and a call
@@ -630,7 +626,9 @@ double KXShellVST3::getWatchdogLimitSeconds (int32 maxSamplesPerBlock, double sa
 
 void KXShellVST3::checkWatchdog (int64_t nowTicks)
 {
-    if (! mProcessed.load() || mProcessMode.load() == kOffline)
+    // An offline run that went quiet ends and lets its news go; its blocks are never a stall.
+    endQuietOfflineRun (nowTicks);
+    if (! mProcessed.load() || isOfflineProcessing())
         return;
 
     const double limit = mWatchdogLimitSeconds.load();
@@ -695,14 +693,7 @@ bool KXShellVST3::watchdogTick()
 {
     checkWatchdog (juce::Time::getHighResolutionTicks());
     reportPendingLatencyCheck();
-    return (mProcessed.load() && mProcessMode.load() != kOffline) || mLatencyCheckPending.load();
-}
-
-void KXShellVST3::endOfflineRun()
-{
-    mOfflineRun.store (false);
-    if (mValuesNewsHeld.exchange (false) && getComponentHandler() != nullptr)
-        requestRestart (kCheckHostNewsFlag);
+    return (mProcessed.load() && ! isOfflineProcessing()) || mLatencyCheckPending.load() || holdsValuesNews();
 }
 
 void KXShellVST3::reportPendingLatencyCheck()
@@ -850,8 +841,7 @@ int32 KXShellVST3::takeRestartFlags (bool& dirty)
         // block through dry and queues what it read for the next. In an export that is a block
         // missing from the render, at whatever moment the news came: the values' news waits for
         // the end of the run (what the host automates there changes them, and it knows that).
-        const bool hold = mOfflineRun.load();
-        mValuesNewsHeld.store (hold);
+        const bool hold = holdValuesNews();
         flags = (flags & ~kCheckHostNewsFlag) | findHostNews (! hold);
     }
     if ((flags & kCheckDirtyFlag) != 0)

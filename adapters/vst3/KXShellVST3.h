@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,16 +47,19 @@ class KXShellVST3InstanceParameterController;
       it is noted in the host picture and never comes back to it (no edit, no news, no setDirty).
     - The processing watchdog runs every 100 ms on the library's ticker thread
       (KX::KXTickerThread, from initialize to terminate), whether or not a host drives JUCE, and
-      only while there is work: while blocks come (from the first block after activation or
-      after a reset until the reset after a stall) and while an offline block's latency change
-      waits to be asked for. A real-time block wakes it lock-free; an effect that is active but
-      gets no audio costs nothing. When the host stalled it does the parameter side of the reset
-      there (sample rate, invalidated parameters: the new coefficients reach the engine through
-      the queue) and asks the next process call to reset the engine, which is all the audio
-      thread does: real-time process calls never lock, allocate or post. setProcessing (false)
-      and setActive run the whole reset on the host's thread, but for the engine's clean start
-      (histories, compressor, ramps), which they only ask for, lock-free: the next block does it
-      before it runs, so it never overlaps a block whichever thread the host restarts on.
+      only while there is work: while real-time blocks come (from the first block after
+      activation or after a reset until the reset after a stall), while an offline block's
+      latency change waits to be asked for, and while an offline run holds the values' news. A
+      real-time block wakes it lock-free; an effect that is active but gets no audio costs
+      nothing. Offline blocks (the set-up's mode, or the call's own processMode) are never a
+      stall: while the last block was offline the watchdog resets nothing. When the host stalled
+      it does the parameter side of the reset there (sample rate, invalidated parameters: the
+      new coefficients reach the engine through the queue) and asks the next process call to
+      reset the engine, which is all the audio thread does: real-time process calls never lock,
+      allocate or post. setProcessing (false) and setActive run the whole reset on the host's
+      thread, but for the engine's clean start (histories, compressor, ramps), which they only
+      ask for, lock-free: the next block does it before it runs, so it never overlaps a block
+      whichever thread the host restarts on.
     - The watchdog's work on the instance holds the instance lock, which replacing the instance
       and the host's resets (setActive, setProcessing (false)) hold too; the audio thread never
       takes it.
@@ -63,13 +67,18 @@ class KXShellVST3InstanceParameterController;
       anything the plug-in changed by itself) reach the host as restartComponent with the
       latency flag, and values the plug-in changed by itself (a preset, the factory default,
       undo and redo, A/B, the blend, also the blend the host automated) with the values-changed
-      flag (the host then reads every value again). Which values are news is decided when the
-      call is made, against what the host was told or set itself; never under a lock of ours
-      (the instance's parameter lock, the adapter's posted-work guard). A change of ours that
-      alters the saved state (an edit, MIDI, undo and redo, A/B, the blend, the preset reference,
-      a preset from our browser) is followed by IComponentHandler2::setDirty (true) once, after
-      the restart, when the state then differs from the last one the host loaded, read or was
-      told of; what the host did itself (its automation, setState, getState) never asks for it.
+      flag (the host then reads every value again). During an offline run (the last block was
+      offline) the values' news waits for the run's end: the first real-time block,
+      setProcessing (false), setActive, or no block for the watchdog's limit (a host that stopped
+      processing the track without telling). The run, the news it holds and the blocks that
+      start and end it share one atomic word: the news is never lost, and a delivery that finds
+      the run going on holds it. Which values are news is decided when the call is made,
+      against what the host was told or set itself; never under a lock of ours (the instance's
+      parameter lock, the adapter's posted-work guard). A change of ours that alters the saved
+      state (an edit, MIDI, undo and redo, A/B, the blend, the preset reference, a preset from
+      our browser) is followed by IComponentHandler2::setDirty (true) once, after the restart,
+      when the state then differs from the last one the host loaded, read or was told of; what
+      the host did itself (its automation, setState, getState) never asks for it.
     - Nothing calls the host back from inside a host call (setState, setParamNormalized, any of
       them): hosts hold their own locks around their calls (Ardour 7.3 its process lock around
       setState, which its restartComponent takes as well). Such a call's news waits until the
@@ -265,7 +274,11 @@ public:
     /** One watchdog step (the ticker's call) as at high-resolution tick count nowTicks:
         after a stall, the parameter side of the reset and the request for the engine's.
         Offline rendering is never a stall: its blocks come as fast or as slowly as the host
-        can render, and a reset between two of them would break the bounce. */
+        can render, and a reset between two of them would break the bounce. Offline is the
+        set-up's mode or the last block's own (a host that sets up real time and marks its
+        export's calls offline). An offline run with no block for the limit ends instead: the
+        values' news it held goes to the host (endQuietOfflineRun); the engine is not reset
+        (the host's next setActive or setProcessing does that). */
     void checkWatchdog (int64_t nowTicks);
 
     /** The watchdog's other duty: a latency change that an offline block made is asked for
@@ -280,6 +293,14 @@ public:
 
     /** Whether the watchdog sleeps (initialized, no real-time blocks, nothing to ask for). */
     bool isWatchdogAsleep() const { return mWatchdogWaker.isAsleep(); }
+
+    /** Whether an offline run holds the values' news back for its end. */
+    bool holdsValuesNews() const { return (mOfflineState.load() & kNewsHeldBit) != 0; }
+
+    /** Test seam: called by a delivery between its reading of the offline run and its holding of
+        the values' news (holdValuesNews), on the delivering thread, so that a test can end the
+        run right there. Set it before the deliveries it is meant for; null: none. */
+    void setNewsHoldHook (std::function<void()> hook) { mNewsHoldHook = std::move (hook); }
 
     //==============================================================================
     /** @name The host's values from its process calls */
@@ -306,7 +327,8 @@ public:
 
 private:
     /** The watchdog's entry on the ticker thread: one step, then whether there is work left
-        (blocks come in real time, or a latency check waits). */
+        (blocks come in real time, a latency check waits, or an offline run holds the values'
+        news). */
     bool watchdogTick();
 
     /** Adds one of the effect's on-demand ticks to the ticker thread, reaching the effect
@@ -413,9 +435,29 @@ private:
         host's picture takes them. */
     Steinberg::int32 findHostNews (bool withValues = true);
 
-    /** An offline run is over (a real-time block, processing switched off, a new activation):
-        the values' news it held back goes to the host. */
+    /** @name The offline run (KXShellVST3OfflineRun.cpp) */
+    /** Notes a block's mode at the start of process (audio thread; lock-free in real time): an
+        offline block starts or continues the run; the first real-time block after it ends it and
+        has the news it held sent, by the watchdog. */
+    void noteBlockMode (bool offline) noexcept;
+
+    /** A delivery's decision (takeRestartFlags): true when an offline run goes on, which then
+        holds the values' news (and keeps the watchdog awake to end the run should it go quiet);
+        false once the run ended, however close that was. */
+    bool holdValuesNews();
+
+    /** An offline run is over (processing switched off, a new activation): the values' news it
+        held back goes to the host. */
     void endOfflineRun();
+
+    /** The watchdog's part: an offline run without a block for the watchdog's limit ends, and
+        the values' news it held goes to the host, as after endOfflineRun. A block that comes
+        meanwhile keeps the run going. Whether it ended one. */
+    bool endQuietOfflineRun (int64_t nowTicks);
+
+    /** Whether the watchdog must leave the engine alone: the set-up is offline or the last block
+        was marked offline in its call. */
+    bool isOfflineProcessing() const;
 
     /** After a state the host loaded: the host knows the values it will read back, the
         instance has nothing to undo, and the host hears of a new latency. */
@@ -463,10 +505,15 @@ private:
     std::atomic<bool> mResetRequested { false };
     std::atomic<bool> mLatencyCheckPending { false };
     std::atomic<bool> mNewsCheckPending { false }; // a change made on the audio thread, for the timer
-    // An offline run (the last process call was offline) holds the values' news back until it
-    // is over: see takeRestartFlags.
-    std::atomic<bool> mOfflineRun { false };
-    std::atomic<bool> mValuesNewsHeld { false };
+    // The offline run and the values' news it holds back until it is over, in one word that each
+    // side changes in one atomic step (see KXShellVST3OfflineRun.cpp): a run that ends never
+    // misses news held at the same moment. The news is held only while the run goes on.
+    static constexpr uint32_t kOfflineRunBit = 1;       // offline blocks came and the run has not ended
+    static constexpr uint32_t kNewsHeldBit = 2;         // a delivery held the values' news for its end
+    static constexpr uint32_t kLastBlockOfflineBit = 4; // the last block was offline (a quiet end keeps it)
+    static constexpr uint32_t kOfflineBlockStep = 8;    // the bits above count offline blocks
+    std::atomic<uint32_t> mOfflineState { 0 };
+    std::function<void()> mNewsHoldHook; // tests only
     KX::KXHostParameterMirror mHostPicture;         // what the host believes each value is
     std::atomic<double> mWatchdogLimitSeconds { 0.1 };
     std::atomic<double> mSampleRate { 0.0 };

@@ -18,6 +18,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -34,18 +36,24 @@ using KXTest::Product::kDriveId;
 constexpr double kAutomationRate = 48000.0;
 constexpr int32 kAutomationBlock = 256;
 
+// A set-up's largest block that gives the watchdog a limit of 10 s at kAutomationRate: a pause
+// in an export that tests make is shorter, and only a watchdog step the test calls with a later
+// time than now finds the export quiet.
+constexpr int32 kTenSecondsLimitBlock = 240000;
+
 /** Drive's normalised value for a plain value in dB (-24..24). */
 double driveNormalized (double decibels)
 {
     return (decibels + 24.0) / 48.0;
 }
 
-/** An effect at kAutomationRate, active and processing, in mode. */
+/** An effect at kAutomationRate, active and processing, in mode, set up for blocks of maxBlock
+    samples at most. */
 struct AutomatedEffect
 {
-    explicit AutomatedEffect (int32 mode)
+    explicit AutomatedEffect (int32 mode, int32 maxBlock = kAutomationBlock)
     {
-        holder.setup (kAutomationRate, kAutomationBlock, mode);
+        holder.setup (kAutomationRate, maxBlock, mode);
         holder->setActive (true);
         holder->setProcessing (true);
     }
@@ -119,6 +127,31 @@ std::vector<float> renderInPieces (AutomatedEffect& effect, const std::vector<st
         rendered.insert (rendered.end(), block.audio.outputStore[0].begin(), block.audio.outputStore[0].end());
     }
     return rendered;
+}
+
+/** How many of the restarts the host heard told it of new values. */
+size_t countValuesNews (RecordingHandler& handler)
+{
+    size_t n = 0;
+    for (const int32 flags : handler.restarts())
+        n += (flags & kParamValuesChanged) != 0 ? 1 : 0;
+    return n;
+}
+
+/** Blocks of an export (marked offline in the call), the blend's lane at 0 in the first and at 1
+    from the second on: the blend moves Drive and Comp, news to the host. */
+void exportBlendStep (AutomatedEffect& effect, int blocks)
+{
+    for (int b = 0; b < blocks; ++b)
+    {
+        auto changes = owned (new FakeChanges());
+        int32 index = 0;
+        changes->addParameterData (effect.id (KXTest::Product::kBlendId), index)->addPoint (0, b < 1 ? 0.0 : 1.0, index);
+        SineBlock block (kAutomationBlock, b * kAutomationBlock);
+        block.audio.data.processMode = kOffline;
+        block.audio.data.inputParameterChanges = changes;
+        effect->process (block.audio.data);
+    }
 }
 
 size_t firstDifference (const std::vector<float>& a, const std::vector<float>& b)
@@ -508,7 +541,8 @@ TEST (Vst3EffectAutomationThreads, TheValuesNewsOfAnExportWaitsForItsEnd)
     for (const bool endsWithRealTimeBlock : { false, true })
     {
         SCOPED_TRACE (endsWithRealTimeBlock ? "a real-time block after it" : "processing switched off after it");
-        AutomatedEffect effect (kRealtime);
+        // The pause below is shorter than the watchdog's limit: the export goes on.
+        AutomatedEffect effect (kRealtime, kTenSecondsLimitBlock);
         KXTest::Product::setUserRegisters (*effect->getPlugIn());
         IPtr<RecordingHandler> handler = owned (new RecordingHandler());
         effect->setComponentHandler (handler);
@@ -548,4 +582,91 @@ TEST (Vst3EffectAutomationThreads, TheValuesNewsOfAnExportWaitsForItsEnd)
         }
         EXPECT_TRUE (KXTest::eventually ([&] { return valuesNews() == before + 1; })) << "told once it was over";
     }
+}
+
+TEST (Vst3EffectAutomationThreads, TheNewsHeldAsTheExportEndsIsNeverLost)
+{
+    // A delivery reads that an export runs and decides to hold the values' news; before it holds
+    // it, the export ends (the first real-time block, or processing switched off), which finds
+    // nothing held yet. The delivery must then tell the host itself, in this forced order.
+    for (const bool endsWithRealTimeBlock : { true, false })
+    {
+        SCOPED_TRACE (endsWithRealTimeBlock ? "a real-time block ends it" : "processing switched off ends it");
+        AutomatedEffect effect (kRealtime, kTenSecondsLimitBlock); // the watchdog ends nothing here
+        KXTest::Product::setUserRegisters (*effect->getPlugIn());
+        IPtr<RecordingHandler> handler = owned (new RecordingHandler());
+        effect->setComponentHandler (handler);
+        ASSERT_TRUE (KXTest::flushMessageThread());
+        const size_t before = countValuesNews (*handler);
+
+        // The first delivery that decides on the values' news waits between its reading of the run
+        // and its holding of the news until the test has ended the export.
+        auto reached = std::make_shared<std::promise<void>>();
+        auto reachedFuture = reached->get_future();
+        auto ended = std::make_shared<std::promise<void>>();
+        auto endedFuture = ended->get_future().share();
+        auto first = std::make_shared<std::atomic<bool>> (true);
+        effect->setNewsHoldHook ([reached, endedFuture, first] {
+            if (! first->exchange (false))
+                return;
+            reached->set_value();
+            endedFuture.wait_for (std::chrono::seconds (10));
+        });
+
+        exportBlendStep (effect, 3);
+        ASSERT_EQ (effect.plain (kDriveId), 24.0);
+        ASSERT_EQ (reachedFuture.wait_for (std::chrono::seconds (5)), std::future_status::ready) << "no delivery decided on the news";
+        EXPECT_EQ (countValuesNews (*handler), before) << "told while the export ran";
+
+        if (endsWithRealTimeBlock)
+        {
+            SineBlock block (kAutomationBlock, 0);
+            effect->process (block.audio.data);
+        }
+        else
+        {
+            effect->setProcessing (false);
+        }
+        ended->set_value();
+
+        EXPECT_TRUE (KXTest::eventually ([&] { return countValuesNews (*handler) == before + 1; })) << "the export's news was lost";
+        EXPECT_FALSE (effect->holdsValuesNews());
+    }
+}
+
+TEST (Vst3EffectAutomationThreads, TheNewsOfAnExportThatWentQuietGoesOut)
+{
+    // A host marks blocks offline, then sends no block at all, switches nothing off and activates
+    // nothing (a track it stopped processing): after the watchdog's limit without a block the
+    // export is over, and the news it held goes out. The engine is left as it is: a host's next
+    // start (setActive, setProcessing) resets it.
+    AutomatedEffect effect (kRealtime, kTenSecondsLimitBlock);
+    KXTest::Product::setUserRegisters (*effect->getPlugIn());
+    IPtr<RecordingHandler> handler = owned (new RecordingHandler());
+    effect->setComponentHandler (handler);
+    ASSERT_TRUE (KXTest::flushMessageThread());
+    const size_t before = countValuesNews (*handler);
+
+    exportBlendStep (effect, 3);
+    ASSERT_TRUE (KXTest::eventually ([&] { return effect->holdsValuesNews(); })) << "the export's news was not held";
+
+    // Within the limit the export goes on.
+    effect->checkWatchdog (juce::Time::getHighResolutionTicks());
+    EXPECT_TRUE (effect->holdsValuesNews());
+    ASSERT_TRUE (KXTest::flushMessageThread());
+    EXPECT_EQ (countValuesNews (*handler), before) << "told while the export ran";
+
+    // Past it the export is over (a faked clock: the real limit is 10 s away).
+    const double limit = KXShellVST3::getWatchdogLimitSeconds (kTenSecondsLimitBlock, kAutomationRate);
+    effect->checkWatchdog (juce::Time::getHighResolutionTicks() + juce::Time::secondsToHighResolutionTicks (limit + 1.0));
+    EXPECT_FALSE (effect->holdsValuesNews());
+    EXPECT_TRUE (KXTest::eventually ([&] { return countValuesNews (*handler) == before + 1; })) << "the quiet export's news never went";
+    EXPECT_FALSE (effect->isResetPending()) << "the watchdog reset the engine after an export";
+
+    // A later export holds its news again, until its own end.
+    exportBlendStep (effect, 1); // the blend back at 0: news again
+    ASSERT_TRUE (KXTest::eventually ([&] { return effect->holdsValuesNews(); })) << "the next export's news was not held";
+    EXPECT_EQ (countValuesNews (*handler), before + 1);
+    effect->setProcessing (false);
+    EXPECT_TRUE (KXTest::eventually ([&] { return countValuesNews (*handler) == before + 2; }));
 }

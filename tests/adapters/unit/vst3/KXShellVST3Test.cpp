@@ -416,6 +416,31 @@ TEST (Vst3EffectWatchdog, OfflineRenderingIsNeverAStall)
     EXPECT_TRUE (effect->hasProcessed());
 }
 
+TEST (Vst3EffectWatchdog, ABlockTheCallMarksOfflineIsNeverAStall)
+{
+    // Ardour sets processing up for real time and marks each call of an export offline: a slow
+    // export leaves long gaps between its blocks too, and a reset in one would break the render.
+    EffectHolder effect;
+    effect.setup (44100.0, 512);
+    effect->setActive (true);
+    effect->setProcessing (true);
+    AudioFixture audio (2, 64);
+    effect->process (audio.data); // real time first: the watchdog is awake and armed
+    audio.data.processMode = kOffline;
+    effect->process (audio.data);
+    ASSERT_TRUE (effect->hasProcessed());
+
+    effect->checkWatchdog (juce::Time::getHighResolutionTicks() + juce::Time::secondsToHighResolutionTicks (10.0));
+    EXPECT_FALSE (effect->isResetPending());
+    EXPECT_TRUE (effect->hasProcessed());
+
+    // Real-time blocks again: a pause after them is a stall.
+    audio.data.processMode = kRealtime;
+    effect->process (audio.data);
+    effect->checkWatchdog (juce::Time::getHighResolutionTicks() + juce::Time::secondsToHighResolutionTicks (10.0));
+    EXPECT_TRUE (effect->isResetPending());
+}
+
 TEST (Vst3EffectWatchdog, StoppingProcessingCarriesOutAPendingReset)
 {
     EffectHolder effect;
