@@ -16,7 +16,7 @@ namespace
 constexpr int kQuietTicksBeforeSleep = 20;
 
 // Set while the calling thread applies values the host handed over: what the instance makes of
-// them (the blend moving Drive and Comp included) is the host's own doing, never sent back.
+// them is no change of the plug-in's own, and the values the host set are never sent back.
 thread_local int tApplyingHostValues = 0;
 
 // The parameter whose host value the calling thread stores now: what else the store moves (the

@@ -89,6 +89,16 @@ std::vector<char> registersState (const ScenarioArgs& args, Checks& checks)
     return plugin.saveState();
 }
 
+/** The plug-in's library, its host running at the blend scenarios' rate and block size. */
+std::unique_ptr<PluginLibrary> loadBlendLibrary (const ScenarioArgs& args, bool ignoresIOChanged)
+{
+    ScenarioArgs host = args;
+    host.options.sampleRate = kRate;
+    host.options.blockSize = kBlock;
+    host.options.vst2IgnoresIOChanged = ignoresIOChanged;
+    return loadLibrary (host);
+}
+
 /** One render's instance: a new one with the registers' state loaded, AB Blend set from the
     host's controls to where the lane starts, as the user left it. */
 class BlendRun
@@ -261,11 +271,8 @@ int runBlendAutomation (const ScenarioArgs& args)
     if (! checks.expect (! state.empty(), "no state with the registers"))
         return finish (checks);
 
-    ScenarioArgs ardour = args;
-    ardour.options.sampleRate = kRate;
-    ardour.options.blockSize = kBlock;
-    ardour.options.vst2IgnoresIOChanged = true;
-    auto library = loadLibrary (ardour);
+    // As Ardour 7.3 exports: initialDelay read after every block, audioMasterIOChanged ignored.
+    auto library = loadBlendLibrary (args, true);
     BlendRun run (*library, state, checks);
     const int64_t frames = (int64_t) kBlocks * kBlock;
     const Channels input = sine (frames, kRate);
@@ -370,10 +377,7 @@ int runBlendPicture (const ScenarioArgs& args)
     if (! checks.expect (! state.empty(), "no state with the registers"))
         return finish (checks);
 
-    ScenarioArgs host = args;
-    host.options.sampleRate = kRate;
-    host.options.blockSize = kBlock;
-    auto library = loadLibrary (host);
+    auto library = loadBlendLibrary (args, false);
     BlendRun run (*library, state, checks);
     auto plugin = run.instance (0.0, "the host's instance");
     if (run.blend() < 0)
