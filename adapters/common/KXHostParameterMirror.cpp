@@ -14,10 +14,9 @@ namespace
 // VST2 host keeps values as floats, and the round trip through them is not exact.
 constexpr double kSameValueShare = 1.0e-6;
 
-bool holdsSameValue (IQRAPlugIn& plugIn, int32_t index, double believedNormalized)
+bool holdsSameValue (IQRAPlugIn& plugIn, int32_t index, double believedNormalized, double actual)
 {
     const double believed = plugIn.normalizedToParameterValue (index, believedNormalized);
-    const double actual = plugIn.getParameterValue (index);
     if (! std::isfinite (believed) || ! std::isfinite (actual))
         return believed == actual;
     const double range = std::abs (plugIn.getParameterMax (index) - plugIn.getParameterMin (index));
@@ -52,6 +51,12 @@ void KXHostParameterMirror::note (int32_t index, double normalized) noexcept
         mValues[static_cast<size_t> (index)].store (normalized, std::memory_order_relaxed);
 }
 
+bool KXHostParameterMirror::believes (IQRAPlugIn& plugIn, int32_t index, double plain) const noexcept
+{
+    return index >= 0 && index < mCount
+        && holdsSameValue (plugIn, index, mValues[static_cast<size_t> (index)].load (std::memory_order_relaxed), plain);
+}
+
 void KXHostParameterMirror::noteAll (IQRAPlugIn& plugIn)
 {
     const std::lock_guard<std::mutex> lock (mTakeLock);
@@ -76,7 +81,7 @@ std::vector<KXHostParameterMirror::Change> KXHostParameterMirror::takeChanges (I
         if (considered && ! considered (i))
             continue;
         auto& believed = mValues[static_cast<size_t> (i)];
-        if (holdsSameValue (plugIn, i, believed.load (std::memory_order_relaxed)))
+        if (holdsSameValue (plugIn, i, believed.load (std::memory_order_relaxed), plugIn.getParameterValue (i)))
             continue;
         // The host handed over a value the instance has not stored yet, or the instance holds the
         // host's latest while the picture is a moment behind or ahead of it: the host's own

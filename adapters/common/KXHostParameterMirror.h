@@ -73,6 +73,10 @@ public:
     /** Any thread, lock-free: the host believes index holds normalized. */
     void note (int32_t index, double normalized) noexcept;
 
+    /** Any thread, lock-free: whether the host believes index holds plain (an instance value),
+        compared as takeChanges compares. */
+    bool believes (IQRAPlugIn& plugIn, int32_t index, double plain) const noexcept;
+
     /** The host believes every parameter holds the instance's current value (it read them
         all again). */
     void noteAll (IQRAPlugIn& plugIn);

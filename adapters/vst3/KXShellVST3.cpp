@@ -4,6 +4,7 @@
 #include "adapters/vst3/KXShellVST3InstanceParameterController.h"
 #include "adapters/vst3/KXVST3Globals.h"
 #include "adapters/vst3/KXVstParameter.h"
+#include "core/messaging/KXMessageThread.h"
 #include "core/messaging/KXPortableMessage.h"
 #include "core/messaging/KXPortableMessageDispatcher.h"
 #include "core/model/IQRAPlugIn.h"
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <limits>
 #include <new>
+#include <thread>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -58,6 +60,21 @@ thread_local bool tInsideProcess = false;
 
 // Set while host values are stored off the process call: what they change is the host's doing.
 thread_local bool tStoringHostValues = false;
+
+// Set while this thread calls a host's component handler with news: a host call that comes back
+// from inside it (the host reading values back under its own lock) delivers nothing.
+thread_local bool tDeliveringNews = false;
+
+struct DeliveringNews
+{
+    DeliveringNews() noexcept : mOuter (std::exchange (tDeliveringNews, true)) {}
+    ~DeliveringNews() { tDeliveringNews = mOuter; }
+    DeliveringNews (const DeliveringNews&) = delete;
+    DeliveringNews& operator= (const DeliveringNews&) = delete;
+
+private:
+    bool mOuter;
+};
 
 struct StoringHostValues
 {
@@ -240,12 +257,16 @@ tresult PLUGIN_API KXShellVST3::terminate()
     }
     hostCalls = nullptr; // unregisters from the host's loop, outside our lock
     mPendingRestartFlags.store (0); // a delivery that was queued there is gone with it
+    mNewsWaitsForUiCall.store (false);
 
     return SingleComponentEffect::terminate();
 }
 
 tresult PLUGIN_API KXShellVST3::setComponentHandler (IComponentHandler* handler)
 {
+    // The host hands its handler over on its UI thread, where it expects the handler's calls.
+    if (handler != nullptr)
+        mUiThread.store (std::this_thread::get_id());
     const tresult result = SingleComponentEffect::setComponentHandler (handler);
     std::lock_guard<std::mutex> lock (mHandlerLock);
     mRestartHandler = getComponentHandler();
@@ -606,6 +627,7 @@ void KXShellVST3::processBlock (ProcessData& data, HostValueQueues& hostValues, 
             output.channels = pieceOutputs;
 
             mPlugIn->process (input, output);
+            tellEngineHostValues (data.outputParameterChanges, start);
             if (end >= data.numSamples)
                 break;
             start = end;
@@ -757,7 +779,9 @@ uint32 PLUGIN_API KXShellVST3::release()
 
 IPlugView* PLUGIN_API KXShellVST3::createView (FIDString name)
 {
-    const HostCall call (*this);
+    // A view is made on the host's UI thread; news waiting for that thread goes as this ends.
+    mUiThread.store (std::this_thread::get_id());
+    const HostCall call (*this, HostCall::kUiThreadCall);
     if (name == nullptr || std::strcmp (name, Vst::ViewType::kEditor) != 0)
         return nullptr;
     // Each editor holds its own use of the shared tooltip window, so an effect that never shows
@@ -782,8 +806,27 @@ void KXShellVST3::postRestartDelivery()
             return;
     }
 
-    if (KXPortableMessageDispatcher::getInstance().postAsync (makePortableLambdaMessage (deliver)) == nullptr)
-        mPendingRestartFlags.store (0); // no thread to deliver on: dropped, the next request posts again
+    // JUCE's message thread is the host's UI thread while the host's run loop drives it (a view
+    // attached to a frame that offers one).
+    if (KX::KXMessageThread::isHostDriven()
+        && KXPortableMessageDispatcher::getInstance().postAsync (makePortableLambdaMessage (deliver)) != nullptr)
+        return;
+
+    // No way to the host's UI thread (Ardour offers no run loop in its context): the flags wait
+    // for the host's next call there (see HostCall::kUiThreadCall). Our own threads never call
+    // the host: its UI state may be per thread (Ardour's tempo map is).
+    mNewsWaitsForUiCall.store (true);
+}
+
+void KXShellVST3::deliverOnUiThread()
+{
+    // Never from inside a delivery (the host reads values back from inside restartComponent, under
+    // its own lock), nor on another thread than the one the host handed its handler over on.
+    if (tDeliveringNews || ! mNewsWaitsForUiCall.load() || std::this_thread::get_id() != mUiThread.load())
+        return;
+    if (! mNewsWaitsForUiCall.exchange (false))
+        return;
+    deliverPendingRestart (mPostedWork.getHandle());
 }
 
 void KXShellVST3::allParametersChanged()
@@ -822,7 +865,13 @@ int32 KXShellVST3::findHostNews (bool withValues)
     if (mPlugIn == nullptr)
         return 0;
     int32 flags = 0;
-    if (withValues && ! mHostPicture.takeChanges (*mPlugIn).empty())
+    // A value that a blend the host placed is about to move back to what the host was told (the
+    // block said so already) is no news, though the parameter side has not stored the blend yet.
+    IQRAPlugIn& plugIn = *mPlugIn;
+    const auto stillNews = [this, &plugIn] (int32_t index) {
+        return ! mHostPicture.believes (plugIn, index, plugIn.getLatestParameterValue (index));
+    };
+    if (withValues && ! mHostPicture.takeChanges (plugIn, stillNews).empty())
         flags |= Vst::kParamValuesChanged;
     const auto latency = static_cast<int32_t> (mPlugIn->getLatencySamples());
     if (mReportedLatency.exchange (latency) != latency)
@@ -859,6 +908,17 @@ void KXShellVST3::deliverPendingRestart (const KXPostedWorkGuard<KXShellVST3>::H
     bool dirty = false;
     IPtr<IComponentHandler> handler;
     adapter.run ([&] (KXShellVST3& a) {
+        // The host stopped driving JUCE before this ran: our own thread never calls the host. The
+        // message thread goes back to the host's as our thread stands aside; else the flags wait
+        // for the host's next call on its UI thread.
+        if (KX::KXMessageThread::isOwnThread())
+        {
+            if (KX::KXMessageThread::isHostDriven())
+                a.postRestartDelivery();
+            else
+                a.mNewsWaitsForUiCall.store (true);
+            return;
+        }
         // A host call of this adapter is open: the host may hold its own locks around it, which
         // its restartComponent takes too. The last open call, as it ends, posts this again.
         a.mDeliveryDeferred.store (true);
@@ -877,6 +937,7 @@ void KXShellVST3::deliverPendingRestart (const KXPostedWorkGuard<KXShellVST3>::H
     // for a thread that is deleting the adapter or changing its parameters. The adapter may be
     // gone once restartComponent returns; the host's handler is ours to call until we let go.
     FUnknownPtr<IComponentHandler2> handler2 (handler);
+    const DeliveringNews delivering;
     if (flags != 0)
         handler->restartComponent (flags);
     if (dirty && handler2)
@@ -889,7 +950,8 @@ namespace
 thread_local const KXShellVST3* tHostCallOf = nullptr;
 } // namespace
 
-KXShellVST3::HostCall::HostCall (KXShellVST3& effect) : mEffect (effect), mOuter (std::exchange (tHostCallOf, &effect))
+KXShellVST3::HostCall::HostCall (KXShellVST3& effect, Kind kind)
+    : mEffect (effect), mOuter (std::exchange (tHostCallOf, &effect)), mKind (kind)
 {
     mEffect.mOpenHostCalls.fetch_add (1);
 }
@@ -901,6 +963,10 @@ KXShellVST3::HostCall::~HostCall()
     // call, on the host's UI thread or on the message thread, never on this one inside it.
     if (mEffect.mOpenHostCalls.fetch_sub (1) == 1 && mEffect.mDeliveryDeferred.exchange (false))
         mEffect.postRestartDelivery();
+    // A call the host makes from its UI for its own display, outside any call of ours: news that
+    // waits for that thread goes at its end.
+    if (mKind == kUiThreadCall && mOuter == nullptr)
+        mEffect.deliverOnUiThread();
 }
 
 bool KXShellVST3::insideOwnHostCall() const

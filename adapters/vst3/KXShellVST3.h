@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -63,14 +64,20 @@ class KXShellVST3InstanceParameterController;
     - The watchdog's work on the instance holds the instance lock, which replacing the instance
       and the host's resets (setActive, setProcessing (false)) hold too; the audio thread never
       takes it.
+    - What the host's own automation moved besides (Drive and Comp from the host's AB Blend)
+      goes back in the block, as points of process's output parameter changes on the sample the
+      engine took it at, where the host picture differs; the picture takes them, so they need no
+      restart (Ardour 7.3 takes each queue's last point into its shadow values on its audio
+      thread). A host that passes no output changes hears them as the plug-in's other news.
     - Latency changes (an edit ended, host automation, a loaded state, offline parameter changes,
       anything the plug-in changed by itself) reach the host as restartComponent with the
       latency flag, and values the plug-in changed by itself (a preset, the factory default,
-      undo and redo, A/B, the blend, also the blend the host automated) with the values-changed
-      flag (the host then reads every value again). During an offline run (the last block was
-      offline) the values' news waits for the run's end: the first real-time block,
-      setProcessing (false), setActive, or no block for the watchdog's limit (a host that stopped
-      processing the track without telling). The run, the news it holds and the blocks that
+      undo and redo, A/B, the blend the host automated where it reads no output changes) with
+      the values-changed flag (the host then reads every value again). During an offline run
+      (the last block was offline) the values' news waits for the run's end: the first real-time
+      block, setProcessing (false), setActive, or no block for kQuietOfflineRunSeconds (a host
+      that stopped processing the track without telling; never the gap between two blocks of a
+      real export). The run, the news it holds and the blocks that
       start and end it share one atomic word: the news is never lost, and a delivery that finds
       the run going on holds it. Which values are news is decided when the call is made,
       against what the host was told or set itself; never under a lock of ours (the instance's
@@ -79,15 +86,23 @@ class KXShellVST3InstanceParameterController;
       our browser) is followed by IComponentHandler2::setDirty (true) once, after the restart,
       when the state then differs from the last one the host loaded, read or was told of; what
       the host did itself (its automation, setState, getState) never asks for it.
-    - Nothing calls the host back from inside a host call (setState, setParamNormalized, any of
-      them): hosts hold their own locks around their calls (Ardour 7.3 its process lock around
-      setState, which its restartComponent takes as well). Such a call's news waits until the
-      adapter's last open host call has returned, then goes as all others do: posted to the host's
-      UI thread through the Linux run loop that the host context offers; without one to JUCE's
-      message thread, which is the host's UI thread while an editor is attached to a frame with a
-      run loop and our own message thread otherwise (as JUCE's plug-ins call their hosts when no
-      editor is open). Flags requested before the call ran go in one call; a call for an adapter
-      that is gone (or terminated) by then is dropped.
+    - The component handler (restartComponent, setDirty) is called on the host's UI thread only,
+      never from a thread of ours (Ardour 7.3 writes a lane in Write mode from restartComponent,
+      which needs its per-thread tempo map) and never from inside a host call (setState,
+      setParamNormalized, any of them): hosts hold their own locks around their calls (Ardour
+      7.3 its process lock around setState, which its restartComponent takes as well). Such a
+      call's news waits until the adapter's last open host call has returned. Then it goes to the
+      host's UI thread: posted through the Linux run loop that the host context offers; else to
+      JUCE's message thread while a host's run loop drives it (an editor attached to a frame with
+      a run loop). A host that offers neither (Ardour 7.3 without our editor open) hears it at the
+      end of its next call for its own display on its UI thread (getParamStringByValue,
+      getParamValueByString, createView: calls hosts make from their UI holding nothing that
+      their handler takes) when that is its outermost call into the adapter and no delivery is
+      running on that thread; its UI thread is the thread of setComponentHandler (and of
+      createView). Not getParamNormalized: Ardour reads values back under its process lock. A
+      delivery that finds itself on our own message thread (the host stopped driving JUCE
+      meanwhile) waits the same way. Flags requested before the call ran go in one call; a call
+      for an adapter that is gone (or terminated) by then is dropped.
     - A replaced instance is detached from its controller and its processing host, then its
       deletion is posted to the message thread.
 */
@@ -127,6 +142,9 @@ public:
     /** Pieces a block is cut into at most where the host's values change; the points after
         the last cut go at its start. */
     static constexpr int32_t kMaxBlockPieces = 64;
+
+    /** Engine values one piece of a block may tell in its output changes. */
+    static constexpr int32_t kMaxEngineHostValues = 8;
 
     /** The restartComponent flag of a latency change. */
     static constexpr int32_t kLatencyChangedFlag = 8;
@@ -222,8 +240,8 @@ public:
 
     //==============================================================================
     /** Asks for the component handler's restartComponent (flags), from any thread. The call is
-        made with no lock of ours held and never inside a host call (see the class notes); flags
-        asked for meanwhile join it. Nothing without a handler. */
+        made on the host's UI thread with no lock of ours held and never inside a host call (see
+        the class notes); flags asked for meanwhile join it. Nothing without a handler. */
     void requestRestart (Steinberg::int32 flags);
 
     /** IKXEditorAdapter: asks for the restart that tells the host what it does not know yet
@@ -267,6 +285,11 @@ public:
 
     //==============================================================================
     /** @name Processing watchdog */
+    /** Seconds without a block after which an offline run is over (see endQuietOfflineRun):
+        far beyond the time a real export takes between two blocks, however heavy the session or
+        slow the disk, so that an export never hears of its values in the middle. */
+    static constexpr double kQuietOfflineRunSeconds = 10.0;
+
     /** Seconds without a process call after which the watchdog asks for a reset: 2 blocks of
         maxSamplesPerBlock at sampleRate (single precision), at least 0.1. */
     static double getWatchdogLimitSeconds (Steinberg::int32 maxSamplesPerBlock, double sampleRate);
@@ -276,7 +299,8 @@ public:
         Offline rendering is never a stall: its blocks come as fast or as slowly as the host
         can render, and a reset between two of them would break the bounce. Offline is the
         set-up's mode or the last block's own (a host that sets up real time and marks its
-        export's calls offline). An offline run with no block for the limit ends instead: the
+        export's calls offline). An offline run with no block for kQuietOfflineRunSeconds ends
+        instead: the
         values' news it held goes to the host (endQuietOfflineRun); the engine is not reset
         (the host's next setActive or setProcessing does that). */
     void checkWatchdog (int64_t nowTicks);
@@ -392,6 +416,12 @@ private:
         bool mHandedOver = false;
     };
 
+    /** After a piece of a block that started at offset: what the engine ran it with of the
+        host's values and what the host's blend made of them, where the host picture differs,
+        as points at offset in the block's output changes (null: the host reads none), noted in
+        the picture. Audio thread: no lock, no allocation of ours. */
+    void tellEngineHostValues (Steinberg::Vst::IParameterChanges* outputs, Steinberg::int32 offset) noexcept;
+
     /** process without the parameter queues' last values: the audio, cut into pieces where the
         host's values change. */
     void processBlock (Steinberg::Vst::ProcessData& data, HostValueQueues& hostValues, bool offline);
@@ -416,8 +446,9 @@ private:
         differs from the host's (which it then becomes). */
     Steinberg::int32 takeRestartFlags (bool& dirty);
 
-    /** Posts the delivery of the pending flags to the host's UI thread or JUCE's message thread;
-        the flags are dropped when there is no thread to post to. */
+    /** Posts the delivery of the pending flags to the host's UI thread (its context's run loop,
+        or JUCE's message thread while a host's run loop drives it); without either the flags
+        wait for the host's next call on its UI thread (deliverOnUiThread). */
     void postRestartDelivery();
 
     /** The saved state as getState writes it (the preset stream); false when it cannot be
@@ -450,7 +481,8 @@ private:
         held back goes to the host. */
     void endOfflineRun();
 
-    /** The watchdog's part: an offline run without a block for the watchdog's limit ends, and
+    /** The watchdog's part: an offline run without a block for kQuietOfflineRunSeconds (or the
+        watchdog's limit, when longer) ends, and
         the values' news it held goes to the host, as after endOfflineRun. A block that comes
         meanwhile keeps the run going. Whether it ended one. */
     bool endQuietOfflineRun (int64_t nowTicks);
@@ -479,7 +511,16 @@ private:
     class HostCall
     {
     public:
-        explicit HostCall (KXShellVST3& effect);
+        /** kUiThreadCall: a call hosts make from their UI for its own display (a value's text, a
+            view), never around a lock their component handler takes: when it is the outermost
+            host call on the host's UI thread, news that waits for that thread goes as it ends. */
+        enum Kind
+        {
+            kCall,
+            kUiThreadCall
+        };
+
+        explicit HostCall (KXShellVST3& effect, Kind kind = kCall);
         ~HostCall();
         HostCall (const HostCall&) = delete;
         HostCall& operator= (const HostCall&) = delete;
@@ -487,7 +528,12 @@ private:
     private:
         KXShellVST3& mEffect;
         const KXShellVST3* mOuter;
+        const Kind mKind;
     };
+
+    /** At the end of a kUiThreadCall: on the host's UI thread (the thread of setComponentHandler
+        or createView) and outside any delivery, delivers the news that waits for that thread. */
+    void deliverOnUiThread();
 
     KXShellPlugInProcessingHost mProcessingHost { nullptr };
     IQRAPlugIn* mPlugIn = nullptr;
@@ -527,6 +573,8 @@ private:
     std::atomic<Steinberg::int32> mPendingRestartFlags { 0 };
     std::atomic<int32_t> mOpenHostCalls { 0 };      // host calls of this adapter open on any thread
     std::atomic<bool> mDeliveryDeferred { false };  // a delivery found one open and left the flags
+    std::atomic<bool> mNewsWaitsForUiCall { false }; // no way to the host's UI thread: flags wait for its call
+    std::atomic<std::thread::id> mUiThread {};        // the host's UI thread (setComponentHandler, createView)
     std::atomic<uint64_t> mHostStateFingerprint { 0 }; // the saved state the host has (loaded, read or told of)
 
     // The host's UI thread, where the host context offers its run loop (initialize to terminate).

@@ -1,5 +1,5 @@
 // The host's values as process's parameter queues bring them: handed over up to each piece's
-// start, the block cut where one changes.
+// start, the block cut where one changes; and what they moved besides, told back in the block.
 #include "adapters/vst3/KXShellVST3.h"
 
 #include "core/model/IQRAPlugIn.h"
@@ -116,4 +116,30 @@ void KXShellVST3::HostValueQueues::handOverPoint (const Queue& queue, int32 poin
     // (Set after this look, it is stored after this value and stays anyway.)
     if (controllerSaysOtherwise())
         plugIn.handOverHostParameterValue (index, plugIn.normalizedToParameterValue (index, queue.controller->normalized.load()));
+}
+
+void KXShellVST3::tellEngineHostValues (IParameterChanges* outputs, int32 offset) noexcept
+{
+    // A host that reads the block's output changes takes each value on its sample, on the thread
+    // it processes on, whatever its other threads do: the values the host's blend moved go there
+    // and into the host picture, so that no restart is needed for them.
+    if (outputs == nullptr || mPlugIn == nullptr)
+        return;
+    int32_t indices[kMaxEngineHostValues];
+    double values[kMaxEngineHostValues];
+    IQRAPlugIn& plugIn = *mPlugIn;
+    const int32_t count = plugIn.getEngineHostValues (kMaxEngineHostValues, indices, values);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const int32_t index = indices[i];
+        // The host's own value (its lane of Drive) is never told back to it.
+        if (mHostPicture.believes (plugIn, index, values[i]) || plugIn.isLatestHostParameterValue (index, values[i]))
+            continue;
+        const double normalized = plugIn.parameterValueToNormalized (index, values[i]);
+        int32 queueIndex = 0;
+        int32 pointIndex = 0;
+        IParamValueQueue* queue = std::isfinite (normalized) ? outputs->addParameterData (static_cast<ParamID> (index), queueIndex) : nullptr;
+        if (queue != nullptr && queue->addPoint (offset, normalized, pointIndex) == kResultTrue)
+            mHostPicture.note (index, normalized);
+    }
 }

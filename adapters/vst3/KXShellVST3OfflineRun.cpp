@@ -9,6 +9,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
@@ -67,16 +69,18 @@ bool KXShellVST3::endQuietOfflineRun (int64_t nowTicks)
     uint32_t state = mOfflineState.load();
     if ((state & kOfflineRunBit) == 0)
         return false;
+    // Not the stall limit (a tenth of a second): an export's blocks may come seconds apart.
     const double quiet = juce::Time::highResolutionTicksToSeconds (nowTicks - mLastProcessTicks.load());
-    if (! (quiet > mWatchdogLimitSeconds.load()))
+    if (! (quiet > std::max (kQuietOfflineRunSeconds, mWatchdogLimitSeconds.load())))
         return false;
 
     // A block that came meanwhile changed the count: the run goes on. The last block stays offline
     // for the watchdog, which leaves the engine alone: the host's next start resets it.
     if (! mOfflineState.compare_exchange_strong (state, state & ~(kOfflineRunBit | kNewsHeldBit)))
         return false;
-    // Posted to the host's UI thread as every restart is; should an offline block come before the
-    // delivery, the run is on again and the delivery holds the news once more.
+    // Goes to the host's UI thread as every restart does (or waits for the host's next call there);
+    // should an offline block come before the delivery, the run is on again and the delivery holds
+    // the news once more.
     if ((state & kNewsHeldBit) != 0 && getComponentHandler() != nullptr)
         requestRestart (kCheckHostNewsFlag);
     return true;

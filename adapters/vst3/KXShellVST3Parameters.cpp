@@ -91,7 +91,7 @@ tresult PLUGIN_API KXShellVST3::setParamNormalized (ParamID id, ParamValue norma
 
 tresult PLUGIN_API KXShellVST3::getParamStringByValue (ParamID id, ParamValue normalized, String128 text)
 {
-    const HostCall call (*this);
+    const HostCall call (*this, HostCall::kUiThreadCall);
     const int32_t index = mapParameterId (id);
     if (index < 0 || text == nullptr)
         return kResultFalse;
@@ -110,7 +110,7 @@ tresult PLUGIN_API KXShellVST3::getParamStringByValue (ParamID id, ParamValue no
 
 tresult PLUGIN_API KXShellVST3::getParamValueByString (ParamID id, TChar* text, ParamValue& normalized)
 {
-    const HostCall call (*this);
+    const HostCall call (*this, HostCall::kUiThreadCall);
     const int32_t index = mapParameterId (id);
     if (index < 0 || text == nullptr)
         return kResultFalse;

@@ -371,6 +371,19 @@ public:
         parameter values hold (not stored yet, nor changed by them since). */
     virtual bool hasPendingHostParameterValue (int32_t index) noexcept = 0;
 
+    /** On the thread that ran process, right after it: the values the engine ran its last block
+        with that came from values a host handed over (its own, or what its "AB Blend" made of
+        them) and that the parameter values do not hold yet, at most max of them, as (index, plain
+        value) pairs into indices and values. Answers how many. Lock-free and without allocation:
+        an adapter tells its host in the block what the host's blend moved. None by default. */
+    virtual int32_t getEngineHostValues (int32_t max, int32_t* indices, double* values) noexcept
+    {
+        (void) max;
+        (void) indices;
+        (void) values;
+        return 0;
+    }
+
     /** The value of index the parameter values hold once they stored every value handed over:
         the host's latest value of it, or what the host's latest "AB Blend" makes of it, when
         that came after their own; else theirs. What the engine runs with, and what a host

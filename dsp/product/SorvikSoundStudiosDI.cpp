@@ -168,6 +168,8 @@ int32_t SorvikSoundStudiosDI::process (QRAAudioBlock& input, QRAAudioBlock& outp
 
 const SorvikSoundStudiosDI::Coefficients& SorvikSoundStudiosDI::withHostValues (const QueuedCoefficients& record) noexcept
 {
+    for (auto& value : mEngineHostValues)
+        value.reset();
     if (mHostValues == nullptr)
         return record.coefficients;
 
@@ -181,6 +183,7 @@ const SorvikSoundStudiosDI::Coefficients& SorvikSoundStudiosDI::withHostValues (
         auto parameter = record.parameters[k];
         parameter.index = kHostValueParameters[k];
         latest[k] = resolver.resolve (parameter, record.blend);
+        mEngineHostValues[k] = latest[k];
         any = any || latest[k].has_value();
     }
     if (! any)
@@ -196,6 +199,19 @@ const SorvikSoundStudiosDI::Coefficients& SorvikSoundStudiosDI::withHostValues (
     if (latest[kCompSlot])
         KX::setCompCoefficients (mHostCoefficients, *latest[kCompSlot], record.coefficients.stage1.sampleRate);
     return mHostCoefficients;
+}
+
+int32_t SorvikSoundStudiosDI::getEngineHostValues (int32_t max, int32_t* indices, double* values) noexcept
+{
+    int32_t count = 0;
+    for (int k = 0; k < kNumHostValueParameters && count < max; ++k)
+        if (mEngineHostValues[k].has_value())
+        {
+            indices[count] = kHostValueParameters[k];
+            values[count] = *mEngineHostValues[k];
+            ++count;
+        }
+    return count;
 }
 
 int32_t SorvikSoundStudiosDI::processContext (void* context)

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace KX
 {
@@ -123,6 +124,10 @@ public:
     */
     int32_t process (QRAAudioBlock& input, QRAAudioBlock& output) override;
 
+    /** The host values the last block ran with (see IQRAPlugIn::getEngineHostValues): Master
+        Bypass, Drive and Comp where a value handed over decided them. */
+    int32_t getEngineHostValues (int32_t max, int32_t* indices, double* values) noexcept override;
+
     /** Runs the engine in the record (see ContextRecord) when its engine, coefficient, length
         and channel fields are set; answers 0. */
     int32_t processContext (void* context) override;
@@ -202,6 +207,8 @@ private:
     const std::unique_ptr<Queue> mQueue;
     KX::KXHostParameterHandoff* const mHostValues; // the values' own, null without values
     Coefficients mHostCoefficients;                // audio thread only
+    // What withHostValues resolved for the last block, per host-value slot (audio thread only).
+    std::optional<double> mEngineHostValues[kNumHostValueParameters];
     std::atomic<float> mGainReduction { 1.0f };
 
     std::atomic<bool> mProcessingOn { false };

@@ -20,6 +20,9 @@ struct HostOptions
     int idleHz = 30;
     /** VST3: the host context offers the run loop too (the frame always does). */
     bool contextRunLoop = false;
+    /** VST3: the host reads the block's output parameter changes, as Ardour 7.3 does: each
+        queue's last point goes into its picture after the block. false: it passes none. */
+    bool vst3ReadsOutputChanges = true;
     double sampleRate = 48000.0;
     int blockSize = 256;
     /** VST2: how the host answers audioMasterUpdateDisplay. false: it reads nothing and answers

@@ -428,9 +428,13 @@ int runBlendPicture (const ScenarioArgs& args)
         run.expectValue (*plugin, run.drive(), r.drive, text ("the plug-in's Drive (register %s)", r.name));
         run.expectValue (*plugin, run.comp(), r.comp, text ("the plug-in's Comp (register %s)", r.name));
 
-        // What the host shows and saves.
+        // What the host shows and saves. A VST3 host that reads no output changes hears of them
+        // only on its UI thread, which shows Drive meanwhile, as a host's open controls do.
         const auto picture = [&] { return plugin->picture().values(); };
+        const bool showsValues = vst3 && ! args.options.vst3ReadsOutputChanges;
         const bool follows = RunLoop::instance().runUntil ([&] {
+            if (showsValues)
+                plugin->showParameter (run.drive());
             const auto values = picture();
             return std::abs (values[(size_t) run.drive()] - r.drive) <= 1.0e-6 && std::abs (values[(size_t) run.comp()] - r.comp) <= 1.0e-6;
         }, kValueWait);
@@ -443,6 +447,9 @@ int runBlendPicture (const ScenarioArgs& args)
         for (const auto& notice : plugin->picture().notices())
         {
             line ("  %s", notice.describe().c_str());
+            // In the block as Ardour reads it, no restart is needed for what the blend moved.
+            if (vst3 && args.options.vst3ReadsOutputChanges && notice.call == "IComponentHandler::restartComponent")
+                checks.expect ((notice.flags & 4) == 0, "a values restart (kParamValuesChanged) beside the block's output changes");
             if (notice.call != "audioMasterAutomate")
                 continue;
             ++automates;
@@ -460,6 +467,12 @@ int runBlendPicture (const ScenarioArgs& args)
     plugin->close();
     std::vector<std::unique_ptr<PluginInstance>> none;
     endSession (*library, none);
+    // As Ardour 7.3, the host offers no run loop in its context (its UI state is per thread): every
+    // call of its component handler comes on its UI thread, what the block says in the block.
+    if (vst3)
+        for (const auto& e : callLog().entries())
+            if (e.call.find ("IComponentHandler") == 0 && ! e.onUiThread)
+                checks.fail (text ("%s x%lld on %s, not the host's UI thread", e.call.c_str(), (long long) e.count, e.thread.c_str()));
     return finish (checks);
 }
 } // namespace KXTestHost

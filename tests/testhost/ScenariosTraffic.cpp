@@ -87,11 +87,10 @@ int runHostThreads (const ScenarioArgs& args)
     runLoop (500ms);
     instance->closeEditor (0);
     runLoop (300ms);
-    // No editor: a VST3 host context's run loop leads to the UI thread now; without one the
-    // plug-in's own thread tells the host (a host may hold locks around its own calls, so no call
-    // of the host's can), as JUCE's plug-ins do. VST2 answers the host's own calls.
+    // No editor: a VST3 host context's run loop leads to the UI thread now; without one (Ardour
+    // 7.3) the host hears it after its UI's next call for a value's text, which holds nothing of
+    // its own. VST2 answers the host's own calls.
     const bool vst3 = std::string (instance->format()) == "vst3";
-    const bool noWayToTheUiThread = vst3 && ! args.options.contextRunLoop;
     changeLatency (*instance, "editor closed", at4x, checks, true);
     instance->stateRoundTrip();
     runLoop (300ms);
@@ -104,14 +103,17 @@ int runHostThreads (const ScenarioArgs& args)
         return e.call.find ("IComponentHandler::restartComponent") == 0 || e.call.find ("IComponentHandler2::setDirty") == 0;
     };
     for (const auto& e : callLog().offendingEntries())
-        if (! (noWayToTheUiThread && isVst3Notice (e)))
-            checks.fail (text ("%s x%lld on %s: neither the host's UI thread nor inside a host call", e.call.c_str(), (long long) e.count,
-                               e.thread.c_str()));
+        checks.fail (text ("%s x%lld on %s: neither the host's UI thread nor inside a host call", e.call.c_str(), (long long) e.count,
+                           e.thread.c_str()));
     if (vst3)
         for (const auto& e : callLog().entries())
+        {
             if (isVst3Notice (e) && e.insidePluginCall)
                 checks.fail (text ("%s x%lld on %s inside the host's call into the plug-in (hosts hold locks around their calls)",
                                    e.call.c_str(), (long long) e.count, e.thread.c_str()));
+            if (isVst3Notice (e) && ! e.onUiThread)
+                checks.fail (text ("%s x%lld on %s, not the host's UI thread", e.call.c_str(), (long long) e.count, e.thread.c_str()));
+        }
     return finish (checks);
 }
 

@@ -177,6 +177,18 @@ public:
         return toAscii (value);
     }
 
+    /** The host's UI shows a value as Ardour's controls do: the value, then its text. A call
+        that holds nothing of the host's, as its run loop's callbacks. */
+    bool showParameter (int index) override
+    {
+        HostCallScope scope (true);
+        Watchdog::Step watch ("IEditController::getParamStringByValue (shown)", std::chrono::seconds (5));
+        const Vst::ParamID id = parameterId (index);
+        Vst::String128 text {};
+        mController->getParamStringByValue (id, mController->getParamNormalized (id), text);
+        return true;
+    }
+
     void setParameterFromUi (int index, double normalized) override
     {
         const Vst::ParamID id = parameterId (index);
@@ -273,12 +285,14 @@ public:
         data.inputs = buses ? mInputs.data() : nullptr;
         data.outputs = buses ? mOutputs.data() : nullptr;
         data.inputParameterChanges = &mChanges;
+        data.outputParameterChanges = mOptions.vst3ReadsOutputChanges ? &mOutputChanges : nullptr;
         data.processContext = &context;
         {
             HostCallScope scope;
             Watchdog::Step watch ("IAudioProcessor::process (render)", std::chrono::seconds (5));
             mProcessor->process (data);
         }
+        takeOutputChanges();
 
         if (buses && ! mOutputs.empty())
             for (int32 c = 0; c < mOutputs[0].numChannels && (size_t) c < call.output->size(); ++c)
@@ -412,6 +426,30 @@ private:
             mPicture.setLatency (latency());
     }
 
+    /** After a block, as Ardour 7.3's VST3PI::process: the last point of each output queue goes
+        into the host's picture (its shadow values, which its controls and saved session read). */
+    void takeOutputChanges()
+    {
+        for (int32 q = 0; q < mOutputChanges.getParameterCount(); ++q)
+        {
+            auto* queue = mOutputChanges.getParameterData (q);
+            const int32 points = queue->getPointCount();
+            int32 offset = 0;
+            Vst::ParamValue value = 0.0;
+            if (points < 1 || queue->getPoint (points - 1, offset, value) != kResultOk)
+                continue;
+            const auto found = std::find (mParamIds.begin(), mParamIds.end(), queue->getParameterId());
+            const int index = found != mParamIds.end() ? (int) (found - mParamIds.begin()) : -1;
+            HostPicture::Notice notice;
+            notice.call = "IAudioProcessor::process (output change)";
+            notice.index = index;
+            notice.value = value;
+            mPicture.record (notice);
+            mPicture.setValue (index, value);
+        }
+        mOutputChanges.clear();
+    }
+
     /** Processing on, as hosts switch it on for playback: set-up, buses, activation. */
     void activate()
     {
@@ -498,12 +536,14 @@ private:
         data.inputs = mInputs.data();
         data.outputs = mOutputs.data();
         data.inputParameterChanges = &mChanges;
+        data.outputParameterChanges = mOptions.vst3ReadsOutputChanges ? &mOutputChanges : nullptr;
         data.processContext = &context;
         {
             HostCallScope scope;
             Watchdog::Step watch ("IAudioProcessor::process", std::chrono::seconds (5));
             mProcessor->process (data);
         }
+        takeOutputChanges();
         mSamplePosition += mOptions.blockSize;
     }
 
@@ -525,6 +565,7 @@ private:
     std::vector<std::vector<float>> mChannelData;
     std::vector<std::vector<Vst::Sample32*>> mChannelPointers;
     ParamChanges mChanges;
+    ParamChanges mOutputChanges;
     int64_t mSamplePosition = 0;
 };
 

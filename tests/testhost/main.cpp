@@ -100,6 +100,8 @@ bool parseArgs (int argc, char** argv, ScenarioArgs& args, bool& noFork, int& re
             args.releaseAfterUnload = true;
         else if (option == "--context-runloop")
             args.options.contextRunLoop = true;
+        else if (option == "--no-output-changes")
+            args.options.vst3ReadsOutputChanges = false;
         else if (option == "--one-instance")
             args.oneInstance = true;
         else if (option == "--loop")

@@ -51,7 +51,8 @@ double driveNormalized (double decibels)
     samples at most. */
 struct AutomatedEffect
 {
-    explicit AutomatedEffect (int32 mode, int32 maxBlock = kAutomationBlock)
+    explicit AutomatedEffect (int32 mode, int32 maxBlock = kAutomationBlock, FakeRunLoopHost* host = nullptr)
+        : holder (host != nullptr ? static_cast<Linux::IRunLoop*> (host) : nullptr)
     {
         holder.setup (kAutomationRate, maxBlock, mode);
         holder->setActive (true);
@@ -152,6 +153,13 @@ void exportBlendStep (AutomatedEffect& effect, int blocks)
         block.audio.data.inputParameterChanges = changes;
         effect->process (block.audio.data);
     }
+}
+
+/** The host switches processing off and its UI thread calls in once: what waits goes. */
+void setProcessingOffAndDeliver (AutomatedEffect& effect)
+{
+    effect->setProcessing (false);
+    ASSERT_TRUE (deliverPending (*effect.holder.effect));
 }
 
 size_t firstDifference (const std::vector<float>& a, const std::vector<float>& b)
@@ -536,52 +544,63 @@ TEST (Vst3EffectAutomationThreads, TheValuesNewsOfAnExportWaitsForItsEnd)
 {
     // A host that hears of new values reads them all back under the lock its process call tries,
     // and skips the plug-in for a block that finds it taken: in an export, a block missing from
-    // the render. What the host's blend moves is news to it, but only once the export is over.
+    // the render. What the host's blend moves is news to it, but only once the export is over,
+    // however long a heavy session or a slow disk keeps the next block: the set-up's own limits
+    // (a tenth of a second for a stall), pauses of 0.1 s and 0.5 s between blocks, the host's UI
+    // thread asking for values' texts all the while.
     using KXTest::Product::kBlendId;
-    for (const bool endsWithRealTimeBlock : { false, true })
-    {
-        SCOPED_TRACE (endsWithRealTimeBlock ? "a real-time block after it" : "processing switched off after it");
-        // The pause below is shorter than the watchdog's limit: the export goes on.
-        AutomatedEffect effect (kRealtime, kTenSecondsLimitBlock);
-        KXTest::Product::setUserRegisters (*effect->getPlugIn());
-        IPtr<RecordingHandler> handler = owned (new RecordingHandler());
-        effect->setComponentHandler (handler);
-        ASSERT_TRUE (KXTest::flushMessageThread());
-        const auto valuesNews = [&] {
-            size_t n = 0;
-            for (const int32 flags : handler->restarts())
-                n += (flags & kParamValuesChanged) != 0 ? 1 : 0;
-            return n;
-        };
-        const size_t before = valuesNews();
+    for (const auto pause : { std::chrono::milliseconds (100), std::chrono::milliseconds (500) })
+        for (const bool endsWithRealTimeBlock : { false, true })
+        {
+            SCOPED_TRACE (std::to_string (pause.count()) + " ms pauses, "
+                          + (endsWithRealTimeBlock ? "a real-time block after it" : "processing switched off after it"));
+            AutomatedEffect effect (kRealtime);
+            KXTest::Product::setUserRegisters (*effect->getPlugIn());
+            IPtr<RecordingHandler> handler = owned (new RecordingHandler());
+            effect->setComponentHandler (handler);
+            ASSERT_TRUE (deliverPending (*effect.holder.effect));
+            const size_t before = countValuesNews (*handler);
+            const auto hostWaits = [&] (std::chrono::milliseconds length) {
+                const auto until = std::chrono::steady_clock::now() + length;
+                while (std::chrono::steady_clock::now() < until)
+                {
+                    std::this_thread::sleep_for (std::chrono::milliseconds (10));
+                    hostUiCall (*effect.holder.effect);
+                }
+            };
 
-        for (int b = 0; b < 20; ++b)
-        {
-            auto changes = owned (new FakeChanges());
-            int32 index = 0;
-            changes->addParameterData (effect.id (kBlendId), index)->addPoint (0, b < 10 ? 0.0 : 1.0, index);
-            SineBlock block (kAutomationBlock, b * kAutomationBlock);
-            block.audio.data.processMode = kOffline;
-            block.audio.data.inputParameterChanges = changes;
-            effect->process (block.audio.data);
-        }
-        ASSERT_EQ (effect.plain (kDriveId), 24.0);
-        ASSERT_TRUE (KXTest::flushMessageThread());
-        std::this_thread::sleep_for (std::chrono::milliseconds (200)); // the timers' turn too
-        ASSERT_TRUE (KXTest::flushMessageThread());
-        EXPECT_EQ (valuesNews(), before) << "told while the export ran";
+            for (int b = 0; b < 20; ++b)
+            {
+                auto changes = owned (new FakeChanges());
+                int32 index = 0;
+                changes->addParameterData (effect.id (kBlendId), index)->addPoint (0, b < 10 ? 0.0 : 1.0, index);
+                SineBlock block (kAutomationBlock, b * kAutomationBlock);
+                block.audio.data.processMode = kOffline;
+                block.audio.data.inputParameterChanges = changes;
+                effect->process (block.audio.data);
+                if (b % 5 == 0 || b == 10)
+                    hostWaits (pause);
+            }
+            ASSERT_EQ (effect.plain (kDriveId), 24.0);
+            hostWaits (pause);
+            ASSERT_TRUE (deliverPending (*effect.holder.effect));
+            EXPECT_EQ (countValuesNews (*handler), before) << "told while the export ran";
 
-        if (endsWithRealTimeBlock)
-        {
-            SineBlock block (kAutomationBlock, 0);
-            effect->process (block.audio.data);
+            if (endsWithRealTimeBlock)
+            {
+                SineBlock block (kAutomationBlock, 0);
+                effect->process (block.audio.data);
+            }
+            else
+            {
+                effect->setProcessing (false);
+            }
+            EXPECT_TRUE (KXTest::eventually ([&] {
+                hostUiCall (*effect.holder.effect);
+                return countValuesNews (*handler) == before + 1;
+            })) << "told once it was over";
+            EXPECT_EQ (handler->callsOffUiThread(), 0) << "a call of the host's handler off its UI thread";
         }
-        else
-        {
-            effect->setProcessing (false);
-        }
-        EXPECT_TRUE (KXTest::eventually ([&] { return valuesNews() == before + 1; })) << "told once it was over";
-    }
 }
 
 TEST (Vst3EffectAutomationThreads, TheNewsHeldAsTheExportEndsIsNeverLost)
@@ -592,7 +611,9 @@ TEST (Vst3EffectAutomationThreads, TheNewsHeldAsTheExportEndsIsNeverLost)
     for (const bool endsWithRealTimeBlock : { true, false })
     {
         SCOPED_TRACE (endsWithRealTimeBlock ? "a real-time block ends it" : "processing switched off ends it");
-        AutomatedEffect effect (kRealtime, kTenSecondsLimitBlock); // the watchdog ends nothing here
+        // The host's run loop delivers, on a UI thread of its own that the hook may hold.
+        auto host = owned (new FakeRunLoopHost());
+        AutomatedEffect effect (kRealtime, kTenSecondsLimitBlock, host); // the watchdog ends nothing here
         KXTest::Product::setUserRegisters (*effect->getPlugIn());
         IPtr<RecordingHandler> handler = owned (new RecordingHandler());
         effect->setComponentHandler (handler);
@@ -631,16 +652,19 @@ TEST (Vst3EffectAutomationThreads, TheNewsHeldAsTheExportEndsIsNeverLost)
 
         EXPECT_TRUE (KXTest::eventually ([&] { return countValuesNews (*handler) == before + 1; })) << "the export's news was lost";
         EXPECT_FALSE (effect->holdsValuesNews());
+        effect.holder.effect->terminate();
+        effect.holder.effect = nullptr;
+        host->stop();
     }
 }
 
 TEST (Vst3EffectAutomationThreads, TheNewsOfAnExportThatWentQuietGoesOut)
 {
     // A host marks blocks offline, then sends no block at all, switches nothing off and activates
-    // nothing (a track it stopped processing): after the watchdog's limit without a block the
-    // export is over, and the news it held goes out. The engine is left as it is: a host's next
+    // nothing (a track it stopped processing): after kQuietOfflineRunSeconds without a block the
+    // export is over, and the news it held goes out, on the host's UI thread. The engine is left as it is: a host's next
     // start (setActive, setProcessing) resets it.
-    AutomatedEffect effect (kRealtime, kTenSecondsLimitBlock);
+    AutomatedEffect effect (kRealtime); // the set-up's stall limit is a tenth of a second
     KXTest::Product::setUserRegisters (*effect->getPlugIn());
     IPtr<RecordingHandler> handler = owned (new RecordingHandler());
     effect->setComponentHandler (handler);
@@ -648,7 +672,10 @@ TEST (Vst3EffectAutomationThreads, TheNewsOfAnExportThatWentQuietGoesOut)
     const size_t before = countValuesNews (*handler);
 
     exportBlendStep (effect, 3);
-    ASSERT_TRUE (KXTest::eventually ([&] { return effect->holdsValuesNews(); })) << "the export's news was not held";
+    ASSERT_TRUE (KXTest::eventually ([&] {
+        hostUiCall (*effect.holder.effect); // a delivery decides to hold
+        return effect->holdsValuesNews();
+    })) << "the export's news was not held";
 
     // Within the limit the export goes on.
     effect->checkWatchdog (juce::Time::getHighResolutionTicks());
@@ -657,16 +684,132 @@ TEST (Vst3EffectAutomationThreads, TheNewsOfAnExportThatWentQuietGoesOut)
     EXPECT_EQ (countValuesNews (*handler), before) << "told while the export ran";
 
     // Past it the export is over (a faked clock: the real limit is 10 s away).
-    const double limit = KXShellVST3::getWatchdogLimitSeconds (kTenSecondsLimitBlock, kAutomationRate);
+    const double limit = KXShellVST3::kQuietOfflineRunSeconds;
     effect->checkWatchdog (juce::Time::getHighResolutionTicks() + juce::Time::secondsToHighResolutionTicks (limit + 1.0));
     EXPECT_FALSE (effect->holdsValuesNews());
-    EXPECT_TRUE (KXTest::eventually ([&] { return countValuesNews (*handler) == before + 1; })) << "the quiet export's news never went";
+    EXPECT_TRUE (KXTest::eventually ([&] {
+        hostUiCall (*effect.holder.effect);
+        return countValuesNews (*handler) == before + 1; })) << "the quiet export's news never went";
     EXPECT_FALSE (effect->isResetPending()) << "the watchdog reset the engine after an export";
 
     // A later export holds its news again, until its own end.
     exportBlendStep (effect, 1); // the blend back at 0: news again
-    ASSERT_TRUE (KXTest::eventually ([&] { return effect->holdsValuesNews(); })) << "the next export's news was not held";
+    ASSERT_TRUE (KXTest::eventually ([&] {
+        hostUiCall (*effect.holder.effect); // a delivery decides to hold
+        return effect->holdsValuesNews();
+    })) << "the next export's news was not held";
     EXPECT_EQ (countValuesNews (*handler), before + 1);
     effect->setProcessing (false);
-    EXPECT_TRUE (KXTest::eventually ([&] { return countValuesNews (*handler) == before + 2; }));
+    EXPECT_TRUE (KXTest::eventually ([&] {
+        hostUiCall (*effect.holder.effect);
+        return countValuesNews (*handler) == before + 2; }));
+}
+
+//==============================================================================
+TEST (Vst3EffectAutomation, WhatTheHostsBlendMovesGoesBackInTheBlockOnItsSample)
+{
+    // A host that reads the block's output changes (Ardour takes each one's last point into its
+    // picture) hears Drive and Comp from the blend there, on the blend's sample, and nothing of
+    // its own values: no restart is left to make.
+    using KXTest::Product::kBlendId;
+    const int32 n = kAutomationBlock;
+    for (const int32 mode : { int32 (kRealtime), int32 (kOffline) })
+    {
+        SCOPED_TRACE (mode == kOffline ? "offline" : "real time");
+        AutomatedEffect effect (kRealtime);
+        KXTest::Product::setUserRegisters (*effect->getPlugIn());
+        IPtr<RecordingHandler> handler = owned (new RecordingHandler());
+        effect->setComponentHandler (handler);
+        ASSERT_TRUE (deliverPending (*effect.holder.effect));
+        const size_t before = countValuesNews (*handler);
+
+        // (parameter, offset, normalised value) of every output point of a block.
+        using Told = std::vector<std::tuple<ParamID, int32, double>>;
+        const auto block = [&] (const std::vector<std::tuple<uint32_t, int32, double>>& points) {
+            auto changes = owned (new FakeChanges());
+            for (const auto& [id, offset, value] : points)
+            {
+                int32 index = 0;
+                changes->addParameterData (effect.id (id), index)->addPoint (offset, value, index);
+            }
+            auto outputs = owned (new FakeChanges());
+            SineBlock audio (n, 0);
+            audio.audio.data.processMode = mode;
+            audio.audio.data.inputParameterChanges = changes;
+            audio.audio.data.outputParameterChanges = outputs;
+            effect->process (audio.audio.data);
+            Told told;
+            for (int32 q = 0; q < outputs->getParameterCount(); ++q)
+            {
+                IParamValueQueue* queue = outputs->getParameterData (q);
+                for (int32 p = 0; p < queue->getPointCount(); ++p)
+                {
+                    int32 offset = 0;
+                    ParamValue value = 0.0;
+                    queue->getPoint (p, offset, value);
+                    told.emplace_back (queue->getParameterId(), offset, value);
+                }
+            }
+            return told;
+        };
+
+        // The blend steps to B at 100; the host's own Drive follows at 200.
+        EXPECT_EQ (block ({ { KXTest::Product::kBlendId, 0, 0.0 } }), Told {});
+        EXPECT_EQ (block ({ { kBlendId, 0, 0.0 }, { kBlendId, 100, 1.0 }, { kDriveId, 200, driveNormalized (6.0) } }),
+                   (Told { { effect.id (kDriveId), 100, 1.0 }, { effect.id (kCompId), 100, 0.5 } }));
+        // The lane holds still: nothing more, and nothing once the parameter side stored it all.
+        EXPECT_EQ (block ({ { kBlendId, 0, 1.0 } }), Told {});
+        ASSERT_TRUE (KXTest::eventually ([&] { return effect.plain (kDriveId) == 6.0 && effect.plain (kCompId) == 20.0; }));
+        EXPECT_EQ (block ({}), Told {});
+        // Back to A: both again.
+        EXPECT_EQ (block ({ { kBlendId, 30, 0.0 } }), (Told { { effect.id (kDriveId), 30, 0.0 }, { effect.id (kCompId), 30, 0.0 } }));
+
+        setProcessingOffAndDeliver (effect);
+        EXPECT_EQ (countValuesNews (*handler), before) << "a restart for what the block told";
+        EXPECT_EQ (handler->callsOffUiThread(), 0);
+    }
+}
+
+TEST (Vst3EffectAutomationThreads, WithoutARunLoopTheNewsWaitsForACallOnTheHostsUIThread)
+{
+    // Ardour 7.3 offers no run loop in its context, and its UI state is per thread (a thread of
+    // ours has no tempo map; writing its lane from there crashes it): what the host's blend moved,
+    // stored by the parameter side on the library's ticker, reaches the host only when it calls
+    // in for its display on the thread that handed the handler over, after that call, never
+    // from inside its read-backs (getParamNormalized, under its own lock) or from another thread.
+    using KXTest::Product::kBlendId;
+    AutomatedEffect effect (kRealtime);
+    KXTest::Product::setUserRegisters (*effect->getPlugIn());
+    IPtr<RecordingHandler> handler = owned (new RecordingHandler());
+    effect->setComponentHandler (handler);
+    ASSERT_TRUE (deliverPending (*effect.holder.effect));
+    const size_t before = handler->restarts().size();
+
+    auto changes = owned (new FakeChanges());
+    int32 index = 0;
+    changes->addParameterData (effect.id (kBlendId), index)->addPoint (0, 1.0, index);
+    SineBlock block (kAutomationBlock, 0);
+    block.audio.data.inputParameterChanges = changes; // no output changes: the host reads none
+    effect->process (block.audio.data);
+    ASSERT_TRUE (KXTest::eventually ([&] { return effect.plain (kDriveId) == 24.0; }));
+    std::this_thread::sleep_for (std::chrono::milliseconds (200)); // the watchdog's turn too
+    ASSERT_TRUE (KXTest::flushMessageThread() && KXTest::flushMessageThread());
+    EXPECT_EQ (handler->restarts().size(), before) << "told from a thread of ours";
+
+    effect->getParamNormalized (effect.id (kDriveId));
+    std::thread ([&] { hostUiCall (*effect.holder.effect); }).join();
+    EXPECT_EQ (handler->restarts().size(), before) << "told inside a read-back or on another thread";
+
+    // Inside the restart the host reads its values and their texts back: nothing more comes.
+    handler->onRestart = [&] {
+        effect->getParamNormalized (effect.id (kDriveId));
+        hostUiCall (*effect.holder.effect);
+    };
+    hostUiCall (*effect.holder.effect);
+    handler->onRestart = nullptr;
+    const auto restarts = handler->restarts();
+    ASSERT_EQ (restarts.size(), before + 1);
+    EXPECT_EQ (restarts.back(), kParamValuesChanged);
+    EXPECT_TRUE (handler->restartThreads().back());
+    EXPECT_EQ (handler->callsOffUiThread(), 0);
 }

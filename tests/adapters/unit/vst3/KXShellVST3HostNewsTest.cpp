@@ -32,7 +32,7 @@ struct NewsFixture
     IQRAPlugIn& plugIn() const { return *effect->getPlugIn(); }
 
     /** Whatever is on its way reaches the host before the next step counts. */
-    void settle() { ASSERT_TRUE (deliverPending()); }
+    void settle() { ASSERT_TRUE (deliverPending (*effect.effect)); }
 
     EffectHolder effect;
     IPtr<RecordingHandler> handler = owned (new RecordingHandler());
@@ -71,7 +71,7 @@ TEST (Vst3HostNewsThreads, WhatThePlugInChangesByItselfReachesTheHostOnceOnItsTh
         // The editor's work on the host's UI thread, outside any call of the host's (no run loop
         // here, no editor attached): our message thread tells the host.
         std::thread ([&] { c.change (plugIn); }).join();
-        ASSERT_TRUE (deliverPending());
+        ASSERT_TRUE (deliverPending (*f.effect.effect));
         f.handler->onRestart = nullptr;
         const auto edits = f.handler->edits();
         for (size_t k = editsBefore; k < edits.size(); ++k)
@@ -92,7 +92,7 @@ TEST (Vst3HostNewsThreads, WhatThePlugInChangesByItselfReachesTheHostOnceOnItsTh
         EXPECT_EQ (restarts.back() & ~(kParamValuesChanged | KXShellVST3::kLatencyChangedFlag), 0);
 
         f.effect->getParamNormalized (0);
-        ASSERT_TRUE (deliverPending());
+        ASSERT_TRUE (deliverPending (*f.effect.effect));
         EXPECT_EQ (f.handler->restarts().size(), restartsBefore + 1) << "one notice per change";
     }
 }

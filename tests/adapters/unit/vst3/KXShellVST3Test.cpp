@@ -606,7 +606,7 @@ TEST (Vst3ChannelContext, EachKeyIsTakenWhenPresent)
 }
 
 //==============================================================================
-TEST (Vst3EffectLatencyThreads, OversamplingOnIsReportedOnceAfterTheEditOnTheMessageThread)
+TEST (Vst3EffectLatencyThreads, OversamplingOnIsReportedOnceAfterTheEditOnTheHostsUIThread)
 {
     EffectHolder effect;
     auto handler = owned (new RecordingHandler());
@@ -618,20 +618,22 @@ TEST (Vst3EffectLatencyThreads, OversamplingOnIsReportedOnceAfterTheEditOnTheMes
     ASSERT_EQ (effect->getLatencySamples(), before + 64);
 
     // The gesture ends on a thread that is not in a host call; no host thread runs what it posts
-    // (no run loop, no editor), so our message thread tells the host.
+    // (no run loop, no editor): the news waits for the host's next call on its UI thread.
     std::thread editor ([&] { effect->endEdit (ParamID (plugIn->findParameterIndex (kOversamplingId))); });
     editor.join();
-    ASSERT_TRUE (deliverPending());
+    ASSERT_TRUE (KXTest::flushMessageThread());
+    EXPECT_TRUE (handler->restarts().empty()) << "told from a thread of ours";
+    ASSERT_TRUE (deliverPending (*effect.effect));
     ASSERT_EQ (handler->restarts(), std::vector<int32> { KXShellVST3::kLatencyChangedFlag });
     EXPECT_TRUE (handler->restartThreads().back());
 
     // No change since the last report: nothing more.
     effect->endEdit (ParamID (plugIn->findParameterIndex (kOversamplingId)));
-    ASSERT_TRUE (deliverPending());
+    ASSERT_TRUE (deliverPending (*effect.effect));
     EXPECT_EQ (handler->restarts().size(), 1u);
 }
 
-TEST (Vst3EffectLatencyThreads, OfflineBlockLatencyChangeIsReportedWithoutAnyCallOfTheHost)
+TEST (Vst3EffectLatencyThreads, OfflineBlockLatencyChangeIsReportedAtTheHostsNextUICall)
 {
     EffectHolder effect;
     effect.setup (44100.0, 64, kOffline);
@@ -651,10 +653,14 @@ TEST (Vst3EffectLatencyThreads, OfflineBlockLatencyChangeIsReportedWithoutAnyCal
     audioThread.join();
     ASSERT_EQ (effect->getLatencySamples(), before + 64);
 
-    // The block only leaves a note (and wakes the watchdog), which asks for the restart.
+    // The block only leaves a note (and wakes the watchdog), which asks for the restart; the host
+    // offers no run loop, so it goes with the host's next call on its UI thread.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
     while (handler->restarts().empty() && std::chrono::steady_clock::now() < deadline)
+    {
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        hostUiCall (*effect.effect);
+    }
     ASSERT_EQ (handler->restarts(), std::vector<int32> { KXShellVST3::kLatencyChangedFlag });
     EXPECT_TRUE (handler->restartThreads()[0]);
 }
@@ -672,13 +678,13 @@ TEST (Vst3EffectLatencyThreads, ControllerAndEndEditShareOneRecordOfTheReportedL
     effect->performParameterEdit (kOversamplingId, 2.0);
     std::thread instance ([&] { controller->updateLatency (0); });
     instance.join();
-    ASSERT_TRUE (deliverPending());
+    ASSERT_TRUE (deliverPending (*effect.effect));
     ASSERT_EQ (handler->restarts(), std::vector<int32> { KXShellVST3::kLatencyChangedFlag });
 
     // The same latency again, from either of them: nothing more.
     effect->endEdit (ParamID (effect->getPlugIn()->findParameterIndex (kOversamplingId)));
     controller->updateLatency (0);
-    ASSERT_TRUE (deliverPending());
+    ASSERT_TRUE (deliverPending (*effect.effect));
     EXPECT_EQ (handler->restarts().size(), 1u);
 }
 
@@ -711,7 +717,7 @@ TEST (Vst3EffectLatencyThreads, HostAutomationAndLoadedStatesAreReportedAfterThe
     // Host automation from a host thread.
     std::thread host ([&] { hostCall ([&] { return effect->setParamNormalized (oversampling, 0.25); }); });
     host.join();
-    ASSERT_TRUE (deliverPending());
+    ASSERT_TRUE (deliverPending (*effect.effect));
     ASSERT_EQ (handler->restarts(), std::vector<int32> { KXShellVST3::kLatencyChangedFlag });
 
     // A state without oversampling brings the latency back down; then one with it, loaded
@@ -726,23 +732,23 @@ TEST (Vst3EffectLatencyThreads, HostAutomationAndLoadedStatesAreReportedAfterThe
 
     state->rewind();
     ASSERT_EQ (hostCall ([&] { return effect->setState (state); }), kResultOk);
-    ASSERT_TRUE (deliverPending());
+    ASSERT_TRUE (deliverPending (*effect.effect));
     EXPECT_EQ (handler->restarts().size(), 2u);
     EXPECT_EQ (effect->getLatencySamples(), plain->getLatencySamples());
     fourTimesState->rewind();
     ASSERT_EQ (hostCall ([&] { return effect->setComponentState (fourTimesState); }), kResultOk);
-    ASSERT_TRUE (deliverPending());
+    ASSERT_TRUE (deliverPending (*effect.effect));
     EXPECT_EQ (handler->restarts().size(), 3u);
     EXPECT_EQ (effect->getLatencySamples(), fourTimes->getLatencySamples());
 
     // Loading it again changes nothing, so nothing is reported.
     fourTimesState->rewind();
     ASSERT_EQ (hostCall ([&] { return effect->setState (fourTimesState); }), kResultOk);
-    ASSERT_TRUE (deliverPending());
+    ASSERT_TRUE (deliverPending (*effect.effect));
     EXPECT_EQ (handler->restarts().size(), 3u);
 
-    for (const bool onMessageThread : handler->restartThreads())
-        EXPECT_TRUE (onMessageThread);
+    for (const bool onUiThread : handler->restartThreads())
+        EXPECT_TRUE (onUiThread);
     EXPECT_EQ (restartsInsideHostCall.load(), 0) << "restartComponent came inside the host's own call";
     EXPECT_EQ (hostLock.timedOut(), 0) << "restartComponent waited for the lock the host holds around its call";
 }
@@ -773,12 +779,12 @@ TEST (Vst3EffectLatencyThreads, ARestartWaitsForTheHostCallThatIsOpenOnAnotherTh
 
     effect->performParameterEdit (kOversamplingId, 2.0);
     effect->endEdit (ParamID (effect->getPlugIn()->findParameterIndex (kOversamplingId)));
-    ASSERT_TRUE (deliverPending());
+    ASSERT_TRUE (deliverPending (*effect.effect));
     EXPECT_TRUE (handler->restarts().empty()) << "a restart came while the host was inside setState";
 
     release.set_value();
     loader.join();
-    ASSERT_TRUE (deliverPending());
+    ASSERT_TRUE (deliverPending (*effect.effect));
     EXPECT_EQ (handler->restarts(), std::vector<int32> { KXShellVST3::kLatencyChangedFlag })
         << "the restart that waited for the host's call did not come after it";
 }
@@ -822,9 +828,11 @@ TEST (Vst3EffectLatencyThreads, AHostRunLoopGetsTheRestartsOnItsUIThread)
 // lock that the deletion waits for.
 TEST (Vst3EffectLatencyThreads, TheHostMayDeleteTheEffectWhileItIsInRestartComponent)
 {
+    // The host's run loop delivers: its UI thread is in no call of the effect it deletes.
+    auto host = owned (new FakeRunLoopHost());
     auto handler = owned (new RecordingHandler());
     IPtr<KXShellVST3> effect = owned (new KXShellVST3());
-    effect->initialize (nullptr);
+    effect->initialize (static_cast<Linux::IRunLoop*> (host.get()));
     ProcessSetup setup { kOffline, kSample32, 64, 44100.0 };
     effect->setupProcessing (setup);
     effect->setActive (true);
@@ -907,7 +915,11 @@ TEST (Vst3EffectLatencyThreads, SetDirtyFollowsARestartInWhichTheHostDeletesTheE
             edited->endEdit (ParamID (edited->getPlugIn()->findParameterIndex (kOversamplingId)));
         }).join();
     }
-    ASSERT_TRUE (deliverPending());
+    {
+        // The host's next call on its UI thread delivers; the host holds the effect across it.
+        IPtr<KXShellVST3> called = effect;
+        ASSERT_TRUE (deliverPending (*called));
+    }
     if (deleter.joinable())
         deleter.join();
 

@@ -250,15 +250,15 @@ TEST (Vst3Editor, ALatencyChangeRestartsTheComponentOnce)
         ASSERT_GT (plugIn->getLatencySamples(), 0u);
         editor->updateLatency();
     }
-    // No view attached, no run loop in the host context: our message thread tells the host.
-    ASSERT_TRUE (deliverPending());
+    // No view attached, no run loop in the host context: the host hears it with its next UI call.
+    ASSERT_TRUE (deliverPending (*f.effect.effect));
     EXPECT_EQ (f.handler->restarts().size(), before + 1);
     // The latency the host was told is not told again.
     editor->updateLatency();
-    ASSERT_TRUE (deliverPending());
+    ASSERT_TRUE (deliverPending (*f.effect.effect));
     EXPECT_EQ (f.handler->restarts().size(), before + 1);
     f.effect->getParamNormalized (0);
-    ASSERT_TRUE (deliverPending());
+    ASSERT_TRUE (deliverPending (*f.effect.effect));
     EXPECT_EQ (f.handler->restarts().size(), before + 1);
     EXPECT_EQ (f.handler->restarts().back() & KXShellVST3::kLatencyChangedFlag, KXShellVST3::kLatencyChangedFlag);
     view = nullptr;

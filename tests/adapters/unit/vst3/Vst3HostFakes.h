@@ -220,8 +220,9 @@ public:
         {
             std::lock_guard<std::mutex> lock (mLock);
             mRestarts.push_back (flags);
-            mRestartsOnMessageThread.push_back (KXPortableMessageDispatcher::isMessageThread());
+            mRestartsOnUiThread.push_back (std::this_thread::get_id() == mUiThread);
             mRestartThreads.push_back (std::this_thread::get_id());
+            noteThread();
         }
         if (onRestart)
             onRestart();
@@ -234,6 +235,7 @@ public:
         std::lock_guard<std::mutex> lock (mLock);
         mDirtyCalls.push_back (state != 0);
         mDirtyAfterRestarts.push_back (mRestarts.size());
+        noteThread();
         return kResultOk;
     }
     tresult PLUGIN_API requestOpenEditor (FIDString) override { return kResultFalse; }
@@ -267,10 +269,20 @@ public:
         std::lock_guard<std::mutex> lock (mLock);
         return mRestarts;
     }
+    /** For each restartComponent, whether it came on the host's UI thread (the thread that made
+        this handler, which hands it over). */
     std::vector<bool> restartThreads()
     {
         std::lock_guard<std::mutex> lock (mLock);
-        return mRestartsOnMessageThread;
+        return mRestartsOnUiThread;
+    }
+
+    /** The calls (edits, restarts, setDirty) that came on another thread than the host's UI
+        thread. */
+    int callsOffUiThread()
+    {
+        std::lock_guard<std::mutex> lock (mLock);
+        return mCallsOffUiThread;
     }
     std::vector<std::thread::id> restartThreadIds()
     {
@@ -296,18 +308,27 @@ public:
     END_DEFINE_INTERFACES (FObject)
 
 private:
+    void noteThread() // with mLock held
+    {
+        if (std::this_thread::get_id() != mUiThread)
+            ++mCallsOffUiThread;
+    }
+
     tresult record (Edit edit)
     {
         std::lock_guard<std::mutex> lock (mLock);
         mEdits.push_back (edit);
+        noteThread();
         return kResultOk;
     }
 
     std::mutex mLock;
     std::vector<Edit> mEdits;
     std::vector<int32> mRestarts;
-    std::vector<bool> mRestartsOnMessageThread;
+    std::vector<bool> mRestartsOnUiThread;
     std::vector<std::thread::id> mRestartThreads;
+    const std::thread::id mUiThread = std::this_thread::get_id();
+    int mCallsOffUiThread = 0;
     std::vector<bool> mDirtyCalls;
     std::vector<size_t> mDirtyAfterRestarts;
     std::atomic<uint32> mReferences { 1 };
@@ -591,12 +612,22 @@ private:
 };
 
 //==============================================================================
-/** Without a run loop in the host context and no editor attached, what the effect tells its host
-    goes through the library's message thread after the host's call returned. Twice: a delivery
-    that found a host call open is posted again as that call ends. */
-inline bool deliverPending()
+/** A call a host makes on its UI thread for its own display: a value's text. */
+inline void hostUiCall (KXShellVST3& effect)
 {
-    return KXTest::flushMessageThread() && KXTest::flushMessageThread();
+    String128 text {};
+    effect.getParamStringByValue (0, 0.0, text);
+}
+
+/** Without a run loop in the host context and no editor attached, what the effect tells its host
+    waits for the host's next call on its UI thread (the thread that handed the handler over, the
+    caller's): the message thread's work first (twice: a delivery that found a host call open is
+    posted again as that call ends), then such a call. */
+inline bool deliverPending (KXShellVST3& effect)
+{
+    const bool flushed = KXTest::flushMessageThread() && KXTest::flushMessageThread();
+    hostUiCall (effect);
+    return flushed;
 }
 
 /** A host's own lock around its calls into the plug-in, which its restartComponent takes too, as
