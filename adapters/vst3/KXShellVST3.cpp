@@ -525,6 +525,9 @@ tresult PLUGIN_API KXShellVST3::process (ProcessData& data)
     // What the host placed at the block's end or past it is what the instance keeps, and a call
     // without audio (a host flushing its parameters) hands over all it carries.
     hostValues.handOverUpTo (std::numeric_limits<int32>::max());
+    // What the host placed at the block's end (the value after it) moves the blend from the next
+    // block on: told at the block's last sample, the host's last word in this block.
+    tellEngineHostValues (data.outputParameterChanges, std::max<int32> (0, data.numSamples - 1));
 
     if (hostValues.handedOver())
     {
@@ -792,9 +795,18 @@ IPlugView* PLUGIN_API KXShellVST3::createView (FIDString name)
 //==============================================================================
 void KXShellVST3::requestRestart (int32 flags)
 {
-    if (flags == 0 || mPendingRestartFlags.fetch_or (flags) != 0)
-        return; // a delivery is already on its way and takes these flags along
-    postRestartDelivery();
+    if (flags == 0)
+        return;
+    if (mPendingRestartFlags.fetch_or (flags) == 0)
+    {
+        postRestartDelivery();
+        return;
+    }
+    // A delivery is on its way and takes these flags along; one that waits for the host's UI
+    // thread goes there now should a way have opened since (a view attached to a frame that
+    // offers a run loop).
+    if (mNewsWaitsForUiCall.load() && KX::KXMessageThread::isHostDriven() && mNewsWaitsForUiCall.exchange (false))
+        postRestartDelivery();
 }
 
 void KXShellVST3::postRestartDelivery()

@@ -371,11 +371,12 @@ public:
         parameter values hold (not stored yet, nor changed by them since). */
     virtual bool hasPendingHostParameterValue (int32_t index) noexcept = 0;
 
-    /** On the thread that ran process, right after it: the values the engine ran its last block
-        with that came from values a host handed over (its own, or what its "AB Blend" made of
-        them) and that the parameter values do not hold yet, at most max of them, as (index, plain
-        value) pairs into indices and values. Answers how many. Lock-free and without allocation:
-        an adapter tells its host in the block what the host's blend moved. None by default. */
+    /** On the thread that runs process, after a block: the values the engine runs with from
+        values a host handed over (its own, or what its "AB Blend" made of them, also ones handed
+        over after the block's last piece) that the parameter values did not hold when its record
+        was built, at most max of them, as (index, plain value) pairs into indices and values.
+        Answers how many. Lock-free and without allocation: an adapter tells its host in the block
+        what the host's blend moved. None by default. */
     virtual int32_t getEngineHostValues (int32_t max, int32_t* indices, double* values) noexcept
     {
         (void) max;

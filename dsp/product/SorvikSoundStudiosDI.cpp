@@ -168,12 +168,12 @@ int32_t SorvikSoundStudiosDI::process (QRAAudioBlock& input, QRAAudioBlock& outp
 
 const SorvikSoundStudiosDI::Coefficients& SorvikSoundStudiosDI::withHostValues (const QueuedCoefficients& record) noexcept
 {
-    for (auto& value : mEngineHostValues)
-        value.reset();
     if (mHostValues == nullptr)
         return record.coefficients;
 
     const KX::KXHostValueResolver resolver (*getParameterValues(), *mHostValues);
+    mLastViews.blend = record.blend;
+    mLastViews.valid = true;
     std::optional<double> latest[kNumHostValueParameters];
     bool any = false;
     for (int k = 0; k < kNumHostValueParameters; ++k)
@@ -183,7 +183,7 @@ const SorvikSoundStudiosDI::Coefficients& SorvikSoundStudiosDI::withHostValues (
         auto parameter = record.parameters[k];
         parameter.index = kHostValueParameters[k];
         latest[k] = resolver.resolve (parameter, record.blend);
-        mEngineHostValues[k] = latest[k];
+        mLastViews.parameters[k] = parameter;
         any = any || latest[k].has_value();
     }
     if (! any)
@@ -203,12 +203,17 @@ const SorvikSoundStudiosDI::Coefficients& SorvikSoundStudiosDI::withHostValues (
 
 int32_t SorvikSoundStudiosDI::getEngineHostValues (int32_t max, int32_t* indices, double* values) noexcept
 {
+    // Resolved again with the last block's views: a value handed over after its last piece (a
+    // host's point at the block's end) counts as the next block will run it.
+    if (mHostValues == nullptr || ! mLastViews.valid)
+        return 0;
+    const KX::KXHostValueResolver resolver (*getParameterValues(), *mHostValues);
     int32_t count = 0;
     for (int k = 0; k < kNumHostValueParameters && count < max; ++k)
-        if (mEngineHostValues[k].has_value())
+        if (const auto value = resolver.resolve (mLastViews.parameters[k], mLastViews.blend))
         {
             indices[count] = kHostValueParameters[k];
-            values[count] = *mEngineHostValues[k];
+            values[count] = *value;
             ++count;
         }
     return count;

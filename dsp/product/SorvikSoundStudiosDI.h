@@ -124,8 +124,9 @@ public:
     */
     int32_t process (QRAAudioBlock& input, QRAAudioBlock& output) override;
 
-    /** The host values the last block ran with (see IQRAPlugIn::getEngineHostValues): Master
-        Bypass, Drive and Comp where a value handed over decided them. */
+    /** The host values the next block runs with as the last block's record stands (see
+        IQRAPlugIn::getEngineHostValues): Master Bypass, Drive and Comp where a value handed over
+        decides them. */
     int32_t getEngineHostValues (int32_t max, int32_t* indices, double* values) noexcept override;
 
     /** Runs the engine in the record (see ContextRecord) when its engine, coefficient, length
@@ -207,8 +208,13 @@ private:
     const std::unique_ptr<Queue> mQueue;
     KX::KXHostParameterHandoff* const mHostValues; // the values' own, null without values
     Coefficients mHostCoefficients;                // audio thread only
-    // What withHostValues resolved for the last block, per host-value slot (audio thread only).
-    std::optional<double> mEngineHostValues[kNumHostValueParameters];
+    // The views the last block resolved the host's values with (audio thread only).
+    struct
+    {
+        KX::KXHostValueResolver::Parameter parameters[kNumHostValueParameters] {};
+        KX::KXHostValueResolver::Blend blend {};
+        bool valid = false;
+    } mLastViews;
     std::atomic<float> mGainReduction { 1.0f };
 
     std::atomic<bool> mProcessingOn { false };

@@ -24,7 +24,8 @@ bool onUiThread();
 
 /** Marks a call of the host into a plug-in on this thread: a plug-in's call back to the host
     while one is open on the same thread is an answer to the host, which any thread may give.
-    A run loop's callback is one too, but one the host makes from its idle loop, holding nothing;
+    A run loop's callback is one too, but one the host makes from its idle loop, holding nothing,
+    as are its UI's calls for display (a value's text, a view: runLoopCallback true as well);
     around its other calls (setState above all) a host may hold locks of its own. */
 class HostCallScope
 {

@@ -684,8 +684,12 @@ int runLockedStateLoad (const ScenarioArgs& args)
     runLoop (300ms);
 
     // What the host believes after each change: its picture's latency follows the notices only.
+    // The host's UI shows O/S meanwhile: without a run loop that is when it hears.
     const auto hostFollows = [&] (const std::string& what) {
-        const bool agreed = RunLoop::instance().runUntil ([&] { return instance->picture().latency() == instance->pluginLatency(); }, 5s);
+        const bool agreed = RunLoop::instance().runUntil ([&] {
+            instance->showParameter (os);
+            return instance->picture().latency() == instance->pluginLatency();
+        }, 5s);
         line ("  %s: the plug-in's latency %d samples, the host's %d", what.c_str(), instance->pluginLatency(), instance->picture().latency());
         checks.expect (agreed, text ("%s: the host's latency is %d samples, the plug-in's %d", what.c_str(), instance->picture().latency(),
                                      instance->pluginLatency()));

@@ -38,7 +38,11 @@ public:
     int openEditor() override
     {
         Editor e;
-        e.view = hostStep ("IEditController::createView(editor)", [&] { return mController->createView (Vst::ViewType::kEditor); });
+        // From the host's UI, holding nothing of its own (Ardour's plug-in window).
+        e.view = step ("IEditController::createView(editor)", [&] {
+            HostCallScope scope (true);
+            return mController->createView (Vst::ViewType::kEditor);
+        });
         if (e.view == nullptr)
         {
             line ("no editor view");

@@ -763,6 +763,9 @@ TEST (Vst3EffectAutomation, WhatTheHostsBlendMovesGoesBackInTheBlockOnItsSample)
         EXPECT_EQ (block ({}), Told {});
         // Back to A: both again.
         EXPECT_EQ (block ({ { kBlendId, 30, 0.0 } }), (Told { { effect.id (kDriveId), 30, 0.0 }, { effect.id (kCompId), 30, 0.0 } }));
+        // A point at the block's end is the value after it: told at the block's last sample.
+        ASSERT_TRUE (KXTest::eventually ([&] { return effect.plain (kDriveId) == -24.0 && effect.plain (kCompId) == 0.0; }));
+        EXPECT_EQ (block ({ { kBlendId, n, 1.0 } }), (Told { { effect.id (kDriveId), n - 1, 1.0 }, { effect.id (kCompId), n - 1, 0.5 } }));
 
         setProcessingOffAndDeliver (effect);
         EXPECT_EQ (countValuesNews (*handler), before) << "a restart for what the block told";
