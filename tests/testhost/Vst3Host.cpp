@@ -400,18 +400,21 @@ private:
         return values;
     }
 
-    /** A performEdit: the host takes the value (and records it in write mode). */
-    void heardEdit (Vst::ParamID id, Vst::ParamValue value)
+    /** A value the plug-in told (call): the host's picture takes it. */
+    void takeToldValue (const char* call, Vst::ParamID id, Vst::ParamValue value)
     {
         const auto found = std::find (mParamIds.begin(), mParamIds.end(), id);
         const int index = found != mParamIds.end() ? (int) (found - mParamIds.begin()) : -1;
         HostPicture::Notice notice;
-        notice.call = "IComponentHandler::performEdit";
+        notice.call = call;
         notice.index = index;
         notice.value = value;
         mPicture.record (notice);
         mPicture.setValue (index, value);
     }
+
+    /** A performEdit: the host takes the value (and records it in write mode). */
+    void heardEdit (Vst::ParamID id, Vst::ParamValue value) { takeToldValue ("IComponentHandler::performEdit", id, value); }
 
     /** A restartComponent: the host reads again what the flags say changed. */
     void heardRestart (int32 flags)
@@ -440,16 +443,8 @@ private:
             const int32 points = queue->getPointCount();
             int32 offset = 0;
             Vst::ParamValue value = 0.0;
-            if (points < 1 || queue->getPoint (points - 1, offset, value) != kResultOk)
-                continue;
-            const auto found = std::find (mParamIds.begin(), mParamIds.end(), queue->getParameterId());
-            const int index = found != mParamIds.end() ? (int) (found - mParamIds.begin()) : -1;
-            HostPicture::Notice notice;
-            notice.call = "IAudioProcessor::process (output change)";
-            notice.index = index;
-            notice.value = value;
-            mPicture.record (notice);
-            mPicture.setValue (index, value);
+            if (points > 0 && queue->getPoint (points - 1, offset, value) == kResultOk)
+                takeToldValue ("IAudioProcessor::process (output change)", queue->getParameterId(), value);
         }
         mOutputChanges.clear();
     }

@@ -331,8 +331,10 @@ TEST (Vst3EffectAutomation, AControllerCallRepeatingWhatTheQueuesBroughtChangesN
 
 TEST (Vst3EffectAutomation, RealTimeBlocksWithAutomationNeitherLockNorAllocate)
 {
+    // The blend moving Comp besides, told back in the host's output changes (made beforehand).
     AutomatedEffect effect (kRealtime);
-    std::vector<IPtr<FakeChanges>> blocks;
+    KXTest::Product::setUserRegisters (*effect->getPlugIn());
+    std::vector<IPtr<FakeChanges>> blocks, outputs;
     for (int b = 0; b < 8; ++b)
     {
         auto changes = owned (new FakeChanges());
@@ -342,7 +344,10 @@ TEST (Vst3EffectAutomation, RealTimeBlocksWithAutomationNeitherLockNorAllocate)
         drive->addPoint (17, 0.1 * b + 0.05, index);
         changes->addParameterData (effect.id (kCompId), index)->addPoint (3, 0.02 * b, index);
         changes->addParameterData (ParamID (0), index)->addPoint (0, b % 2, index); // Master Bypass
+        changes->addParameterData (effect.id (KXTest::Product::kBlendId), index)->addPoint (10, b % 2, index);
         blocks.push_back (changes);
+        outputs.push_back (owned (new FakeChanges()));
+        outputs.back()->prepare ({ ParamID (0), effect.id (kDriveId), effect.id (kCompId) }, 16);
     }
 
     SineBlock audio (kAutomationBlock, 0);
@@ -350,12 +355,18 @@ TEST (Vst3EffectAutomation, RealTimeBlocksWithAutomationNeitherLockNorAllocate)
 
     KXTest::RealtimeChecker checker;
     checker.markCurrentThread();
-    for (auto& changes : blocks)
+    for (size_t b = 0; b < blocks.size(); ++b)
     {
-        audio.audio.data.inputParameterChanges = changes;
+        audio.audio.data.inputParameterChanges = blocks[b];
+        audio.audio.data.outputParameterChanges = outputs[b];
         effect->process (audio.audio.data);
     }
     checker.unmarkCurrentThread();
+    int told = 0;
+    for (auto& changes : outputs)
+        for (int32 q = 0; q < changes->getParameterCount(); ++q)
+            told += changes->getParameterData (q)->getPointCount();
+    EXPECT_GT (told, 0) << "the blend moved nothing the host heard of";
 
     EXPECT_EQ (checker.counts().allocations, 0u);
     EXPECT_EQ (checker.counts().locks, 0u);
@@ -689,7 +700,8 @@ TEST (Vst3EffectAutomationThreads, TheNewsOfAnExportThatWentQuietGoesOut)
     EXPECT_FALSE (effect->holdsValuesNews());
     EXPECT_TRUE (KXTest::eventually ([&] {
         hostUiCall (*effect.holder.effect);
-        return countValuesNews (*handler) == before + 1; })) << "the quiet export's news never went";
+        return countValuesNews (*handler) == before + 1;
+    })) << "the quiet export's news never went";
     EXPECT_FALSE (effect->isResetPending()) << "the watchdog reset the engine after an export";
 
     // A later export holds its news again, until its own end.
@@ -702,7 +714,8 @@ TEST (Vst3EffectAutomationThreads, TheNewsOfAnExportThatWentQuietGoesOut)
     effect->setProcessing (false);
     EXPECT_TRUE (KXTest::eventually ([&] {
         hostUiCall (*effect.holder.effect);
-        return countValuesNews (*handler) == before + 2; }));
+        return countValuesNews (*handler) == before + 2;
+    }));
 }
 
 //==============================================================================
@@ -716,7 +729,7 @@ TEST (Vst3EffectAutomation, WhatTheHostsBlendMovesGoesBackInTheBlockOnItsSample)
     for (const int32 mode : { int32 (kRealtime), int32 (kOffline) })
     {
         SCOPED_TRACE (mode == kOffline ? "offline" : "real time");
-        AutomatedEffect effect (kRealtime);
+        AutomatedEffect effect (kRealtime); // set up real-time, the export's calls marked offline (Ardour)
         KXTest::Product::setUserRegisters (*effect->getPlugIn());
         IPtr<RecordingHandler> handler = owned (new RecordingHandler());
         effect->setComponentHandler (handler);

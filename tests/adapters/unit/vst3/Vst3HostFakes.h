@@ -350,6 +350,9 @@ public:
         value = mPoints[static_cast<size_t> (index)].second;
         return kResultTrue;
     }
+    /** Room for count points, so that adding them allocates nothing. */
+    void reserve (size_t count) { mPoints.reserve (count); }
+
     tresult PLUGIN_API addPoint (int32 offset, ParamValue value, int32& index) override
     {
         mPoints.emplace_back (offset, value);
@@ -381,9 +384,28 @@ public:
     }
     IParamValueQueue* PLUGIN_API addParameterData (const ParamID& id, int32& index) override
     {
+        // Prepared, as a host's output changes: each parameter's queue made beforehand, found by id.
+        for (size_t q = 0; q < mPrepared; ++q)
+            if (mQueues[q]->getParameterId() == id)
+            {
+                index = static_cast<int32> (q);
+                return mQueues[q];
+            }
         mQueues.push_back (owned (new FakeQueue (id)));
         index = getParameterCount() - 1;
         return mQueues.back();
+    }
+
+    /** A queue for each of ids with room for points points, made now: adding to them allocates
+        nothing. */
+    void prepare (const std::vector<ParamID>& ids, size_t points)
+    {
+        for (const ParamID id : ids)
+        {
+            mQueues.push_back (owned (new FakeQueue (id)));
+            mQueues.back()->reserve (points);
+        }
+        mPrepared = mQueues.size();
     }
 
     void addNullQueue() { mQueues.push_back (nullptr); }
@@ -396,6 +418,7 @@ public:
 
 private:
     std::vector<IPtr<FakeQueue>> mQueues;
+    size_t mPrepared = 0;
 };
 
 //==============================================================================
