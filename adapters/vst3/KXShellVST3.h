@@ -77,9 +77,8 @@ class KXShellVST3InstanceParameterController;
       (the last block was offline) the values' news waits for the run's end: the first real-time
       block, setProcessing (false), setActive, or no block for kQuietOfflineRunSeconds (a host
       that stopped processing the track without telling; never the gap between two blocks of a
-      real export). The run, the news it holds and the blocks that
-      start and end it share one atomic word: the news is never lost, and a delivery that finds
-      the run going on holds it. Which values are news is decided when the call is made,
+      real export). The run, the news it holds and the blocks that start and end it share one
+      atomic word: the news is never lost, and a delivery that finds the run going on holds it. Which values are news is decided when the call is made,
       against what the host was told or set itself; never under a lock of ours (the instance's
       parameter lock, the adapter's posted-work guard). A change of ours that alters the saved
       state (an edit, MIDI, undo and redo, A/B, the blend, the preset reference, a preset from
@@ -300,9 +299,8 @@ public:
         can render, and a reset between two of them would break the bounce. Offline is the
         set-up's mode or the last block's own (a host that sets up real time and marks its
         export's calls offline). An offline run with no block for kQuietOfflineRunSeconds ends
-        instead: the
-        values' news it held goes to the host (endQuietOfflineRun); the engine is not reset
-        (the host's next setActive or setProcessing does that). */
+        instead: the values' news it held goes to the host (endQuietOfflineRun); the engine is
+        not reset (the host's next setActive or setProcessing does that). */
     void checkWatchdog (int64_t nowTicks);
 
     /** The watchdog's other duty: a latency change that an offline block made is asked for
