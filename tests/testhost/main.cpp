@@ -44,6 +44,7 @@ void usage()
                  "  --quit                 module-exit-attached: exit() right after the unload\n"
                  "  --release-after-unload module-exit-attached: release the attached view and the instance after it\n"
                  "  --context-runloop      VST3: the host context offers the run loop too\n"
+                 "  --no-output-changes    VST3: the host passes no output parameter changes to process\n"
                  "  --one-instance         process-automation: every render on one instance, deactivated and activated between\n"
                  "                         them (as Ardour flushes its plug-ins before an export), not an instance per render\n"
                  "  --loop editorhost|readable   select descriptors for writing too (default), or for reading only\n"
