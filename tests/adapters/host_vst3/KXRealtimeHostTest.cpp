@@ -118,7 +118,9 @@ struct KXRealtimeHost : ::testing::Test
         EXPECT_EQ (counts.lockWaits, 0u);
     }
 
-    /** Runs the message loop until the plug-in reports latency or two seconds have passed. */
+    /** Runs the message loop until the plug-in reports latency or two seconds have passed. The
+        host shows a value meanwhile: without a run loop in its context, the plug-in tells it
+        after such a call on its UI thread. */
     static bool waitForLatency (juce::AudioPluginInstance& plugin, int latency)
     {
         const auto end = juce::Time::getMillisecondCounter() + 2000;
@@ -127,6 +129,7 @@ struct KXRealtimeHost : ::testing::Test
             if (juce::Time::getMillisecondCounter() > end)
                 return false;
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            (void) plugin.getParameters()[0]->getCurrentValueAsText();
         }
         return true;
     }

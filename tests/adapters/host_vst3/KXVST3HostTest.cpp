@@ -96,8 +96,10 @@ double rms (const std::vector<float>& x, size_t from, size_t to)
 }
 
 /** Runs the host's message loop until the condition holds or two seconds have passed: JUCE's host
-    takes a plug-in's restart requests (latency changes among them) on its message thread. */
-bool waitFor (const std::function<bool()>& condition)
+    takes a plug-in's restart requests (latency changes among them) on its message thread. Its
+    context offers no run loop, so the plug-in tells it after its next call for a value's text
+    there: the host shows the first parameter's value meanwhile, as a host's controls do. */
+bool waitFor (juce::AudioPluginInstance& plugin, const std::function<bool()>& condition)
 {
     const auto end = juce::Time::getMillisecondCounter() + 2000;
     while (! condition())
@@ -105,6 +107,7 @@ bool waitFor (const std::function<bool()>& condition)
         if (juce::Time::getMillisecondCounter() > end)
             return false;
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        (void) plugin.getParameters()[0]->getCurrentValueAsText();
     }
     return true;
 }
@@ -408,7 +411,7 @@ TEST_F (KXVST3Host, OversamplingReportsItsLatency)
     EXPECT_EQ (plugin->getLatencySamples(), 0);
 
     set (*plugin, "OS Ratio", 0.25f);
-    EXPECT_TRUE (waitFor ([&] { return listener.latencyChanges >= 1; })) << "no latency change reported";
+    EXPECT_TRUE (waitFor (*plugin, [&] { return listener.latencyChanges >= 1; })) << "no latency change reported";
     EXPECT_EQ (plugin->getLatencySamples(), 64);
 
     Channels out (2, std::vector<float> (size_t (kBlock) * 4));
@@ -417,7 +420,7 @@ TEST_F (KXVST3Host, OversamplingReportsItsLatency)
 
     const int before = listener.latencyChanges;
     set (*plugin, "OS Ratio", 0.0f);
-    EXPECT_TRUE (waitFor ([&] { return listener.latencyChanges > before; })) << "no latency change reported";
+    EXPECT_TRUE (waitFor (*plugin, [&] { return listener.latencyChanges > before; })) << "no latency change reported";
     EXPECT_EQ (plugin->getLatencySamples(), 0);
     plugin->removeListener (&listener);
     plugin->releaseResources();
@@ -473,7 +476,7 @@ TEST_F (KXVST3Host, AStateWithOversamplingReportsItsLatency)
     ASSERT_NE (target, nullptr);
     ASSERT_EQ (target->getLatencySamples(), 0);
     target->setStateInformation (state.getData(), int (state.getSize()));
-    EXPECT_TRUE (waitFor ([&] { return target->getLatencySamples() == 64; })) << "latency " << target->getLatencySamples();
+    EXPECT_TRUE (waitFor (*target, [&] { return target->getLatencySamples() == 64; })) << "latency " << target->getLatencySamples();
     target->releaseResources();
     source->releaseResources();
 }
