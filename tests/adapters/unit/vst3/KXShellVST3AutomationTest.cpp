@@ -155,6 +155,20 @@ void exportBlendStep (AutomatedEffect& effect, int blocks)
     }
 }
 
+/** An export ends as hosts end it: a real-time block, or processing switched off. */
+void endExport (AutomatedEffect& effect, bool withRealTimeBlock)
+{
+    if (withRealTimeBlock)
+    {
+        SineBlock block (kAutomationBlock, 0);
+        effect->process (block.audio.data);
+    }
+    else
+    {
+        effect->setProcessing (false);
+    }
+}
+
 /** The host switches processing off and its UI thread calls in once: what waits goes. */
 void setProcessingOffAndDeliver (AutomatedEffect& effect)
 {
@@ -597,15 +611,7 @@ TEST (Vst3EffectAutomationThreads, TheValuesNewsOfAnExportWaitsForItsEnd)
             ASSERT_TRUE (deliverPending (*effect.holder.effect));
             EXPECT_EQ (countValuesNews (*handler), before) << "told while the export ran";
 
-            if (endsWithRealTimeBlock)
-            {
-                SineBlock block (kAutomationBlock, 0);
-                effect->process (block.audio.data);
-            }
-            else
-            {
-                effect->setProcessing (false);
-            }
+            endExport (effect, endsWithRealTimeBlock);
             EXPECT_TRUE (KXTest::eventually ([&] {
                 hostUiCall (*effect.holder.effect);
                 return countValuesNews (*handler) == before + 1;
@@ -650,15 +656,7 @@ TEST (Vst3EffectAutomationThreads, TheNewsHeldAsTheExportEndsIsNeverLost)
         ASSERT_EQ (reachedFuture.wait_for (std::chrono::seconds (5)), std::future_status::ready) << "no delivery decided on the news";
         EXPECT_EQ (countValuesNews (*handler), before) << "told while the export ran";
 
-        if (endsWithRealTimeBlock)
-        {
-            SineBlock block (kAutomationBlock, 0);
-            effect->process (block.audio.data);
-        }
-        else
-        {
-            effect->setProcessing (false);
-        }
+        endExport (effect, endsWithRealTimeBlock);
         ended->set_value();
 
         EXPECT_TRUE (KXTest::eventually ([&] { return countValuesNews (*handler) == before + 1; })) << "the export's news was lost";
