@@ -68,7 +68,11 @@ class KXShellVST3InstanceParameterController;
       goes back in the block, as points of process's output parameter changes on the sample the
       engine took it at, where the host picture differs; the picture takes them, so they need no
       restart (Ardour 7.3 takes each queue's last point into its shadow values on its audio
-      thread). A host that passes no output changes hears them as the plug-in's other news.
+      thread). A host that passes no output changes hears them as the plug-in's other news. A
+      host that sets such a value back through the controller after the blend moved past it
+      (Ardour 7.3 sends its shadow value from its GUI thread a block or more later) repeats
+      what it was told: the instance keeps the blend's newer value; any other value the host
+      sets is its own word and is taken.
     - Latency changes (an edit ended, host automation, a loaded state, offline parameter changes,
       anything the plug-in changed by itself) reach the host as restartComponent with the
       latency flag, and values the plug-in changed by itself (a preset, the factory default,
@@ -144,6 +148,10 @@ public:
 
     /** Engine values one piece of a block may tell in its output changes. */
     static constexpr int32_t kMaxEngineHostValues = 8;
+
+    /** Values told in output changes that are kept per parameter to know the host's echo of
+        one (see setParamNormalized). */
+    static constexpr int32_t kToldValuesKept = 16;
 
     /** The restartComponent flag of a latency change. */
     static constexpr int32_t kLatencyChangedFlag = 8;
@@ -430,6 +438,25 @@ private:
         threads. */
     void noteControllerValue (int32_t index, ParamValue normalized) noexcept;
 
+    // The last kToldValuesKept values of a parameter told in output changes (audio thread), each
+    // with the controller serial when it went; count numbers them (0: none yet).
+    struct ToldValues
+    {
+        std::atomic<ParamValue> normalized[kToldValuesKept] {};
+        std::atomic<uint64_t> serial[kToldValuesKept] {};
+        std::atomic<uint32_t> count { 0 };
+    };
+
+    /** Audio thread, lock-free: normalized went to the host for index in output changes. */
+    void noteToldValue (int32_t index, ParamValue normalized) noexcept;
+
+    /** Host threads: whether normalized, set through the controller for index, is the host
+        repeating a value told it in output changes that the blend has moved past since: told
+        after the host's last own controller value of index, while the instance holds a value
+        told after it (Ardour 7.3 sends its shadow value back from its GUI thread a block or more
+        later). Such a value is not the host's word; any other value is. */
+    bool isEchoOfOlderTold (int32_t index, ParamValue normalized);
+
     /** setState without its exception guard. */
     tresult readState (Steinberg::IBStream* state);
 
@@ -588,6 +615,7 @@ private:
     ControllerValue mControllerValues[kMaxControllerValues];
     std::atomic<uint64_t> mControllerSerial { 0 };
     uint64_t mControllerSerialSeen = 0;
+    ToldValues mToldValues[kMaxControllerValues];
     KXPostedWorkGuard<KXShellVST3> mPostedWork { *this };
 };
 

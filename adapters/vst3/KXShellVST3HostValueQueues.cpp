@@ -140,6 +140,51 @@ void KXShellVST3::tellEngineHostValues (IParameterChanges* outputs, int32 offset
         int32 pointIndex = 0;
         IParamValueQueue* queue = std::isfinite (normalized) ? outputs->addParameterData (static_cast<ParamID> (index), queueIndex) : nullptr;
         if (queue != nullptr && queue->addPoint (offset, normalized, pointIndex) == kResultTrue)
+        {
             mHostPicture.note (index, normalized);
+            noteToldValue (index, normalized);
+        }
     }
+}
+
+void KXShellVST3::noteToldValue (int32_t index, ParamValue normalized) noexcept
+{
+    if (index < 0 || index >= kMaxControllerValues)
+        return;
+    ToldValues& told = mToldValues[index];
+    const uint32_t n = told.count.load (std::memory_order_relaxed);
+    const size_t slot = n % kToldValuesKept;
+    told.normalized[slot].store (normalized, std::memory_order_relaxed);
+    told.serial[slot].store (mControllerSerial.load(), std::memory_order_relaxed);
+    told.count.store (n + 1, std::memory_order_release);
+}
+
+bool KXShellVST3::isEchoOfOlderTold (int32_t index, ParamValue normalized)
+{
+    if (index < 0 || index >= kMaxControllerValues || mPlugIn == nullptr)
+        return false;
+    const ToldValues& told = mToldValues[index];
+    const uint32_t n = told.count.load (std::memory_order_acquire);
+    const uint64_t hostSince = mControllerValues[index].serial.load();
+    const double current = mPlugIn->parameterValueToNormalized (index, mPlugIn->getLatestParameterValue (index));
+
+    // Hosts keep values as floats (Ardour's shadow values): a value back from one is that close.
+    const auto same = [] (double a, double b) { return std::abs (a - b) <= 1.0e-6; };
+    if (same (normalized, current))
+        return false;
+
+    // Newest first, back to the host's own last word: the instance must still hold a value told
+    // after the one the host repeats (whatever else moved it since makes the host's value new).
+    bool holdsNewerTold = false;
+    for (uint32_t back = 1; back <= std::min<uint32_t> (n, kToldValuesKept); ++back)
+    {
+        const size_t slot = (n - back) % kToldValuesKept;
+        if (told.serial[slot].load (std::memory_order_relaxed) < hostSince)
+            break;
+        const double value = told.normalized[slot].load (std::memory_order_relaxed);
+        if (same (value, normalized))
+            return holdsNewerTold;
+        holdsNewerTold = holdsNewerTold || same (value, current);
+    }
+    return false;
 }

@@ -76,8 +76,10 @@ tresult PLUGIN_API KXShellVST3::setParamNormalized (ParamID id, ParamValue norma
     // Hosts hand the processor their changes in its parameter queues and tell the controller
     // too, in either order (Ardour's GUI repeats its automation a block or two later). A value
     // the queues brought already is no change; a new one is the host's latest word, and what
-    // the next block's queue carries from before it is older.
-    if (! mPlugIn->isRecentHostParameterValue (index, plain))
+    // the next block's queue carries from before it is older. A value we told in output changes
+    // and moved past since is the host repeating it late (Ardour 7.3 from its GUI thread): it
+    // never undoes what the blend moved after it.
+    if (! mPlugIn->isRecentHostParameterValue (index, plain) && ! isEchoOfOlderTold (index, normalized))
     {
         noteControllerValue (index, normalized);
         mPlugIn->setParameterValue (index, plain, false);

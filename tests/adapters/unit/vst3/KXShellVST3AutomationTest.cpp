@@ -827,3 +827,68 @@ TEST (Vst3EffectAutomationThreads, WithoutARunLoopTheNewsWaitsForACallOnTheHosts
     EXPECT_TRUE (handler->restartThreads().back());
     EXPECT_EQ (handler->callsOffUiThread(), 0);
 }
+
+TEST (Vst3EffectAutomation, AToldValueTheHostSetsBackLateNeverUndoesTheBlendsNewerValue)
+{
+    // Ardour 7.3 keeps each output queue's last point as a float in its shadow values and sends
+    // it back through setParamNormalized from its GUI thread whenever it reads the value (its
+    // generic controls, its automation, its session save), a block or more after the block told
+    // it: by then the blend may have moved on. The plug-in keeps running the blend's values; a
+    // value of the host's own still wins.
+    using KXTest::Product::kBlendId;
+    AutomatedEffect effect (kRealtime);
+    KXTest::Product::setUserRegisters (*effect->getPlugIn());
+    IPtr<RecordingHandler> handler = owned (new RecordingHandler());
+    effect->setComponentHandler (handler);
+    ASSERT_TRUE (deliverPending (*effect.holder.effect));
+
+    // The blend's last point of each block, as the host keeps it: (parameter, value).
+    const auto blend = [&] (double value) {
+        auto changes = owned (new FakeChanges());
+        int32 index = 0;
+        changes->addParameterData (effect.id (kBlendId), index)->addPoint (0, value, index);
+        auto outputs = owned (new FakeChanges());
+        SineBlock audio (kAutomationBlock, 0);
+        audio.audio.data.inputParameterChanges = changes;
+        audio.audio.data.outputParameterChanges = outputs;
+        effect->process (audio.audio.data);
+        std::vector<std::pair<ParamID, float>> kept;
+        for (int32 q = 0; q < outputs->getParameterCount(); ++q)
+        {
+            IParamValueQueue* queue = outputs->getParameterData (q);
+            int32 offset = 0;
+            ParamValue last = 0.0;
+            queue->getPoint (queue->getPointCount() - 1, offset, last);
+            kept.emplace_back (queue->getParameterId(), float (last));
+        }
+        return kept;
+    };
+    const auto echo = [&] (const std::vector<std::pair<ParamID, float>>& kept) {
+        for (const auto& [id, value] : kept)
+            effect->setParamNormalized (id, value);
+    };
+    const auto runsB = [&] { return effect.plain (kDriveId) == 24.0 && effect.plain (kCompId) == 20.0; };
+
+    // A ramp from A to B over three blocks: the host sends each block's values back after the
+    // next one (mid-ramp), and the ramp's middle once more after its end.
+    const auto quarter = blend (0.25);
+    ASSERT_EQ (quarter.size(), 2u) << "the blend moved nothing the host heard of";
+    const auto half = blend (0.5);
+    echo (quarter);
+    const auto whole = blend (1.0);
+    echo (half);
+    ASSERT_TRUE (KXTest::eventually (runsB));
+    echo (half);
+    EXPECT_TRUE (runsB()) << "Drive " << effect.plain (kDriveId) << " dB, Comp " << effect.plain (kCompId);
+    echo (whole); // the last told value: nothing changes
+    EXPECT_TRUE (runsB());
+    ASSERT_TRUE (KXTest::eventually (runsB));
+
+    // The host's own values win, a value it was told before included once it set one itself.
+    effect->setParamNormalized (effect.id (kDriveId), driveNormalized (0.0));
+    EXPECT_EQ (effect.plain (kDriveId), 0.0);
+    ASSERT_EQ (quarter.front().first, effect.id (kDriveId));
+    effect->setParamNormalized (effect.id (kDriveId), quarter.front().second);
+    EXPECT_NEAR (effect.plain (kDriveId), -12.0, 1.0e-4);
+    EXPECT_EQ (handler->callsOffUiThread(), 0);
+}
