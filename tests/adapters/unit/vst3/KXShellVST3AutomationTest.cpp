@@ -130,6 +130,17 @@ std::vector<float> renderInPieces (AutomatedEffect& effect, const std::vector<st
     return rendered;
 }
 
+/** The user's registers apart (A: Drive -24 dB, Comp 0; B: +24 dB, 20) and a recording handler
+    attached to effect, with what attaching it brought delivered. */
+IPtr<RecordingHandler> setUpBlend (AutomatedEffect& effect)
+{
+    KXTest::Product::setUserRegisters (*effect->getPlugIn());
+    IPtr<RecordingHandler> handler = owned (new RecordingHandler());
+    effect->setComponentHandler (handler);
+    EXPECT_TRUE (deliverPending (*effect.holder.effect));
+    return handler;
+}
+
 /** How many of the restarts the host heard told it of new values. */
 size_t countValuesNews (RecordingHandler& handler)
 {
@@ -728,10 +739,7 @@ TEST (Vst3EffectAutomation, WhatTheHostsBlendMovesGoesBackInTheBlockOnItsSample)
     {
         SCOPED_TRACE (mode == kOffline ? "offline" : "real time");
         AutomatedEffect effect (kRealtime); // set up real-time, the export's calls marked offline (Ardour)
-        KXTest::Product::setUserRegisters (*effect->getPlugIn());
-        IPtr<RecordingHandler> handler = owned (new RecordingHandler());
-        effect->setComponentHandler (handler);
-        ASSERT_TRUE (deliverPending (*effect.holder.effect));
+        IPtr<RecordingHandler> handler = setUpBlend (effect);
         const size_t before = countValuesNews (*handler);
 
         // (parameter, offset, normalised value) of every output point of a block.
@@ -793,10 +801,7 @@ TEST (Vst3EffectAutomationThreads, WithoutARunLoopTheNewsWaitsForACallOnTheHosts
     // from inside its read-backs (getParamNormalized, under its own lock) or from another thread.
     using KXTest::Product::kBlendId;
     AutomatedEffect effect (kRealtime);
-    KXTest::Product::setUserRegisters (*effect->getPlugIn());
-    IPtr<RecordingHandler> handler = owned (new RecordingHandler());
-    effect->setComponentHandler (handler);
-    ASSERT_TRUE (deliverPending (*effect.holder.effect));
+    IPtr<RecordingHandler> handler = setUpBlend (effect);
     const size_t before = handler->restarts().size();
 
     auto changes = owned (new FakeChanges());
@@ -837,10 +842,7 @@ TEST (Vst3EffectAutomation, AToldValueTheHostSetsBackLateNeverUndoesTheBlendsNew
     // value of the host's own still wins.
     using KXTest::Product::kBlendId;
     AutomatedEffect effect (kRealtime);
-    KXTest::Product::setUserRegisters (*effect->getPlugIn());
-    IPtr<RecordingHandler> handler = owned (new RecordingHandler());
-    effect->setComponentHandler (handler);
-    ASSERT_TRUE (deliverPending (*effect.holder.effect));
+    IPtr<RecordingHandler> handler = setUpBlend (effect);
 
     // The blend's last point of each block, as the host keeps it: (parameter, value).
     const auto blend = [&] (double value) {
