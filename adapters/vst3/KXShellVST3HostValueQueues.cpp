@@ -165,6 +165,8 @@ bool KXShellVST3::isEchoOfOlderTold (int32_t index, ParamValue normalized)
         return false;
     const ToldValues& told = mToldValues[index];
     const uint32_t n = told.count.load (std::memory_order_acquire);
+    if (n == 0)
+        return false;
     const uint64_t hostSince = mControllerValues[index].serial.load();
     const double current = mPlugIn->parameterValueToNormalized (index, mPlugIn->getLatestParameterValue (index));
 
