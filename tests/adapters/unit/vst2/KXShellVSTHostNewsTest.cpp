@@ -501,9 +501,12 @@ TEST (Vst2HostNewsThreads, AHostsEchoOfWhatItWasToldNeverUndoesWhatTheBlendMoved
         bool echoFirst; // the echo before the blend's next value in the block, or after it
     } orders[] = { { "the echo set before the blend's next value", true }, { "the echo set after the blend's next value", false } };
 
+    // Ramps of a few lengths, so that the ramp's last value comes right after a telling, whatever
+    // the pace of the tellings.
     for (const auto& o : orders)
+    for (const int rampBlocks : { 10, 11, 12 })
     {
-        SCOPED_TRACE (o.name);
+        SCOPED_TRACE (testing::Message() << o.name << ", a ramp over " << rampBlocks << " blocks");
         Vst2NewsFixture f;
         f.effect->clock.store (juce::Time::secondsToHighResolutionTicks (100.0));
         hostSetsABApart (f.plugIn(), f.setter);
@@ -522,17 +525,17 @@ TEST (Vst2HostNewsThreads, AHostsEchoOfWhatItWasToldNeverUndoesWhatTheBlendMoved
         });
         int echoes = 0;
         double seconds = 1.0;
-        for (int b = 0; b <= 14; ++b)
+        for (int b = 0; b <= rampBlocks + 4; ++b)
         {
-            // A ramp over ten blocks, 60 ms apart (each tells), then blocks at AB Blend 1.
-            const float blend = std::min (1.0f, 0.1f * static_cast<float> (b));
+            // The ramp's blocks 60 ms apart (each may tell), then blocks at AB Blend 1.
+            const float blend = std::min (1.0f, static_cast<float> (b) / static_cast<float> (rampBlocks));
             auto echo = std::exchange (heard, {});
             echoes += static_cast<int> (echo.size());
             std::thread ([&] {
                 if (o.echoFirst)
                     for (const auto& [index, value] : echo)
                         f.effect->setParameter (index, value);
-                if (b <= 10)
+                if (b <= rampBlocks)
                     f.effect->setParameter (kBlendIndex, blend);
                 if (! o.echoFirst)
                     for (const auto& [index, value] : echo)
@@ -543,7 +546,7 @@ TEST (Vst2HostNewsThreads, AHostsEchoOfWhatItWasToldNeverUndoesWhatTheBlendMoved
             seconds += 0.06;
         }
         f.host.onCall (audioMasterAutomate, nullptr);
-        EXPECT_GE (echoes, 10) << "the host heard the ramp as it played";
+        EXPECT_GE (echoes, 5) << "the host heard the ramp as it played";
         ASSERT_TRUE (settle (*f.effect));
         EXPECT_NEAR (normalizedNow (f, kDriveIndex), driveAtB, 1.0e-6) << "the plug-in runs B's Drive at AB Blend 1";
         EXPECT_NEAR (normalizedNow (f, kCompIndex), compAtB, 1.0e-6) << "the plug-in runs B's Comp at AB Blend 1";
