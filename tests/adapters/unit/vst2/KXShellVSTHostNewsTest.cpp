@@ -312,6 +312,16 @@ std::thread::id blockAt (Vst2NewsFixture& f, double seconds)
     return id;
 }
 
+/** The registers apart (A: Drive 0.2, B: Drive 0.8, B active), the host told of it, then one block
+    played and nothing heard since. */
+void playWithABApart (Vst2NewsFixture& f)
+{
+    hostSetsABApart (f.plugIn(), f.setter);
+    f.idleOnNewHostThread();
+    blockAt (f, 0.0);
+    f.host.clear();
+}
+
 /** The host's automation from its audio thread, as it plays: values set, then the parameter side
     has stored them. */
 void automateFromAudioThread (Vst2NewsFixture& f, std::initializer_list<std::pair<int32_t, float>> values)
@@ -466,10 +476,7 @@ TEST (Vst2HostNewsThreads, TheHostsHabitIsLearnedOffItsAudioThreadAndTheNewsWait
 TEST (Vst2HostNewsThreads, TheHostsOwnIdleCallTellsAtOnceAndTheRateHoldsAcrossBothThreads)
 {
     Vst2NewsFixture f;
-    hostSetsABApart (f.plugIn(), f.setter);
-    f.idleOnNewHostThread();
-    blockAt (f, 0.0);
-    f.host.clear();
+    playWithABApart (f);
 
     automateFromAudioThread (f, { { kBlendIndex, 0.5f } });
     const auto uiThread = f.idleOnNewHostThread();
@@ -576,10 +583,7 @@ TEST (Vst2HostNewsThreads, AHostsEchoOfWhatItWasToldNeverUndoesWhatTheBlendMoved
 TEST (Vst2HostNewsThreads, AHostsCallFromInsideTheNewsOnItsAudioThreadNeitherLocksNorAllocates)
 {
     Vst2NewsFixture f;
-    hostSetsABApart (f.plugIn(), f.setter);
-    f.idleOnNewHostThread();
-    blockAt (f, 0.0);
-    f.host.clear();
+    playWithABApart (f);
 
     RealtimeChecker checker;
     char text[64] = {};
@@ -620,10 +624,7 @@ TEST (Vst2HostNewsThreads, TheHostsOwnAutomationIsNeverSentBack)
     {
         SCOPED_TRACE (o.name);
         Vst2NewsFixture f;
-        hostSetsABApart (f.plugIn(), f.setter);
-        f.idleOnNewHostThread();
-        blockAt (f, 0.0);
-        f.host.clear();
+        playWithABApart (f);
 
         if (o.oneBatch)
             automateFromAudioThread (f, { { kBlendIndex, 0.5f }, { kCompIndex, 0.4f }, { kDriveIndex, 0.3f } });
