@@ -337,11 +337,11 @@ int64_t KXShellVSTEffectBase::getCurrentTicks()
 
 void KXShellVSTEffectBase::processReplacing (float** inputs, float** outputs, VstInt32 sampleFrames)
 {
-    // The engine reset the watchdog asked for runs here, where it cannot overlap a block; the
-    // parameter side of it is done already, off this thread.
     // The thread is the host's audio thread from here on (see dispatcher).
     mBlockThreads.noteBlockThread();
 
+    // The engine reset the watchdog asked for runs here, where it cannot overlap a block; the
+    // parameter side of it is done already, off this thread.
     if (mResetRequested.exchange (false))
         resetEngineAfterStall();
 
