@@ -185,6 +185,12 @@ VstIntPtr KXShellVSTEffectBase::dispatcher (VstInt32 opcode, VstInt32 index, Vst
     // Still counted: a host that answers ioChanged by calling us again finds a call in progress.
     if (HostCallScope::isOutermost())
     {
+        // What the host set on this thread a moment ago is applied now, not on the next tick, so
+        // that what it moved is told in this call: Qtractor sets its automation's values and
+        // then shows them in its parameter form (effGetParamDisplay) in one turn of its GUI
+        // thread, and may call nothing more for a long while (stopped, after a rewind).
+        if (mHostValues.hasPending())
+            applyHostValues();
         // Values first: applying what the host handed over can change the latency too.
         tellNotedStateChange();
         tellHostOfMovedValues (false);

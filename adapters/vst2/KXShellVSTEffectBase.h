@@ -71,7 +71,10 @@ class KXShellVSTEffectEditor;
       locks, allocates or calls the host back runs at its end. Opcodes hosts call on their audio
       thread (events, variable I/O, start and stop of processing, bypass) and effClose neither
       count nor tell either. A latency change found elsewhere is noted, and the end of the next
-      outermost host call tells the host (ioChanged), with no lock of ours held. Values the
+      outermost host call tells the host (ioChanged), with no lock of ours held. That call first
+      applies what the host set and the tick has not stored yet (Qtractor sets its automation's
+      values on its GUI thread and shows them in its parameter form in the same turn), so that
+      what they moved is told in it. Values the
       plug-in changed by itself (a preset, the factory default, undo and redo, A/B, the blend, a
       loaded chunk, a MIDI-mapped controller) are told the same way: one audioMasterAutomate per
       changed parameter, after the instance's values were published for getParameter.

@@ -548,15 +548,21 @@ TEST (Vst2HostNewsThreads, AHostsEchoOfWhatItWasToldNeverUndoesWhatTheBlendMoved
                     for (const auto& [index, value] : echo)
                         f.effect->setParameter (index, value);
             }).join();
-            ASSERT_TRUE (settle (*f.effect));
+            // An echo that is dropped wakes nothing: only a block with a blend value waits for the
+            // tick that stores it.
+            if (b <= rampBlocks)
+                ASSERT_TRUE (settle (*f.effect));
+            else
+                ASSERT_TRUE (waitUntil ([&] { return ! f.effect->hasPendingHostValues(); }));
             blockAt (f, seconds);
             seconds += 0.06;
         }
         f.host.onCall (audioMasterAutomate, nullptr);
         EXPECT_GE (echoes, 5) << "the host heard the ramp as it played";
-        ASSERT_TRUE (settle (*f.effect));
-        EXPECT_NEAR (normalizedNow (f, kDriveIndex), driveAtB, 1.0e-6) << "the plug-in runs B's Drive at AB Blend 1";
-        EXPECT_NEAR (normalizedNow (f, kCompIndex), compAtB, 1.0e-6) << "the plug-in runs B's Comp at AB Blend 1";
+        const auto near = [&] (int32_t index, float value) { return std::abs (normalizedNow (f, index) - value) <= 1.0e-6f; };
+        EXPECT_TRUE (waitUntil ([&] { return near (kDriveIndex, driveAtB) && near (kCompIndex, compAtB); }))
+            << "the plug-in runs Drive " << normalizedNow (f, kDriveIndex) << " and Comp " << normalizedNow (f, kCompIndex)
+            << " at AB Blend 1, not B's " << driveAtB << " and " << compAtB;
         // The host's last word of each is what getParameter answers.
         const auto automates = f.host.callsOf (audioMasterAutomate);
         for (const int32_t index : { kDriveIndex, kCompIndex })
@@ -573,6 +579,42 @@ TEST (Vst2HostNewsThreads, AHostsEchoOfWhatItWasToldNeverUndoesWhatTheBlendMoved
         EXPECT_FLOAT_EQ (normalizedNow (f, kDriveIndex), 0.3f);
         automateFromAudioThread (f, { { kDriveIndex, toldDrive } });
         EXPECT_EQ (f.effect->getParameter (kDriveIndex), toldDrive);
+    }
+}
+
+// Qtractor applies its own automation on its GUI thread (its 66 ms timer: setParameter) and its
+// parameter form then shows the new value (effGetParamDisplay) in the same turn; while it is
+// stopped (after a rewind) it calls nothing more. What the value moved reaches such a host in that
+// very call, whichever host it is.
+TEST (Vst2HostNewsThreads, WhatAValueSetOnTheHostsUiThreadMovedIsToldInItsNextCallThere)
+{
+    for (const auto& h : kHostHabits)
+    {
+        SCOPED_TRACE (h.name);
+        Vst2NewsFixture f (h.updateDisplayAnswer);
+        playWithABApart (f);
+        std::thread::id uiThread;
+        std::thread ([&] {
+            uiThread = std::this_thread::get_id();
+            f.effect->setParameter (kBlendIndex, 0.5f);
+            char text[64] = {};
+            dispatch (*f.effect, effGetParamDisplay, kBlendIndex, 0, text);
+        }).join();
+        const auto displays = f.host.callsOf (KXVST2::audioMasterUpdateDisplay);
+        const auto automates = f.host.callsOf (audioMasterAutomate);
+        if (h.updateDisplayAnswer != 0)
+        {
+            ASSERT_EQ (displays.size(), 1u) << "the form's call re-read nothing";
+            EXPECT_EQ (displays[0].thread, uiThread);
+            EXPECT_TRUE (automates.empty());
+        }
+        else
+        {
+            EXPECT_TRUE (displays.empty());
+            ASSERT_EQ (indicesOf (automates), (std::vector<int32_t> { kDriveIndex }));
+            EXPECT_EQ (automates[0].thread, uiThread);
+        }
+        EXPECT_EQ (f.effect->getParameter (kDriveIndex), normalizedNow (f, kDriveIndex));
     }
 }
 
