@@ -59,6 +59,29 @@ bool startsWithNumber (const char* text)
     return end != text && std::isfinite (value);
 }
 
+/** A zeroed text buffer of a given size: on the stack for the sizes the formats use (a host may
+    ask for a text on its audio thread: JUCE's VST2 host does from inside audioMasterAutomate),
+    on the heap beyond them. */
+class TextBuffer
+{
+public:
+    explicit TextBuffer (size_t size) : mSize (std::max<size_t> (size, 1))
+    {
+        if (mSize > sizeof (mLocal))
+            mHeap.assign (mSize, '\0');
+        else
+            std::fill (mLocal, mLocal + mSize, '\0');
+    }
+
+    char* data() noexcept { return mHeap.empty() ? mLocal : mHeap.data(); }
+    size_t size() const noexcept { return mSize; }
+
+private:
+    size_t mSize;
+    char mLocal[128];
+    std::vector<char> mHeap;
+};
+
 std::string withoutTrailingBlanks (std::string text)
 {
     while (! text.empty() && std::isspace (static_cast<unsigned char> (text.back())))
@@ -111,15 +134,15 @@ std::string formatParameterValueText (IQRAPlugIn& plugIn, int32_t index, double 
 
     if (names == nullptr && rules.numberFormat != nullptr)
     {
-        std::vector<char> number (std::max<size_t> (rules.numberSize, 1), '\0');
+        TextBuffer number (rules.numberSize);
         std::snprintf (number.data(), number.size(), rules.numberFormat, plain);
         return cut (number.data(), rules.size);
     }
 
-    std::vector<char> buffer (rules.size, '\0');
+    TextBuffer buffer (rules.size);
     plugIn.formatParameterValue (index, plain, buffer.data(), static_cast<int32_t> (rules.size));
-    buffer.back() = '\0';
-    return cut (buffer[0] != '\0' ? std::string (buffer.data()) : std::string (rules.outOfRange), rules.size);
+    buffer.data()[buffer.size() - 1] = '\0';
+    return cut (buffer.data()[0] != '\0' ? std::string (buffer.data()) : std::string (rules.outOfRange), rules.size);
 }
 
 namespace

@@ -39,17 +39,16 @@ constexpr int kHostValuePeriodMs = 5;
 
 // What the host's automation moves besides (the blend moving Drive and Comp) reaches its picture
 // at most 20 times a second while it plays: often enough for its controls to follow, never once
-// per block. Its audio thread tells what waited a tenth of a second, which leaves the host's own
-// idle calls the first word while they come.
+// per block.
 constexpr double kValueNewsGapSeconds = 0.05;
-constexpr double kValueNewsWaitSeconds = 0.1;
 
 // How deep the calling thread is in counted host calls of our effects' dispatchers: the host may
 // be called from here only when it is inside one.
 thread_local int tHostCallDepth = 0;
 
 // Hosts call these on their audio thread (and effClose leaves no effect to tell anything): they
-// neither count as a host call nor tell the host of a noted change.
+// neither count as a host call nor tell the host of a noted change. Any call on the host's audio
+// thread is treated so too (see dispatcher).
 bool countsAsHostCall (VstInt32 opcode)
 {
     switch (opcode)
@@ -100,7 +99,7 @@ KXShellVSTEffectBase::KXShellVSTEffectBase (audioMasterCallback audioMaster)
     : AudioEffectX (audioMaster, 1, 0),
       mProcessingHost (&gVST2EffectEnvironment),
       mNewsGapTicks (juce::Time::secondsToHighResolutionTicks (kValueNewsGapSeconds)),
-      mNewsWaitTicks (juce::Time::secondsToHighResolutionTicks (kValueNewsWaitSeconds))
+      mTicksPerMillisecond (std::max<int64_t> (1, juce::Time::getHighResolutionTicksPerSecond() / 1000))
 {
     // Deferred deletions (an instance replaced, an editor's view) need a running message thread.
     KX::KXMessageThread::acquire();
@@ -174,7 +173,11 @@ bool KXShellVSTEffectBase::isInsideHostCall() noexcept
 
 VstIntPtr KXShellVSTEffectBase::dispatcher (VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
-    if (! countsAsHostCall (opcode))
+    // On the host's audio thread (MusE's effCanBeAutomated before a block, a host asking for a
+    // parameter's text from inside our audioMasterAutomate in a block) no call is the outermost
+    // one: what the end of a call does locks, allocates and calls the host back. The block's own
+    // end tells what may be told there; the rest waits for a call on another thread.
+    if (! countsAsHostCall (opcode) || mBlockThreads.isAudioThread())
         return AudioEffectX::dispatcher (opcode, index, value, ptr, opt);
 
     const HostCallScope scope;
@@ -182,10 +185,17 @@ VstIntPtr KXShellVSTEffectBase::dispatcher (VstInt32 opcode, VstInt32 index, Vst
     // Still counted: a host that answers ioChanged by calling us again finds a call in progress.
     if (HostCallScope::isOutermost())
     {
+        // What the host set on this thread a moment ago is applied now, not on the next tick, so
+        // that what it moved is told in this call: Qtractor sets its automation's values and
+        // then shows them in its parameter form (effGetParamDisplay) in one turn of its GUI
+        // thread, and may call nothing more for a long while (stopped, after a rewind).
+        if (mHostValues.hasPending())
+            applyHostValues();
         // Values first: applying what the host handed over can change the latency too.
         tellNotedStateChange();
         tellHostOfMovedValues (false);
         tellNotedLatencyChange();
+        learnHostHabit();
     }
     return result;
 }
@@ -205,6 +215,7 @@ void KXShellVSTEffectBase::finishSetup()
         const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
         mHostValues.resize (static_cast<int32_t> (mNumParameters));
         mValueNews.resize (static_cast<int32_t> (mNumParameters));
+        mToldValues.resize (static_cast<int32_t> (mNumParameters));
         publishInstanceValues();
     }
 
@@ -306,6 +317,9 @@ void KXShellVSTEffectBase::resume()
     // instance's would; the request is lock-free, the reset runs in that block.
     if (mPlugIn != nullptr)
         mPlugIn->restartProcessing();
+    // The host has set the effect up: from here on it answers audioMasterUpdateDisplay as it will
+    // while it plays (Qtractor answers 0 until its plug-in is registered, which is before this).
+    mHabitToLearn.store (true);
 
     AudioEffectX::resume();
 }
@@ -329,6 +343,9 @@ int64_t KXShellVSTEffectBase::getCurrentTicks()
 
 void KXShellVSTEffectBase::processReplacing (float** inputs, float** outputs, VstInt32 sampleFrames)
 {
+    // The thread is the host's audio thread from here on (see dispatcher).
+    mBlockThreads.noteBlockThread();
+
     // The engine reset the watchdog asked for runs here, where it cannot overlap a block; the
     // parameter side of it is done already, off this thread.
     if (mResetRequested.exchange (false))
@@ -348,7 +365,8 @@ void KXShellVSTEffectBase::processReplacing (float** inputs, float** outputs, Vs
     processAudio (sampleFrames, mNumInputs, inputs, mNumOutputs, outputs);
 
     // A host that calls nothing else while it plays its automation hears from here what that
-    // automation moved (lock-free, allocation-free; a call into the host only when it is due).
+    // automation moved, when it takes audioMasterAutomate alone (lock-free, allocation-free; a
+    // call into the host only when it is due).
     tellHostOfMovedValues (true);
 }
 

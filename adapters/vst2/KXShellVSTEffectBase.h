@@ -1,7 +1,9 @@
 #pragma once
 
 #include "adapters/common/KXHostParameterMirror.h"
+#include "adapters/vst2/KXVST2BlockThreads.h"
 #include "adapters/vst2/KXVST2HostValues.h"
+#include "adapters/vst2/KXVST2ToldValues.h"
 #include "adapters/vst2/KXVST2ValueNews.h"
 #include "core/messaging/KXTickerThread.h"
 #include "core/model/KXPostedWorkGuard.h"
@@ -50,8 +52,9 @@ class KXShellVSTEffectEditor;
       allocates or posts (hosts call all three on their audio thread): setParameter hands the
       value over to the engine, which runs the next block with it, and to the parameter side
       (KXVST2HostValues), where the host-value tick applies what was handed over in the order it
-      was set; getParameter answers the latest value set. Host calls that take the
-      instance's lock anyway (chunks, resume) apply what is pending first, so that nothing set
+      was set; getParameter answers the latest value set. processReplacing calls the host for its
+      time information and, at its end, with the news below when it is due. Host calls that take
+      the instance's lock anyway (chunks, resume) apply what is pending first, so that nothing set
       before them lands after.
     - The record's initial delay follows the instance's latency as soon as a change is found,
       on whichever thread finds it but the audio thread (the ticker applying automation or a
@@ -59,20 +62,37 @@ class KXShellVSTEffectEditor;
       call into the host, and hosts that read it after every block (Ardour, which ignores
       ioChanged) see the latency the engine runs with from the block after it changed. Which
       latency the host was last told is kept apart from the record.
-    - The host is called only on its own threads, inside a call of the host's: the dispatcher
-      counts the calling thread's depth in host calls. A latency change found elsewhere is
-      noted, and the end of the next outermost host call tells the host (ioChanged) on the
-      host's thread, with no lock of ours held. Opcodes hosts call
-      on their audio thread (events, variable I/O, start and stop of processing, bypass) and
-      effClose neither count nor tell. Values the plug-in changed by itself (a preset, the
-      factory default, undo and redo, A/B, the blend, a loaded chunk, a MIDI-mapped
-      controller) are told the same way: one audioMasterAutomate per changed parameter, after
-      the instance's values were published for getParameter. What the host set itself
-      (setParameter) is never sent back; what its value moved besides (its AB Blend moving
-      Drive and Comp) is not the host's, and its picture must follow: told from the host's next
-      call of any kind (its audio thread's blocks included, where hosts call nothing else while
-      they play), at most 20 times a second, audioMasterUpdateDisplay first, value by value only
-      to a host that answers 0 (see tellHostOfMovedValues).
+    - The host is called only on its own threads: inside a call of the host's on a thread other
+      than its audio thread, where the dispatcher counts the calling thread's depth in host calls,
+      or at the end of a block on its audio thread. The threads blocks come on are the host's
+      audio threads (KXVST2BlockThreads). A dispatcher call on one of them (MusE's
+      effCanBeAutomated before its block, a host asking for a parameter's text from inside our
+      audioMasterAutomate in a block) is never counted and never the outermost call: nothing that
+      locks, allocates or calls the host back runs at its end. Opcodes hosts call on their audio
+      thread (events, variable I/O, start and stop of processing, bypass) and effClose neither
+      count nor tell either. A latency change found elsewhere is noted, and the end of the next
+      outermost host call tells the host (ioChanged), with no lock of ours held. That call first
+      applies what the host set and the tick has not stored yet (Qtractor sets its automation's
+      values on its GUI thread and shows them in its parameter form in the same turn), so that
+      what they moved is told in it. Values the
+      plug-in changed by itself (a preset, the factory default, undo and redo, A/B, the blend, a
+      loaded chunk, a MIDI-mapped controller) are told the same way: one audioMasterAutomate per
+      changed parameter, after the instance's values were published for getParameter.
+    - What the host set itself (setParameter) is never sent back. A value it sets that repeats,
+      bit for bit, one it was told within the last half second (MusE sets each value it hears of
+      back a block later) is its echo and is dropped (KXVST2ToldValues): what the plug-in runs never
+      depends on what it told. What the host's value moved besides (its AB Blend moving Drive and
+      Comp) is not the host's, and its picture must follow: told at most 20 times a second, in the
+      host's habit (KXVST2ValueNews), its answer to audioMasterUpdateDisplay. The habit is learned
+      from the host's first answer off its audio thread: asked at the end of the first outermost
+      call after the effect was resumed, or by the first news or loaded chunk told before that. A
+      host that answers 0 (Ardour, MusE) hears audioMasterAutomate for each value, from the end of
+      its next block (a Write lane gets the point within a block of the move) or of its next
+      outermost call. Any other host (Qtractor, which re-reads every value and updates its
+      widgets on the calling thread) hears only audioMasterUpdateDisplay, and only at the end of
+      its next outermost call off its audio thread (its idle calls while our editor is open, its
+      parameter form's effGetParamDisplay). Until then, and while the habit is not known, the
+      news waits (see tellHostOfMovedValues).
     - When the host stopped calling processReplacing for too long, the watchdog does the
       parameter side of the reset itself (sample rate, invalidated parameters: the coefficients
       go through the queue as always) and asks the next processReplacing to reset the engine,
@@ -99,9 +119,10 @@ public:
         arrangements, counts one live effect less and gives back its use of the message thread. */
     ~KXShellVSTEffectBase() override;
 
-    /** The SDK's dispatcher, counted as a host call of the calling thread (see Threads); the
-        outermost counted call tells the host of a latency change and of a whole state noted
-        meanwhile before it returns. */
+    /** The SDK's dispatcher, counted as a host call of the calling thread unless that is the
+        host's audio thread (see Threads); the outermost counted call tells the host of a latency
+        change, of values changed meanwhile and of the news that is due before it returns, and
+        asks for the host's habit when it is still to learn. */
     VstIntPtr dispatcher (VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
 
     //==============================================================================
@@ -117,10 +138,12 @@ public:
     void setSampleRate (float sampleRate) override;
     void setBlockSize (VstInt32 blockSize) override;
 
+    /** The host's audio thread: notes the thread as one (see Threads), runs the block, then
+        tells the news that is due to a host known to take audioMasterAutomate alone. */
     void processReplacing (float** inputs, float** outputs, VstInt32 sampleFrames) override;
 
     /** Any thread, lock-free: a finite value of a parameter index becomes the latest value of
-        the parameter. The engine runs the next block with it (IQRAPlugIn::
+        the parameter, unless it is the host's echo of a value it was told (see Threads). The engine runs the next block with it (IQRAPlugIn::
         handOverHostParameterValue); the host-value tick stores it in the parameter values on
         the ticker thread: at once when the tick slept (it wakes for it), else at its next tick,
         within 5 ms. */
@@ -398,11 +421,27 @@ private:
         published for getParameter and posted for the host (mValueNews). */
     void postValuesTheHostMoved();
 
-    /** On the host's thread inside a call of its own (the audio thread's block included): tells
-        the host the posted values when they are due (see mValueNews). First
-        audioMasterUpdateDisplay: a host that answers non-zero has read every value again and
-        hears nothing more; one that answers 0 hears audioMasterAutomate for each value. */
+    /** At the end of the host's block on its audio thread (fromAudioThread) or of an outermost
+        host call on another thread: tells the host the posted values when they are due (see
+        mValueNews), in its habit. A host known to answer 0 to audioMasterUpdateDisplay hears
+        audioMasterAutomate for each value, from either thread. Any other host only off its audio
+        thread: audioMasterUpdateDisplay first (which teaches the habit when it is not known yet);
+        a host that answers non-zero has read every value again and hears nothing more. */
     void tellHostOfMovedValues (bool fromAudioThread);
+
+    /** Off the host's audio thread: audioMasterUpdateDisplay, whose first answer is the host's
+        habit. Answers whether the host read every value again (non-zero). */
+    bool askHostToReread();
+
+    /** At the end of an outermost host call off the audio thread: asks for the host's habit once
+        the effect was resumed, when no news asked for it yet. */
+    void learnHostHabit();
+
+    /** audioMasterAutomate, the value noted as told (mToldValues). */
+    void automateHost (int32_t index, float value);
+
+    /** The millisecond clock the told values are stamped with (getCurrentTicks). */
+    uint32_t echoClockMs();
 
     /** At the end of an outermost host call: tells the host of a latency change noted while no
         host call could. */
@@ -417,7 +456,9 @@ private:
         the values it does not know yet, as a state it loaded rather than as edits. First
         audioMasterUpdateDisplay: a host that answers non-zero has read every value again and
         hears nothing more; one that answers 0 reads nothing and hears audioMasterAutomate for
-        each changed value. Nothing is sent when the chunk changed no value the host sees. */
+        each changed value. Nothing is sent when the chunk changed no value the host sees. A
+        chunk loaded on the host's audio thread is posted as news instead (see
+        tellHostOfMovedValues). */
     void tellHostOfLoadedValues();
 
     /** The instance changed values (the watcher's callback, on the changing thread, grouped
@@ -461,10 +502,13 @@ private:
 
     KXVST2HostValues mHostValues;
     // What the host's values moved besides, on its way to the host: told at most every
-    // mNewsGapTicks, and from the audio thread once it waited mNewsWaitTicks.
+    // mNewsGapTicks. Also the host's habit.
     KXVST2ValueNews mValueNews;
     const int64_t mNewsGapTicks;
-    const int64_t mNewsWaitTicks;
+    const int64_t mTicksPerMillisecond;
+    KXVST2BlockThreads mBlockThreads; // the host's audio threads
+    KXVST2ToldValues mToldValues;     // what the host heard lately, to know its echo
+    std::atomic<bool> mHabitToLearn { false }; // resumed: the host's habit may be asked for
     std::atomic<double> mWatchdogLimitSeconds { 0.1 };
     std::atomic<float> mSharedSampleRate { 0.0f };
     std::atomic<bool> mLatencyCheckPending { false };

@@ -102,14 +102,13 @@ void KXShellVSTEffectBase::postValuesTheHostMoved()
     // plug-in's own change, told value by value in the host's next call (tellNotedStateChange).
     // A value the host set after the move (its Drive after its blend) is its own and no news.
     const auto moved = mHostPicture.takeChanges (*mPlugIn, [this] (int32_t index) { return mValueNews.takeMoved (index); });
-    const int64_t now = getCurrentTicks();
     for (const auto& change : moved)
     {
         // getParameter answers it before the host hears of it, converted as every published value
         // is: the teller tells only what getParameter still answers, bit for bit.
         const float value = publishedValueOf (change.index);
         mHostValues.publish (change.index, value);
-        mValueNews.post (change.index, value, now);
+        mValueNews.post (change.index, value);
     }
 }
 
@@ -117,25 +116,57 @@ void KXShellVSTEffectBase::tellHostOfMovedValues (bool fromAudioThread)
 {
     if (! mValueNews.hasNews())
         return;
-    // The host's own idle calls (its UI thread, while the editor is open) get the first word; its
-    // audio thread tells what waited longer, for hosts that call nothing else while they play.
-    const int64_t wait = fromAudioThread ? mNewsWaitTicks : 0;
-    mValueNews.takeDue (getCurrentTicks(), wait, mNewsGapTicks, [this] (const KXVST2ValueNews::Value* values, size_t count) {
+    // audioMasterUpdateDisplay runs the host's UI code on the calling thread (Qtractor's parameter
+    // form, MusE's effEditIdle of ours, JUCE's async update): never from the audio thread, which
+    // tells only a host known to take audioMasterAutomate alone (Ardour, MusE; Ardour calls
+    // nothing else while it plays with the editor closed, and writes its Write lane from these).
+    // Every other host hears the news in its next call on another thread.
+    const auto habit = mValueNews.habit();
+    if (fromAudioThread && habit != KXVST2ValueNews::Habit::ReadsNothing)
+        return;
+    mValueNews.takeDue (getCurrentTicks(), mNewsGapTicks, [this, habit] (const KXVST2ValueNews::Value* values, size_t count) {
         // As for a loaded chunk: a host that re-reads every value on updateDisplay (and says so)
         // would keep each audioMasterAutomate as an undoable edit of the user's, while its own
         // automation plays; one that answers 0 reads nothing, and only automation moves its
-        // controls and the values it saves.
+        // controls and the values it saves. Such a host is not asked again (Ardour marks its
+        // session modified on updateDisplay).
         // A value the host set itself since (its Drive after its blend) is what getParameter
         // answers now, and the host's own: no news.
         bool any = false;
         for (size_t k = 0; k < count && ! any; ++k)
             any = mHostValues.get (values[k].index) == values[k].normalized;
-        if (! any || updateDisplay())
+        if (! any || (habit != KXVST2ValueNews::Habit::ReadsNothing && askHostToReread()))
             return;
         for (size_t k = 0; k < count; ++k)
             if (mHostValues.get (values[k].index) == values[k].normalized)
-                callHost (audioMasterAutomate, values[k].index, 0, nullptr, values[k].normalized);
+                automateHost (values[k].index, values[k].normalized);
     });
+}
+
+bool KXShellVSTEffectBase::askHostToReread()
+{
+    const bool rereads = updateDisplay();
+    mValueNews.learnHabit (rereads);
+    return rereads;
+}
+
+void KXShellVSTEffectBase::learnHostHabit()
+{
+    // Learned before any news needs it, so that the news of the host's own automation can go from
+    // its audio thread in the block after it moved something (a Write lane gets its point there).
+    if (mValueNews.habit() == KXVST2ValueNews::Habit::Unknown && mHabitToLearn.load())
+        askHostToReread();
+}
+
+void KXShellVSTEffectBase::automateHost (int32_t index, float value)
+{
+    mToldValues.told (index, value, echoClockMs());
+    callHost (audioMasterAutomate, index, 0, nullptr, value);
+}
+
+uint32_t KXShellVSTEffectBase::echoClockMs()
+{
+    return static_cast<uint32_t> (getCurrentTicks() / mTicksPerMillisecond);
 }
 
 void KXShellVSTEffectBase::publishInstanceValues()
@@ -157,7 +188,13 @@ void KXShellVSTEffectBase::setParameter (VstInt32 index, float value)
     // A host value that is not a number must never become a parameter value.
     // Handed over whatever the thread: even asking JUCE whether this is the message thread
     // takes a lock.
-    if (isParameterIndex (index) && std::isfinite (value) && mHostValues.set (index, value))
+    if (! isParameterIndex (index) || ! std::isfinite (value))
+        return;
+    // A host that sets each value it heard of back a block later (MusE) repeats old news: what
+    // the blend moved since stays what the plug-in runs and answers.
+    if (mToldValues.takeEcho (index, value, echoClockMs()))
+        return;
+    if (mHostValues.set (index, value))
     {
         mHostPicture.note (index, value);
         // The engine runs the next block with it (hosts set automation right before the block it
@@ -192,7 +229,7 @@ void KXShellVSTEffectBase::setParameterAutomated (VstInt32 index, float value)
         mHostValues.publish (index, value);
     }
     mHostPicture.note (index, value);
-    callHost (audioMasterAutomate, index, 0, nullptr, value);
+    automateHost (index, value);
 }
 
 void KXShellVSTEffectBase::allParametersChanged()
@@ -271,7 +308,7 @@ void KXShellVSTEffectBase::tellNotedStateChange()
     // VST2 hosts learn a value only through audioMasterAutomate; updateDisplay alone makes
     // most of them redraw their own stale picture.
     for (const auto& change : news)
-        callHost (audioMasterAutomate, change.index, 0, nullptr, static_cast<float> (change.normalized));
+        automateHost (change.index, static_cast<float> (change.normalized));
 }
 
 void KXShellVSTEffectBase::tellHostOfLoadedValues()
@@ -286,12 +323,21 @@ void KXShellVSTEffectBase::tellHostOfLoadedValues()
     if (news.empty())
         return;
 
+    // A state loaded on the host's audio thread is told as the news of its automation is: in the
+    // host's habit, from a block or a later call on another thread.
+    if (mBlockThreads.isAudioThread())
+    {
+        for (const auto& change : news)
+            mValueNews.post (change.index, mHostValues.get (change.index));
+        return;
+    }
+
     // Hosts part ways here. One that re-reads every value on updateDisplay (and says so) takes
     // each audioMasterAutomate as an edit of the user's: the load would land in its undo history
     // and mark its session modified. One that answers 0 reads nothing, and only automation moves
     // its controls and the values it saves.
-    if (updateDisplay())
+    if (askHostToReread())
         return;
     for (const auto& change : news)
-        callHost (audioMasterAutomate, change.index, 0, nullptr, static_cast<float> (change.normalized));
+        automateHost (change.index, static_cast<float> (change.normalized));
 }

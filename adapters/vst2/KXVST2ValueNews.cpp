@@ -15,7 +15,12 @@ void KXVST2ValueNews::resize (int32_t count)
     mScratch.assign (static_cast<size_t> (mCount), Value { 0, 0.0f });
     mAnyMoved.store (false);
     mAnyNews.store (false);
-    mWaitingSince.store (0);
+}
+
+void KXVST2ValueNews::learnHabit (bool rereads) noexcept
+{
+    int unknown = static_cast<int> (Habit::Unknown);
+    mHabit.compare_exchange_strong (unknown, static_cast<int> (rereads ? Habit::Rereads : Habit::ReadsNothing), std::memory_order_acq_rel);
 }
 
 void KXVST2ValueNews::markMoved (int32_t index) noexcept
@@ -31,31 +36,24 @@ bool KXVST2ValueNews::takeMoved (int32_t index) noexcept
     return index >= 0 && index < mCount && mMoved[static_cast<size_t> (index)].exchange (false, std::memory_order_acq_rel);
 }
 
-void KXVST2ValueNews::post (int32_t index, float normalized, int64_t nowTicks) noexcept
+void KXVST2ValueNews::post (int32_t index, float normalized) noexcept
 {
     if (index < 0 || index >= mCount)
         return;
     uint32_t bits = 0;
     std::memcpy (&bits, &normalized, sizeof (bits));
     mWords[static_cast<size_t> (index)].store (kOwed | bits, std::memory_order_release);
-    // Stamped once per wait: a value that keeps moving is told at the steady rate, not held.
-    int64_t none = 0;
-    mWaitingSince.compare_exchange_strong (none, nowTicks != 0 ? nowTicks : 1, std::memory_order_acq_rel);
     mAnyNews.store (true, std::memory_order_release);
 }
 
-size_t KXVST2ValueNews::takeIfDue (int64_t nowTicks, int64_t minWaitTicks, int64_t minGapTicks) noexcept
+size_t KXVST2ValueNews::takeIfDue (int64_t nowTicks, int64_t minGapTicks) noexcept
 {
-    const int64_t since = mWaitingSince.load (std::memory_order_acquire);
-    if (since != 0 && nowTicks - since < minWaitTicks)
-        return 0;
     if (mToldOnce && nowTicks - mLastTold < minGapTicks)
         return 0;
 
     // Cleared before the values are taken: a post that lands meanwhile raises both again, and is
     // either taken now or waits for the next telling, never lost.
     mAnyNews.store (false, std::memory_order_release);
-    mWaitingSince.store (0, std::memory_order_release);
     size_t count = 0;
     for (int32_t i = 0; i < mCount; ++i)
     {

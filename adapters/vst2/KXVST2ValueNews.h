@@ -11,16 +11,19 @@
     it set (its AB Blend moving Drive and Comp), which the host's picture does not hold yet.
 
     Hosts set automation on their audio thread, and some call nothing else of the effect while
-    they play (Ardour with the editor closed, an export): the values are told from the host's
-    next call of any kind, its audio thread's included, at a steady rate rather than once per
-    block. The parameter side marks what the instance moved while it applied the host's values
-    (markMoved), finds which of those the host does not know (takeMoved), then posts them; a teller
-    takes what is due and tells the host.
+    they play (Ardour with the editor closed, an export). How a host takes the news is its habit,
+    its answer to audioMasterUpdateDisplay: one that answers non-zero has read every value again
+    (Qtractor; its handler runs Qt widget code on the calling thread), one that answers 0 reads
+    nothing and learns values from audioMasterAutomate alone (Ardour, MusE). The habit is learned
+    from the host's first answer on a thread other than its audio thread (learnHabit) and kept.
+    The values are told at a steady rate rather than once per block. The parameter side marks what
+    the instance moved while it applied the host's values (markMoved), finds which of those the
+    host does not know (takeMoved), then posts them; a teller takes what is due and tells the host.
 
-    Threads: markMoved, post and hasNews from any thread, lock-free; takeMoved on the parameter
-    side (one thread at a time, serialised by the caller); takeDue from any thread, the audio
-    thread included: no lock, no allocation, one teller at a time (a second finds nothing due).
-    resize before any of them, while no other thread uses the object.
+    Threads: markMoved, post, hasNews, habit and learnHabit from any thread, lock-free; takeMoved
+    on the parameter side (one thread at a time, serialised by the caller); takeDue from any
+    thread, the audio thread included: no lock, no allocation, one teller at a time (a second finds
+    nothing due). resize before any of them, while no other thread uses the object.
 */
 class KXVST2ValueNews
 {
@@ -30,6 +33,21 @@ public:
         int32_t index;
         float normalized;
     };
+
+    /** How the host answers audioMasterUpdateDisplay. */
+    enum class Habit : int
+    {
+        Unknown,      ///< not asked yet on a thread other than its audio thread
+        ReadsNothing, ///< answers 0: only audioMasterAutomate moves its picture
+        Rereads,      ///< answers non-zero: it has read every value again
+    };
+
+    /** The host's habit as first learned; Unknown before. */
+    Habit habit() const noexcept { return static_cast<Habit> (mHabit.load (std::memory_order_acquire)); }
+
+    /** The host answered audioMasterUpdateDisplay (rereads: non-zero), off its audio thread. The
+        first answer is the habit; later ones change nothing. */
+    void learnHabit (bool rereads) noexcept;
 
     /** Room for count parameters, none moved, nothing owed. */
     void resize (int32_t count);
@@ -49,22 +67,21 @@ public:
         again. */
     bool takeAnyMoved() noexcept { return mAnyMoved.exchange (false, std::memory_order_acq_rel); }
 
-    /** The host is to hear that index holds normalized (a later post of index replaces it).
-        nowTicks: the caller's clock, stamped on the oldest news that waits. */
-    void post (int32_t index, float normalized, int64_t nowTicks) noexcept;
+    /** The host is to hear that index holds normalized (a later post of index replaces it). */
+    void post (int32_t index, float normalized) noexcept;
 
     /** Whether news waits. */
     bool hasNews() const noexcept { return mAnyNews.load (std::memory_order_acquire); }
 
-    /** When news waits, it waited at least minWaitTicks and the last telling is at least
-        minGapTicks ago: takes every waiting value and calls tell (const Value* values, size_t
-        count) with them, in index order, on the calling thread. Answers the number told. */
+    /** When news waits and the last telling is at least minGapTicks ago: takes every waiting
+        value and calls tell (const Value* values, size_t count) with them, in index order, on the
+        calling thread. Answers the number told. */
     template <typename Tell>
-    size_t takeDue (int64_t nowTicks, int64_t minWaitTicks, int64_t minGapTicks, Tell&& tell)
+    size_t takeDue (int64_t nowTicks, int64_t minGapTicks, Tell&& tell)
     {
         if (! hasNews() || mTelling.exchange (true, std::memory_order_acquire))
             return 0;
-        const size_t count = takeIfDue (nowTicks, minWaitTicks, minGapTicks);
+        const size_t count = takeIfDue (nowTicks, minGapTicks);
         if (count > 0)
             tell (static_cast<const Value*> (mScratch.data()), count);
         mTelling.store (false, std::memory_order_release);
@@ -73,7 +90,7 @@ public:
 
 private:
     /** Under the telling flag: moves the waiting values into the scratch when due. */
-    size_t takeIfDue (int64_t nowTicks, int64_t minWaitTicks, int64_t minGapTicks) noexcept;
+    size_t takeIfDue (int64_t nowTicks, int64_t minGapTicks) noexcept;
 
     static constexpr uint64_t kOwed = uint64_t (1) << 32;
 
@@ -85,7 +102,7 @@ private:
     std::atomic<bool> mAnyMoved { false };
     std::atomic<bool> mAnyNews { false };
     std::atomic<bool> mTelling { false };
-    std::atomic<int64_t> mWaitingSince { 0 }; // 0: nothing waits
+    std::atomic<int> mHabit { static_cast<int> (Habit::Unknown) };
     int64_t mLastTold = 0;                    // the teller's
     bool mToldOnce = false;                   // the teller's
 };

@@ -40,6 +40,10 @@ struct HostOptions
         host learns the latency from initialDelay, which it reads after every block it renders
         (renderBlocks). */
     bool vst2IgnoresIOChanged = false;
+    /** VST2: as MusE 4.1, each audioMasterAutomate is the host's edit, set back with
+        setParameter on its audio thread before the next block it renders (renderBlocks), after
+        that block's own automation, where getParameter answers another value then. */
+    bool vst2EchoesAutomate = false;
 };
 
 /** A value the host sets while it renders blocks (PluginInstance::renderBlocks). */

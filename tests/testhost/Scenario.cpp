@@ -179,9 +179,16 @@ const std::vector<Scenario>& scenarios()
           "the A/B registers set by clicks in the editor (A: Drive -24 dB, Comp 0; B: Drive +24 dB, Comp 20 dB), the state "
           "loaded, AB Blend automated to 1 and then to 0 while blocks of 1024 at 48 kHz play in real time (VST3: a point in "
           "process's parameter changes; VST2: setParameter on the audio thread before the block): the host's Drive and Comp "
-          "equal the plug-in's, B's then A's, after each, and the host's own AB Blend is never sent back. VST2 with "
-          "--vst2-update-display reread: no audioMasterAutomate and no step in the host's undo history",
+          "equal the plug-in's, B's then A's, after each, and the host's own AB Blend is never sent back. VST2: no "
+          "audioMasterUpdateDisplay on the audio thread; a host that reads nothing hears of Drive within a block of the "
+          "point; with --vst2-update-display reread no audioMasterAutomate, no step in the host's undo history, and the "
+          "picture follows from the host's next call on its UI thread (its form showing AB Blend's text)",
           60, true, runBlendPicture },
+        { "blend-echo", "vst2",
+          "the registers as for blend-picture; a host that sets back each audioMasterAutomate with setParameter before its "
+          "next block (as MusE 4.1) while AB Blend ramps from 0 to 1 over 8 to 13 blocks of 1024 at 48 kHz in real time: "
+          "afterwards the plug-in runs B's Drive and Comp and the host's picture holds them",
+          90, true, runBlendEcho },
         { "hold", "vst3 vst2", "the editor stayed open in a focused top-level window until it was closed", 0, false, runHold },
     };
     return table;

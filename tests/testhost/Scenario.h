@@ -76,6 +76,7 @@ int runValuesBetweenBlocks (const ScenarioArgs&); // ScenariosRender.cpp
 int runRestartRender (const ScenarioArgs&); // ScenariosRestart.cpp
 int runBlendAutomation (const ScenarioArgs&); // ScenariosBlend.cpp
 int runBlendPicture (const ScenarioArgs&);    // ScenariosBlend.cpp
+int runBlendEcho (const ScenarioArgs&);       // ScenariosBlend.cpp
 
 //==============================================================================
 // Helpers the scenarios share.

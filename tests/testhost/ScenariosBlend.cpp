@@ -423,7 +423,30 @@ int runBlendPicture (const ScenarioArgs& args)
             render.blocks = kBlocksPlayed;
             render.values = { { kPointBlock, run.blend(), blend, true, 0 } };
             render.realTime = true;
+            // The block after which the host first heard of Drive (a Write lane writes its point
+            // there): read on the audio thread after each block, as the host's own lane would.
+            int heardAfter = -1;
+            render.stopAfter = [&] (int b, const RenderedBlock&) {
+                if (heardAfter < 0)
+                    for (const auto& notice : plugin->picture().notices())
+                        if (notice.call == "audioMasterAutomate" && notice.index == run.drive())
+                            heardAfter = b;
+                return false;
+            };
             plugin->renderBlocks (render);
+            if (! rereads)
+            {
+                line ("  the host heard of Drive after block %d, the point was in block %d", heardAfter, kPointBlock);
+                checks.expect (heardAfter >= kPointBlock && heardAfter <= kPointBlock + 1,
+                               text ("the host heard of Drive after block %d, not within a block of the point in block %d", heardAfter,
+                                     kPointBlock));
+            }
+            else
+            {
+                // The host's parameter form shows the blend's new value: a call on its UI thread,
+                // the one the news of a host that re-reads waits for.
+                plugin->showParameter (run.blend());
+            }
         }
         run.expectValue (*plugin, run.drive(), r.drive, text ("the plug-in's Drive (register %s)", r.name));
         run.expectValue (*plugin, run.comp(), r.comp, text ("the plug-in's Comp (register %s)", r.name));
@@ -455,6 +478,9 @@ int runBlendPicture (const ScenarioArgs& args)
             ++automates;
             checks.expect (notice.index != run.blend(), "the host's own AB Blend was sent back to it");
         }
+        for (const auto& notice : plugin->picture().notices())
+            if (notice.call == "audioMasterUpdateDisplay")
+                checks.expect (! notice.onAudioThread, text ("%s: the host's UI code would run on its audio thread", notice.describe().c_str()));
         if (rereads)
         {
             checks.expect (automates == 0, text ("%d audioMasterAutomate to a host that re-reads: edits in its undo history", automates));
@@ -473,6 +499,59 @@ int runBlendPicture (const ScenarioArgs& args)
         for (const auto& e : callLog().entries())
             if (e.call.find ("IComponentHandler") == 0 && ! e.onUiThread)
                 checks.fail (text ("%s x%lld on %s, not the host's UI thread", e.call.c_str(), (long long) e.count, e.thread.c_str()));
+    return finish (checks);
+}
+
+/** A host that sets back each value it hears of (MusE 4.1: audioMasterAutomate is the host's edit,
+    set with setParameter in its next cycle) while its AB Blend ramp plays: the echo never undoes
+    what the blend moved since, and after the ramp the plug-in runs B's values and the host's
+    picture holds them. Ramps of a few lengths, so that one ends right after a telling. */
+int runBlendEcho (const ScenarioArgs& args)
+{
+    Checks checks;
+    const auto state = registersState (args, checks);
+    if (! checks.expect (! state.empty(), "no state with the registers"))
+        return finish (checks);
+
+    ScenarioArgs host = args;
+    host.options.sampleRate = kRate;
+    host.options.blockSize = kBlock;
+    host.options.vst2EchoesAutomate = true;
+    auto library = loadLibrary (host);
+    BlendRun run (*library, state, checks);
+    constexpr int kBlocksPlayed = 36, kRampStart = 4;
+    for (int rampBlocks = 8; rampBlocks <= 13; ++rampBlocks)
+    {
+        const std::string what = text ("AB Blend 0 to 1 over %d blocks", rampBlocks);
+        line ("--- %s, played; the host sets back each value it hears", what.c_str());
+        auto plugin = run.instance (0.0, what.c_str());
+        if (run.blend() < 0)
+        {
+            plugin->close();
+            break;
+        }
+        BlockRender render;
+        render.blocks = kBlocksPlayed;
+        render.realTime = true;
+        for (int k = 0; k <= rampBlocks; ++k)
+            render.values.push_back ({ kRampStart + k, run.blend(), (double) k / rampBlocks, true, 0 });
+        plugin->renderBlocks (render);
+        run.expectValue (*plugin, run.drive(), kRegisterB.drive, what + ": the plug-in's Drive (register B)");
+        run.expectValue (*plugin, run.comp(), kRegisterB.comp, what + ": the plug-in's Comp (register B)");
+        int automates = 0;
+        for (const auto& notice : plugin->picture().notices())
+            automates += notice.call == "audioMasterAutomate" ? 1 : 0;
+        const auto values = plugin->picture().values();
+        line ("  %d audioMasterAutomate set back; the host's picture: Drive %.6f, Comp %.6f", automates, values[(size_t) run.drive()],
+              values[(size_t) run.comp()]);
+        checks.expect (automates > 0, text ("%s: the host heard nothing of the ramp", what.c_str()));
+        checks.expect (std::abs (values[(size_t) run.drive()] - kRegisterB.drive) <= 1.0e-6 && std::abs (values[(size_t) run.comp()] - kRegisterB.comp) <= 1.0e-6,
+                       text ("%s: the host's Drive %.6f and Comp %.6f, B's %.6f and %.6f", what.c_str(), values[(size_t) run.drive()],
+                             values[(size_t) run.comp()], kRegisterB.drive, kRegisterB.comp));
+        plugin->close();
+    }
+    std::vector<std::unique_ptr<PluginInstance>> none;
+    endSession (*library, none);
     return finish (checks);
 }
 } // namespace KXTestHost

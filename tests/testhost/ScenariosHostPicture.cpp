@@ -144,10 +144,11 @@ public:
         // Where the notices came. A VST3 restart may answer the host's setParamNormalized (it tells
         // what the blend derived from it); a VST2 automate inside setParameter sends the host's own
         // value back. What the host's own VST2 automation moved besides comes from the host's next
-        // call, its idle call on the UI thread or a block on its audio thread, whichever is first.
-        const bool audioThreadAllowed = kind == Change::HostAutomation && ! mVst3;
+        // call, its idle call on the UI thread or a block on its audio thread, whichever is first;
+        // only audioMasterAutomate from the block (audioMasterUpdateDisplay runs the host's UI code).
         for (const auto& n : notices)
         {
+            const bool audioThreadAllowed = kind == Change::HostAutomation && ! mVst3 && n.call == "audioMasterAutomate";
             if (! audioThreadAllowed)
             {
                 expect (n.onUiThread, text ("%s: not on the host's UI thread", n.describe().c_str()));
@@ -272,8 +273,10 @@ private:
         // every value again then hears no automate (each would be an edit in its undo history).
         // What the plug-in changes by itself is the user's edit, told as automation alone.
         // What the host's own automation moved besides (the blend moving Drive) is told the same
-        // way, while the automation plays.
-        const bool loadNews = (kind == Change::HostLoad || kind == Change::HostAutomation) && ! news.empty();
+        // way as a load, while the automation plays, to a host that re-reads; one that reads
+        // nothing on audioMasterUpdateDisplay (its habit, learned when the effect was resumed) hears
+        // the values alone.
+        const bool loadNews = ! news.empty() && (kind == Change::HostLoad || (kind == Change::HostAutomation && mHostRereads));
         expect (displays.size() == (loadNews ? 1u : 0u),
                 text ("%zu audioMasterUpdateDisplay calls (%s)", displays.size(), loadNews ? "one wanted for a load" : "none wanted"));
         if (! displays.empty() && ! automates.empty())

@@ -307,6 +307,8 @@ public:
                         for (const auto& value : render.values)
                             if (value.block == b && value.fromAudioThread && frameOf (value) == from)
                                 setAsArdourDoes (value.index, value.normalized);
+                        if (from == 0)
+                            echoAutomates();
                         for (size_t c = 0; c < inputs.size(); ++c)
                             inputs[c] = mInputPointers[c] + from;
                         for (size_t c = 0; c < outputs.size(); ++c)
@@ -402,6 +404,11 @@ public:
                 mPicture.setValue (index, (double) opt);
                 if (mOptions.vst2RereadsOnUpdateDisplay)
                     ++mUndoSteps;
+                if (mOptions.vst2EchoesAutomate)
+                {
+                    std::lock_guard<std::mutex> guard (mEchoLock);
+                    mEchoes.emplace_back (index, opt);
+                }
                 return 1;
             }
             case KXVST2::audioMasterUpdateDisplay:
@@ -518,6 +525,25 @@ private:
         mEffect->getParameter (mEffect, index);
     }
 
+    /** As MusE sets back what it heard in audioMasterAutomate (its control FIFO, read in the next
+        cycle): each value where getParameter answers another, on the audio thread. */
+    void echoAutomates()
+    {
+        std::vector<std::pair<int, float>> echoes;
+        {
+            std::lock_guard<std::mutex> guard (mEchoLock);
+            echoes.swap (mEchoes);
+        }
+        for (const auto& [index, value] : echoes)
+        {
+            HostCallScope scope;
+            HostAutomationScope automation;
+            if (mEffect->getParameter (mEffect, index) != value)
+                mEffect->setParameter (mEffect, index, value);
+            mPicture.setValue (index, (double) value);
+        }
+    }
+
     /** The effect's initialDelay, which its own threads may write while the host reads it. */
     int recordedLatency() const { return std::atomic_ref<int32_t> (mEffect->initialDelay).load (std::memory_order_relaxed); }
 
@@ -578,6 +604,8 @@ private:
     HostPicture mPicture;
     std::atomic<int64_t> mIoChanged { 0 };
     std::atomic<int64_t> mUndoSteps { 0 };
+    std::mutex mEchoLock;
+    std::vector<std::pair<int, float>> mEchoes; // heard in audioMasterAutomate, set back before the next block
     std::vector<char> mSavedChunk;
     std::vector<double> mSavedValues;
     std::atomic<int64_t> mSamplePosition { 0 };

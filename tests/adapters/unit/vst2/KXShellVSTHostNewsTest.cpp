@@ -4,6 +4,7 @@
 // sent back. A chunk it loads is told as a load: audioMasterUpdateDisplay first, and value by value
 // only to a host that answers 0 (it reads nothing back).
 #include "core/model/IQRAPlugIn.h"
+#include "support/KXRealtimeChecker.h"
 #include "support/MessageThreadHelpers.h"
 #include "support/ProductParameters.h"
 #include "tests/adapters/unit/common/PlugInOwnChanges.h"
@@ -19,6 +20,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace KXTest;
@@ -60,12 +62,18 @@ public:
 
 struct Vst2NewsFixture
 {
-    Vst2NewsFixture()
+    /** updateDisplayAnswer: the host's habit, its answer to audioMasterUpdateDisplay (0: it reads
+        nothing, as Ardour and MusE; 1: it re-reads every value, as Qtractor). resumed: the host
+        switches the effect on from this thread (effMainsChanged), where the effect asks for the
+        habit. */
+    explicit Vst2NewsFixture (VstIntPtr updateDisplayAnswer = 0, bool resumed = true)
     {
+        host.answerWith (KXVST2::audioMasterUpdateDisplay, updateDisplayAnswer);
         dispatch (*effect, effOpen);
         dispatch (*effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
         dispatch (*effect, effSetBlockSize, 0, 64);
-        dispatch (*effect, effMainsChanged, 0, 1);
+        if (resumed)
+            dispatch (*effect, effMainsChanged, 0, 1);
         setter.set = [this] (int32_t index, double normalized) {
             effect->setParameter (index, static_cast<float> (normalized));
             EXPECT_TRUE (settle (*effect));
@@ -304,6 +312,16 @@ std::thread::id blockAt (Vst2NewsFixture& f, double seconds)
     return id;
 }
 
+/** The registers apart (A: Drive 0.2, B: Drive 0.8, B active), the host told of it, then one block
+    played and nothing heard since. */
+void playWithABApart (Vst2NewsFixture& f)
+{
+    hostSetsABApart (f.plugIn(), f.setter);
+    f.idleOnNewHostThread();
+    blockAt (f, 0.0);
+    f.host.clear();
+}
+
 /** The host's automation from its audio thread, as it plays: values set, then the parameter side
     has stored them. */
 void automateFromAudioThread (Vst2NewsFixture& f, std::initializer_list<std::pair<int32_t, float>> values)
@@ -320,27 +338,30 @@ float normalizedNow (Vst2NewsFixture& f, int32_t index)
     return static_cast<float> (f.plugIn().parameterValueToNormalized (index, f.plugIn().getParameterValue (index)));
 }
 
+/** How a host takes the news of values: its answer to audioMasterUpdateDisplay. */
+struct HostHabit
+{
+    const char* name;
+    VstIntPtr updateDisplayAnswer;
+};
+
+// Ardour and MusE answer 0 to updateDisplay and read nothing (audioMasterAutomate moves their
+// controls and the values they save); Qtractor re-reads every value and says so, and would keep
+// each audioMasterAutomate as an undoable edit of the user's while its automation plays. Its
+// updateDisplay handler runs its parameter form's widget code on the calling thread.
+const HostHabit kHostHabits[] = { { "a host that reads nothing on updateDisplay", 0 }, { "a host that re-reads on updateDisplay", 1 } };
+
 TEST (Vst2HostNewsThreads, WhatTheHostsBlendMovesReachesItsPictureAsEachHostKeepsIt)
 {
-    // Ardour answers 0 to updateDisplay and reads nothing (audioMasterAutomate moves its controls
-    // and the values its session saves); Qtractor re-reads every value and says so, and would
-    // keep each audioMasterAutomate as an undoable edit of the user's while its automation plays.
-    const struct
-    {
-        const char* name;
-        VstIntPtr updateDisplayAnswer;
-    } hosts[] = { { "a host that reads nothing on updateDisplay", 0 }, { "a host that re-reads on updateDisplay", 1 } };
-
-    for (const auto& h : hosts)
+    for (const auto& h : kHostHabits)
     {
         SCOPED_TRACE (h.name);
-        Vst2NewsFixture f;
+        Vst2NewsFixture f (h.updateDisplayAnswer);
         hostSetsABApart (f.plugIn(), f.setter);
         // Comp apart too, at a value whose float and double conversions differ in the last bits
         // (28.8 dB): the host hears exactly what getParameter answers.
         f.setter.set (kCompIndex, 0.72);
         f.idleOnNewHostThread();
-        f.host.answerWith (KXVST2::audioMasterUpdateDisplay, h.updateDisplayAnswer);
         double seconds = 0.0;
         for (const float blend : { 0.5f, 0.0f, 1.0f })
         {
@@ -353,25 +374,28 @@ TEST (Vst2HostNewsThreads, WhatTheHostsBlendMovesReachesItsPictureAsEachHostKeep
             ASSERT_NE (drive, driveBefore) << "the blend moved Drive";
             EXPECT_EQ (f.effect->getParameter (kDriveIndex), drive) << "getParameter answers what the blend moved";
 
-            // Not once per block: a block right after the move leaves the word to the host's own
-            // idle calls for a moment.
-            blockAt (f, seconds + 0.01);
-            EXPECT_TRUE (f.host.callsOf (KXVST2::audioMasterUpdateDisplay).empty());
-            EXPECT_TRUE (f.host.callsOf (audioMasterAutomate).empty());
-
+            // The block right after the move tells a host that takes automates alone (its Write
+            // lane gets the point there); one that re-reads hears nothing on its audio thread.
             std::map<int32_t, float> readAtAutomate;
             f.host.onCall (audioMasterAutomate, [&] {
                 const auto calls = f.host.callsOf (audioMasterAutomate);
                 readAtAutomate[calls.back().index] = f.effect->getParameter (calls.back().index);
             });
-            const auto audioThread = blockAt (f, seconds + 0.2);
+            const auto audioThread = blockAt (f, seconds + 0.01);
             f.host.onCall (audioMasterAutomate, nullptr);
-            const auto displays = f.host.callsOf (KXVST2::audioMasterUpdateDisplay);
-            ASSERT_EQ (displays.size(), 1u);
-            EXPECT_EQ (displays[0].thread, audioThread);
-            const auto automates = f.host.callsOf (audioMasterAutomate);
+            EXPECT_TRUE (f.host.callsOf (KXVST2::audioMasterUpdateDisplay).empty()) << "audioMasterUpdateDisplay from the audio thread";
+            auto automates = f.host.callsOf (audioMasterAutomate);
             if (h.updateDisplayAnswer != 0)
-                EXPECT_TRUE (automates.empty()) << "the host read the values itself; an automate would be an edit of the user's";
+            {
+                EXPECT_TRUE (automates.empty()) << "the host re-reads; an automate would be an edit of the user's";
+                // Its next call on its UI thread (the idle of our editor, its parameter form's
+                // display text) re-reads.
+                const auto uiThread = f.idleOnNewHostThread();
+                const auto displays = f.host.callsOf (KXVST2::audioMasterUpdateDisplay);
+                ASSERT_EQ (displays.size(), 1u);
+                EXPECT_EQ (displays[0].thread, uiThread);
+                EXPECT_TRUE (f.host.callsOf (audioMasterAutomate).empty());
+            }
             else
             {
                 ASSERT_EQ (indicesOf (automates), (std::vector<int32_t> { kDriveIndex, kCompIndex })) << "the blend itself is the host's own";
@@ -385,6 +409,7 @@ TEST (Vst2HostNewsThreads, WhatTheHostsBlendMovesReachesItsPictureAsEachHostKeep
             // Told once: later blocks and calls have nothing more to say.
             f.host.clear();
             blockAt (f, seconds + 0.5);
+            EXPECT_TRUE (f.host.calls().empty());
             f.idleOnNewHostThread();
             EXPECT_TRUE (f.host.callsOf (KXVST2::audioMasterUpdateDisplay).empty());
             EXPECT_TRUE (f.host.callsOf (audioMasterAutomate).empty());
@@ -393,13 +418,65 @@ TEST (Vst2HostNewsThreads, WhatTheHostsBlendMovesReachesItsPictureAsEachHostKeep
     }
 }
 
+// The habit is the host's answer on a thread other than its audio thread: a host may answer
+// otherwise before it has set the effect up (Qtractor answers 0 until its plug-in is registered),
+// and updateDisplay runs host UI code. Until it is known the news waits for the host's next call
+// there; a call the host makes on its audio thread (MusE's effCanBeAutomated before its block)
+// asks and tells nothing.
+TEST (Vst2HostNewsThreads, TheHostsHabitIsLearnedOffItsAudioThreadAndTheNewsWaitsForIt)
+{
+    for (const auto& h : kHostHabits)
+    {
+        SCOPED_TRACE (h.name);
+        Vst2NewsFixture f (h.updateDisplayAnswer, false);
+        hostSetsABApart (f.plugIn(), f.setter);
+        f.idleOnNewHostThread(); // the registers' own news
+        blockAt (f, 0.0);
+        f.host.clear();
+
+        automateFromAudioThread (f, { { kBlendIndex, 0.5f } });
+        f.effect->clock.store (juce::Time::secondsToHighResolutionTicks (100.5));
+        for (int b = 0; b < 3; ++b)
+        {
+            std::thread ([&] {
+                float left[64] = {}, right[64] = {};
+                float* inputs[] = { left, right };
+                float* outputs[] = { left, right };
+                f.effect->processReplacing (inputs, outputs, 64);
+                EXPECT_EQ (dispatch (*f.effect, effCanBeAutomated, kDriveIndex), 1);
+            }).join();
+        }
+        EXPECT_TRUE (f.host.calls().empty()) << "the host was called on its audio thread before its habit was known";
+
+        const auto uiThread = f.idleOnNewHostThread();
+        const auto displays = f.host.callsOf (KXVST2::audioMasterUpdateDisplay);
+        ASSERT_EQ (displays.size(), 1u) << "the habit is asked for with the news, on the host's UI thread";
+        EXPECT_EQ (displays[0].thread, uiThread);
+        const auto automates = f.host.callsOf (audioMasterAutomate);
+        if (h.updateDisplayAnswer != 0)
+            EXPECT_TRUE (automates.empty());
+        else
+        {
+            ASSERT_EQ (indicesOf (automates), (std::vector<int32_t> { kDriveIndex }));
+            EXPECT_EQ (automates[0].thread, uiThread);
+        }
+
+        // Known now: the next move reaches a host that reads nothing from its next block.
+        f.host.clear();
+        automateFromAudioThread (f, { { kBlendIndex, 1.0f } });
+        blockAt (f, 1.0);
+        EXPECT_TRUE (f.host.callsOf (KXVST2::audioMasterUpdateDisplay).empty()) << "audioMasterUpdateDisplay from the audio thread";
+        EXPECT_EQ (f.host.callsOf (audioMasterAutomate).size(), h.updateDisplayAnswer != 0 ? 0u : 1u);
+        f.idleOnNewHostThread();
+        EXPECT_EQ (f.host.callsOf (KXVST2::audioMasterUpdateDisplay).size(), h.updateDisplayAnswer != 0 ? 1u : 0u)
+            << "a host that reads nothing is asked once; one that re-reads hears each news so";
+    }
+}
+
 TEST (Vst2HostNewsThreads, TheHostsOwnIdleCallTellsAtOnceAndTheRateHoldsAcrossBothThreads)
 {
     Vst2NewsFixture f;
-    hostSetsABApart (f.plugIn(), f.setter);
-    f.idleOnNewHostThread();
-    blockAt (f, 0.0);
-    f.host.clear();
+    playWithABApart (f);
 
     automateFromAudioThread (f, { { kBlendIndex, 0.5f } });
     const auto uiThread = f.idleOnNewHostThread();
@@ -419,6 +496,164 @@ TEST (Vst2HostNewsThreads, TheHostsOwnIdleCallTellsAtOnceAndTheRateHoldsAcrossBo
     EXPECT_EQ (automates[0].opt, normalizedNow (f, kDriveIndex));
 }
 
+// MusE hears each audioMasterAutomate as an edit of its own and sets the value back with
+// setParameter in a later block, after its automation moved the blend on. The echo repeats what
+// the plug-in told: it never undoes what the blend moved since, and at the end of the ramp the
+// plug-in runs B's values, whichever the host sets first in its block.
+TEST (Vst2HostNewsThreads, AHostsEchoOfWhatItWasToldNeverUndoesWhatTheBlendMovedSince)
+{
+    const struct
+    {
+        const char* name;
+        bool echoFirst; // the echo before the blend's next value in the block, or after it
+    } orders[] = { { "the echo set before the blend's next value", true }, { "the echo set after the blend's next value", false } };
+
+    // Ramps of a few lengths, so that the ramp's last value comes right after a telling, whatever
+    // the pace of the tellings.
+    for (const auto& o : orders)
+    for (const int rampBlocks : { 10, 11, 12 })
+    {
+        SCOPED_TRACE (testing::Message() << o.name << ", a ramp over " << rampBlocks << " blocks");
+        Vst2NewsFixture f;
+        f.effect->clock.store (juce::Time::secondsToHighResolutionTicks (100.0));
+        hostSetsABApart (f.plugIn(), f.setter);
+        f.setter.set (kCompIndex, 0.72);
+        const float driveAtB = normalizedNow (f, kDriveIndex), compAtB = normalizedNow (f, kCompIndex);
+        f.setter.set (kBlendIndex, 1.0);
+        f.setter.set (kBlendIndex, 0.0);
+        f.idleOnNewHostThread();
+        ASSERT_NE (normalizedNow (f, kDriveIndex), driveAtB);
+
+        // What the host heard in a block, set back in the next one.
+        std::vector<std::pair<int32_t, float>> heard;
+        f.host.onCall (audioMasterAutomate, [&] {
+            const auto call = f.host.callsOf (audioMasterAutomate).back();
+            heard.emplace_back (call.index, call.opt);
+        });
+        int echoes = 0;
+        double seconds = 1.0;
+        for (int b = 0; b <= rampBlocks + 4; ++b)
+        {
+            // The ramp's blocks 60 ms apart (each may tell), then blocks at AB Blend 1.
+            const float blend = std::min (1.0f, static_cast<float> (b) / static_cast<float> (rampBlocks));
+            auto echo = std::exchange (heard, {});
+            echoes += static_cast<int> (echo.size());
+            std::thread ([&] {
+                if (o.echoFirst)
+                    for (const auto& [index, value] : echo)
+                        f.effect->setParameter (index, value);
+                if (b <= rampBlocks)
+                    f.effect->setParameter (kBlendIndex, blend);
+                if (! o.echoFirst)
+                    for (const auto& [index, value] : echo)
+                        f.effect->setParameter (index, value);
+            }).join();
+            // An echo that is dropped wakes nothing: only a block with a blend value waits for the
+            // tick that stores it.
+            if (b <= rampBlocks)
+                ASSERT_TRUE (settle (*f.effect));
+            else
+                ASSERT_TRUE (waitUntil ([&] { return ! f.effect->hasPendingHostValues(); }));
+            blockAt (f, seconds);
+            seconds += 0.06;
+        }
+        f.host.onCall (audioMasterAutomate, nullptr);
+        EXPECT_GE (echoes, 5) << "the host heard the ramp as it played";
+        const auto near = [&] (int32_t index, float value) { return std::abs (normalizedNow (f, index) - value) <= 1.0e-6f; };
+        EXPECT_TRUE (waitUntil ([&] { return near (kDriveIndex, driveAtB) && near (kCompIndex, compAtB); }))
+            << "the plug-in runs Drive " << normalizedNow (f, kDriveIndex) << " and Comp " << normalizedNow (f, kCompIndex)
+            << " at AB Blend 1, not B's " << driveAtB << " and " << compAtB;
+        // The host's last word of each is what getParameter answers.
+        const auto automates = f.host.callsOf (audioMasterAutomate);
+        for (const int32_t index : { kDriveIndex, kCompIndex })
+        {
+            const auto last = std::find_if (automates.rbegin(), automates.rend(), [index] (const HostCall& c) { return c.index == index; });
+            ASSERT_NE (last, automates.rend());
+            EXPECT_EQ (last->opt, f.effect->getParameter (index)) << "the host's last word of parameter " << index;
+            EXPECT_NEAR (last->opt, normalizedNow (f, index), 1.0e-6);
+        }
+
+        // The host's own Drive afterwards is still the host's, even one it was told before.
+        const float toldDrive = f.effect->getParameter (kDriveIndex);
+        automateFromAudioThread (f, { { kDriveIndex, 0.3f } });
+        EXPECT_FLOAT_EQ (normalizedNow (f, kDriveIndex), 0.3f);
+        automateFromAudioThread (f, { { kDriveIndex, toldDrive } });
+        EXPECT_EQ (f.effect->getParameter (kDriveIndex), toldDrive);
+    }
+}
+
+// Qtractor applies its own automation on its GUI thread (its 66 ms timer: setParameter) and its
+// parameter form then shows the new value (effGetParamDisplay) in the same turn; while it is
+// stopped (after a rewind) it calls nothing more. What the value moved reaches such a host in that
+// very call, whichever host it is.
+TEST (Vst2HostNewsThreads, WhatAValueSetOnTheHostsUiThreadMovedIsToldInItsNextCallThere)
+{
+    for (const auto& h : kHostHabits)
+    {
+        SCOPED_TRACE (h.name);
+        Vst2NewsFixture f (h.updateDisplayAnswer);
+        playWithABApart (f);
+        std::thread::id uiThread;
+        std::thread ([&] {
+            uiThread = std::this_thread::get_id();
+            f.effect->setParameter (kBlendIndex, 0.5f);
+            char text[64] = {};
+            dispatch (*f.effect, effGetParamDisplay, kBlendIndex, 0, text);
+        }).join();
+        const auto displays = f.host.callsOf (KXVST2::audioMasterUpdateDisplay);
+        const auto automates = f.host.callsOf (audioMasterAutomate);
+        if (h.updateDisplayAnswer != 0)
+        {
+            ASSERT_EQ (displays.size(), 1u) << "the form's call re-read nothing";
+            EXPECT_EQ (displays[0].thread, uiThread);
+            EXPECT_TRUE (automates.empty());
+        }
+        else
+        {
+            EXPECT_TRUE (displays.empty());
+            ASSERT_EQ (indicesOf (automates), (std::vector<int32_t> { kDriveIndex }));
+            EXPECT_EQ (automates[0].thread, uiThread);
+        }
+        EXPECT_EQ (f.effect->getParameter (kDriveIndex), normalizedNow (f, kDriveIndex));
+    }
+}
+
+// JUCE's VST2 host asks for a parameter's text (effGetParamDisplay) from inside the effect's
+// audioMasterAutomate, on the thread the automate came on. On the audio thread that call is no
+// outermost host call of its own: its end neither locks nor allocates (what waits for a host call,
+// here the latency check the blend's automation noted, goes in the host's next call elsewhere).
+TEST (Vst2HostNewsThreads, AHostsCallFromInsideTheNewsOnItsAudioThreadNeitherLocksNorAllocates)
+{
+    Vst2NewsFixture f;
+    playWithABApart (f);
+
+    RealtimeChecker checker;
+    char text[64] = {};
+    int asked = 0;
+    f.host.onCall (audioMasterAutomate, [&] {
+        const auto index = f.host.callsOf (audioMasterAutomate).back().index;
+        checker.markCurrentThread();
+        dispatch (*f.effect, effGetParamDisplay, index, 0, text);
+        checker.unmarkCurrentThread();
+        ++asked;
+    });
+    automateFromAudioThread (f, { { kBlendIndex, 0.5f } });
+    const auto audioThread = blockAt (f, 0.2);
+    f.host.onCall (audioMasterAutomate, nullptr);
+
+    ASSERT_GT (asked, 0) << "the news went from the block";
+    EXPECT_NE (text[0], '\0');
+    const RealtimeCounts counts = checker.counts();
+    EXPECT_EQ (counts.allocations, 0u);
+    EXPECT_EQ (counts.locks, 0u);
+    EXPECT_EQ (counts.lockWaits, 0u);
+    for (const auto& call : f.host.calls())
+        EXPECT_TRUE (call.opcode == audioMasterAutomate || call.opcode == audioMasterGetTime)
+            << "host opcode " << call.opcode << " from the block";
+    for (const auto& call : f.host.calls())
+        EXPECT_EQ (call.thread, audioThread);
+}
+
 TEST (Vst2HostNewsThreads, TheHostsOwnAutomationIsNeverSentBack)
 {
     const struct
@@ -431,10 +666,7 @@ TEST (Vst2HostNewsThreads, TheHostsOwnAutomationIsNeverSentBack)
     {
         SCOPED_TRACE (o.name);
         Vst2NewsFixture f;
-        hostSetsABApart (f.plugIn(), f.setter);
-        f.idleOnNewHostThread();
-        blockAt (f, 0.0);
-        f.host.clear();
+        playWithABApart (f);
 
         if (o.oneBatch)
             automateFromAudioThread (f, { { kBlendIndex, 0.5f }, { kCompIndex, 0.4f }, { kDriveIndex, 0.3f } });
