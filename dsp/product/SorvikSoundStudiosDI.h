@@ -70,6 +70,8 @@ public:
         Coefficients coefficients;
         KX::KXHostValueResolver::Parameter parameters[kNumHostValueParameters] {};
         KX::KXHostValueResolver::Blend blend {};
+        uint64_t number = 0;  // the how-manyth record pushed (0: none yet)
+        uint32_t latency = 0; // the instance's latency with these coefficients
     };
 
     using Queue = KXCoefficientQueue<QueuedCoefficients, 5>;
@@ -151,9 +153,17 @@ public:
     void restartProcessing() override;
 
     /** Pushes a packet of exactly kCoefficientBlockSize bytes into the queue, with the numbers
-        of the values' newest changes (the flush calls it under the parameter lock); any other
-        packet is ignored. */
+        of the values' newest changes and the latency the coefficients run with (the flush calls
+        it under the parameter lock); any other packet is ignored. Coefficients of another
+        latency than the ones pushed before drop the records still waiting: the next block runs
+        them, so that a record of the latency written off the audio thread (see
+        getEngineLatencySamples) is never more than the block in progress ahead of the
+        engine. */
     void receiveCoefficientPacket (QRAPacket& packet) override;
+
+    /** Audio thread, after process: the latency of the record the last block ran, when that was
+        the newest record pushed; else -1. */
+    int32_t getEngineLatencySamples() noexcept override;
 
     /** A meter request (code 0x1000000) receives the engine's published gain, the smaller of
         the two channels' in stereo; nothing while processing is off. Other codes are
@@ -207,4 +217,10 @@ private:
     std::atomic<bool> mProcessingOn { false };
     std::atomic<bool> mRestartRequested { false }; // restartProcessing -> the next block
     std::atomic<int32_t> mEngineUsers { 0 };
+
+    uint64_t mPushedRecords = 0;                  // the producer's (under the parameter lock)
+    uint32_t mPushedLatency = 0;                  // the producer's: the newest record's latency
+    std::atomic<uint64_t> mNewestRecord { 0 };    // the number of the newest record pushed
+    uint64_t mRanRecord = 0;                      // audio thread: the record the last block ran
+    uint32_t mRanLatency = 0;                     // audio thread: its latency
 };

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -829,4 +830,81 @@ TEST (KXShellVSTThreads, TheRecordFollowsTheEnginesLatencyByTheBlockAfterWithNoH
         EXPECT_EQ (recordedLatency (*effect), 64);
         effect->close();
     }
+}
+
+// The thread that applies a value of OS Ratio hands the engine its coefficients first and writes
+// the record afterwards; a loaded machine may stop it right between the two for as long as it
+// likes, while the host goes on playing blocks back to back and reading the record after each.
+// Held there, the record must still follow the engine: the blocks bring it up to what the engine
+// ran, from the block where the engine changes on, with no lock, allocation or host call.
+TEST (KXShellVSTThreads, TheRecordFollowsTheEngineWhileTheThreadThatChangedItIsHeldBeforeWritingIt)
+{
+    struct Case
+    {
+        const char* value;
+        float normalized;
+        int32_t latency;
+    };
+    const Case cases[] = { { "16x", 1.0f, 64 }, { "None", 0.0f, 0 } };
+    constexpr int kFrames = 512;
+    constexpr int kBlocksHeld = 24;
+
+    FakeHost host;
+    auto effect = openPlayingEffect (host);
+    ASSERT_EQ (recordedLatency (*effect), 0);
+    ASSERT_TRUE (waitUntil ([&] { return effect->areTicksAsleep(); }));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value);
+        std::promise<void> reached, release;
+        auto released = release.get_future().share();
+        std::atomic<bool> held { false };
+        const auto tester = std::this_thread::get_id();
+        effect->setLatencyFollowHook ([&reached, released, &held, tester] {
+            if (std::this_thread::get_id() != tester && ! held.exchange (true))
+            {
+                reached.set_value();
+                released.wait();
+            }
+        });
+
+        RealtimeChecker checker;
+        std::vector<int32_t> engine, record;
+        engine.reserve (kBlocksHeld);
+        record.reserve (kBlocksHeld);
+        std::thread audio ([&] {
+            std::vector<float> in (kFrames, 0.0f), left (kFrames), right (kFrames);
+            in[0] = 0.5f;
+            float* inputs[2] = { in.data(), in.data() };
+            float* outputs[2] = { left.data(), right.data() };
+            checker.markCurrentThread();
+            effect->setParameter (kOversamplingIndex, c.normalized);
+            checker.unmarkCurrentThread();
+            // The engine has the coefficients once the applying thread reaches the record.
+            reached.get_future().wait();
+            checker.markCurrentThread();
+            for (int b = 0; b < kBlocksHeld; ++b)
+            {
+                effect->processReplacing (inputs, outputs, kFrames);
+                const auto peak = std::max_element (left.begin(), left.end(), [] (float x, float y) { return std::abs (x) < std::abs (y); });
+                engine.push_back (int32_t (peak - left.begin()));
+                record.push_back (recordedLatency (*effect));
+            }
+            checker.unmarkCurrentThread();
+        });
+        audio.join();
+        release.set_value();
+        expectRealtime (checker);
+
+        for (int b = 0; b < kBlocksHeld; ++b)
+        {
+            EXPECT_EQ (engine[size_t (b)], c.latency) << "the engine's latency in block " << b;
+            EXPECT_EQ (record[size_t (b)], engine[size_t (b)]) << "the record read after block " << b;
+        }
+        ASSERT_TRUE (waitUntil ([&] { return effect->areTicksAsleep(); }));
+        effect->setLatencyFollowHook (nullptr);
+        EXPECT_EQ (recordedLatency (*effect), c.latency);
+    }
+    effect->close();
 }
