@@ -27,8 +27,9 @@ class KXHostParameterHandoff;
     coefficient queue that feeds it.
 
     Coefficient road: a parameter change makes the values build a 256-byte record, the flusher
-    hands it to receiveCoefficientPacket, which pushes it into the queue; process pops one
-    record per block. Master Bypass, Drive and Comp handed over by a host on its audio thread
+    hands it to receiveCoefficientPacket, which pushes it into the queue with its number and
+    latency; process pops one record per block (a record of a new latency drops those waiting
+    before it) and getEngineLatencySamples tells the block's latency once it ran the newest. Master Bypass, Drive and Comp handed over by a host on its audio thread
     (handOverHostParameterValue), and what a host's "AB Blend" handed over makes of them, go
     into the record a block runs with, until the values have stored them or changed them since:
     each queued record carries, for these three, the number of the newest change the values held

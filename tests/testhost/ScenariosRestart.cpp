@@ -15,6 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace KXTestHost
 {
@@ -74,31 +77,43 @@ bool prepareRestartSession (PluginInstance& plugin, Checks& checks, RestartSessi
     return true;
 }
 
-/** VST3: an export as Ardour 7.3 runs it, blocks back to back marked offline, Drive only as points
-    in process's parameter changes (at each block's start, at the event, at the block's end). */
-Channels renderVst3 (PluginInstance& plugin, const RestartSession& session, const Channels& input, Checks& checks)
+/** VST3: blocks of the input back to back, each call marked offline, Drive only as points in
+    process's parameter changes (pointsOf gives a block's), as Ardour 7.3 exports. */
+Channels renderVst3Blocks (PluginInstance& plugin, const RestartSession& session, const Channels& input, int blocks,
+                           const std::function<std::vector<std::pair<int, double>> (int block)>& pointsOf, Checks& checks)
 {
     Channels output (input.size(), std::vector<float> (input[0].size(), 0.0f));
     bool processed = true;
+    AudioThread::runBlocks (blocks, 0us, [&] (int b) {
+        const std::vector<AutomationLane> lanes { { session.drive, pointsOf (b) } };
+        RenderCall call;
+        call.input = &input;
+        call.output = &output;
+        call.from = (int64_t) b * kRestartBlock;
+        call.numSamples = kRestartBlock;
+        call.offline = true;
+        call.automation = &lanes;
+        processed = plugin.renderBlock (call) && processed;
+    });
+    checks.expect (processed, "a block of the render was refused");
+    return output;
+}
+
+/** VST3: an export as Ardour 7.3 runs it, Drive as points at each block's start, at the event
+    and at the block's end. */
+Channels renderVst3 (PluginInstance& plugin, const RestartSession& session, const Channels& input, Checks& checks)
+{
+    Channels output;
     step (text ("%d blocks back to back, marked offline", kRestartBlocks), [&] {
-        AudioThread::runBlocks (kRestartBlocks, 0us, [&] (int b) {
+        output = renderVst3Blocks (plugin, session, input, kRestartBlocks, [&] (int b) {
             const bool after = b > kRestartStepBlock;
             std::vector<std::pair<int, double>> points { { 0, after ? session.high : session.low } };
             if (b == kRestartStepBlock)
                 points.emplace_back (kRestartStepOffset, session.high);
             points.emplace_back (kRestartBlock, b >= kRestartStepBlock ? session.high : session.low);
-            const std::vector<AutomationLane> lanes { { session.drive, points } };
-            RenderCall call;
-            call.input = &input;
-            call.output = &output;
-            call.from = (int64_t) b * kRestartBlock;
-            call.numSamples = kRestartBlock;
-            call.offline = true;
-            call.automation = &lanes;
-            processed = plugin.renderBlock (call) && processed;
-        });
+            return points;
+        }, checks);
     }, 60s);
-    checks.expect (processed, "a block of the render was refused");
     return output;
 }
 
@@ -130,20 +145,9 @@ void playSilence (PluginInstance& plugin, const RestartSession& session, double 
     if (vst3)
     {
         const Channels silence (2, std::vector<float> ((size_t) kRestartBlock * (size_t) blocks, 0.0f));
-        Channels output = silence;
-        const std::vector<AutomationLane> lanes { { session.drive, { { 0, drive }, { kRestartBlock, drive } } } };
-        bool processed = true;
-        AudioThread::runBlocks (blocks, 0us, [&] (int b) {
-            RenderCall call;
-            call.input = &silence;
-            call.output = &output;
-            call.from = (int64_t) b * kRestartBlock;
-            call.numSamples = kRestartBlock;
-            call.offline = true;
-            call.automation = &lanes;
-            processed = plugin.renderBlock (call) && processed;
-        });
-        checks.expect (processed, "a block of silence was refused");
+        renderVst3Blocks (plugin, session, silence, blocks, [drive] (int) {
+            return std::vector<std::pair<int, double>> { { 0, drive }, { kRestartBlock, drive } };
+        }, checks);
         return;
     }
     BlockRender render;

@@ -677,6 +677,23 @@ private:
     std::thread mThread;
 };
 
+/** Stereo blocks with an impulse on each block's first frame: where it comes out is the latency
+    the engine ran the block with. */
+struct ImpulseBlocks
+{
+    explicit ImpulseBlocks (int frames) : in (size_t (frames), 0.0f), left (size_t (frames)), right (size_t (frames)) { in[0] = 0.5f; }
+
+    std::vector<float> in, left, right;
+    float* inputs[2] = { in.data(), in.data() };
+    float* outputs[2] = { left.data(), right.data() };
+
+    int32_t engineLatency() const
+    {
+        const auto peak = std::max_element (left.begin(), left.end(), [] (float x, float y) { return std::abs (x) < std::abs (y); });
+        return int32_t (peak - left.begin());
+    }
+};
+
 /** One value of OS Ratio the host sets, and the latency the engine runs with then. */
 struct LatencyStep
 {
@@ -712,10 +729,7 @@ BlockReadings playOversamplingSteps (KXShellVSTEffectBase& effect, const std::ve
     readings.setBefore.reserve (steps.size());
     OtherHostThread other (effect);
     std::thread audio ([&] {
-        std::vector<float> in (kFrames, 0.0f), left (kFrames), right (kFrames);
-        in[0] = 0.5f;
-        float* inputs[2] = { in.data(), in.data() };
-        float* outputs[2] = { left.data(), right.data() };
+        ImpulseBlocks blocks (kFrames);
         checker.markCurrentThread();
         auto next = std::chrono::steady_clock::now();
         size_t step = 0;
@@ -739,9 +753,8 @@ BlockReadings playOversamplingSteps (KXShellVSTEffectBase& effect, const std::ve
                 readings.setBefore.push_back (b);
                 due = -1;
             }
-            effect.processReplacing (inputs, outputs, kFrames);
-            const auto peak = std::max_element (left.begin(), left.end(), [] (float x, float y) { return std::abs (x) < std::abs (y); });
-            readings.engine.push_back (int32_t (peak - left.begin()));
+            effect.processReplacing (blocks.inputs, blocks.outputs, kFrames);
+            readings.engine.push_back (blocks.engineLatency());
             readings.record.push_back (recordedLatency (effect));
             if (due < 0 && readings.engine.back() == steps[step].latency)
             {
@@ -874,10 +887,7 @@ TEST (KXShellVSTThreads, TheRecordFollowsTheEngineWhileTheThreadThatChangedItIsH
         engine.reserve (kBlocksHeld);
         record.reserve (kBlocksHeld);
         std::thread audio ([&] {
-            std::vector<float> in (kFrames, 0.0f), left (kFrames), right (kFrames);
-            in[0] = 0.5f;
-            float* inputs[2] = { in.data(), in.data() };
-            float* outputs[2] = { left.data(), right.data() };
+            ImpulseBlocks blocks (kFrames);
             checker.markCurrentThread();
             effect->setParameter (kOversamplingIndex, c.normalized);
             checker.unmarkCurrentThread();
@@ -886,9 +896,8 @@ TEST (KXShellVSTThreads, TheRecordFollowsTheEngineWhileTheThreadThatChangedItIsH
             checker.markCurrentThread();
             for (int b = 0; b < kBlocksHeld; ++b)
             {
-                effect->processReplacing (inputs, outputs, kFrames);
-                const auto peak = std::max_element (left.begin(), left.end(), [] (float x, float y) { return std::abs (x) < std::abs (y); });
-                engine.push_back (int32_t (peak - left.begin()));
+                effect->processReplacing (blocks.inputs, blocks.outputs, kFrames);
+                engine.push_back (blocks.engineLatency());
                 record.push_back (recordedLatency (*effect));
             }
             checker.unmarkCurrentThread();
