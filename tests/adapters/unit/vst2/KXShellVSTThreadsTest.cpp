@@ -777,8 +777,8 @@ BlockReadings playOversamplingSteps (KXShellVSTEffectBase& effect, const std::ve
 // time or rendering offline, the record read after a block equals the latency the engine ran that
 // block with, but for the blocks right at the engine's change (the engine takes the value at the
 // start of a block, and the record is written off the audio thread as the value is applied, so
-// it may come a block early but not a block late). The host is told (ioChanged) in its next call,
-// once.
+// it may come a block early; the block where the engine runs it brings it up, so never a block
+// late). The host is told (ioChanged) in its next call, once.
 TEST (KXShellVSTThreads, TheRecordFollowsTheEnginesLatencyByTheBlockAfterWithNoHostCall)
 {
     // When the engine takes a value the host set is the business of the test above; here the
