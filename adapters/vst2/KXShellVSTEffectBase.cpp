@@ -363,6 +363,7 @@ void KXShellVSTEffectBase::processReplacing (float** inputs, float** outputs, Vs
             mPlugIn->setSamplePosition (toSamplePosition (info->samplePos));
 
     processAudio (sampleFrames, mNumInputs, inputs, mNumOutputs, outputs);
+    followEngineLatency();
 
     // A host that calls nothing else while it plays its automation hears from here what that
     // automation moved, when it takes audioMasterAutomate alone (lock-free, allocation-free; a

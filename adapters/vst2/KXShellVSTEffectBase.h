@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -57,11 +58,13 @@ class KXShellVSTEffectEditor;
       the instance's lock anyway (chunks, resume) apply what is pending first, so that nothing set
       before them lands after.
     - The record's initial delay follows the instance's latency as soon as a change is found,
-      on whichever thread finds it but the audio thread (the ticker applying automation or a
-      change the instance made itself, a host call loading a chunk): writing the field is no
-      call into the host, and hosts that read it after every block (Ardour, which ignores
-      ioChanged) see the latency the engine runs with from the block after it changed. Which
-      latency the host was last told is kept apart from the record.
+      on whichever thread finds it (the ticker applying automation or a change the instance
+      made itself, a host call loading a chunk), and the audio thread brings it up to what the
+      engine ran after each block in which the engine ran the newest coefficients: writing the
+      field is no call into the host, and hosts that read it after every block (Ardour, which
+      ignores ioChanged) see the latency the engine ran each block with, but at the block where
+      the engine changes, however late the thread that changed it gets to write the record.
+      Which latency the host was last told is kept apart from the record.
     - The host is called only on its own threads: inside a call of the host's on a thread other
       than its audio thread, where the dispatcher counts the calling thread's depth in host calls,
       or at the end of a block on its audio thread. The threads blocks come on are the host's
@@ -342,6 +345,13 @@ public:
     /** Whether the calling thread is inside a counted host call of an effect of this library. */
     static bool isInsideHostCall() noexcept;
 
+    /** Test seam: called by the parameter side as it brings the record up to the instance's
+        latency (followLatencyInRecord), on its thread, after the engine was handed the
+        coefficients and before the record is written, so that a test can hold that thread
+        right there while blocks play. Set it while no other thread runs the effect; null:
+        none. */
+    void setLatencyFollowHook (std::function<void()> hook) { mLatencyFollowHook = std::move (hook); }
+
 protected:
     /** Stops both ticks for good and waits for a tick that is running. A derived effect calls
         it first thing in its destructor: a tick that overlaps the destruction would otherwise
@@ -484,15 +494,19 @@ private:
         word to the host, and leaves telling it to the end of the next outermost host call. */
     void followLatencyInRecord();
 
-    /** The record's initial delay. Written under mLatencyLock, as one 32-bit store and only
-        when it changes: hosts read it from their own threads (Ardour after every block) with no
-        lock of ours. */
+    /** The record's initial delay. Written as one 32-bit store and only when it changes, under
+        mLatencyLock but by the audio thread (followEngineLatency): hosts read it from their own
+        threads (Ardour after every block) with no lock of ours. */
     VstInt32 getRecordedLatency() noexcept;
     void storeRecordedLatency (VstInt32 latency) noexcept;
 
     /** Calls ioChanged, outside every lock, until the record holds the latest latency asked
         for; then lets the next caller announce. */
     void tellHostOfLatency();
+
+    /** Audio thread, after each block (lock-free, no call): when the engine ran the newest
+        coefficients with another latency than the record's, the record takes it. */
+    void followEngineLatency() noexcept;
 
     /** A replacement arrangement with numChannels speakers: stereo for 2, else mono. */
     bool makeArrangement (VstSpeakerArrangement** arrangement, VstInt32 numChannels);
@@ -527,5 +541,6 @@ private:
     KX::KXTickerThread::Id mHostValueTick = 0;
     std::mutex mTimerLock; // starting and stopping the ticks, from host threads
     bool mTimersStopped = false;
+    std::function<void()> mLatencyFollowHook; // tests only
     KXPostedWorkGuard<KXShellVSTEffectBase> mPostedWork { *this };
 };

@@ -83,6 +83,9 @@ void KXShellVSTEffectBase::tellHostOfLatency()
 
 void KXShellVSTEffectBase::followLatencyInRecord()
 {
+    if (mLatencyFollowHook)
+        mLatencyFollowHook();
+
     const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
     if (mPlugIn != nullptr)
     {
@@ -98,6 +101,21 @@ void KXShellVSTEffectBase::followLatencyInRecord()
     }
     // Hosts that wait for ioChanged hear of it in their next call.
     mLatencyCheckPending.store (true);
+}
+
+void KXShellVSTEffectBase::followEngineLatency() noexcept
+{
+    // The thread that hands the engine its coefficients writes the record only after it did, and
+    // a loaded machine may keep it from doing so for many blocks: the block itself brings the
+    // record up to what the engine ran, once the engine runs the newest coefficients. Ahead of
+    // the engine (written as they were pushed, before this block took them) the record is left
+    // alone: the next block runs them.
+    IQRAPlugIn* plugIn = mPlugIn;
+    if (plugIn == nullptr)
+        return;
+    const int32_t latency = plugIn->getEngineLatencySamples();
+    if (latency >= 0 && latency != getRecordedLatency())
+        std::atomic_ref<VstInt32> (getAeffect()->initialDelay).store (latency, std::memory_order_relaxed);
 }
 
 void KXShellVSTEffectBase::setInitialDelay (VstInt32 delay)

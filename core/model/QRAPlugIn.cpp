@@ -486,6 +486,8 @@ uint32_t QRAPlugIn::getLatencySamples()
     return latency;
 }
 
+int32_t QRAPlugIn::getEngineLatencySamples() noexcept { return -1; }
+
 uint32_t QRAPlugIn::getTailSamples() { return mPlugInType->getTailSamples(); }
 
 void QRAPlugIn::setSamplePosition (int64_t position) { mSamplePosition = position; }

@@ -356,6 +356,7 @@ public:
     void getCoefficientUpdates (std::vector<QRAPacket*>& packets) override;
     void releaseCoefficientUpdates (std::vector<QRAPacket*>& packets) override;
     uint32_t getLatencySamples() override;
+    int32_t getEngineLatencySamples() noexcept override;
     uint32_t getTailSamples() override;
     int32_t reservedQueryG() override;
     void setCurrentPresetRef (const KXPresetLocation& location) override;

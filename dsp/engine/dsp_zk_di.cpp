@@ -91,6 +91,7 @@ void dsp_zk_di<N, SampleType, FilterType>::reset() noexcept
     mState.mInverseDriveGain = 1.0f;
     mState.mBypassMix = 0.0f;
     mState.mFirstBlock = true;
+    mState.mAtRest = true;
 }
 
 template <int N, typename SampleType, typename FilterType>
@@ -103,6 +104,17 @@ void dsp_zk_di<N, SampleType, FilterType>::process (const SampleType* const* inp
         return;
 
     FloatControlScope floatControl;
+
+    // An engine that has heard nothing but digital silence since it started (made or reset)
+    // starts again after each such block, so that the first sound finds it as a new engine
+    // would, whatever values it ran the silence with: a host plays blocks of silence of its own
+    // after its restart for as long as its threads take, and moves the values to where its next
+    // export starts meanwhile. A ramp towards them would still be running when the export came,
+    // further along the longer the host took. Scanning stops at the first sound.
+    bool silentAtRest = mState.mAtRest;
+    for (int ch = 0; ch < N && silentAtRest; ++ch)
+        for (int i = 0; i < numFrames && silentAtRest; ++i)
+            silentAtRest = inputs[ch][i] == 0.0f;
 
     const int factor = sanitiseFactor (c.oversamplingFactor);
     const float drive = sanitiseDriveGain (c.driveGain);
@@ -147,6 +159,11 @@ void dsp_zk_di<N, SampleType, FilterType>::process (const SampleType* const* inp
     // Once the cross-fade has stopped moving, land exactly on the target.
     if (mState.mBypassMix == mixAtStart)
         mState.mBypassMix = bypassTarget;
+
+    if (silentAtRest)
+        reset();
+    else
+        mState.mAtRest = false;
 }
 
 template class dsp_zk_di<1, float, double>;

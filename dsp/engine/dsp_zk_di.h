@@ -52,6 +52,12 @@ public:
         Out-of-range values are read safely: an oversampling factor other than
         1, 2, 4, 8 or 16 runs as 1, and a drive gain that is not a positive
         finite number runs as 1. A frame count of 0 or less changes nothing.
+
+        Until the first block that is not digital silence in every channel, the
+        engine starts again (reset) after each block: the first sound finds it as a
+        new engine, whatever records the silence ran with (no drive ramp or
+        cross-fade towards values set meanwhile is under way). While it does, a
+        block costs a reset more.
     */
     void process (const SampleType* const* inputs, SampleType* const* outputs,
                   const Coefficients& coefficients, int numFrames) noexcept;

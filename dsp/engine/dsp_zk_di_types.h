@@ -246,6 +246,7 @@ struct dsp_zk_di_types
         float mBypassMix = 0.0f;          ///< 0 processed, 1 dry
         std::atomic<float> mPublishedGain[N]; ///< second stage's latest gain, read by the meter request
         bool mFirstBlock = true;
+        bool mAtRest = true;              ///< nothing but digital silence came since the start
     };
 
     //==============================================================================

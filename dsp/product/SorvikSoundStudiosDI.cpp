@@ -155,7 +155,10 @@ int32_t SorvikSoundStudiosDI::process (QRAAudioBlock& input, QRAAudioBlock& outp
             mMonoEngine->reset();
     }
 
-    const auto& coefficients = withHostValues (*static_cast<const QueuedCoefficients*> (mQueue->popCoefficients()));
+    const auto& record = *static_cast<const QueuedCoefficients*> (mQueue->popCoefficients());
+    mRanRecord = record.number;
+    mRanLatency = record.latency;
+    const auto& coefficients = withHostValues (record);
 
     if (mIsStereo)
         runEngine (*mStereoEngine, input, output, coefficients);
@@ -309,7 +312,24 @@ void SorvikSoundStudiosDI::receiveCoefficientPacket (QRAPacket& packet)
             record.parameters[k] = KX::KXHostValueResolver::parameterNow (values, *mHostValues, kHostValueParameters[k]);
         record.blend = KX::KXHostValueResolver::blendNow (values, *mHostValues);
     }
+    record.number = ++mPushedRecords;
+    record.latency = getLatencySamples();
     mQueue->pushCoefficients (&record);
+    if (record.latency != mPushedLatency)
+    {
+        // The parameter side writes a host's record of the latency as soon as it pushed this:
+        // the engine runs it from the next block on, not after the records waiting before it.
+        mQueue->discardPending();
+        mPushedLatency = record.latency;
+    }
+    mNewestRecord.store (record.number, std::memory_order_release);
+}
+
+int32_t SorvikSoundStudiosDI::getEngineLatencySamples() noexcept
+{
+    if (mRanRecord == 0 || mRanRecord != mNewestRecord.load (std::memory_order_acquire))
+        return -1;
+    return static_cast<int32_t> (mRanLatency);
 }
 
 void SorvikSoundStudiosDI::receiveRequestPacket (QRAPacket& packet)

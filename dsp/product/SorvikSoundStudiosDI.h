@@ -28,8 +28,9 @@ class KXHostParameterHandoff;
     coefficient queue that feeds it.
 
     Coefficient road: a parameter change makes the values build a 256-byte record, the flusher
-    hands it to receiveCoefficientPacket, which pushes it into the queue; process pops one
-    record per block. Master Bypass, Drive and Comp handed over by a host on its audio thread
+    hands it to receiveCoefficientPacket, which pushes it into the queue with its number and
+    latency; process pops one record per block (a record of a new latency drops those waiting
+    before it) and getEngineLatencySamples tells the block's latency once it ran the newest. Master Bypass, Drive and Comp handed over by a host on its audio thread
     (handOverHostParameterValue), and what a host's "AB Blend" handed over makes of them, go
     into the record a block runs with, until the values have stored them or changed them since:
     each queued record carries, for these three, the number of the newest change the values held
@@ -71,6 +72,8 @@ public:
         Coefficients coefficients;
         KX::KXHostValueResolver::Parameter parameters[kNumHostValueParameters] {};
         KX::KXHostValueResolver::Blend blend {};
+        uint64_t number = 0;  // the how-manyth record pushed (0: none yet)
+        uint32_t latency = 0; // the instance's latency with these coefficients
     };
 
     using Queue = KXCoefficientQueue<QueuedCoefficients, 5>;
@@ -157,9 +160,17 @@ public:
     void restartProcessing() override;
 
     /** Pushes a packet of exactly kCoefficientBlockSize bytes into the queue, with the numbers
-        of the values' newest changes (the flush calls it under the parameter lock); any other
-        packet is ignored. */
+        of the values' newest changes and the latency the coefficients run with (the flush calls
+        it under the parameter lock); any other packet is ignored. Coefficients of another
+        latency than the ones pushed before drop the records still waiting: the next block runs
+        them, so that a record of the latency written off the audio thread (see
+        getEngineLatencySamples) is never more than the block in progress ahead of the
+        engine. */
     void receiveCoefficientPacket (QRAPacket& packet) override;
+
+    /** Audio thread, after process: the latency of the record the last block ran, when that was
+        the newest record pushed; else -1. */
+    int32_t getEngineLatencySamples() noexcept override;
 
     /** A meter request (code 0x1000000) receives the engine's published gain, the smaller of
         the two channels' in stereo; nothing while processing is off. Other codes are
@@ -220,4 +231,10 @@ private:
     std::atomic<bool> mProcessingOn { false };
     std::atomic<bool> mRestartRequested { false }; // restartProcessing -> the next block
     std::atomic<int32_t> mEngineUsers { 0 };
+
+    uint64_t mPushedRecords = 0;                  // the producer's (under the parameter lock)
+    uint32_t mPushedLatency = 0;                  // the producer's: the newest record's latency
+    std::atomic<uint64_t> mNewestRecord { 0 };    // the number of the newest record pushed
+    uint64_t mRanRecord = 0;                      // audio thread: the record the last block ran
+    uint32_t mRanLatency = 0;                     // audio thread: its latency
 };

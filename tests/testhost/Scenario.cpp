@@ -161,8 +161,9 @@ const std::vector<Scenario>& scenarios()
         { "restart-render", "vst3 vst2",
           "Comp 20 and OS Ratio 4x from the host's UI, a 110 Hz sine at -12 dBFS with Drive automated from -12 to +18 dB inside a "
           "block, rendered back to back as Ardour 7.3 exports; then Ardour 7.3's restart after an export on the audio thread (VST3 "
-          "setProcessing (false), setActive (false), setActive (true), setProcessing (true); VST2 effMainsChanged 0 then 1) and "
-          "the same render again: the second equals the first to 1e-6",
+          "setProcessing (false), setActive (false), setActive (true), setProcessing (true); VST2 effMainsChanged 0 then 1), "
+          "blocks of silence as a stopped Ardour runs them (3 at the render's last Drive, 2 at its first) and the same render "
+          "again: the second equals the first bit for bit",
           60, true, runRestartRender },
         { "blend-automation", "vst3 vst2",
           "the A/B registers set by clicks in the editor (A: Drive -24 dB, Comp 0; B: Drive +24 dB, Comp 20 dB) and the state "

@@ -697,8 +697,13 @@ int runLockedStateLoad (const ScenarioArgs& args)
         checks.expect (agreed, text ("%s: the host's latency is %d samples, the plug-in's %d", what.c_str(), instance->picture().latency(),
                                      instance->pluginLatency()));
     };
-    const auto setOversampling = [&] (double normalized, const char* what) {
+    // The plug-in's own thread stores the value a moment later (on a loaded machine, many
+    // moments): the host follows once the plug-in's latency is the new one, and the state saved
+    // then holds it.
+    const auto setOversampling = [&] (double normalized, int latency, const char* what) {
         instance->setParameterFromUi (os, normalized);
+        checks.expect (RunLoop::instance().runUntil ([&] { return instance->pluginLatency() == latency; }, 5s),
+                       text ("%s: the plug-in's latency is %d samples, not %d", what, instance->pluginLatency(), latency));
         hostFollows (what);
     };
 
@@ -708,9 +713,9 @@ int runLockedStateLoad (const ScenarioArgs& args)
         line ("--- %s", phase);
         const int editor = editorOpen ? instance->openEditor() : -1;
         runLoop (editorOpen ? 1s : 100ms);
-        setOversampling (0.0, "O/S None");
+        setOversampling (0.0, 0, "O/S None");
         const auto none = instance->saveState();
-        setOversampling (1.0, "O/S 16x");
+        setOversampling (1.0, 64, "O/S 16x");
         const auto sixteen = instance->saveState();
 
         for (const auto& [state, what] : { std::pair { &none, "the None preset loaded at 16x" }, std::pair { &sixteen, "the 16x preset loaded at None" } })

@@ -1,8 +1,12 @@
 // The host restarts processing between two renders, as Ardour 7.3 does after every export
 // (Session::stop_audio_export -> flush_all_inserts; each PluginInsert's next run calls
 // Plugin::flush on the audio thread before its block): VST3 setProcessing (false),
-// setActive (false), setActive (true), setProcessing (true); VST2 effMainsChanged 0 then 1. A
-// host expects the plug-in to start clean then: the second render must equal the first.
+// setActive (false), setActive (true), setProcessing (true); VST2 effMainsChanged 0 then 1.
+// Stopped, Ardour goes on running its plug-ins on silence, each cycle with the automation's value
+// at the playhead (PluginInsert::connect_and_run): the export's last value until the locate back
+// to the start (Session::finalize_audio_export -> request_locate), the first value after it, for
+// as many cycles as its threads take before the next export rolls. A host expects the plug-in to
+// start clean then: the second render must equal the first, bit for bit.
 #include "Scenario.h"
 
 #include "AudioThread.h"
@@ -11,6 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace KXTestHost
 {
@@ -24,8 +31,11 @@ constexpr int kRestartBlocks = 94; // two seconds
 // Drive -12 dB from the start, +18 dB from 384 samples into block 31 (about 0.67 s in).
 constexpr int kRestartStepBlock = 31;
 constexpr int kRestartStepOffset = 384;
-constexpr double kRestartLimit = 1.0e-6;
 constexpr auto kRestartSettle = 400ms;
+// Stopped cycles between the two renders: at the first render's last Drive, then at its first
+// (far fewer than the drive ramp takes to land).
+constexpr int kSilentBlocksAtTheEnd = 3;
+constexpr int kSilentBlocksAtTheStart = 2;
 
 /** A normalised value by what the parameter shows for it, searched on the host's UI thread as a
     host's generic panel would: the first of `count` steps whose text starts with `shown`. */
@@ -67,31 +77,43 @@ bool prepareRestartSession (PluginInstance& plugin, Checks& checks, RestartSessi
     return true;
 }
 
-/** VST3: an export as Ardour 7.3 runs it, blocks back to back marked offline, Drive only as points
-    in process's parameter changes (at each block's start, at the event, at the block's end). */
-Channels renderVst3 (PluginInstance& plugin, const RestartSession& session, const Channels& input, Checks& checks)
+/** VST3: blocks of the input back to back, each call marked offline, Drive only as points in
+    process's parameter changes (pointsOf gives a block's), as Ardour 7.3 exports. */
+Channels renderVst3Blocks (PluginInstance& plugin, const RestartSession& session, const Channels& input, int blocks,
+                           const std::function<std::vector<std::pair<int, double>> (int block)>& pointsOf, Checks& checks)
 {
     Channels output (input.size(), std::vector<float> (input[0].size(), 0.0f));
     bool processed = true;
+    AudioThread::runBlocks (blocks, 0us, [&] (int b) {
+        const std::vector<AutomationLane> lanes { { session.drive, pointsOf (b) } };
+        RenderCall call;
+        call.input = &input;
+        call.output = &output;
+        call.from = (int64_t) b * kRestartBlock;
+        call.numSamples = kRestartBlock;
+        call.offline = true;
+        call.automation = &lanes;
+        processed = plugin.renderBlock (call) && processed;
+    });
+    checks.expect (processed, "a block of the render was refused");
+    return output;
+}
+
+/** VST3: an export as Ardour 7.3 runs it, Drive as points at each block's start, at the event
+    and at the block's end. */
+Channels renderVst3 (PluginInstance& plugin, const RestartSession& session, const Channels& input, Checks& checks)
+{
+    Channels output;
     step (text ("%d blocks back to back, marked offline", kRestartBlocks), [&] {
-        AudioThread::runBlocks (kRestartBlocks, 0us, [&] (int b) {
+        output = renderVst3Blocks (plugin, session, input, kRestartBlocks, [&] (int b) {
             const bool after = b > kRestartStepBlock;
             std::vector<std::pair<int, double>> points { { 0, after ? session.high : session.low } };
             if (b == kRestartStepBlock)
                 points.emplace_back (kRestartStepOffset, session.high);
             points.emplace_back (kRestartBlock, b >= kRestartStepBlock ? session.high : session.low);
-            const std::vector<AutomationLane> lanes { { session.drive, points } };
-            RenderCall call;
-            call.input = &input;
-            call.output = &output;
-            call.from = (int64_t) b * kRestartBlock;
-            call.numSamples = kRestartBlock;
-            call.offline = true;
-            call.automation = &lanes;
-            processed = plugin.renderBlock (call) && processed;
-        });
+            return points;
+        }, checks);
     }, 60s);
-    checks.expect (processed, "a block of the render was refused");
     return output;
 }
 
@@ -116,6 +138,24 @@ Channels renderVst2 (PluginInstance& plugin, const RestartSession& session, Chec
             output[c].insert (output[c].end(), block.output[c].begin(), block.output[c].end());
     }
     return output;
+}
+/** Blocks of silence back to back, each with Drive at `drive` as a stopped Ardour runs them. */
+void playSilence (PluginInstance& plugin, const RestartSession& session, double drive, int blocks, bool vst3, Checks& checks)
+{
+    if (vst3)
+    {
+        const Channels silence (2, std::vector<float> ((size_t) kRestartBlock * (size_t) blocks, 0.0f));
+        renderVst3Blocks (plugin, session, silence, blocks, [drive] (int) {
+            return std::vector<std::pair<int, double>> { { 0, drive }, { kRestartBlock, drive } };
+        }, checks);
+        return;
+    }
+    BlockRender render;
+    render.blocks = blocks;
+    render.realTime = false;
+    for (int b = 0; b < blocks; ++b)
+        render.values.push_back ({ b, session.drive, drive, true, 0 });
+    checks.expect ((int) plugin.renderBlocks (render).size() == blocks, "a block of silence was not rendered");
 }
 } // namespace
 
@@ -152,6 +192,10 @@ int runRestartRender (const ScenarioArgs& args)
     bool flushed = false;
     AudioThread::runBlocks (1, 0us, [&] (int) { flushed = plugin->flushAsArdour(); });
     checks.expect (flushed, "the host had nothing to restart");
+    line ("--- stopped: %d cycles of silence at the render's last Drive, %d at its first", kSilentBlocksAtTheEnd,
+          kSilentBlocksAtTheStart);
+    playSilence (*plugin, session, session.high, kSilentBlocksAtTheEnd, vst3, checks);
+    playSilence (*plugin, session, session.low, kSilentBlocksAtTheStart, vst3, checks);
 
     line ("--- the second render");
     const Channels second = render();
@@ -173,13 +217,12 @@ int runRestartRender (const ScenarioArgs& args)
         int64_t lastApart = -1;
         for (int64_t i = frames - 1; i >= 0 && lastApart < 0; --i)
             for (size_t c = 0; c < first.size(); ++c)
-                if (std::abs ((double) first[c][(size_t) i] - (double) second[c][(size_t) i]) > kRestartLimit)
+                if (first[c][(size_t) i] != second[c][(size_t) i])
                     lastApart = i;
-        line ("  second render against the first: first frame apart %s, largest difference %.3g, last frame more than %.0e apart %s",
-              frameText (apart, kRestartBlock).c_str(), largest, kRestartLimit, frameText (lastApart, kRestartBlock).c_str());
-        checks.expect (largest <= kRestartLimit, text ("the render after the restart differs from the first by %.3g (limit %.0e), "
-                                                       "up to frame %s",
-                                                       largest, kRestartLimit, frameText (lastApart, kRestartBlock).c_str()));
+        line ("  second render against the first: first frame apart %s, largest difference %.3g, last frame apart %s",
+              frameText (apart, kRestartBlock).c_str(), largest, frameText (lastApart, kRestartBlock).c_str());
+        checks.expect (apart < 0, text ("the render after the restart differs from the first by %.3g, from frame %s to %s", largest,
+                                        frameText (apart, kRestartBlock).c_str(), frameText (lastApart, kRestartBlock).c_str()));
     }
 
     endSession (*library, plugin);

@@ -251,6 +251,7 @@ public:
     void getCoefficientUpdates (std::vector<QRAPacket*>& packets) override {}
     void releaseCoefficientUpdates (std::vector<QRAPacket*>& packets) override {}
     uint32_t getLatencySamples() override { return {}; }
+    int32_t getEngineLatencySamples() noexcept override { return -1; }
     uint32_t getTailSamples() override { return {}; }
     int32_t reservedQueryG() override { return {}; }
     void setCurrentPresetRef (const KXPresetLocation& location) override {}

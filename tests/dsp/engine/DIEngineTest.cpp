@@ -929,6 +929,69 @@ TEST (DIEngine, AResetEngineRendersBitForBitAsANewOne)
     }
 }
 
+TEST (DIEngine, SilenceAfterAResetLeavesTheEngineAsANewOneWhateverValuesItRanWith)
+{
+    // Ardour restarts every plug-in after an export, plays blocks of silence of its own for as
+    // long as its threads take, sets the values where the next export starts (Drive back from
+    // +24 to -24 dB, Master Bypass) in one of those blocks, and exports again. A new engine gets
+    // the same export after silence that ran with the export's values from the start. However
+    // many silent blocks ran with whichever values, the export renders bit for bit as on the new
+    // engine, and the engine is a new one's when the sound comes.
+    const Coefficients before = settings (24.0, 30.0, 1);
+    struct Case
+    {
+        const char* name;
+        Coefficients start;
+    };
+    const Case cases[] = {
+        { "Drive -24 dB, Comp 12", settings (-24.0, 12.0, 1) },
+        { "Drive -24 dB, Comp 12, 4x", settings (-24.0, 12.0, 4) },
+        { "Master Bypass", settings (24.0, 30.0, 1, true) },
+    };
+    constexpr int kBlock = 128;
+    for (int numChannels : { 1, 2 })
+    {
+        const Signal played = makeNoise (numChannels, 2000, 0.9f, 71);
+        const Signal music = makeNoise (numChannels, 6000, 0.7f, 72);
+        for (const auto& c : cases)
+        {
+            // Silent blocks with the old values, then with the export's.
+            for (const auto [oldBlocks, newBlocks] : { std::pair { 1, 1 }, std::pair { 3, 5 }, std::pair { 2, 40 } })
+            {
+                SCOPED_TRACE (::testing::Message() << c.name << ", " << numChannels << " channel(s), " << oldBlocks
+                                                   << " silent blocks with the old values, " << newBlocks << " with the new");
+                const Signal silence = makeSilence (numChannels, oldBlocks * kBlock);
+                const Signal moreSilence = makeSilence (numChannels, newBlocks * kBlock);
+                const auto render = [&] (auto& engine, bool restarted) {
+                    if (restarted)
+                    {
+                        runBlocks (engine, played, kBlock, constant (before));
+                        engine.reset();
+                        runBlocks (engine, silence, kBlock, constant (before));
+                    }
+                    runBlocks (engine, moreSilence, kBlock, constant (c.start));
+                    return runBlocks (engine, music, kBlock, constant (c.start));
+                };
+                const auto check = [&] (auto restarted, auto fresh) {
+                    const Signal a = render (*restarted, true);
+                    const Signal b = render (*fresh, false);
+                    EXPECT_TRUE (identical (a, b)) << "largest difference " << maxDifference (a, b);
+                };
+                if (numChannels == 1)
+                    check (std::make_unique<dsp_zk_di<1>>(), std::make_unique<dsp_zk_di<1>>());
+                else
+                    check (std::make_unique<dsp_zk_di<2>>(), std::make_unique<dsp_zk_di<2>>());
+            }
+        }
+    }
+
+    // Nothing of the silence stays: the engine is a new one's until the sound comes.
+    auto engine = std::make_unique<dsp_zk_di<2>>();
+    runBlocks (*engine, makeSilence (2, 10 * kBlock), kBlock, constant (before));
+    runBlocks (*engine, makeSilence (2, 3 * kBlock), kBlock, constant (settings (-24.0, 12.0, 8, true)));
+    EXPECT_EQ (differenceFromANewEngine (*engine), "");
+}
+
 TEST (DIEngine, AResetKeepsNothingOfWhatWasPlayedAndAllocatesNothing)
 {
     auto stereo = std::make_unique<dsp_zk_di<2>>();

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -676,6 +677,23 @@ private:
     std::thread mThread;
 };
 
+/** Stereo blocks with an impulse on each block's first frame: where it comes out is the latency
+    the engine ran the block with. */
+struct ImpulseBlocks
+{
+    explicit ImpulseBlocks (int frames) : in (size_t (frames), 0.0f), left (size_t (frames)), right (size_t (frames)) { in[0] = 0.5f; }
+
+    std::vector<float> in, left, right;
+    float* inputs[2] = { in.data(), in.data() };
+    float* outputs[2] = { left.data(), right.data() };
+
+    int32_t engineLatency() const
+    {
+        const auto peak = std::max_element (left.begin(), left.end(), [] (float x, float y) { return std::abs (x) < std::abs (y); });
+        return int32_t (peak - left.begin());
+    }
+};
+
 /** One value of OS Ratio the host sets, and the latency the engine runs with then. */
 struct LatencyStep
 {
@@ -711,10 +729,7 @@ BlockReadings playOversamplingSteps (KXShellVSTEffectBase& effect, const std::ve
     readings.setBefore.reserve (steps.size());
     OtherHostThread other (effect);
     std::thread audio ([&] {
-        std::vector<float> in (kFrames, 0.0f), left (kFrames), right (kFrames);
-        in[0] = 0.5f;
-        float* inputs[2] = { in.data(), in.data() };
-        float* outputs[2] = { left.data(), right.data() };
+        ImpulseBlocks blocks (kFrames);
         checker.markCurrentThread();
         auto next = std::chrono::steady_clock::now();
         size_t step = 0;
@@ -738,9 +753,8 @@ BlockReadings playOversamplingSteps (KXShellVSTEffectBase& effect, const std::ve
                 readings.setBefore.push_back (b);
                 due = -1;
             }
-            effect.processReplacing (inputs, outputs, kFrames);
-            const auto peak = std::max_element (left.begin(), left.end(), [] (float x, float y) { return std::abs (x) < std::abs (y); });
-            readings.engine.push_back (int32_t (peak - left.begin()));
+            effect.processReplacing (blocks.inputs, blocks.outputs, kFrames);
+            readings.engine.push_back (blocks.engineLatency());
             readings.record.push_back (recordedLatency (effect));
             if (due < 0 && readings.engine.back() == steps[step].latency)
             {
@@ -763,8 +777,8 @@ BlockReadings playOversamplingSteps (KXShellVSTEffectBase& effect, const std::ve
 // time or rendering offline, the record read after a block equals the latency the engine ran that
 // block with, but for the blocks right at the engine's change (the engine takes the value at the
 // start of a block, and the record is written off the audio thread as the value is applied, so
-// it may come a block early but not a block late). The host is told (ioChanged) in its next call,
-// once.
+// it may come a block early; the block where the engine runs it brings it up, so never a block
+// late). The host is told (ioChanged) in its next call, once.
 TEST (KXShellVSTThreads, TheRecordFollowsTheEnginesLatencyByTheBlockAfterWithNoHostCall)
 {
     // When the engine takes a value the host set is the business of the test above; here the
@@ -829,4 +843,77 @@ TEST (KXShellVSTThreads, TheRecordFollowsTheEnginesLatencyByTheBlockAfterWithNoH
         EXPECT_EQ (recordedLatency (*effect), 64);
         effect->close();
     }
+}
+
+// The thread that applies a value of OS Ratio hands the engine its coefficients first and writes
+// the record afterwards; a loaded machine may stop it right between the two for as long as it
+// likes, while the host goes on playing blocks back to back and reading the record after each.
+// Held there, the record must still follow the engine: the blocks bring it up to what the engine
+// ran, from the block where the engine changes on, with no lock, allocation or host call.
+TEST (KXShellVSTThreads, TheRecordFollowsTheEngineWhileTheThreadThatChangedItIsHeldBeforeWritingIt)
+{
+    struct Case
+    {
+        const char* value;
+        float normalized;
+        int32_t latency;
+    };
+    const Case cases[] = { { "16x", 1.0f, 64 }, { "None", 0.0f, 0 } };
+    constexpr int kFrames = 512;
+    constexpr int kBlocksHeld = 24;
+
+    FakeHost host;
+    auto effect = openPlayingEffect (host);
+    ASSERT_EQ (recordedLatency (*effect), 0);
+    ASSERT_TRUE (waitUntil ([&] { return effect->areTicksAsleep(); }));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value);
+        std::promise<void> reached, release;
+        auto released = release.get_future().share();
+        std::atomic<bool> held { false };
+        const auto tester = std::this_thread::get_id();
+        effect->setLatencyFollowHook ([&reached, released, &held, tester] {
+            if (std::this_thread::get_id() != tester && ! held.exchange (true))
+            {
+                reached.set_value();
+                released.wait();
+            }
+        });
+
+        RealtimeChecker checker;
+        std::vector<int32_t> engine, record;
+        engine.reserve (kBlocksHeld);
+        record.reserve (kBlocksHeld);
+        std::thread audio ([&] {
+            ImpulseBlocks blocks (kFrames);
+            checker.markCurrentThread();
+            effect->setParameter (kOversamplingIndex, c.normalized);
+            checker.unmarkCurrentThread();
+            // The engine has the coefficients once the applying thread reaches the record.
+            reached.get_future().wait();
+            checker.markCurrentThread();
+            for (int b = 0; b < kBlocksHeld; ++b)
+            {
+                effect->processReplacing (blocks.inputs, blocks.outputs, kFrames);
+                engine.push_back (blocks.engineLatency());
+                record.push_back (recordedLatency (*effect));
+            }
+            checker.unmarkCurrentThread();
+        });
+        audio.join();
+        release.set_value();
+        expectRealtime (checker);
+
+        for (int b = 0; b < kBlocksHeld; ++b)
+        {
+            EXPECT_EQ (engine[size_t (b)], c.latency) << "the engine's latency in block " << b;
+            EXPECT_EQ (record[size_t (b)], engine[size_t (b)]) << "the record read after block " << b;
+        }
+        ASSERT_TRUE (waitUntil ([&] { return effect->areTicksAsleep(); }));
+        effect->setLatencyFollowHook (nullptr);
+        EXPECT_EQ (recordedLatency (*effect), c.latency);
+    }
+    effect->close();
 }

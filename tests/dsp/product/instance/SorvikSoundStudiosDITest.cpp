@@ -321,6 +321,47 @@ TEST_F (SorvikSoundStudiosDIInstanceTest, LatencyIsTheTypesPlus64WhileOversampli
     plugIn->release();
 }
 
+// A host's record of the latency is written by the thread that pushed the coefficients as soon
+// as it pushed them, and by the audio thread from what the engine ran: the engine answers its
+// latency only once it ran the newest coefficients, and coefficients of another latency are the
+// very next block's, whatever records wait before them.
+TEST_F (SorvikSoundStudiosDIInstanceTest, TheEngineAnswersItsLatencyOnlyAfterRunningTheNewestCoefficients)
+{
+    auto* plugIn = stereoType()->createPlugInInstance();
+    ASSERT_EQ (plugIn->setProcessingHost (&host), 0);
+    plugIn->prepareToProcess();
+    EXPECT_EQ (plugIn->getEngineLatencySamples(), -1) << "before the first block";
+
+    auto runBlock = [&] {
+        auto input = sine ({ 0.5f, 0.5f }, kFrames);
+        Buffers output (2, kFrames);
+        auto in = input.block (kFrames);
+        auto out = output.block (kFrames);
+        ASSERT_EQ (plugIn->process (in, out), 0);
+    };
+    runBlock();
+    EXPECT_EQ (plugIn->getEngineLatencySamples(), 0);
+
+    // Two records of Drive wait when 4x comes.
+    plugIn->setParameterValue (KX::kSorvikSoundStudiosDIDrive, 6.0, false);
+    plugIn->setParameterValue (KX::kSorvikSoundStudiosDIDrive, 12.0, false);
+    EXPECT_EQ (plugIn->getEngineLatencySamples(), -1) << "newer coefficients wait";
+    plugIn->setParameterValue (kOversamplingIndex, 2.0, false);
+    runBlock();
+    EXPECT_EQ (plugIn->getEngineLatencySamples(), 64) << "the next block runs the new latency";
+
+    // A record of the same latency waits its turn.
+    plugIn->setParameterValue (KX::kSorvikSoundStudiosDIDrive, -6.0, false);
+    plugIn->setParameterValue (KX::kSorvikSoundStudiosDIComp, 20.0, false);
+    runBlock();
+    EXPECT_EQ (plugIn->getEngineLatencySamples(), -1) << "one record still waits";
+    runBlock();
+    EXPECT_EQ (plugIn->getEngineLatencySamples(), 64);
+
+    plugIn->setProcessingHost (nullptr);
+    plugIn->release();
+}
+
 TEST_F (SorvikSoundStudiosDIInstanceTest, IOConnectionControllerCommandsAndMeterWords)
 {
     SorvikSoundStudiosDI plugIn (monoType(), &environment, 1);
