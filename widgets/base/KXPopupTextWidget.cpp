@@ -99,6 +99,15 @@ void KXPopupTextWidget::inputAttemptWhenModal()
     escapePressed();
 }
 
+void KXPopupTextWidget::focusLost (FocusChangeType cause)
+{
+    juce::TextEditor::focusLost (cause);
+    // The window lost the keyboard (the framework's peer reports it as a click, with nothing of
+    // ours focused): the host has it now, and the box would show typing that goes elsewhere.
+    if (cause == focusChangedByMouseClick && juce::Component::getCurrentlyFocusedComponent() == nullptr)
+        escapePressed();
+}
+
 bool KXPopupTextWidget::keyPressed (const juce::KeyPress& key)
 {
     if (key.getKeyCode() == '.' && key.getModifiers().isCommandDown())

@@ -11,7 +11,9 @@ class KXWidget;
     the editor's input. It runs asynchronously: runModal returns at once and the box deletes
     itself when it closes. Enter commits the text to the owner (KXWidget::setValueFromText);
     Tab commits and moves on to the next (Shift: previous) widget's text entry; Escape,
-    Ctrl+'.' and a click outside the box close it without a change. The owner is re-checked
+    Ctrl+'.', a click outside the box and the keyboard going to another window (a click on
+    another window of the host's) close it without a change: no key typed afterwards goes
+    elsewhere while the box shows. The owner is re-checked
     before anything is applied: a box whose owner was deleted never touches it.
 */
 class KXPopupTextWidget : public juce::TextEditor
@@ -31,6 +33,7 @@ public:
     void returnPressed() override;
     void escapePressed() override;
     void inputAttemptWhenModal() override;
+    void focusLost (FocusChangeType) override;
 
     /** Closes box without a change and forgets its owner; null allowed. */
     static void close (KXPopupTextWidget* box);
