@@ -37,6 +37,9 @@ struct HostOptions
         host learns the latency from initialDelay, which it reads after every block it renders
         (renderBlocks). */
     bool vst2IgnoresIOChanged = false;
+    /** VST2: effEditOpen hands the editor no window (a null pointer), so that it has a top-level
+        window of its own beside the host's, which the host still opens and focuses. */
+    bool vst2EditorWithoutWindow = false;
 };
 
 /** A value the host sets while it renders blocks (PluginInstance::renderBlocks). */

@@ -151,6 +151,12 @@ const std::vector<Scenario>& scenarios()
           "value entry, A's host window is hidden and then A's editor closed, and the focus stays in B's entry after each; the "
           "rest of the value and Enter set B's Drive, leave A's alone and give the focus back to B's host window",
           60, true, runFocusTwoEditors },
+        { "focus-no-holder", "vst2",
+          "under a window manager, two instances' editors: one in its host's window, the other opened with no window from the "
+          "host (effEditOpen with a null pointer) on a top-level window of its own. A value typed after a Ctrl+click on Drive "
+          "arrives in each, the second right after the first; after Enter in the second the focus is on its host's window, "
+          "and a space with the mouse over it reaches that window alone",
+          60, true, runFocusNoHolder },
         { "host-keys", "vst2",
           "under a window manager, with the host's window holding the X input focus, keys handed over as Ardour 7.3 hands over "
           "what the user types into its plug-in window with the keyboard switch on (effEditKeyDown/Up from another thread than "
