@@ -134,22 +134,27 @@ const std::vector<Scenario>& scenarios()
         { "focus-clicks", "vst3 vst2",
           "under a window manager, with the host's window holding the X input focus: after a drag on Drive, a click on Undo, "
           "clicks on B and A, a wheel turn on Drive, a double-click on the header and the O/S menu opened by a click and closed by Escape, "
-          "each of which reached the editor, the focus is on the host's window",
+          "each of which reached the editor, the focus is on the host's window, and a space tapped with the mouse where it rests "
+          "reaches the host's window",
           60, true, runFocusClicks },
         { "focus-typed-value", "vst3 vst2",
-          "under a window manager, with the host's window holding the X input focus: Ctrl+click on Drive moves the focus into "
-          "the editor, the value typed with the pointer off the editor arrives, and after Enter, Escape or a click on the header "
-          "the focus is on the host's window again",
+          "under a window manager, with the host's window holding the X input focus: a Ctrl+click or a right-click on Drive "
+          "moves the focus into the editor's value entry, values typed one after the other with the pointer on Drive or off the "
+          "editor arrive, and after Enter, Escape, a click on the header or on the host window's title bar (which closes the "
+          "entry) the focus is on the host's window again; a space tapped with the mouse over the editor reaches the host's "
+          "window, and nothing typed in the entry did",
           60, true, runFocusTypedValue },
         { "focus-boxes", "vst3 vst2",
           "under a window manager, with the host's window holding the X input focus: the preset browser opened by a click and "
           "the name dialog of Save Parameters As opened from the command menu each take the focus into their own window while "
-          "the user types in them, and after Escape closes them the focus is on the host's window they were opened from",
+          "the user types in them, and after Escape closes them the focus is on the host's window they were opened from, and a "
+          "space tapped with the mouse over the editor reaches that window alone",
           60, true, runFocusBoxes },
         { "focus-two-editors", "vst3 vst2",
           "under a window manager, two instances' editors in host windows of their own: while the user types a value in B's "
           "value entry, A's host window is hidden and then A's editor closed, and the focus stays in B's entry after each; the "
-          "rest of the value and Enter set B's Drive, leave A's alone and give the focus back to B's host window",
+          "rest of the value and Enter set B's Drive, leave A's alone and give the focus back to B's host window, where a space "
+          "tapped with the mouse over B's editor arrives and nothing typed before did",
           60, true, runFocusTwoEditors },
         { "focus-no-holder", "vst2",
           "under a window manager, two instances' editors: one in its host's window, the other opened with no window from the "

@@ -58,6 +58,9 @@ bool KXPopupTextWidget::runModal()
     enterModalState (false, nullptr, true);
     if (isShowing())
         KXTypingFocus::grab (*this);
+    // Its window losing the keyboard to another window (a click on another of the host's
+    // windows, the window manager's choice) closes it as a click elsewhere does.
+    startTimer (200);
     selectAll();
     owner->setOpenTextEntry (this);
     return true;
@@ -76,6 +79,7 @@ void KXPopupTextWidget::finish (bool commit)
     if (commit && owner != nullptr)
         owner->setValueFromText (*this, mSlot);
 
+    stopTimer();
     if (auto* parent = getParentComponent())
         parent->removeChildComponent (this);
     exitModalState (0);
@@ -99,12 +103,16 @@ void KXPopupTextWidget::inputAttemptWhenModal()
     escapePressed();
 }
 
-void KXPopupTextWidget::focusLost (FocusChangeType cause)
+void KXPopupTextWidget::timerCallback()
 {
-    juce::TextEditor::focusLost (cause);
-    // The window lost the keyboard (the framework's peer reports it as a click, with nothing of
-    // ours focused): the host has it now, and the box would show typing that goes elsewhere.
-    if (cause == focusChangedByMouseClick && juce::Component::getCurrentlyFocusedComponent() == nullptr)
+    // Asked of the window system, as the framework's own call-out boxes do: the framework's
+    // record of its window's focus misses a loss that comes before it has handled the gain.
+    auto* peer = getPeer();
+    if (mFinished || peer == nullptr)
+        return;
+    if (peer->isFocused())
+        mHadKeyboard = true;
+    else if (mHadKeyboard)
         escapePressed();
 }
 

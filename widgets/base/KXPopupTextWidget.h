@@ -16,7 +16,8 @@ class KXWidget;
     elsewhere while the box shows. The owner is re-checked
     before anything is applied: a box whose owner was deleted never touches it.
 */
-class KXPopupTextWidget : public juce::TextEditor
+class KXPopupTextWidget : public juce::TextEditor,
+                          private juce::Timer
 {
 public:
     /** Sizes the box to the owner (width 60..150, height 22..44), centred on the slot's
@@ -33,7 +34,6 @@ public:
     void returnPressed() override;
     void escapePressed() override;
     void inputAttemptWhenModal() override;
-    void focusLost (FocusChangeType) override;
 
     /** Closes box without a change and forgets its owner; null allowed. */
     static void close (KXPopupTextWidget* box);
@@ -48,11 +48,13 @@ public:
 
 private:
     void finish (bool commit);
+    void timerCallback() override;
 
     juce::Component::SafePointer<juce::Component> mOwner;
     KXWidget* mOwnerWidget = nullptr;
     bool mResult = false;
     bool mFinished = false;
+    bool mHadKeyboard = false; // its window has had the keyboard since it opened
     int mSlot = 0;
     juce::String mInitialText;
 
