@@ -58,9 +58,6 @@ bool KXPopupTextWidget::runModal()
     enterModalState (false, nullptr, true);
     if (isShowing())
         KXTypingFocus::grab (*this);
-    // Its window losing the keyboard to another window (a click on another of the host's
-    // windows, the window manager's choice) closes it as a click elsewhere does.
-    startTimer (200);
     selectAll();
     owner->setOpenTextEntry (this);
     return true;
@@ -79,7 +76,6 @@ void KXPopupTextWidget::finish (bool commit)
     if (commit && owner != nullptr)
         owner->setValueFromText (*this, mSlot);
 
-    stopTimer();
     if (auto* parent = getParentComponent())
         parent->removeChildComponent (this);
     exitModalState (0);
@@ -103,16 +99,12 @@ void KXPopupTextWidget::inputAttemptWhenModal()
     escapePressed();
 }
 
-void KXPopupTextWidget::timerCallback()
+void KXPopupTextWidget::focusLost (FocusChangeType cause)
 {
-    // Asked of the window system, as the framework's own call-out boxes do: the framework's
-    // record of its window's focus misses a loss that comes before it has handled the gain.
-    auto* peer = getPeer();
-    if (mFinished || peer == nullptr)
-        return;
-    if (peer->isFocused())
-        mHadKeyboard = true;
-    else if (mHadKeyboard)
+    juce::TextEditor::focusLost (cause);
+    // Not through Enter, Tab, Escape or a click in the editor, which finish it first: the
+    // keyboard went elsewhere (the window lost it to another window).
+    if (! mFinished)
         escapePressed();
 }
 

@@ -11,13 +11,13 @@ class KXWidget;
     the editor's input. It runs asynchronously: runModal returns at once and the box deletes
     itself when it closes. Enter commits the text to the owner (KXWidget::setValueFromText);
     Tab commits and moves on to the next (Shift: previous) widget's text entry; Escape,
-    Ctrl+'.', a click outside the box and the keyboard going to another window (a click on
-    another window of the host's) close it without a change: no key typed afterwards goes
-    elsewhere while the box shows. The owner is re-checked
-    before anything is applied: a box whose owner was deleted never touches it.
+    Ctrl+'.', a click outside the box and the loss of the keyboard focus otherwise (its window
+    losing the keyboard to another window: a click on another of the host's windows) close it
+    without a change, so that no key typed afterwards goes elsewhere while the box shows. The
+    owner is re-checked before anything is applied: a box whose owner was deleted never
+    touches it.
 */
-class KXPopupTextWidget : public juce::TextEditor,
-                          private juce::Timer
+class KXPopupTextWidget : public juce::TextEditor
 {
 public:
     /** Sizes the box to the owner (width 60..150, height 22..44), centred on the slot's
@@ -34,6 +34,7 @@ public:
     void returnPressed() override;
     void escapePressed() override;
     void inputAttemptWhenModal() override;
+    void focusLost (FocusChangeType) override;
 
     /** Closes box without a change and forgets its owner; null allowed. */
     static void close (KXPopupTextWidget* box);
@@ -48,13 +49,11 @@ public:
 
 private:
     void finish (bool commit);
-    void timerCallback() override;
 
     juce::Component::SafePointer<juce::Component> mOwner;
     KXWidget* mOwnerWidget = nullptr;
     bool mResult = false;
     bool mFinished = false;
-    bool mHadKeyboard = false; // its window has had the keyboard since it opened
     int mSlot = 0;
     juce::String mInitialText;
 
