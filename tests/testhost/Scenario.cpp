@@ -157,11 +157,15 @@ const std::vector<Scenario>& scenarios()
           "tapped with the mouse over B's editor arrives and nothing typed before did",
           60, true, runFocusTwoEditors },
         { "focus-no-holder", "vst2",
-          "under a window manager, two instances' editors: one in its host's window, the other opened with no window from the "
-          "host (effEditOpen with a null pointer) on a top-level window of its own. A value typed after a Ctrl+click on Drive "
-          "arrives in each, the second right after the first; after Enter in the second the focus is on its host's window, "
-          "and a space with the mouse over it reaches that window alone",
+          "with no window manager, an editor opened with no window from the host (effEditOpen with a null pointer), on a "
+          "top-level window of its own, beside another in its host's window: a value typed after a Ctrl+click on Drive "
+          "arrives, after Enter the focus is on the host's window focused before, and a space reaches that window alone",
           60, true, runFocusNoHolder },
+        { "focus-from-another-editor", "vst2",
+          "under a window manager, the same two editors: a value typed in the one of its own window (a click there activates "
+          "that window), then in the other right after it, arrive; after Enter in the second the focus is on its host's "
+          "window, and a space with the mouse over it reaches that window alone",
+          60, true, runFocusFromAnotherEditor },
         { "host-keys", "vst2",
           "under a window manager, with the host's window holding the X input focus, keys handed over as Ardour 7.3 hands over "
           "what the user types into its plug-in window with the keyboard switch on (effEditKeyDown/Up from another thread than "

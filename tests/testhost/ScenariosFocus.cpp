@@ -554,13 +554,24 @@ namespace
 }
 } // namespace
 
-int runFocusNoHolder (const ScenarioArgs& args)
+namespace
+{
+/** An editor opened with no window from the host beside one in its host's window. Under a
+    window manager, a click on the first's own top-level activates it, and the typing in the
+    second comes straight from a window of ours: the second gives back to its own host's
+    window. Without one, the first's typing takes the keyboard from the host's window focused
+    last (the first's), and gives it back there. */
+int runEditorWithoutHolder (const ScenarioArgs& args, bool underWindowManager)
 {
     Checks checks;
-    const WindowManager windowManager (checks);
-    if (! windowManager.running())
-        return finish (checks);
-    runLoop (1500ms); // a window manager just started maps nothing until it has set itself up
+    std::unique_ptr<WindowManager> windowManager;
+    if (underWindowManager)
+    {
+        windowManager = std::make_unique<WindowManager> (checks);
+        if (! windowManager->running())
+            return finish (checks);
+        runLoop (1500ms); // a window manager just started maps nothing until it has set itself up
+    }
     // Two instances of the library, one editor in its host's window, the other given none.
     ScenarioArgs withoutWindow = args;
     withoutWindow.options.vst2EditorWithoutWindow = true;
@@ -584,7 +595,7 @@ int runFocusNoHolder (const ScenarioArgs& args)
     for (const auto& t : input.topLevels())
         if (ownWindow == 0 && otherHostWindow != nullptr && ! isInside (otherHostWindow->id(), t.id)
             && std::none_of (before.begin(), before.end(), [&] (const XInput::Child& b) { return b.id == t.id; }))
-            ownWindow = findEditorSized (input, t.id);
+            ownWindow = t.area.width == kEditorWidth && t.area.height == kEditorHeight ? t.id : findEditorSized (input, t.id);
     const auto end = [&] {
         own->closeEditor (editorOwn);
         embedded->closeEditor (editorEmbedded);
@@ -597,15 +608,15 @@ int runFocusNoHolder (const ScenarioArgs& args)
                          "the editor in the host's window, and the other on a top-level window of its own, are on the screen"))
         return end();
     const ::Window host = hostWindow->id();
-    // Beside the host's window, wherever the window manager put it (asked of the window manager
+    // Beside the host's window, wherever it was put (a window manager, where one runs, is asked
     // as a client asks).
     XMoveWindow (XHost::get()->display(), ownWindow, kEditorWidth + 80, 20);
     XSync (XHost::get()->display(), False);
     runLoop (500ms);
     line ("  the editor without a holder: window 0x%lx; the other's host window 0x%lx", (unsigned long) ownWindow, (unsigned long) host);
 
-    // A value typed in each, the one of its own window first (a click there activates that
-    // window, as the window manager does with any top-level).
+    // A value typed in the one of its own window, then (under a window manager, where a click
+    // there activates that window) in the other.
     struct Typing
     {
         const char* what;
@@ -614,14 +625,18 @@ int runFocusNoHolder (const ScenarioArgs& args)
         const char* typed;
         double value;
     };
-    const std::vector<Typing> typings {
-        { "in the editor of its own window", *own, ownWindow, "12", 12.0 },
-        { "in the editor in the host's window", *embedded, host, "7", 7.0 },
+    std::vector<Typing> typings { { "in the editor of its own window", *own, ownWindow, "12", 12.0 } };
+    if (underWindowManager)
+        typings.push_back ({ "in the editor in the host's window", *embedded, host, "7", 7.0 });
+    // Where the keyboard goes back to after the last typing.
+    HostWindow& backTo = underWindowManager ? *hostWindow : *otherHostWindow;
+    const auto backToName = [&] (::Window w) {
+        return w == backTo.id() ? text ("0x%lx, the host's window", (unsigned long) w) : focusName (w, host);
     };
     ::Window after = 0;
     for (const auto& t : typings)
     {
-        hostWindow->forgetKeys();
+        backTo.forgetKeys();
         step (text ("Ctrl+click on Drive %s, type %s, Enter, space", t.what, t.typed), [&] {
             input.glideTo (input.toScreen (t.window, kDriveKnob.x, kDriveKnob.y));
             runLoop (300ms);
@@ -637,16 +652,19 @@ int runFocusNoHolder (const ScenarioArgs& args)
             runLoop (300ms);
         });
         const double value = parsed (t.plugin.parameterText (t.plugin.findParameter ("Drive")));
-        line ("  %s: Drive reads %g; after Enter the focus is on %s", t.what, value, focusName (after, host).c_str());
+        line ("  %s: Drive reads %g; after Enter the focus is on %s", t.what, value, backToName (after).c_str());
         checks.expect (std::abs (value - t.value) < 0.01, text ("%s: Drive reads %g, not the %s typed", t.what, value, t.typed));
     }
-    // The second typing came straight from the first editor's window: its own host's window is
-    // where the keyboard goes back to, and its shortcuts work with the mouse over the editor.
-    checks.expect (after == host, text ("after Enter in the editor in the host's window the X input focus is on %s, not on that window",
-                                        focusName (after, host).c_str()));
-    expectShortcutOnly (checks, *hostWindow, "typing in the editor in the host's window, then space");
+    checks.expect (after == backTo.id(), text ("after the last Enter the X input focus is on %s, not on the host's window %s",
+                                               backToName (after).c_str(), underWindowManager ? "of that editor" : "focused before"));
+    expectShortcutOnly (checks, backTo, "the last typing, then space");
     return end();
 }
+} // namespace
+
+int runFocusNoHolder (const ScenarioArgs& args) { return runEditorWithoutHolder (args, false); }
+
+int runFocusFromAnotherEditor (const ScenarioArgs& args) { return runEditorWithoutHolder (args, true); }
 
 int runHostKeys (const ScenarioArgs& args)
 {
