@@ -157,13 +157,13 @@ const std::vector<Scenario>& scenarios()
           "tapped with the mouse over B's editor arrives and nothing typed before did",
           60, true, runFocusTwoEditors },
         { "focus-no-holder", "vst2",
-          "with no window manager, an editor opened with no window from the host (effEditOpen with a null pointer), on a "
-          "top-level window of its own, beside another in its host's window: a value typed after a Ctrl+click on Drive "
-          "arrives, after Enter the focus is on the host's window focused before, and a space reaches that window alone",
+          "with no window manager, the only editor opened with no window from the host (effEditOpen with a null pointer), "
+          "on a top-level window of its own: a value typed after a Ctrl+click on Drive arrives, after Enter the focus is on "
+          "the host's window focused before, and a space reaches that window alone",
           60, true, runFocusNoHolder },
         { "focus-from-another-editor", "vst2",
-          "under a window manager, the same two editors: a value typed in the one of its own window (a click there activates "
-          "that window), then in the other right after it, arrive; after Enter in the second the focus is on its host's "
+          "under a window manager, such an editor beside one in its host's window: a value typed in the one of its own window "
+          "(a click there activates that window), then in the other right after it, arrive; after Enter in the second the focus is on its host's "
           "window, and a space with the mouse over it reaches that window alone",
           60, true, runFocusFromAnotherEditor },
         { "host-keys", "vst2",

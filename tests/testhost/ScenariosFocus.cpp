@@ -556,11 +556,11 @@ namespace
 
 namespace
 {
-/** An editor opened with no window from the host beside one in its host's window. Under a
-    window manager, a click on the first's own top-level activates it, and the typing in the
-    second comes straight from a window of ours: the second gives back to its own host's
-    window. Without one, the first's typing takes the keyboard from the host's window focused
-    last (the first's), and gives it back there. */
+/** An editor opened with no window from the host. Under a window manager, beside one in its
+    host's window: a click on the first's own top-level activates it, and the typing in the
+    second comes straight from a window of ours, so the second gives back to its own host's
+    window. Without one, alone (no other editor's record to be filed under): its typing takes
+    the keyboard from the host's window focused before, and gives it back there. */
 int runEditorWithoutHolder (const ScenarioArgs& args, bool underWindowManager)
 {
     Checks checks;
@@ -581,15 +581,15 @@ int runEditorWithoutHolder (const ScenarioArgs& args, bool underWindowManager)
     auto own = createInstance (*libraryOwn);
     // The user is the UI thread here, the host's loop turning while the user waits.
     XInput input (runLoop);
-    const int editorEmbedded = embedded->openEditor();
-    if (auto* w = embedded->editorWindow (editorEmbedded))
+    const int editorEmbedded = underWindowManager ? embedded->openEditor() : -1;
+    if (auto* w = underWindowManager ? embedded->editorWindow (editorEmbedded) : nullptr)
         w->move (20, 20);
     const auto before = input.topLevels();
     const int editorOwn = own->openEditor();
     if (auto* w = own->editorWindow (editorOwn))
         w->move (20, 560);
     runLoop (1500ms); // the first paints
-    HostWindow* hostWindow = embedded->editorWindow (editorEmbedded);
+    HostWindow* hostWindow = underWindowManager ? embedded->editorWindow (editorEmbedded) : nullptr;
     HostWindow* otherHostWindow = own->editorWindow (editorOwn);
     ::Window ownWindow = 0;
     for (const auto& t : input.topLevels())
@@ -598,22 +598,23 @@ int runEditorWithoutHolder (const ScenarioArgs& args, bool underWindowManager)
             ownWindow = t.area.width == kEditorWidth && t.area.height == kEditorHeight ? t.id : findEditorSized (input, t.id);
     const auto end = [&] {
         own->closeEditor (editorOwn);
-        embedded->closeEditor (editorEmbedded);
+        if (editorEmbedded >= 0)
+            embedded->closeEditor (editorEmbedded);
         runLoop (200ms);
         endSession (*libraryOwn, own);
         endSession (*libraryEmbedded, embedded);
         return finish (checks);
     };
-    if (! checks.expect (hostWindow != nullptr && ownWindow != 0 && input.available(),
-                         "the editor in the host's window, and the other on a top-level window of its own, are on the screen"))
+    if (! checks.expect ((hostWindow != nullptr || ! underWindowManager) && otherHostWindow != nullptr && ownWindow != 0 && input.available(),
+                         "the host's windows, and the editor on a top-level window of its own, are on the screen"))
         return end();
-    const ::Window host = hostWindow->id();
+    const ::Window host = hostWindow != nullptr ? hostWindow->id() : otherHostWindow->id();
     // Beside the host's window, wherever it was put (a window manager, where one runs, is asked
     // as a client asks).
     XMoveWindow (XHost::get()->display(), ownWindow, kEditorWidth + 80, 20);
     XSync (XHost::get()->display(), False);
     runLoop (500ms);
-    line ("  the editor without a holder: window 0x%lx; the other's host window 0x%lx", (unsigned long) ownWindow, (unsigned long) host);
+    line ("  the editor without a holder: window 0x%lx; the host's window 0x%lx", (unsigned long) ownWindow, (unsigned long) host);
 
     // A value typed in the one of its own window, then (under a window manager, where a click
     // there activates that window) in the other.
@@ -629,7 +630,7 @@ int runEditorWithoutHolder (const ScenarioArgs& args, bool underWindowManager)
     if (underWindowManager)
         typings.push_back ({ "in the editor in the host's window", *embedded, host, "7", 7.0 });
     // Where the keyboard goes back to after the last typing.
-    HostWindow& backTo = underWindowManager ? *hostWindow : *otherHostWindow;
+    HostWindow& backTo = hostWindow != nullptr ? *hostWindow : *otherHostWindow;
     const auto backToName = [&] (::Window w) {
         return w == backTo.id() ? text ("0x%lx, the host's window", (unsigned long) w) : focusName (w, host);
     };
