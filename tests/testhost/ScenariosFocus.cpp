@@ -278,11 +278,15 @@ int runFocusTypedValue (const ScenarioArgs& args)
         {
             const double before = parsed (plugin.parameterText (drive));
             ::Window typing = 0, after = 0;
+            XInput::Picture entryBefore, entryAfter; // where the value entry shows, before and after
             const auto what = text ("%s on Drive, type %s, %s", ending.rightClick ? "right-click" : "Ctrl+click", ending.typed, ending.how);
             session.window()->forgetKeys();
             session.act (what, [&] (XInput& input) {
-                input.glideTo (onScreen (input, host, kDriveKnob));
+                const auto knob = onScreen (input, host, kDriveKnob);
+                const XInput::Area entry { knob.x - 45, knob.y - 25, 90, 50 };
+                input.glideTo (knob);
                 XInput::pause (300ms);
+                entryBefore = input.grab (entry);
                 if (ending.rightClick)
                 {
                     input.button (3, true);
@@ -304,7 +308,9 @@ int runFocusTypedValue (const ScenarioArgs& args)
                 after = input.focus();
                 // Back over the editor (on Drive) where the pointer went off it.
                 if (ending.typedAway)
-                    input.glideTo (onScreen (input, host, kDriveKnob));
+                    input.glideTo (knob);
+                XInput::pause (200ms);
+                entryAfter = input.grab (entry);
                 tapShortcut (input);
             });
             runLoop (300ms);
@@ -315,6 +321,11 @@ int runFocusTypedValue (const ScenarioArgs& args)
             checks.expect (typing != host && isInside (typing, host),
                            text ("%s: while the value entry was open the focus was on %s, not in the editor", what.c_str(), focusName (typing, host).c_str()));
             checks.expect (std::abs (value - wanted) < 0.01, text ("%s: Drive reads %g, not %g", what.c_str(), value, wanted));
+            // Drive kept its value: the knob looks as before, with no entry left over it.
+            if (std::isnan (ending.value))
+                checks.expect (entryBefore.changedShare (entryAfter) < 0.1,
+                               text ("%s: the value entry still shows (%.0f %% of its place changed)", what.c_str(),
+                                     100.0 * entryBefore.changedShare (entryAfter)));
             checks.expect (after == host, text ("after %s the X input focus is on %s, not back on the host's window", what.c_str(),
                                                 focusName (after, host).c_str()));
             expectShortcutOnly (checks, *session.window(), what);
