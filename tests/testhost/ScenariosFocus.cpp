@@ -245,25 +245,27 @@ int runFocusTypedValue (const ScenarioArgs& args)
         struct Ending
         {
             const char* how;
-            bool rightClick;
+            int opening; // 0 Ctrl+click, 1 right-click, 2 Ctrl+click with Ctrl let go before the entry could open
             bool typedAway;
             std::function<void (XInput&)> end;
             const char* typed;
             double value;
         };
         const std::vector<Ending> endings {
-            { "Enter", false, false, [] (XInput& input) { input.tap (XK_Return); }, "12", 12.0 },
-            { "Escape", true, false, [] (XInput& input) { input.tap (XK_Escape); }, "3", NAN },
-            { "a click on the blank header", false, true,
+            { "Enter", 0, false, [] (XInput& input) { input.tap (XK_Return); }, "12", 12.0 },
+            { "Escape", 1, false, [] (XInput& input) { input.tap (XK_Escape); }, "3", NAN },
+            { "a click on the blank header", 0, true,
               [&] (XInput& input) {
                   input.glideTo (onScreen (input, host, kBlankHeader));
                   input.click();
               },
               "5", NAN },
-            { "Enter again", true, true, [] (XInput& input) { input.tap (XK_Return); }, "-7", -7.0 },
+            { "Enter again", 1, true, [] (XInput& input) { input.tap (XK_Return); }, "-7", -7.0 },
+            // The host got the Ctrl's release, and the digits are plain digits all the same.
+            { "Enter after Ctrl let go early", 2, false, [] (XInput& input) { input.tap (XK_Return); }, "8", 8.0 },
             // The window manager gives the host's window the keyboard: the box goes too (a box
             // left open would swallow the next Ctrl+click on Drive, and the next value).
-            { "a click on the host window's title bar", false, false,
+            { "a click on the host window's title bar", 0, false,
               [&] (XInput& input) {
                   input.glideTo (input.toScreen (host, kEditorWidth / 2, -8));
                   input.click();
@@ -271,7 +273,7 @@ int runFocusTypedValue (const ScenarioArgs& args)
                   input.glideTo (onScreen (input, host, kDriveKnob));
               },
               "4", NAN },
-            { "Enter a third time", false, false, [] (XInput& input) { input.tap (XK_Return); }, "9", 9.0 },
+            { "Enter a third time", 0, false, [] (XInput& input) { input.tap (XK_Return); }, "9", 9.0 },
         };
 
         for (const auto& ending : endings)
@@ -279,7 +281,7 @@ int runFocusTypedValue (const ScenarioArgs& args)
             const double before = parsed (plugin.parameterText (drive));
             ::Window typing = 0, after = 0;
             XInput::Picture entryBefore, entryAfter; // where the value entry shows, before and after
-            const auto what = text ("%s on Drive, type %s, %s", ending.rightClick ? "right-click" : "Ctrl+click", ending.typed, ending.how);
+            const auto what = text ("%s on Drive, type %s, %s", ending.opening == 1 ? "right-click" : "Ctrl+click", ending.typed, ending.how);
             session.window()->forgetKeys();
             session.act (what, [&] (XInput& input) {
                 const auto knob = onScreen (input, host, kDriveKnob);
@@ -287,10 +289,20 @@ int runFocusTypedValue (const ScenarioArgs& args)
                 input.glideTo (knob);
                 XInput::pause (300ms);
                 entryBefore = input.grab (entry);
-                if (ending.rightClick)
+                if (ending.opening == 1)
                 {
                     input.button (3, true);
                     input.button (3, false);
+                }
+                else if (ending.opening == 2)
+                {
+                    // The plug-in sees the click's release only once the Ctrl is up already.
+                    input.key (XK_Control_L, true);
+                    input.button (1, true);
+                    input.holdServer (true);
+                    input.button (1, false);
+                    input.key (XK_Control_L, false);
+                    input.holdServer (false);
                 }
                 else
                 {
