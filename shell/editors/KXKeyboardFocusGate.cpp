@@ -224,10 +224,10 @@ void selectKeys (Display* display, ::Window window, bool wanted)
         XSelectInput (display, window, mask);
 }
 
-// A modifier let go before the content's window read keys (the Ctrl of a Ctrl+click, released
-// before the box opened) went to the host, and JUCE, which tracks modifiers from its own key
-// events, would hold it down for ever: the digits typed next would be Ctrl+digits. What the
-// server has now is what the typing starts with.
+// A modifier let go before our window had the focus or read keys (the Ctrl of a Ctrl+click,
+// released before the box opened) went to the host, and JUCE, which tracks modifiers from its
+// own key events, would hold it down for ever: the digits typed next would be Ctrl+digits. What
+// the server has now is what the typing starts with.
 void takeKeyModifiersFromServer (Display* display)
 {
     ::Window root = 0, child = 0;
@@ -293,8 +293,8 @@ void gatedSetInputFocus (::Display* display, ::Window window, int revertTo, ::Ti
         {
             selectKeys (display, window, true);
             typing->keysSelected = true;
-            takeKeyModifiersFromServer (display);
         }
+        takeKeyModifiersFromServer (display);
     }
     if (passedOn != nullptr)
         passedOn (display, window, revertTo, time);
