@@ -72,7 +72,7 @@ KXEditorEmbedding::KXEditorEmbedding (juce::Component& content, uint64_t hostWin
     mHolder = makeHolder (hostWindow, width, height);
     KXEmbeddedWindow::noteEmbedded (mHolder);
     // Before the content's window exists: nothing of the editor takes the host's keyboard.
-    KXKeyboardFocusGate::attach (mHolder);
+    KXKeyboardFocusGate::attach (mContent, mHolder);
     putContentOnDesktop();
     mOuterWindow = mHolder != 0 ? mHolder : getContentWindow();
     fitHolder();
@@ -84,7 +84,7 @@ KXEditorEmbedding::~KXEditorEmbedding()
     mContent.removeComponentListener (this);
     // While our windows still exist: the focus goes back to the host's window, not to wherever
     // X reverts it when they are destroyed.
-    KXKeyboardFocusGate::detach (mHolder);
+    KXKeyboardFocusGate::detach (mContent);
     mContent.removeFromDesktop();
     mOuterWindow = 0;
     if (mHolder == 0)
@@ -106,7 +106,7 @@ void KXEditorEmbedding::setContentShown (bool shown)
         putContentOnDesktop();
     else
     {
-        KXKeyboardFocusGate::giveBack (mHolder);
+        KXKeyboardFocusGate::giveBack (mContent);
         mContent.removeFromDesktop();
     }
 }

@@ -19,14 +19,23 @@ namespace
 using SetInputFocus = void (*) (::Display*, ::Window, int, ::Time);
 using WindowRequest = void (*) (::Display*, ::Window);
 using NextEvent = int (*) (::Display*, XEvent*);
+using CreateWindow = ::Window (*) (::Display*, ::Window, int, int, unsigned int, unsigned int, unsigned int, int, unsigned int, Visual*,
+                                   unsigned long, XSetWindowAttributes*);
+
+// X's KeyPress, which JUCE's header takes away for its own class of that name.
+constexpr int keyPressEvent = 2;
+constexpr long keyEvents = KeyPressMask | KeyReleaseMask;
 
 /** What one editor's typing took. Each editor gives back only its own, so that an editor that
     is hidden or closes leaves the keyboard with another editor the user types in. */
 struct Editor
 {
+    juce::Component::SafePointer<juce::Component> content;
+    // 0 when the host's window gave none: the content's own window is then the editor's.
     ::Window holder = 0;
     bool focusTaken = false; // its typing brought the focus to one of its windows, from takenFrom
     ::Window takenFrom = 0;
+    bool keysSelected = false; // its content's window selects key events, for typing in place
     // Windows of ours outside the holder that its typing went into: the boxes and dialogs it
     // opened on the desktop, each a top-level window of its own.
     std::vector<::Window> boxes;
@@ -38,8 +47,9 @@ std::vector<Editor> editors; // in the order they were attached
 SetInputFocus passedOn = nullptr;
 WindowRequest passedOnUnmap = nullptr, passedOnDestroy = nullptr;
 NextEvent passedOnNextEvent = nullptr;
-// The server's time of the latest input JUCE read from its connection: the event that ends a
-// typing (Enter, Escape, a click) or the latest one seen before the editor is hidden or closed.
+CreateWindow passedOnCreate = nullptr;
+// The server's time of the latest key or button JUCE read from its connection: the one that
+// ends a typing (Enter, Escape, a click) or the latest before the editor is hidden or closed.
 ::Time lastEventTime = CurrentTime;
 int menuDepth = 0;
 bool keyboardGrabbed = false;
@@ -50,10 +60,27 @@ Display* juceDisplay()
     return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
 }
 
-Editor* findEditor (::Window holder)
+Editor* findEditor (const juce::Component& content)
 {
-    const auto found = std::find_if (editors.begin(), editors.end(), [holder] (const Editor& e) { return e.holder == holder; });
+    const auto found = std::find_if (editors.begin(), editors.end(), [&content] (const Editor& e) { return e.content == &content; });
     return found != editors.end() ? &*found : nullptr;
+}
+
+bool isHolder (::Window window)
+{
+    return window != 0 && std::any_of (editors.begin(), editors.end(), [window] (const Editor& e) { return e.holder == window; });
+}
+
+::Window contentWindowOf (const Editor& editor)
+{
+    auto* peer = editor.content != nullptr ? editor.content->getPeer() : nullptr;
+    return peer != nullptr ? static_cast<::Window> (reinterpret_cast<uintptr_t> (peer->getNativeHandle())) : 0;
+}
+
+// The window that holds all of an editor's own: the holder, or without one the content's.
+::Window editorWindowOf (const Editor& editor)
+{
+    return editor.holder != 0 ? editor.holder : contentWindowOf (editor);
 }
 
 // A window of one of this library's components on the desktop, or a holder we made.
@@ -61,7 +88,7 @@ bool isOurWindow (::Window window)
 {
     if (window == 0 || window == PointerRoot)
         return false;
-    if (findEditor (window) != nullptr)
+    if (isHolder (window))
         return true;
     for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
         if (auto* peer = juce::ComponentPeer::getPeer (i))
@@ -125,7 +152,41 @@ bool isInEditor (Display* quiet, const Editor& editor, ::Window window)
 {
     if (window == 0 || window == PointerRoot)
         return false;
-    return std::find (editor.boxes.begin(), editor.boxes.end(), window) != editor.boxes.end() || isInside (quiet, window, editor.holder);
+    if (std::find (editor.boxes.begin(), editor.boxes.end(), window) != editor.boxes.end())
+        return true;
+    const auto own = editorWindowOf (editor);
+    return own != 0 && isInside (quiet, window, own);
+}
+
+// The host's top-level window that holds an editor's holder: the window manager's client (the
+// one with WM_STATE), or without a window manager the root's child. 0 for an editor without a
+// holder, whose own window is a top-level.
+::Window hostTopLevelOf (Display* quiet, const Editor& editor)
+{
+    if (editor.holder == 0)
+        return 0;
+    const Atom wmState = XInternAtom (quiet, "WM_STATE", True);
+    ::Window window = parentOf (quiet, editor.holder);
+    for (int depth = 0; window != 0 && wmState != None && depth < 64; ++depth)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, left = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty (quiet, window, wmState, 0, 0, False, AnyPropertyType, &type, &format, &items, &left, &data) == Success)
+        {
+            if (data != nullptr)
+                XFree (data);
+            if (type != None)
+                return window;
+        }
+        ::Window root = 0;
+        const auto parent = parentOf (quiet, window, &root);
+        if (parent == 0 || parent == root)
+            break;
+        window = parent;
+    }
+    return topLevelOf (quiet, editor.holder);
 }
 
 Editor* editorHolding (Display* quiet, ::Window window)
@@ -146,39 +207,76 @@ Editor* editorOpening (Display* quiet, ::Window focus, Editor* holdingFocus)
         return holdingFocus;
     if (const auto topLevel = topLevelOf (quiet, focus); topLevel != 0)
         for (auto& editor : editors)
-            if (topLevelOf (quiet, editor.holder) == topLevel)
+            if (topLevelOf (quiet, editorWindowOf (editor)) == topLevel)
                 return &editor;
     return editors.empty() ? nullptr : &editors.back();
 }
 
+// Adds or removes the key events a window of ours selects, on JUCE's connection (its X lock
+// held by the caller).
+void selectKeys (Display* display, ::Window window, bool wanted)
+{
+    XWindowAttributes attributes {};
+    if (window == 0 || XGetWindowAttributes (display, window, &attributes) == 0)
+        return;
+    const long mask = wanted ? (attributes.your_event_mask | keyEvents) : (attributes.your_event_mask & ~keyEvents);
+    if (mask != attributes.your_event_mask)
+        XSelectInput (display, window, mask);
+}
+
+// A modifier let go before our window had the focus or read keys (the Ctrl of a Ctrl+click,
+// released before the box opened) went to the host, and JUCE, which tracks modifiers from its
+// own key events, would hold it down for ever: the digits typed next would be Ctrl+digits. What
+// the server has now is what the typing starts with.
+void takeKeyModifiersFromServer (Display* display)
+{
+    ::Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    if (XQueryPointer (display, DefaultRootWindow (display), &root, &child, &rootX, &rootY, &x, &y, &mask) == False)
+        return;
+    using Keys = juce::ModifierKeys;
+    int flags = 0;
+    if ((mask & ShiftMask) != 0)
+        flags |= Keys::shiftModifier;
+    if ((mask & ControlMask) != 0)
+        flags |= Keys::ctrlModifier;
+    if ((mask & Mod1Mask) != 0)
+        flags |= Keys::altModifier;
+    Keys::currentModifiers = Keys::currentModifiers.withoutFlags (Keys::shiftModifier | Keys::ctrlModifier | Keys::altModifier).withFlags (flags);
+}
+
 // A request that typing lets through: which editor's typing takes the focus, and from where.
-void noteTyping (Display* display, ::Window window)
+Editor* noteTyping (Display* display, ::Window window)
 {
     const auto focus = currentFocus (display);
     auto* quiet = KXEmbeddedWindow::openQuietConnection();
     if (quiet == nullptr)
-        return;
+        return nullptr;
     const bool focusIsOurs = isOurWindow (focus);
     auto* holding = focusIsOurs ? editorHolding (quiet, focus) : nullptr;
     auto* typing = editorHolding (quiet, window);
     if (typing == nullptr && (typing = editorOpening (quiet, focus, holding)) != nullptr)
         typing->boxes.push_back (window);
+    // From a window of ours that is not this editor's (another editor's box) straight into this
+    // one's: the keyboard was the host's window of this editor's before, as far as this typing
+    // goes. The other editor keeps its own origin for when its box ends.
+    const bool fromElsewhereOfOurs = typing != nullptr && focusIsOurs && holding != typing && ! typing->focusTaken;
+    const auto ownHostWindow = fromElsewhereOfOurs ? hostTopLevelOf (quiet, *typing) : ::Window (0);
     XCloseDisplay (quiet);
     if (typing == nullptr)
-        return;
+        return nullptr;
     if (! focusIsOurs)
     {
         typing->focusTaken = true;
         typing->takenFrom = focus;
     }
-    else if (holding != nullptr && holding != typing && holding->focusTaken)
+    else if (ownHostWindow != 0)
     {
-        // From one editor's field straight into another's: the window the first took it from
-        // is where it goes back to, and the first has nothing left to give back.
         typing->focusTaken = true;
-        typing->takenFrom = holding->takenFrom;
-        holding->focusTaken = false;
+        typing->takenFrom = ownHostWindow;
     }
+    return typing;
 }
 
 // Called by JUCE with its X lock held, on the message thread.
@@ -188,10 +286,38 @@ void gatedSetInputFocus (::Display* display, ::Window window, int revertTo, ::Ti
     {
         if (! KXTypingFocus::isRequestPermitted())
             return;
-        noteTyping (display, window);
+        auto* typing = noteTyping (display, window);
+        // Typing in place: the content's window reads the keys while it has the focus (asked
+        // before the focus, on the same connection, so that no key typed at once is lost).
+        if (typing != nullptr && typing->holder != 0 && window == contentWindowOf (*typing))
+        {
+            selectKeys (display, window, true);
+            typing->keysSelected = true;
+        }
+        takeKeyModifiersFromServer (display);
     }
     if (passedOn != nullptr)
         passedOn (display, window, revertTo, time);
+}
+
+// The content's window made in a holder selects no key events. While the host has the focus in
+// its own top-level window (or none at all: PointerRoot), X reports a key to the deepest window
+// under the pointer that selects it inside the focus window; a content window that selected
+// keys would take the host's shortcuts whenever the mouse rests over the editor. Without, they
+// pass up to the host's window, wherever the pointer is.
+::Window gatedCreateWindow (::Display* display, ::Window parent, int x, int y, unsigned int width, unsigned int height,
+                            unsigned int border, int depth, unsigned int windowClass, Visual* visual, unsigned long valueMask,
+                            XSetWindowAttributes* attributes)
+{
+    if (passedOnCreate == nullptr)
+        return 0;
+    if (useCount > 0 && attributes != nullptr && (valueMask & CWEventMask) != 0 && isHolder (parent))
+    {
+        auto withoutKeys = *attributes;
+        withoutKeys.event_mask &= ~keyEvents;
+        return passedOnCreate (display, parent, x, y, width, height, border, depth, windowClass, visual, valueMask, &withoutKeys);
+    }
+    return passedOnCreate (display, parent, x, y, width, height, border, depth, windowClass, visual, valueMask, attributes);
 }
 
 void giveBackFor (Editor& editor, bool unfocusComponents);
@@ -229,10 +355,10 @@ void gatedDestroyWindow (::Display* display, ::Window window)
         passedOnDestroy (display, window);
 }
 
-// X's KeyPress, which JUCE's header takes away for its own class of that name.
-constexpr int keyPressEvent = 2;
-
-::Time timeOf (const XEvent& event)
+// Only a key or a button is the user's input: a property changed or a pointer that moves over
+// the editor comes later than a window the user has picked meanwhile, and the give-back at
+// that time would take the keyboard from it.
+::Time inputTimeOf (const XEvent& event)
 {
     switch (event.type)
     {
@@ -242,13 +368,6 @@ constexpr int keyPressEvent = 2;
         case ButtonPress:
         case ButtonRelease:
             return event.xbutton.time;
-        case MotionNotify:
-            return event.xmotion.time;
-        case EnterNotify:
-        case LeaveNotify:
-            return event.xcrossing.time;
-        case PropertyNotify:
-            return event.xproperty.time;
         default:
             return CurrentTime;
     }
@@ -258,7 +377,7 @@ int watchedNextEvent (::Display* display, XEvent* event)
 {
     const int result = passedOnNextEvent != nullptr ? passedOnNextEvent (display, event) : 0;
     if (event != nullptr)
-        if (const auto time = timeOf (*event); time != CurrentTime)
+        if (const auto time = inputTimeOf (*event); time != CurrentTime)
             lastEventTime = time;
     return result;
 }
@@ -276,6 +395,8 @@ void installHook()
     symbols->xDestroyWindow = &gatedDestroyWindow;
     passedOnNextEvent = symbols->xNextEvent;
     symbols->xNextEvent = &watchedNextEvent;
+    passedOnCreate = symbols->xCreateWindow;
+    symbols->xCreateWindow = &gatedCreateWindow;
 }
 
 void takeMenuKeyboard (juce::Component& owner)
@@ -312,12 +433,12 @@ void releaseMenuKeyboard()
 
 // Gives the focus back to the window the editor's typing took it from, when it is in that
 // editor's windows; the user may have moved on to another window (or into another editor), or
-// the host taken its own back.
+// the host taken its own back. The content's window stops reading keys once the focus is
+// elsewhere.
 void giveBackFor (Editor& editor, bool unfocusComponents)
 {
-    if (! editor.focusTaken)
+    if (! editor.focusTaken && ! editor.keysSelected)
         return;
-    editor.focusTaken = false;
     auto* display = juceDisplay();
     if (display == nullptr)
         return;
@@ -331,7 +452,7 @@ void giveBackFor (Editor& editor, bool unfocusComponents)
     auto* quiet = KXEmbeddedWindow::openQuietConnection();
     if (quiet == nullptr)
         return;
-    if (isInEditor (quiet, editor, currentFocus (quiet)))
+    if (editor.focusTaken && isInEditor (quiet, editor, currentFocus (quiet)))
     {
         // JUCE's peer remembers the component focused when it loses the focus and gives it the
         // focus again when the window gets it back, whatever asked for it then: that is to be
@@ -356,8 +477,18 @@ void giveBackFor (Editor& editor, bool unfocusComponents)
                 XSetInputFocus (quiet, from, RevertToParent, CurrentTime);
         }
     }
+    editor.focusTaken = false;
     XSync (quiet, False);
+    const auto content = contentWindowOf (editor);
+    const bool focusInContent = content != 0 && isInside (quiet, currentFocus (quiet), content);
     XCloseDisplay (quiet);
+    if (editor.keysSelected && ! focusInContent)
+    {
+        editor.keysSelected = false;
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        selectKeys (display, content, false);
+        XFlush (display);
+    }
 }
 
 /** Gives the focus back once the framework's focus is no longer on a field. */
@@ -393,7 +524,7 @@ TypingEndWatch& typingEndWatch()
 }
 } // namespace
 
-void KXKeyboardFocusGate::attach (uint64_t holderWindow)
+void KXKeyboardFocusGate::attach (juce::Component& content, uint64_t holderWindow)
 {
     if (useCount++ == 0)
     {
@@ -402,17 +533,22 @@ void KXKeyboardFocusGate::attach (uint64_t holderWindow)
     }
     // Again for every editor: JUCE makes its symbols anew after a shutdown.
     installHook();
-    if (holderWindow != 0)
-        editors.push_back ({ static_cast<::Window> (holderWindow), false, 0, {} });
+    // Every editor has a record, whatever its host's window gave: its typing is its own.
+    if (findEditor (content) == nullptr)
+    {
+        Editor editor;
+        editor.content = &content;
+        editor.holder = static_cast<::Window> (holderWindow);
+        editors.push_back (std::move (editor));
+    }
 }
 
-void KXKeyboardFocusGate::detach (uint64_t holderWindow)
+void KXKeyboardFocusGate::detach (juce::Component& content)
 {
     if (useCount == 0)
         return;
-    giveBack (holderWindow);
-    editors.erase (std::remove_if (editors.begin(), editors.end(),
-                                   [holderWindow] (const Editor& e) { return e.holder == static_cast<::Window> (holderWindow); }),
+    giveBack (content);
+    editors.erase (std::remove_if (editors.begin(), editors.end(), [&content] (const Editor& e) { return e.content == &content; }),
                    editors.end());
     if (--useCount > 0)
         return;
@@ -422,9 +558,9 @@ void KXKeyboardFocusGate::detach (uint64_t holderWindow)
     editors.clear();
 }
 
-void KXKeyboardFocusGate::giveBack (uint64_t holderWindow)
+void KXKeyboardFocusGate::giveBack (juce::Component& content)
 {
-    if (auto* editor = findEditor (static_cast<::Window> (holderWindow)))
+    if (auto* editor = findEditor (content))
         giveBackFor (*editor, true);
 }
 

@@ -44,6 +44,9 @@ struct HostOptions
         setParameter on its audio thread before the next block it renders (renderBlocks), after
         that block's own automation, where getParameter answers another value then. */
     bool vst2EchoesAutomate = false;
+    /** VST2: effEditOpen hands the editor no window (a null pointer), so that it has a top-level
+        window of its own beside the host's, which the host still opens and focuses. */
+    bool vst2EditorWithoutWindow = false;
 };
 
 /** A value the host sets while it renders blocks (PluginInstance::renderBlocks). */

@@ -134,23 +134,38 @@ const std::vector<Scenario>& scenarios()
         { "focus-clicks", "vst3 vst2",
           "under a window manager, with the host's window holding the X input focus: after a drag on Drive, a click on Undo, "
           "clicks on B and A, a wheel turn on Drive, a double-click on the header and the O/S menu opened by a click and closed by Escape, "
-          "each of which reached the editor, the focus is on the host's window",
+          "each of which reached the editor, the focus is on the host's window, and a space tapped with the mouse where it rests "
+          "reaches the host's window",
           60, true, runFocusClicks },
         { "focus-typed-value", "vst3 vst2",
-          "under a window manager, with the host's window holding the X input focus: Ctrl+click on Drive moves the focus into "
-          "the editor, the value typed with the pointer off the editor arrives, and after Enter, Escape or a click on the header "
-          "the focus is on the host's window again",
+          "under a window manager, with the host's window holding the X input focus: a Ctrl+click or a right-click on Drive "
+          "moves the focus into the editor's value entry, values typed one after the other with the pointer on Drive or off the "
+          "editor arrive, and after Enter, Escape, a click on the header or on the host window's title bar (which closes the "
+          "entry) the focus is on the host's window again; a space tapped with the mouse over the editor reaches the host's "
+          "window, and nothing typed in the entry did",
           60, true, runFocusTypedValue },
         { "focus-boxes", "vst3 vst2",
           "under a window manager, with the host's window holding the X input focus: the preset browser opened by a click and "
           "the name dialog of Save Parameters As opened from the command menu each take the focus into their own window while "
-          "the user types in them, and after Escape closes them the focus is on the host's window they were opened from",
+          "the user types in them, and after Escape closes them the focus is on the host's window they were opened from, and a "
+          "space tapped with the mouse over the editor reaches that window alone",
           60, true, runFocusBoxes },
         { "focus-two-editors", "vst3 vst2",
           "under a window manager, two instances' editors in host windows of their own: while the user types a value in B's "
           "value entry, A's host window is hidden and then A's editor closed, and the focus stays in B's entry after each; the "
-          "rest of the value and Enter set B's Drive, leave A's alone and give the focus back to B's host window",
+          "rest of the value and Enter set B's Drive, leave A's alone and give the focus back to B's host window, where a space "
+          "tapped with the mouse over B's editor arrives and nothing typed before did",
           60, true, runFocusTwoEditors },
+        { "focus-no-holder", "vst2",
+          "with no window manager, the only editor opened with no window from the host (effEditOpen with a null pointer), "
+          "on a top-level window of its own: a value typed after a Ctrl+click on Drive arrives, after Enter the focus is on "
+          "the host's window focused before, and a space reaches that window alone",
+          60, true, runFocusNoHolder },
+        { "focus-from-another-editor", "vst2",
+          "under a window manager, such an editor beside one in its host's window: a value typed in the one of its own window "
+          "(a click there activates that window), then in the other right after it, arrive; after Enter in the second the focus is on its host's "
+          "window, and a space with the mouse over it reaches that window alone",
+          60, true, runFocusFromAnotherEditor },
         { "host-keys", "vst2",
           "under a window manager, with the host's window holding the X input focus, keys handed over as Ardour 7.3 hands over "
           "what the user types into its plug-in window with the keyboard switch on (effEditKeyDown/Up from another thread than "

@@ -68,6 +68,8 @@ int runFocusTypedValue (const ScenarioArgs&);
 int runHostKeys (const ScenarioArgs&);
 int runFocusBoxes (const ScenarioArgs&);
 int runFocusTwoEditors (const ScenarioArgs&);
+int runFocusNoHolder (const ScenarioArgs&);
+int runFocusFromAnotherEditor (const ScenarioArgs&);
 int runHostPicture (const ScenarioArgs&); // ScenariosHostPicture.cpp
 int runStateLoad (const ScenarioArgs&);
 int runLockedStateLoad (const ScenarioArgs&);

@@ -1,6 +1,7 @@
 // Where the keyboard is after a user's clicks in the editor: a host under a window manager holds
 // the X input focus in its own window for its shortcuts, and the editor leaves it there, but
-// while the user types a value in place.
+// while the user types a value in place. The host's shortcuts are the keys its window gets: a
+// space tapped with the mouse resting over the editor reaches it, and nothing typed in a box.
 #include "EditorSession.h"
 
 #include "RunLoop.h"
@@ -69,6 +70,40 @@ XInput::Area belowControl (XInput& input, ::Window host, EditorPoint control)
 {
     const auto p = onScreen (input, host, control);
     return { p.x - 25, p.y + 14, 50, 30 };
+}
+
+std::string keysNamed (const std::vector<unsigned long>& keys)
+{
+    std::string names;
+    for (const auto key : keys)
+    {
+        const char* name = XKeysymToString (key);
+        if (! names.empty())
+            names.push_back (' ');
+        names.append (name != nullptr ? name : "?");
+    }
+    return names.empty() ? "none" : names;
+}
+
+/** The space a user taps at the end of a script, the mouse resting where it is, to start the
+    host's transport. */
+void tapShortcut (XInput& input)
+{
+    input.tap (XK_space);
+    XInput::pause (300ms);
+}
+
+/** Of what the user typed since the host's window last forgot its keys, the host got the space
+    tapped at the end and nothing else (the keys typed in a box of ours are the box's). */
+void expectShortcutOnly (Checks& checks, HostWindow& host, const std::string& what)
+{
+    // The Ctrl of a Ctrl+click goes down before anything of ours opens: the host's.
+    auto keys = host.keysReceived();
+    keys.erase (std::remove (keys.begin(), keys.end(), XK_Control_L), keys.end());
+    line ("  %s: the host's window got the keys %s", what.c_str(), keysNamed (keys).c_str());
+    checks.expect (keys.size() == 1 && keys[0] == XK_space,
+                   text ("%s: the host's window got the keys %s, not the space tapped at the end alone", what.c_str(), keysNamed (keys).c_str()));
+    host.forgetKeys();
 }
 
 /** Runs body with the editor in the host's window under a window manager (started when none
@@ -178,12 +213,15 @@ int runFocusClicks (const ScenarioArgs& args)
         for (const auto& action : actions)
         {
             ::Window focus = 0;
+            session.window()->forgetKeys();
             session.act (action.what, [&] (XInput& input) {
                 action.script (input);
                 XInput::pause (300ms);
                 focus = input.focus();
+                tapShortcut (input);
             });
             runLoop (300ms);
+            expectShortcutOnly (checks, *session.window(), action.what);
             const std::string failure = action.effect();
             line ("  after %s: Drive \"%s\", the focus on %s", action.what, plugin.parameterText (drive).c_str(), focusName (focus, host).c_str());
             checks.expect (failure.empty(), text ("%s: %s", action.what, failure.c_str()));
@@ -200,44 +238,92 @@ int runFocusTypedValue (const ScenarioArgs& args)
         const int drive = session.requireParameter ("Drive");
         const ::Window host = session.window()->id();
 
-        // How the value entry ends, and the value Drive then has (NAN: the one it had).
+        // How the value entry opens (a Ctrl+click or a right-click on Drive, the window manager's
+        // own button), how it ends, and the value Drive then has (NAN: the one it had). One after
+        // the other, each box the next value in a row. The pointer rests on Drive while the user
+        // types, as a user leaves it, or off the editor: then the keys go to the focus window alone.
         struct Ending
         {
             const char* how;
+            int opening; // 0 Ctrl+click, 1 right-click, 2 Ctrl+click with Ctrl let go before the entry could open
+            bool typedAway;
             std::function<void (XInput&)> end;
             const char* typed;
             double value;
         };
         const std::vector<Ending> endings {
-            { "Enter", [] (XInput& input) { input.tap (XK_Return); }, "12", 12.0 },
-            { "Escape", [] (XInput& input) { input.tap (XK_Escape); }, "3", NAN },
-            { "a click on the blank header",
+            { "Enter", 0, false, [] (XInput& input) { input.tap (XK_Return); }, "12", 12.0 },
+            { "Escape", 1, false, [] (XInput& input) { input.tap (XK_Escape); }, "3", NAN },
+            { "a click on the blank header", 0, true,
               [&] (XInput& input) {
                   input.glideTo (onScreen (input, host, kBlankHeader));
                   input.click();
               },
               "5", NAN },
-            { "Enter again", [] (XInput& input) { input.tap (XK_Return); }, "-7", -7.0 },
+            { "Enter again", 1, true, [] (XInput& input) { input.tap (XK_Return); }, "-7", -7.0 },
+            // The host got the Ctrl's release, and the digits are plain digits all the same.
+            { "Enter after Ctrl let go early", 2, false, [] (XInput& input) { input.tap (XK_Return); }, "8", 8.0 },
+            // The window manager gives the host's window the keyboard: the box goes too (a box
+            // left open would swallow the next Ctrl+click on Drive, and the next value).
+            { "a click on the host window's title bar", 0, false,
+              [&] (XInput& input) {
+                  input.glideTo (input.toScreen (host, kEditorWidth / 2, -8));
+                  input.click();
+                  XInput::pause (300ms);
+                  input.glideTo (onScreen (input, host, kDriveKnob));
+              },
+              "4", NAN },
+            { "Enter a third time", 0, false, [] (XInput& input) { input.tap (XK_Return); }, "9", 9.0 },
         };
 
         for (const auto& ending : endings)
         {
             const double before = parsed (plugin.parameterText (drive));
             ::Window typing = 0, after = 0;
-            session.act (text ("Ctrl+click on Drive, type %s, %s", ending.typed, ending.how), [&] (XInput& input) {
-                input.glideTo (onScreen (input, host, kDriveKnob));
+            XInput::Picture entryBefore, entryAfter; // where the value entry shows, before and after
+            const auto what = text ("%s on Drive, type %s, %s", ending.opening == 1 ? "right-click" : "Ctrl+click", ending.typed, ending.how);
+            session.window()->forgetKeys();
+            session.act (what, [&] (XInput& input) {
+                const auto knob = onScreen (input, host, kDriveKnob);
+                const XInput::Area entry { knob.x - 45, knob.y - 25, 90, 50 };
+                input.glideTo (knob);
                 XInput::pause (300ms);
-                input.key (XK_Control_L, true);
-                input.click();
-                input.key (XK_Control_L, false);
+                entryBefore = input.grab (entry);
+                if (ending.opening == 1)
+                {
+                    input.button (3, true);
+                    input.button (3, false);
+                }
+                else if (ending.opening == 2)
+                {
+                    // The plug-in sees the click's release only once the Ctrl is up already.
+                    input.key (XK_Control_L, true);
+                    input.button (1, true);
+                    input.holdServer (true);
+                    input.button (1, false);
+                    input.key (XK_Control_L, false);
+                    input.holdServer (false);
+                }
+                else
+                {
+                    input.key (XK_Control_L, true);
+                    input.click();
+                    input.key (XK_Control_L, false);
+                }
                 XInput::pause (500ms);
                 typing = input.focus();
-                // Typed with the pointer away from the editor: the keys go to the focus window alone.
-                input.glideTo (input.toScreen (host, kEditorWidth + 40, kEditorHeight / 2));
+                if (ending.typedAway)
+                    input.glideTo (input.toScreen (host, kEditorWidth + 40, kEditorHeight / 2));
                 input.type (ending.typed);
                 ending.end (input);
                 XInput::pause (500ms);
                 after = input.focus();
+                // Back over the editor (on Drive) where the pointer went off it.
+                if (ending.typedAway)
+                    input.glideTo (knob);
+                XInput::pause (200ms);
+                entryAfter = input.grab (entry);
+                tapShortcut (input);
             });
             runLoop (300ms);
             const double value = parsed (plugin.parameterText (drive));
@@ -245,10 +331,16 @@ int runFocusTypedValue (const ScenarioArgs& args)
             line ("  %s: while typing the focus was on %s; afterwards Drive reads \"%s\" and the focus is on %s", ending.how,
                   focusName (typing, host).c_str(), plugin.parameterText (drive).c_str(), focusName (after, host).c_str());
             checks.expect (typing != host && isInside (typing, host),
-                           text ("%s: while the value entry was open the focus was on %s, not in the editor", ending.how, focusName (typing, host).c_str()));
-            checks.expect (std::abs (value - wanted) < 0.01, text ("%s: Drive reads %g, not %g", ending.how, value, wanted));
-            checks.expect (after == host, text ("after %s the X input focus is on %s, not back on the host's window", ending.how,
+                           text ("%s: while the value entry was open the focus was on %s, not in the editor", what.c_str(), focusName (typing, host).c_str()));
+            checks.expect (std::abs (value - wanted) < 0.01, text ("%s: Drive reads %g, not %g", what.c_str(), value, wanted));
+            // Drive kept its value: the knob looks as before, with no entry left over it.
+            if (std::isnan (ending.value))
+                checks.expect (entryBefore.changedShare (entryAfter) < 0.1,
+                               text ("%s: the value entry still shows (%.0f %% of its place changed)", what.c_str(),
+                                     100.0 * entryBefore.changedShare (entryAfter)));
+            checks.expect (after == host, text ("after %s the X input focus is on %s, not back on the host's window", what.c_str(),
                                                 focusName (after, host).c_str()));
+            expectShortcutOnly (checks, *session.window(), what);
         }
     });
 }
@@ -322,7 +414,9 @@ int runFocusBoxes (const ScenarioArgs& args)
         {
             ::Window shown = 0, typing = 0, after = 0;
             bool gone = false;
-            session.act (text ("%s opened, %s typed, Escape", box.what, box.typed), [&] (XInput& input) {
+            const auto what = text ("%s opened, %s typed, Escape", box.what, box.typed);
+            session.window()->forgetKeys();
+            session.act (what, [&] (XInput& input) {
                 const auto before = input.topLevels();
                 if (! box.open (input))
                     return;
@@ -345,6 +439,8 @@ int runFocusBoxes (const ScenarioArgs& args)
                 }
                 XInput::pause (500ms);
                 after = input.focus();
+                // The mouse rests where the box was opened from, over the editor.
+                tapShortcut (input);
             });
             runLoop (300ms);
             // The box's window is gone by now: asked about, it would be an error.
@@ -361,6 +457,7 @@ int runFocusBoxes (const ScenarioArgs& args)
             checks.expect (gone, text ("%s stayed after Escape", box.what));
             checks.expect (after == host, text ("after %s closed the X input focus is on %s, not back on the host's window it was opened from",
                                                 box.what, name (after).c_str()));
+            expectShortcutOnly (checks, *session.window(), what);
         }
     }
     XHost::get()->mainWindow = 0;
@@ -402,6 +499,7 @@ int runFocusTwoEditors (const ScenarioArgs& args)
     const std::string startA = pluginA.parameterText (driveA);
 
     // Typing in B's value entry, half a value so far.
+    windowB->forgetKeys();
     step ("Ctrl+click on B's Drive, type 2", [&] {
         input.glideTo (onScreen (input, hostB, kDriveKnob));
         runLoop (300ms);
@@ -444,12 +542,153 @@ int runFocusTwoEditors (const ScenarioArgs& args)
     checks.expect (std::abs (valueB - 21.0) < 0.01, text ("B's Drive reads %g, not the 21 typed", valueB));
     checks.expect (pluginA.parameterText (driveA) == startA, "A's Drive changed");
     checks.expect (after == hostB, text ("after Enter the X input focus is on %s, not back on B's host window", focusName (after, hostB).c_str()));
+    step ("the mouse back on B's Drive, space", [&] {
+        input.glideTo (onScreen (input, hostB, kDriveKnob));
+        tapShortcut (input);
+        runLoop (300ms);
+    });
+    expectShortcutOnly (checks, *windowB, "typing in B while A went, then space over B's editor");
 
     pluginB.closeEditor (editorB);
     runLoop (200ms);
     endSession (*library, instances);
     return finish (checks);
 }
+
+namespace
+{
+/** The topmost viewable window of the editor's size in window's tree (a window manager's frame
+    keeps windows of the client's size below it); 0 when there is none. */
+::Window findEditorSized (XInput& input, ::Window window, int depth = 0)
+{
+    const auto children = input.children (window);
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+    {
+        const auto& child = *it;
+        if (! child.viewable)
+            continue;
+        if (child.area.width == kEditorWidth && child.area.height == kEditorHeight)
+            return child.id;
+        if (depth < 4)
+            if (const auto found = findEditorSized (input, child.id, depth + 1))
+                return found;
+    }
+    return 0;
+}
+} // namespace
+
+namespace
+{
+/** An editor opened with no window from the host. Under a window manager, beside one in its
+    host's window: a click on the first's own top-level activates it, and the typing in the
+    second comes straight from a window of ours, so the second gives back to its own host's
+    window. Without one, alone (no other editor's record to be filed under): its typing takes
+    the keyboard from the host's window focused before, and gives it back there. */
+int runEditorWithoutHolder (const ScenarioArgs& args, bool underWindowManager)
+{
+    Checks checks;
+    std::unique_ptr<WindowManager> windowManager;
+    if (underWindowManager)
+    {
+        windowManager = std::make_unique<WindowManager> (checks);
+        if (! windowManager->running())
+            return finish (checks);
+        runLoop (1500ms); // a window manager just started maps nothing until it has set itself up
+    }
+    // Two instances of the library, one editor in its host's window, the other given none.
+    ScenarioArgs withoutWindow = args;
+    withoutWindow.options.vst2EditorWithoutWindow = true;
+    auto libraryEmbedded = loadLibrary (args);
+    auto libraryOwn = loadLibrary (withoutWindow);
+    auto embedded = createInstance (*libraryEmbedded);
+    auto own = createInstance (*libraryOwn);
+    // The user is the UI thread here, the host's loop turning while the user waits.
+    XInput input (runLoop);
+    const int editorEmbedded = underWindowManager ? embedded->openEditor() : -1;
+    if (auto* w = underWindowManager ? embedded->editorWindow (editorEmbedded) : nullptr)
+        w->move (20, 20);
+    const auto before = input.topLevels();
+    const int editorOwn = own->openEditor();
+    if (auto* w = own->editorWindow (editorOwn))
+        w->move (20, 560);
+    runLoop (1500ms); // the first paints
+    HostWindow* hostWindow = underWindowManager ? embedded->editorWindow (editorEmbedded) : nullptr;
+    HostWindow* otherHostWindow = own->editorWindow (editorOwn);
+    ::Window ownWindow = 0;
+    for (const auto& t : input.topLevels())
+        if (ownWindow == 0 && otherHostWindow != nullptr && ! isInside (otherHostWindow->id(), t.id)
+            && std::none_of (before.begin(), before.end(), [&] (const XInput::Child& b) { return b.id == t.id; }))
+            ownWindow = t.area.width == kEditorWidth && t.area.height == kEditorHeight ? t.id : findEditorSized (input, t.id);
+    const auto end = [&] {
+        own->closeEditor (editorOwn);
+        if (editorEmbedded >= 0)
+            embedded->closeEditor (editorEmbedded);
+        runLoop (200ms);
+        endSession (*libraryOwn, own);
+        endSession (*libraryEmbedded, embedded);
+        return finish (checks);
+    };
+    if (! checks.expect ((hostWindow != nullptr || ! underWindowManager) && otherHostWindow != nullptr && ownWindow != 0 && input.available(),
+                         "the host's windows, and the editor on a top-level window of its own, are on the screen"))
+        return end();
+    const ::Window host = hostWindow != nullptr ? hostWindow->id() : otherHostWindow->id();
+    // Beside the host's window, wherever it was put (a window manager, where one runs, is asked
+    // as a client asks).
+    XMoveWindow (XHost::get()->display(), ownWindow, kEditorWidth + 80, 20);
+    XSync (XHost::get()->display(), False);
+    runLoop (500ms);
+    line ("  the editor without a holder: window 0x%lx; the host's window 0x%lx", (unsigned long) ownWindow, (unsigned long) host);
+
+    // A value typed in the one of its own window, then (under a window manager, where a click
+    // there activates that window) in the other.
+    struct Typing
+    {
+        const char* what;
+        PluginInstance& plugin;
+        ::Window window;
+        const char* typed;
+        double value;
+    };
+    std::vector<Typing> typings { { "in the editor of its own window", *own, ownWindow, "12", 12.0 } };
+    if (underWindowManager)
+        typings.push_back ({ "in the editor in the host's window", *embedded, host, "7", 7.0 });
+    // Where the keyboard goes back to after the last typing.
+    HostWindow& backTo = hostWindow != nullptr ? *hostWindow : *otherHostWindow;
+    const auto backToName = [&] (::Window w) {
+        return w == backTo.id() ? text ("0x%lx, the host's window", (unsigned long) w) : focusName (w, host);
+    };
+    ::Window after = 0;
+    for (const auto& t : typings)
+    {
+        backTo.forgetKeys();
+        step (text ("Ctrl+click on Drive %s, type %s, Enter, space", t.what, t.typed), [&] {
+            input.glideTo (input.toScreen (t.window, kDriveKnob.x, kDriveKnob.y));
+            runLoop (300ms);
+            input.key (XK_Control_L, true);
+            input.click();
+            input.key (XK_Control_L, false);
+            runLoop (500ms);
+            input.type (t.typed);
+            input.tap (XK_Return);
+            runLoop (500ms);
+            after = input.focus();
+            tapShortcut (input);
+            runLoop (300ms);
+        });
+        const double value = parsed (t.plugin.parameterText (t.plugin.findParameter ("Drive")));
+        line ("  %s: Drive reads %g; after Enter the focus is on %s", t.what, value, backToName (after).c_str());
+        checks.expect (std::abs (value - t.value) < 0.01, text ("%s: Drive reads %g, not the %s typed", t.what, value, t.typed));
+    }
+    checks.expect (after == backTo.id(), text ("after the last Enter the X input focus is on %s, not on the host's window %s",
+                                               backToName (after).c_str(), underWindowManager ? "of that editor" : "focused before"));
+    expectShortcutOnly (checks, backTo, "the last typing, then space");
+    return end();
+}
+} // namespace
+
+int runFocusNoHolder (const ScenarioArgs& args) { return runEditorWithoutHolder (args, false); }
+
+int runFocusFromAnotherEditor (const ScenarioArgs& args) { return runEditorWithoutHolder (args, true); }
 
 int runHostKeys (const ScenarioArgs& args)
 {

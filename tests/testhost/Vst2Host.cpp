@@ -116,7 +116,8 @@ public:
         const int height = rect != nullptr ? rect->bottom - rect->top : 0;
         line ("  editor size %d x %d", width, height);
         mWindow = std::make_unique<HostWindow> ("kx_test_host: VST2 editor", std::max (width, 1), std::max (height, 1));
-        const auto opened = dispatch ("effEditOpen", effEditOpen, 0, 0, reinterpret_cast<void*> (mWindow->id()));
+        void* parent = mOptions.vst2EditorWithoutWindow ? nullptr : reinterpret_cast<void*> (mWindow->id());
+        const auto opened = dispatch ("effEditOpen", effEditOpen, 0, 0, parent);
         if (opened == 0)
             line ("effEditOpen answered 0");
         mEditorOpen = true;

@@ -126,6 +126,15 @@ void XInput::key (unsigned long keysym, bool press, std::chrono::milliseconds wa
     rest (wait);
 }
 
+void XInput::holdServer (bool hold)
+{
+    if (hold)
+        XGrabServer (mDisplay);
+    else
+        XUngrabServer (mDisplay);
+    XSync (mDisplay, False);
+}
+
 void XInput::tap (unsigned long keysym)
 {
     key (keysym, true);

@@ -80,6 +80,11 @@ public:
     /** Taps the keys of plain text (digits, letters, '.', '-'). */
     void type (const std::string& text);
 
+    /** Holds the server for this connection alone (XGrabServer) or lets it go: the plug-in's
+        requests wait meanwhile, while the input made in between is reported as the windows
+        select it at that moment (a key let go before the plug-in could answer a click). */
+    void holdServer (bool hold);
+
     /** The window that has the X input focus now. */
     ::Window focus() const;
 

@@ -61,7 +61,7 @@ HostWindow::HostWindow (const std::string& title, int width, int height) : mHost
     const int screen = DefaultScreen (d);
     mWindow = XCreateSimpleWindow (d, RootWindow (d, screen), 0, 0, (unsigned) std::max (width, 1), (unsigned) std::max (height, 1), 0,
                                    BlackPixel (d, screen), BlackPixel (d, screen));
-    XSelectInput (d, mWindow, StructureNotifyMask | SubstructureNotifyMask | FocusChangeMask | ExposureMask);
+    XSelectInput (d, mWindow, StructureNotifyMask | SubstructureNotifyMask | FocusChangeMask | ExposureMask | KeyPressMask);
     XStoreName (d, mWindow, title.c_str());
     XChangeProperty (d, mWindow, mHost.netWmName, mHost.utf8String, 8, PropModeReplace,
                      reinterpret_cast<const unsigned char*> (title.c_str()), (int) title.size());
@@ -201,6 +201,12 @@ bool HostWindow::hasFocus() const { return mWindow != 0 && mHost.focusWindow() =
 
 void HostWindow::handle (const XEvent& event)
 {
+    if (event.type == KeyPress)
+    {
+        XKeyEvent key = event.xkey;
+        mKeys.push_back (XLookupKeysym (&key, 0));
+        return;
+    }
     if (event.type != ClientMessage || event.xclient.message_type != mHost.wmProtocols)
         return;
     const Atom protocol = (Atom) event.xclient.data.l[0];

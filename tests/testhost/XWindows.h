@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace KXTestHost
 {
@@ -93,6 +94,12 @@ public:
 
     bool hasFocus() const;
 
+    /** The keys (keysyms) pressed that X reported to this window, as a host's shortcuts get
+        them: with the focus on it, or in it with the pointer over a window inside it that
+        selects no keys. Handled by the host's loop; oldest first. */
+    const std::vector<unsigned long>& keysReceived() const { return mKeys; }
+    void forgetKeys() { mKeys.clear(); }
+
 private:
     friend class XHost;
     void handle (const XEvent& event);
@@ -100,5 +107,6 @@ private:
     XHost& mHost;
     ::Window mWindow = 0;
     bool mCloseRequested = false;
+    std::vector<unsigned long> mKeys;
 };
 } // namespace KXTestHost

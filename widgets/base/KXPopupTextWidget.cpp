@@ -99,6 +99,15 @@ void KXPopupTextWidget::inputAttemptWhenModal()
     escapePressed();
 }
 
+void KXPopupTextWidget::focusLost (FocusChangeType cause)
+{
+    juce::TextEditor::focusLost (cause);
+    // Not through Enter, Tab, Escape or a click in the editor, which finish it first: the
+    // keyboard went elsewhere (the window lost it to another window).
+    if (! mFinished)
+        escapePressed();
+}
+
 bool KXPopupTextWidget::keyPressed (const juce::KeyPress& key)
 {
     if (key.getKeyCode() == '.' && key.getModifiers().isCommandDown())

@@ -11,8 +11,11 @@ class KXWidget;
     the editor's input. It runs asynchronously: runModal returns at once and the box deletes
     itself when it closes. Enter commits the text to the owner (KXWidget::setValueFromText);
     Tab commits and moves on to the next (Shift: previous) widget's text entry; Escape,
-    Ctrl+'.' and a click outside the box close it without a change. The owner is re-checked
-    before anything is applied: a box whose owner was deleted never touches it.
+    Ctrl+'.', a click outside the box and the loss of the keyboard focus otherwise (its window
+    losing the keyboard to another window: a click on another of the host's windows) close it
+    without a change, so that no key typed afterwards goes elsewhere while the box shows. The
+    owner is re-checked before anything is applied: a box whose owner was deleted never
+    touches it.
 */
 class KXPopupTextWidget : public juce::TextEditor
 {
@@ -31,6 +34,7 @@ public:
     void returnPressed() override;
     void escapePressed() override;
     void inputAttemptWhenModal() override;
+    void focusLost (FocusChangeType) override;
 
     /** Closes box without a change and forgets its owner; null allowed. */
     static void close (KXPopupTextWidget* box);
