@@ -329,7 +329,8 @@ struct SlowIOChangedHost
         const int now = ++inside;
         for (int most = mostInside.load(); now > most && ! mostInside.compare_exchange_weak (most, now);)
             ;
-        lastDelayRead = effect->initialDelay;
+        // As a host reads it on a thread of its own while the audio thread may bring it up.
+        lastDelayRead = std::atomic_ref<VstInt32> (effect->initialDelay).load (std::memory_order_relaxed);
         std::this_thread::sleep_for (std::chrono::microseconds (300));
         --inside;
         ++calls;
