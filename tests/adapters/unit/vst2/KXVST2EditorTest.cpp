@@ -312,7 +312,9 @@ TEST (Vst2EditorThreads, WorkAWaitGaveUpOnNeverReachesADeletedEditor)
         EXPECT_EQ (dispatch (*e.effect, effEditGetRect, &rect), 0);
         EXPECT_EQ (rect, nullptr);
         ASSERT_TRUE (held.isHeld());
-        e.idled = nullptr;
+        // Stopped on the host's UI thread, so that no idle call is still inside the effect when
+        // it goes: a host never deletes an effect while its other thread calls it.
+        ASSERT_TRUE (e.ui.call ([&e] { e.idled = nullptr; }));
         e.effect.reset();
     }
     EXPECT_TRUE (flushMessageThread());
