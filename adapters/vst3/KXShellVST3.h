@@ -153,6 +153,10 @@ public:
         one (see setParamNormalized). */
     static constexpr int32_t kToldValuesKept = 16;
 
+    /** Values the editor sent the host (performEdit) that are kept per parameter to know the
+        host bringing one back in process's queues (see isEchoOfEdit). */
+    static constexpr int32_t kEditedValuesKept = 16;
+
     /** The restartComponent flag of a latency change. */
     static constexpr int32_t kLatencyChangedFlag = 8;
 
@@ -457,6 +461,29 @@ private:
         later). Such a value is not the host's word; any other value is. */
     bool isEchoOfOlderTold (int32_t index, ParamValue normalized);
 
+    // The last kEditedValuesKept values of a parameter the editor sent the host, numbered by
+    // count (UI thread); edits numbered below forgottenBefore are behind a value of the host's own
+    // (audio thread).
+    struct EditedValues
+    {
+        std::atomic<ParamValue> normalized[kEditedValuesKept] {};
+        std::atomic<uint32_t> count { 0 };
+        std::atomic<uint32_t> forgottenBefore { 0 };
+    };
+
+    /** The editor sent normalized of index to the host, which brings it back in a later block's
+        queues. UI thread. */
+    void noteEditedValue (int32_t index, ParamValue normalized) noexcept;
+
+    /** Audio thread, lock-free: whether normalized in index's queue is the host bringing back an
+        edit of the editor's with no value of the host's own since. The instance holds it
+        already, and the UI thread tells the host what it moved; handed over, it would look like
+        the host's blend and go back to the host a second time, from the audio thread. */
+    bool isEchoOfEdit (int32_t index, ParamValue normalized) const noexcept;
+
+    /** Audio thread: a value of the host's own for index came; the edits before it are past. */
+    void forgetEdits (int32_t index) noexcept;
+
     /** setState without its exception guard. */
     tresult readState (Steinberg::IBStream* state);
 
@@ -616,6 +643,7 @@ private:
     std::atomic<uint64_t> mControllerSerial { 0 };
     uint64_t mControllerSerialSeen = 0;
     ToldValues mToldValues[kMaxControllerValues];
+    EditedValues mEditedValues[kMaxControllerValues];
     KXPostedWorkGuard<KXShellVST3> mPostedWork { *this };
 };
 

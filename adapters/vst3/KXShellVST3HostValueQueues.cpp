@@ -13,6 +13,15 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace
+{
+// Hosts keep values as floats (Ardour's shadow values): a value back from one is that close.
+bool isSameHostValue (double a, double b) noexcept
+{
+    return std::abs (a - b) <= 1.0e-6;
+}
+} // namespace
+
 KXShellVST3::HostValueQueues::HostValueQueues (KXShellVST3& effect, IParameterChanges* changes) noexcept
     : mEffect (effect)
 {
@@ -105,6 +114,9 @@ void KXShellVST3::HostValueQueues::handOverPoint (const Queue& queue, int32 poin
     // nothing.
     if (plugIn.isLatestHostParameterValue (index, plain))
         return;
+    if (mEffect.isEchoOfEdit (index, value))
+        return;
+    mEffect.forgetEdits (index);
 
     // The host's own value: noted first, so that it never comes back to the host as news.
     mEffect.mHostPicture.note (index, value);
@@ -159,6 +171,37 @@ void KXShellVST3::noteToldValue (int32_t index, ParamValue normalized) noexcept
     told.count.store (n + 1, std::memory_order_release);
 }
 
+void KXShellVST3::noteEditedValue (int32_t index, ParamValue normalized) noexcept
+{
+    if (index < 0 || index >= kMaxControllerValues)
+        return;
+    EditedValues& edited = mEditedValues[index];
+    const uint32_t n = edited.count.load (std::memory_order_relaxed);
+    edited.normalized[n % kEditedValuesKept].store (normalized, std::memory_order_relaxed);
+    edited.count.store (n + 1, std::memory_order_release);
+}
+
+bool KXShellVST3::isEchoOfEdit (int32_t index, ParamValue normalized) const noexcept
+{
+    if (index < 0 || index >= kMaxControllerValues)
+        return false;
+    const EditedValues& edited = mEditedValues[index];
+    const uint32_t n = edited.count.load (std::memory_order_acquire);
+    const uint32_t kept = std::min<uint32_t> (n, kEditedValuesKept);
+    const uint32_t from = std::max (n - kept, edited.forgottenBefore.load (std::memory_order_relaxed));
+    // A slot the editor writes again meanwhile holds a newer edit: as much the host's echo.
+    for (uint32_t k = from; k < n; ++k)
+        if (isSameHostValue (edited.normalized[k % kEditedValuesKept].load (std::memory_order_relaxed), normalized))
+            return true;
+    return false;
+}
+
+void KXShellVST3::forgetEdits (int32_t index) noexcept
+{
+    if (index >= 0 && index < kMaxControllerValues)
+        mEditedValues[index].forgottenBefore.store (mEditedValues[index].count.load (std::memory_order_acquire), std::memory_order_relaxed);
+}
+
 bool KXShellVST3::isEchoOfOlderTold (int32_t index, ParamValue normalized)
 {
     if (index < 0 || index >= kMaxControllerValues || mPlugIn == nullptr)
@@ -170,8 +213,7 @@ bool KXShellVST3::isEchoOfOlderTold (int32_t index, ParamValue normalized)
     const uint64_t hostSince = mControllerValues[index].serial.load();
     const double current = mPlugIn->parameterValueToNormalized (index, mPlugIn->getLatestParameterValue (index));
 
-    // Hosts keep values as floats (Ardour's shadow values): a value back from one is that close.
-    const auto same = [] (double a, double b) { return std::abs (a - b) <= 1.0e-6; };
+    const auto same = isSameHostValue;
     if (same (normalized, current))
         return false;
 

@@ -186,5 +186,6 @@ void KXShellVST3::performParameterEdit (uint32_t parameterId, double plainValue)
     mHostPicture.note (index, normalized);
     mPlugIn->setParameterValue (index, mPlugIn->normalizedToParameterValue (index, normalized), false);
     SingleComponentEffect::setParamNormalized (static_cast<ParamID> (index), normalized);
+    noteEditedValue (index, normalized);
     SingleComponentEffect::performEdit (static_cast<ParamID> (index), normalized);
 }

@@ -187,6 +187,43 @@ void setProcessingOffAndDeliver (AutomatedEffect& effect)
     ASSERT_TRUE (deliverPending (*effect.holder.effect));
 }
 
+/** (parameter, offset, normalised value) of every output point of a block. */
+using Told = std::vector<std::tuple<ParamID, int32, double>>;
+
+/** (parameter id, offset, normalised value) of the host's points in a block. */
+using InputPoints = std::vector<std::tuple<uint32_t, int32, double>>;
+
+/** One block of kAutomationBlock samples in mode with points in its queues: what it told the
+    host in its output changes. */
+Told processTold (AutomatedEffect& effect, int32 mode, const InputPoints& points)
+{
+    auto changes = owned (new FakeChanges());
+    for (const auto& [id, offset, value] : points)
+    {
+        int32 index = 0;
+        changes->addParameterData (effect.id (id), index)->addPoint (offset, value, index);
+    }
+    auto outputs = owned (new FakeChanges());
+    SineBlock audio (kAutomationBlock, 0);
+    audio.audio.data.processMode = mode;
+    audio.audio.data.inputParameterChanges = changes;
+    audio.audio.data.outputParameterChanges = outputs;
+    effect->process (audio.audio.data);
+    Told told;
+    for (int32 q = 0; q < outputs->getParameterCount(); ++q)
+    {
+        IParamValueQueue* queue = outputs->getParameterData (q);
+        for (int32 p = 0; p < queue->getPointCount(); ++p)
+        {
+            int32 offset = 0;
+            ParamValue value = 0.0;
+            queue->getPoint (p, offset, value);
+            told.emplace_back (queue->getParameterId(), offset, value);
+        }
+    }
+    return told;
+}
+
 size_t firstDifference (const std::vector<float>& a, const std::vector<float>& b)
 {
     for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
@@ -742,35 +779,7 @@ TEST (Vst3EffectAutomation, WhatTheHostsBlendMovesGoesBackInTheBlockOnItsSample)
         IPtr<RecordingHandler> handler = setUpBlend (effect);
         const size_t before = countValuesNews (*handler);
 
-        // (parameter, offset, normalised value) of every output point of a block.
-        using Told = std::vector<std::tuple<ParamID, int32, double>>;
-        const auto block = [&] (const std::vector<std::tuple<uint32_t, int32, double>>& points) {
-            auto changes = owned (new FakeChanges());
-            for (const auto& [id, offset, value] : points)
-            {
-                int32 index = 0;
-                changes->addParameterData (effect.id (id), index)->addPoint (offset, value, index);
-            }
-            auto outputs = owned (new FakeChanges());
-            SineBlock audio (n, 0);
-            audio.audio.data.processMode = mode;
-            audio.audio.data.inputParameterChanges = changes;
-            audio.audio.data.outputParameterChanges = outputs;
-            effect->process (audio.audio.data);
-            Told told;
-            for (int32 q = 0; q < outputs->getParameterCount(); ++q)
-            {
-                IParamValueQueue* queue = outputs->getParameterData (q);
-                for (int32 p = 0; p < queue->getPointCount(); ++p)
-                {
-                    int32 offset = 0;
-                    ParamValue value = 0.0;
-                    queue->getPoint (p, offset, value);
-                    told.emplace_back (queue->getParameterId(), offset, value);
-                }
-            }
-            return told;
-        };
+        const auto block = [&] (const InputPoints& points) { return processTold (effect, mode, points); };
 
         // The blend steps to B at 100; the host's own Drive follows at 200.
         EXPECT_EQ (block ({ { KXTest::Product::kBlendId, 0, 0.0 } }), Told {});
@@ -790,6 +799,36 @@ TEST (Vst3EffectAutomation, WhatTheHostsBlendMovesGoesBackInTheBlockOnItsSample)
         EXPECT_EQ (countValuesNews (*handler), before) << "a restart for what the block told";
         EXPECT_EQ (handler->callsOffUiThread(), 0);
     }
+}
+
+TEST (Vst3EffectAutomation, TheEditorsBlendComingBackInTheQueuesIsNoNewsFromTheBlock)
+{
+    // A host hands the editor's performEdit on to the processor: the blend the user drags comes
+    // back in a later block's queue. What it moved the UI thread tells the host; the block that
+    // runs before that restart must not tell it again from the audio thread. A value of the
+    // host's own after it (its lane) is news again, even one equal to an earlier edit.
+    using KXTest::Product::kBlendId;
+    AutomatedEffect effect (kRealtime);
+    IPtr<RecordingHandler> handler = setUpBlend (effect);
+    IQRAPlugIn& plugIn = *effect->getPlugIn();
+    const int32_t blend = plugIn.findParameterIndex (kBlendId);
+
+    for (const double edit : { 0.25, 1.0 })
+    {
+        plugIn.beginParameterGesture (blend);
+        plugIn.setParameterValue (blend, edit, true);
+        plugIn.endParameterGesture (blend);
+    }
+    ASSERT_FALSE (handler->edits().empty());
+    EXPECT_EQ (processTold (effect, kRealtime, { { kBlendId, 0, 0.25 }, { kBlendId, 10, 1.0 } }), Told {});
+    EXPECT_DOUBLE_EQ (effect.plain (kDriveId), 24.0);
+
+    // The host's lane: A (Comp's 0 the host was told last already), then, once the parameter
+    // side stored that, B again, the value the editor sent last.
+    EXPECT_EQ (processTold (effect, kRealtime, { { kBlendId, 0, 0.0 } }), (Told { { effect.id (kDriveId), 0, 0.0 } }));
+    ASSERT_TRUE (KXTest::eventually ([&] { return effect.plain (kBlendId) == 0.0 && effect.plain (kDriveId) == -24.0; }));
+    EXPECT_EQ (processTold (effect, kRealtime, { { kBlendId, 0, 1.0 } }), (Told { { effect.id (kDriveId), 0, 1.0 }, { effect.id (kCompId), 0, 0.5 } }));
+    EXPECT_EQ (handler->callsOffUiThread(), 0);
 }
 
 TEST (Vst3EffectAutomationThreads, WithoutARunLoopTheNewsWaitsForACallOnTheHostsUIThread)
