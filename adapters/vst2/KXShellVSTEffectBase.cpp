@@ -188,9 +188,10 @@ VstIntPtr KXShellVSTEffectBase::dispatcher (VstInt32 opcode, VstInt32 index, Vst
         // What the host set on this thread a moment ago is applied now, not on the next tick, so
         // that what it moved is told in this call: Qtractor sets its automation's values and
         // then shows them in its parameter form (effGetParamDisplay) in one turn of its GUI
-        // thread, and may call nothing more for a long while (stopped, after a rewind).
-        if (mHostValues.hasPending())
-            applyHostValues();
+        // thread, and may call nothing more for a long while (stopped, after a rewind). Under
+        // the instance lock even with nothing pending: the tick, woken by that setParameter, may
+        // have taken the value already and not yet posted what it moved.
+        applyHostValues();
         // Values first: applying what the host handed over can change the latency too.
         tellNotedStateChange();
         tellHostOfMovedValues (false);

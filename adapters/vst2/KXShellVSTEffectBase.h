@@ -516,7 +516,7 @@ private:
 
     KXVST2HostValues mHostValues;
     // What the host's values moved besides, on its way to the host: told at most every
-    // mNewsGapTicks. Also the host's habit.
+    // mNewsGapTicks to a host that does not re-read on updateDisplay. Also the host's habit.
     KXVST2ValueNews mValueNews;
     const int64_t mNewsGapTicks;
     const int64_t mTicksPerMillisecond;

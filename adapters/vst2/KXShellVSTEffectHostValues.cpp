@@ -124,7 +124,12 @@ void KXShellVSTEffectBase::tellHostOfMovedValues (bool fromAudioThread)
     const auto habit = mValueNews.habit();
     if (fromAudioThread && habit != KXVST2ValueNews::Habit::ReadsNothing)
         return;
-    mValueNews.takeDue (getCurrentTicks(), mNewsGapTicks, [this, habit] (const KXVST2ValueNews::Value* values, size_t count) {
+    // The rate spares a host that takes each audioMasterAutomate as an edit (a lane point, an
+    // undo step). One that re-reads on updateDisplay hears it only from calls on its other
+    // threads, and may make none after the one that shows what it set (Qtractor, stopped): news
+    // held back there would wait for good.
+    const int64_t gap = habit == KXVST2ValueNews::Habit::Rereads ? 0 : mNewsGapTicks;
+    mValueNews.takeDue (getCurrentTicks(), gap, [this, habit] (const KXVST2ValueNews::Value* values, size_t count) {
         // As for a loaded chunk: a host that re-reads every value on updateDisplay (and says so)
         // would keep each audioMasterAutomate as an undoable edit of the user's, while its own
         // automation plays; one that answers 0 reads nothing, and only automation moves its

@@ -13,9 +13,12 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -616,6 +619,71 @@ TEST (Vst2HostNewsThreads, WhatAValueSetOnTheHostsUiThreadMovedIsToldInItsNextCa
         }
         EXPECT_EQ (f.effect->getParameter (kDriveIndex), normalizedNow (f, kDriveIndex));
     }
+}
+
+// Qtractor, stopped: its GUI thread sets the blend (a rewind, the wrap of a loop), shows the value
+// in its parameter form and then calls nothing more for a long while. Each move is re-read in the
+// form's call, however soon after the one before, and the form re-reads what the plug-in runs.
+TEST (Vst2HostNewsThreads, AHostThatRereadsHearsEachMoveItsUiThreadShowsHoweverCloseTogether)
+{
+    Vst2NewsFixture f (1);
+    playWithABApart (f);
+    float rereadDrive = -1.0f;
+    f.host.onCall (KXVST2::audioMasterUpdateDisplay, [&] { rereadDrive = f.effect->getParameter (kDriveIndex); });
+    std::thread ([&] {
+        for (const auto& [milliseconds, blend] : { std::pair { 0, 0.5f }, std::pair { 10, 1.0f }, std::pair { 20, 0.0f } })
+        {
+            SCOPED_TRACE (milliseconds);
+            f.effect->clock.store (juce::Time::secondsToHighResolutionTicks (200.0 + milliseconds / 1000.0));
+            f.host.clear();
+            f.effect->setParameter (kBlendIndex, blend);
+            char text[64] = {};
+            dispatch (*f.effect, effGetParamDisplay, kBlendIndex, 0, text);
+            EXPECT_EQ (f.host.callsOf (KXVST2::audioMasterUpdateDisplay).size(), 1u) << "the form's call re-read nothing";
+            EXPECT_EQ (rereadDrive, normalizedNow (f, kDriveIndex));
+        }
+    }).join();
+    f.host.onCall (KXVST2::audioMasterUpdateDisplay, nullptr);
+}
+
+// The tick, woken by the host's setParameter, may have taken the value and be storing it as the
+// host's next call on that thread ends: that call waits for it and tells what it moved.
+TEST (Vst2HostNewsThreads, AMoveTheTickIsStoringAsTheHostsCallEndsIsToldInThatCall)
+{
+    Vst2NewsFixture f (1);
+    playWithABApart (f);
+    ASSERT_TRUE (settle (*f.effect));
+
+    std::atomic<bool> set { false }, held { false }, callReturned { false };
+    std::promise<void> reached, release;
+    std::shared_future<void> released = release.get_future().share();
+    // Holds the tick once it took the value, inside its store, before it posts what moved.
+    f.effect->setLatencyFollowHook ([&, released] {
+        if (set.load() && ! f.effect->hasPendingHostValues() && ! held.exchange (true))
+        {
+            reached.set_value();
+            released.wait();
+        }
+    });
+
+    std::thread ui ([&] {
+        set.store (true);
+        f.effect->setParameter (kBlendIndex, 0.5f);
+        reached.get_future().wait();
+        char text[64] = {};
+        dispatch (*f.effect, effGetParamDisplay, kBlendIndex, 0, text);
+        callReturned.store (true);
+    });
+    // Let go once the host's call has returned, or has waited a while for the tick.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (300);
+    while (! callReturned.load() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    release.set_value();
+    ui.join();
+    f.effect->setLatencyFollowHook (nullptr);
+
+    EXPECT_EQ (f.host.callsOf (KXVST2::audioMasterUpdateDisplay).size(), 1u) << "the host's call ended before the tick posted the news";
+    EXPECT_EQ (f.effect->getParameter (kDriveIndex), normalizedNow (f, kDriveIndex));
 }
 
 // JUCE's VST2 host asks for a parameter's text (effGetParamDisplay) from inside the effect's
