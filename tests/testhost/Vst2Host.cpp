@@ -124,7 +124,8 @@ public:
         Watchdog::reportExit(); // after the editor's statics, so that the report comes before they go
         if (mOptions.idleHz > 0)
             mIdleTimer = RunLoop::instance().addHostTimer (std::chrono::milliseconds (1000 / mOptions.idleHz), [this] {
-                if (mEditorOpen.load())
+                const std::lock_guard<std::mutex> guard (mIdleLock);
+                if (mEditorOpen.load() && ! mClosing)
                     dispatch ("effEditIdle", effEditIdle, 0, 0, nullptr, 0.0f, false);
             });
         return 0;
@@ -380,6 +381,12 @@ public:
             closeEditor (0);
         if (onUiThread())
             dropWindow();
+        {
+            // A host that closes the effect from another thread stops idling it first: an idle
+            // under way ends before effClose, and none comes after it.
+            const std::lock_guard<std::mutex> guard (mIdleLock);
+            mClosing = true;
+        }
         dispatch ("effClose", effClose);
         std::lock_guard<std::mutex> guard (registry().lock);
         registry().instances.erase (mEffect);
@@ -601,6 +608,8 @@ private:
     std::unique_ptr<HostWindow> mWindow;
     std::atomic<bool> mEditorOpen { false };
     int mIdleTimer = 0;
+    std::mutex mIdleLock; // an idle call of the timer and the start of effClose
+    bool mClosing = false; // under mIdleLock
     std::atomic<int> mLatency { 0 };
     HostPicture mPicture;
     std::atomic<int64_t> mIoChanged { 0 };
