@@ -109,6 +109,21 @@ struct RenderCall
     bool offline = false;
     /** The call's parameter changes besides the values the host's UI set since the last call. */
     const std::vector<AutomationLane>* automation = nullptr;
+
+    /** Block `block` of numSamples frames of an export as Ardour 7.3 runs it: the call marked
+        offline, with automation's points. */
+    static RenderCall offlineBlock (const std::vector<std::vector<float>>& input, std::vector<std::vector<float>>& output, int block,
+                                    int numSamples, const std::vector<AutomationLane>& automation)
+    {
+        RenderCall call;
+        call.input = &input;
+        call.output = &output;
+        call.from = (int64_t) block * numSamples;
+        call.numSamples = numSamples;
+        call.offline = true;
+        call.automation = &automation;
+        return call;
+    }
 };
 
 /** One instance of a plug-in, driven as a host drives it. Every call is made on the host's UI

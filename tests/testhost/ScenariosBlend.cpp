@@ -156,14 +156,7 @@ Channels renderQueues (PluginInstance& plugin, const Channels& input, const std:
     bool processed = true;
     step (text ("%d blocks back to back, marked offline", kBlocks), [&] {
         AudioThread::runBlocks (kBlocks, 0us, [&] (int b) {
-            RenderCall call;
-            call.input = &input;
-            call.output = &output;
-            call.from = (int64_t) b * kBlock;
-            call.numSamples = kBlock;
-            call.offline = true;
-            call.automation = &points[(size_t) b];
-            processed = plugin.renderBlock (call) && processed;
+            processed = plugin.renderBlock (RenderCall::offlineBlock (input, output, b, kBlock, points[(size_t) b])) && processed;
         });
     }, 60s);
     checks.expect (processed, "a block of the render was refused by the host");

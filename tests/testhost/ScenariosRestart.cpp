@@ -86,14 +86,7 @@ Channels renderVst3Blocks (PluginInstance& plugin, const RestartSession& session
     bool processed = true;
     AudioThread::runBlocks (blocks, 0us, [&] (int b) {
         const std::vector<AutomationLane> lanes { { session.drive, pointsOf (b) } };
-        RenderCall call;
-        call.input = &input;
-        call.output = &output;
-        call.from = (int64_t) b * kRestartBlock;
-        call.numSamples = kRestartBlock;
-        call.offline = true;
-        call.automation = &lanes;
-        processed = plugin.renderBlock (call) && processed;
+        processed = plugin.renderBlock (RenderCall::offlineBlock (input, output, b, kRestartBlock, lanes)) && processed;
     });
     checks.expect (processed, "a block of the render was refused");
     return output;
