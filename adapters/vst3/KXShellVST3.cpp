@@ -693,6 +693,18 @@ void KXShellVST3::noteControllerValue (int32_t index, ParamValue normalized) noe
     controller.serial.store (mControllerSerial.fetch_add (1) + 1);
 }
 
+void KXShellVST3::noteRepeatedControllerValue (int32_t index, ParamValue normalized) noexcept
+{
+    if (index < 0 || index >= kMaxControllerValues)
+        return;
+    // Whether it is late (Ardour's GUI) or the host's newest word (a host that moved 6, -3, 6
+    // through both roads), a queue value equal to it is never the older word: the queue's 6
+    // that follows goes through.
+    ControllerValue& controller = mControllerValues[index];
+    if (controller.previous.load() == normalized)
+        controller.previousSerial.store (0);
+}
+
 int KXShellVST3::applyHostValues (bool printValues)
 {
     const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);

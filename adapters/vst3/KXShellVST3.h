@@ -442,6 +442,11 @@ private:
         threads. */
     void noteControllerValue (int32_t index, ParamValue normalized) noexcept;
 
+    /** The host set index through the controller to a value its queues brought just before (a
+        repeat, which changes nothing): a queue value equal to it no longer counts as one the
+        host queued before its latest controller call. Host threads. */
+    void noteRepeatedControllerValue (int32_t index, ParamValue normalized) noexcept;
+
     // The last kToldValuesKept values of a parameter told in output changes (audio thread), each
     // with the controller serial when it went; count numbers them (0: none yet).
     struct ToldValues

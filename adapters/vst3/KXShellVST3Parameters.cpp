@@ -79,7 +79,9 @@ tresult PLUGIN_API KXShellVST3::setParamNormalized (ParamID id, ParamValue norma
     // the next block's queue carries from before it is older. A value we told in output changes
     // and moved past since is the host repeating it late (Ardour 7.3 from its GUI thread): it
     // never undoes what the blend moved after it.
-    if (! mPlugIn->isRecentHostParameterValue (index, plain) && ! isEchoOfOlderTold (index, normalized))
+    if (mPlugIn->isRecentHostParameterValue (index, plain))
+        noteRepeatedControllerValue (index, normalized);
+    else if (! isEchoOfOlderTold (index, normalized))
     {
         noteControllerValue (index, normalized);
         mPlugIn->setParameterValue (index, plain, false);

@@ -391,6 +391,47 @@ TEST (Vst3EffectAutomation, AControllerCallRepeatingWhatTheQueuesBroughtChangesN
     EXPECT_EQ (effect.plain (kDriveId), 18.0);
 }
 
+TEST (Vst3EffectAutomationThreads, AValueTheHostSetsAgainAfterAnotherStaysThoughItWasRecent)
+{
+    // A host that sets each value through the controller and queues it for the processor too,
+    // from whichever thread moved it: 6 dB, then -3 dB from its UI thread while a block reads a
+    // queue that goes from 6 to -3 itself, then 6 dB again. The controller's 6 repeats a value
+    // the queues brought just before; the queue's 6 that follows is the host's word all the same.
+    AutomatedEffect effect (kRealtime);
+    const ParamID drive = effect.id (kDriveId);
+    effect->setParamNormalized (drive, driveNormalized (6.0));
+
+    auto changes = owned (new FakeChanges());
+    int32 index = 0;
+    auto* queue = static_cast<FakeQueue*> (changes->addParameterData (drive, index));
+    queue->addPoint (0, driveNormalized (6.0), index);
+    queue->addPoint (64, driveNormalized (-3.0), index);
+    queue->onFirstRead (1, [&] { std::thread ([&] { effect->setParamNormalized (drive, driveNormalized (-3.0)); }).join(); });
+    SineBlock block (kAutomationBlock, 0);
+    block.audio.data.inputParameterChanges = changes;
+    effect->process (block.audio.data);
+    ASSERT_TRUE (KXTest::eventually ([&] { return effect.plain (kDriveId) == -3.0 && effect->isHostValueTickAsleep(); }));
+
+    effect->setParamNormalized (drive, driveNormalized (6.0));
+    renderWithQueues (effect, { { { 0, 6.0 } } });
+    EXPECT_TRUE (KXTest::eventually ([&] { return effect.plain (kDriveId) == 6.0; })) << "Drive stays at " << effect.plain (kDriveId);
+}
+
+TEST (Vst3EffectAutomation, TheControllersLateRepeatsNeverHideTheLanesNextValue)
+{
+    // Ardour 7.3 plays its lanes in the queues alone and repeats each value to the controller
+    // from its GUI thread later: a lane at 6 dB that blips to -3 and comes back to 6 right after
+    // the GUI repeated both.
+    AutomatedEffect effect (kRealtime);
+    renderWithQueues (effect, { { { 0, 6.0 } }, { { 0, -3.0 } } });
+    ASSERT_TRUE (KXTest::eventually ([&] { return effect.plain (kDriveId) == -3.0 && effect->isHostValueTickAsleep(); }));
+    for (const double repeated : { 6.0, -3.0 })
+        effect->setParamNormalized (effect.id (kDriveId), driveNormalized (repeated));
+
+    renderWithQueues (effect, { { { 0, 6.0 } } });
+    EXPECT_TRUE (KXTest::eventually ([&] { return effect.plain (kDriveId) == 6.0; })) << "Drive stays at " << effect.plain (kDriveId);
+}
+
 TEST (Vst3EffectAutomation, RealTimeBlocksWithAutomationNeitherLockNorAllocate)
 {
     // The blend moving Comp besides, told back in the host's output changes (made beforehand).

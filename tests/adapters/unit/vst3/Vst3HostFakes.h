@@ -31,6 +31,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace KXVst3Test
@@ -348,7 +349,16 @@ public:
             return kResultFalse;
         offset = mPoints[static_cast<size_t> (index)].first;
         value = mPoints[static_cast<size_t> (index)].second;
+        if (index == mReadPoint && mOnRead)
+            std::exchange (mOnRead, {})();
         return kResultTrue;
+    }
+    /** Runs action once, on the reading thread, when the plug-in first reads point (a host's
+        other thread calling in while a block reads its queues). */
+    void onFirstRead (int32 point, std::function<void()> action)
+    {
+        mReadPoint = point;
+        mOnRead = std::move (action);
     }
     /** Room for count points, so that adding them allocates nothing. */
     void reserve (size_t count) { mPoints.reserve (count); }
@@ -369,6 +379,8 @@ public:
 private:
     ParamID mId;
     std::vector<std::pair<int32, ParamValue>> mPoints;
+    int32 mReadPoint = -1;
+    std::function<void()> mOnRead;
 };
 
 /** Parameter changes; a queue added as null stands for a host that hands out a null queue. */
