@@ -98,8 +98,7 @@ const CanDoAnswer kCanDoAnswers[] = {
 KXShellVSTEffectBase::KXShellVSTEffectBase (audioMasterCallback audioMaster)
     : AudioEffectX (audioMaster, 1, 0),
       mProcessingHost (&gVST2EffectEnvironment),
-      mNewsGapTicks (juce::Time::secondsToHighResolutionTicks (kValueNewsGapSeconds)),
-      mTicksPerMillisecond (std::max<int64_t> (1, juce::Time::getHighResolutionTicksPerSecond() / 1000))
+      mNewsGapTicks (juce::Time::secondsToHighResolutionTicks (kValueNewsGapSeconds))
 {
     // Deferred deletions (an instance replaced, an editor's view) need a running message thread.
     KX::KXMessageThread::acquire();
@@ -216,7 +215,6 @@ void KXShellVSTEffectBase::finishSetup()
         const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
         mHostValues.resize (static_cast<int32_t> (mNumParameters));
         mValueNews.resize (static_cast<int32_t> (mNumParameters));
-        mToldValues.resize (static_cast<int32_t> (mNumParameters));
         publishInstanceValues();
     }
 
@@ -354,6 +352,7 @@ void KXShellVSTEffectBase::processReplacing (float** inputs, float** outputs, Vs
 
     mLastProcessTicks.store (getCurrentTicks());
     mProcessed.store (true);
+    mHostWords.blockStarted();
     // Blocks come: the watchdog runs while they do (lock-free; a system call only when it slept,
     // at the first block after a pause). The host-value tick is no business of a block's: what it
     // does is woken by setParameter and by the instance's own changes.

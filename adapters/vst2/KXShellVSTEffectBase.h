@@ -1,9 +1,8 @@
 #pragma once
 
-#include "adapters/common/KXHostParameterMirror.h"
+#include "adapters/common/KXHostValueWords.h"
 #include "adapters/vst2/KXVST2BlockThreads.h"
 #include "adapters/vst2/KXVST2HostValues.h"
-#include "adapters/vst2/KXVST2ToldValues.h"
 #include "adapters/vst2/KXVST2ValueNews.h"
 #include "core/messaging/KXTickerThread.h"
 #include "core/model/KXPostedWorkGuard.h"
@@ -81,10 +80,10 @@ class KXShellVSTEffectEditor;
       plug-in changed by itself (a preset, the factory default, undo and redo, A/B, the blend, a
       loaded chunk, a MIDI-mapped controller) are told the same way: one audioMasterAutomate per
       changed parameter, after the instance's values were published for getParameter.
-    - What the host set itself (setParameter) is never sent back. A value it sets that repeats,
-      bit for bit, one it was told within the last half second (MusE sets each value it hears of
-      back a block later) is its echo and is dropped (KXVST2ToldValues): what the plug-in runs never
-      depends on what it told. What the host's value moved besides (its AB Blend moving Drive and
+    - What the host set itself (setParameter) is never sent back. A value it sets that repeats
+      one it was told a few blocks before (MusE sets each value it hears of back a block later) is
+      its echo and is dropped, by the rule the VST3 shares (KX::KXHostValueWords): what the
+      plug-in runs never depends on what it told. What the host's value moved besides (its AB Blend moving Drive and
       Comp) is not the host's, and its picture must follow: told at most 20 times a second, in the
       host's habit (KXVST2ValueNews), its answer to audioMasterUpdateDisplay. The habit is learned
       from the host's first answer off its audio thread: asked at the end of the first outermost
@@ -447,11 +446,8 @@ private:
         the effect was resumed, when no news asked for it yet. */
     void learnHostHabit();
 
-    /** audioMasterAutomate, the value noted as told (mToldValues). */
+    /** audioMasterAutomate, the value noted as told (mHostWords). */
     void automateHost (int32_t index, float value);
-
-    /** The millisecond clock the told values are stamped with (getCurrentTicks). */
-    uint32_t echoClockMs();
 
     /** At the end of an outermost host call: tells the host of a latency change noted while no
         host call could. */
@@ -519,15 +515,13 @@ private:
     // mNewsGapTicks to a host that does not re-read on updateDisplay. Also the host's habit.
     KXVST2ValueNews mValueNews;
     const int64_t mNewsGapTicks;
-    const int64_t mTicksPerMillisecond;
     KXVST2BlockThreads mBlockThreads; // the host's audio threads
-    KXVST2ToldValues mToldValues;     // what the host heard lately, to know its echo
     std::atomic<bool> mHabitToLearn { false }; // resumed: the host's habit may be asked for
     std::atomic<double> mWatchdogLimitSeconds { 0.1 };
     std::atomic<float> mSharedSampleRate { 0.0f };
     std::atomic<bool> mLatencyCheckPending { false };
     std::atomic<bool> mStateChangePending { false }; // values changed by the plug-in, for the next host call
-    KX::KXHostParameterMirror mHostPicture;           // what the host believes each value is
+    KX::KXHostValueWords mHostWords;  // whose word each host value is, and what the host believes
     std::mutex mLatencyLock;       // the record's initial delay and the three below; never held in a host call
     VstInt32 mWantedLatency = 0;   // the latency the host is to hear of last
     VstInt32 mToldLatency = 0;     // the record as the host last heard of it (ioChanged, open, resume)

@@ -101,7 +101,7 @@ void KXShellVSTEffectBase::postValuesTheHostMoved()
     // Only what the host's values moved besides: whatever else the host does not know yet is the
     // plug-in's own change, told value by value in the host's next call (tellNotedStateChange).
     // A value the host set after the move (its Drive after its blend) is its own and no news.
-    const auto moved = mHostPicture.takeChanges (*mPlugIn, [this] (int32_t index) { return mValueNews.takeMoved (index); });
+    const auto moved = mHostWords.picture().takeChanges (*mPlugIn, [this] (int32_t index) { return mValueNews.takeMoved (index); });
     for (const auto& change : moved)
     {
         // getParameter answers it before the host hears of it, converted as every published value
@@ -165,13 +165,8 @@ void KXShellVSTEffectBase::learnHostHabit()
 
 void KXShellVSTEffectBase::automateHost (int32_t index, float value)
 {
-    mToldValues.told (index, value, echoClockMs());
+    mHostWords.told (index, value);
     callHost (audioMasterAutomate, index, 0, nullptr, value);
-}
-
-uint32_t KXShellVSTEffectBase::echoClockMs()
-{
-    return static_cast<uint32_t> (getCurrentTicks() / mTicksPerMillisecond);
 }
 
 void KXShellVSTEffectBase::publishInstanceValues()
@@ -197,11 +192,10 @@ void KXShellVSTEffectBase::setParameter (VstInt32 index, float value)
         return;
     // A host that sets each value it heard of back a block later (MusE) repeats old news: what
     // the blend moved since stays what the plug-in runs and answers.
-    if (mToldValues.takeEcho (index, value, echoClockMs()))
+    if (! mHostWords.hostSet (index, value, KX::KXHostValueWords::Road::kSetParameter))
         return;
     if (mHostValues.set (index, value))
     {
-        mHostPicture.note (index, value);
         // The engine runs the next block with it (hosts set automation right before the block it
         // belongs to); the parameter side stores the very same plain value on the tick.
         if (IQRAPlugIn* plugIn = mPlugIn)
@@ -233,7 +227,6 @@ void KXShellVSTEffectBase::setParameterAutomated (VstInt32 index, float value)
         value = parameterValueToNormalized (index, static_cast<float> (plugIn->getParameterValue (index)));
         mHostValues.publish (index, value);
     }
-    mHostPicture.note (index, value);
     automateHost (index, value);
 }
 
@@ -270,7 +263,7 @@ void KXShellVSTEffectBase::instanceValuesChanged (int32_t count, const uint32_t*
         if (tApplyingEffect == this && tApplyingIndex >= 0 && index != tApplyingIndex)
             mValueNews.markMoved (index);
         else
-            mHostPicture.note (index, plugIn->parameterValueToNormalized (index, values[i]));
+            mHostWords.picture().note (index, plugIn->parameterValueToNormalized (index, values[i]));
     }
     // The coefficients went to the engine a moment ago, and the rest of the change's dispatch
     // takes longer than a block of an offline render at the host rate: the record follows here,
@@ -282,15 +275,15 @@ void KXShellVSTEffectBase::instanceValuesChanged (int32_t count, const uint32_t*
 
 void KXShellVSTEffectBase::watchInstance()
 {
-    if (mPlugIn != nullptr && mHostPicture.getFollowed() != mPlugIn)
-        mHostPicture.follow (*mPlugIn, [this] (int32_t count, const uint32_t* indices, const double* values) {
+    if (mPlugIn != nullptr && mHostWords.picture().getFollowed() != mPlugIn)
+        mHostWords.follow (*mPlugIn, [this] (int32_t count, const uint32_t* indices, const double* values) {
             instanceValuesChanged (count, indices, values);
         });
 }
 
 void KXShellVSTEffectBase::stopWatchingInstance()
 {
-    mHostPicture.stopFollowing();
+    mHostWords.stopFollowing();
 }
 
 void KXShellVSTEffectBase::tellNotedStateChange()
@@ -308,7 +301,7 @@ void KXShellVSTEffectBase::tellNotedStateChange()
         // A host reads getParameter when it hears of a value: the published values must be the
         // new ones by then.
         publishInstanceValues();
-        news = mHostPicture.takeChanges (*mPlugIn);
+        news = mHostWords.picture().takeChanges (*mPlugIn);
     }
     // VST2 hosts learn a value only through audioMasterAutomate; updateDisplay alone makes
     // most of them redraw their own stale picture.
@@ -323,7 +316,7 @@ void KXShellVSTEffectBase::tellHostOfLoadedValues()
         const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
         if (mPlugIn == nullptr)
             return;
-        news = mHostPicture.takeChanges (*mPlugIn);
+        news = mHostWords.picture().takeChanges (*mPlugIn);
     }
     if (news.empty())
         return;

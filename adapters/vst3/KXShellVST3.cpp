@@ -181,7 +181,7 @@ KXShellVST3::~KXShellVST3()
     KX::KXTickerThread::remove (std::exchange (mWatchdog, 0));
     KX::KXTickerThread::remove (std::exchange (mHostValueTick, 0));
     gVST3Environment.withdrawTransportCallbacks (this);
-    mHostPicture.stopFollowing();
+    mHostWords.stopFollowing();
 
     if (mPlugIn != nullptr)
         mPlugIn->setParameterController (nullptr);
@@ -352,7 +352,7 @@ void KXShellVST3::instantiatePlugInForBuses()
     const bool carryState = old != nullptr;
     if (carryState)
         old->getCurrentPreset (preset, true);
-    mHostPicture.stopFollowing();
+    mHostWords.stopFollowing();
 
     mPlugIn = created;
     mPlugIn->setChannelName (std::string (mChannelName));
@@ -520,6 +520,7 @@ tresult PLUGIN_API KXShellVST3::process (ProcessData& data)
     const bool offline = mProcessMode.load() == kOffline || data.processMode == kOffline;
     // The first real-time block after an offline run lets the news it held go, from the timer.
     noteBlockMode (offline);
+    mHostWords.blockStarted();
     HostValueQueues hostValues (*this, data.inputParameterChanges);
     processBlock (data, hostValues, offline);
     // What the host placed at the block's end or past it is what the instance keeps, and a call
@@ -680,29 +681,6 @@ void KXShellVST3::checkWatchdog (int64_t nowTicks)
         }
     }
     mResetRequested.store (true);
-}
-
-void KXShellVST3::noteControllerValue (int32_t index, ParamValue normalized) noexcept
-{
-    if (index < 0 || index >= kMaxControllerValues)
-        return;
-    ControllerValue& controller = mControllerValues[index];
-    controller.previous.store (controller.normalized.load());
-    controller.previousSerial.store (controller.serial.load());
-    controller.normalized.store (normalized);
-    controller.serial.store (mControllerSerial.fetch_add (1) + 1);
-}
-
-void KXShellVST3::noteRepeatedControllerValue (int32_t index, ParamValue normalized) noexcept
-{
-    if (index < 0 || index >= kMaxControllerValues)
-        return;
-    // Whether it is late (Ardour's GUI) or the host's newest word (a host that moved 6, -3, 6
-    // through both roads), a queue value equal to it is never the older word: the queue's 6
-    // that follows goes through.
-    ControllerValue& controller = mControllerValues[index];
-    if (controller.previous.load() == normalized)
-        controller.previousSerial.store (0);
 }
 
 int KXShellVST3::applyHostValues (bool printValues)
@@ -880,7 +858,7 @@ void KXShellVST3::instanceValuesChanged()
 void KXShellVST3::watchInstance()
 {
     if (mPlugIn != nullptr)
-        mHostPicture.follow (*mPlugIn, [this] (int32_t, const uint32_t*, const double*) { instanceValuesChanged(); });
+        mHostWords.follow (*mPlugIn, [this] (int32_t, const uint32_t*, const double*) { instanceValuesChanged(); });
 }
 
 int32 KXShellVST3::findHostNews (bool withValues)
@@ -893,9 +871,9 @@ int32 KXShellVST3::findHostNews (bool withValues)
     // block said so already) is no news, though the parameter side has not stored the blend yet.
     IQRAPlugIn& plugIn = *mPlugIn;
     const auto stillNews = [this, &plugIn] (int32_t index) {
-        return ! mHostPicture.believes (plugIn, index, plugIn.getLatestParameterValue (index));
+        return ! mHostWords.picture().believes (plugIn, index, plugIn.getLatestParameterValue (index));
     };
-    if (withValues && ! mHostPicture.takeChanges (plugIn, stillNews).empty())
+    if (withValues && ! mHostWords.picture().takeChanges (plugIn, stillNews).empty())
         flags |= Vst::kParamValuesChanged;
     const auto latency = static_cast<int32_t> (mPlugIn->getLatencySamples());
     if (mReportedLatency.exchange (latency) != latency)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "adapters/common/KXHostParameterMirror.h"
+#include "adapters/common/KXHostValueWords.h"
 #include "core/messaging/KXTickerThread.h"
 #include "core/model/KXPostedWorkGuard.h"
 #include "core/model/KXShellPlugInProcessingHost.h"
@@ -68,11 +68,12 @@ class KXShellVST3InstanceParameterController;
       goes back in the block, as points of process's output parameter changes on the sample the
       engine took it at, where the host picture differs; the picture takes them, so they need no
       restart (Ardour 7.3 takes each queue's last point into its shadow values on its audio
-      thread). A host that passes no output changes hears them as the plug-in's other news. A
-      host that sets such a value back through the controller after the blend moved past it
-      (Ardour 7.3 sends its shadow value from its GUI thread a block or more later) repeats
-      what it was told: the instance keeps the blend's newer value; any other value the host
-      sets is its own word and is taken.
+      thread). A host that passes no output changes hears them as the plug-in's other news.
+    - Whose word a host value is, the host's or the echo of what we told it (an edit, an output
+      change), is decided by one rule for both roads (setParamNormalized and the queues), in
+      KX::KXHostValueWords: an echo is expected for a few of the host's blocks and matched once,
+      a word that came by one road is expected once by the other, and any other value is the
+      host's word, which wins.
     - Latency changes (an edit ended, host automation, a loaded state, offline parameter changes,
       anything the plug-in changed by itself) reach the host as restartComponent with the
       latency flag, and values the plug-in changed by itself (a preset, the factory default,
@@ -134,10 +135,6 @@ public:
     /** Host-value ticks without work after which the tick sleeps until a block wakes it. */
     static constexpr int kQuietHostValueTicks = 20;
 
-    /** Parameters whose values set through the controller the parameter queues are checked
-        against (see setParamNormalized). */
-    static constexpr int32_t kMaxControllerValues = 64;
-
     /** Parameter queues of one block that may cut it into pieces (queues beyond hand over their
         last value before the block). */
     static constexpr int32_t kMaxHostValueQueues = 32;
@@ -148,14 +145,6 @@ public:
 
     /** Engine values one piece of a block may tell in its output changes. */
     static constexpr int32_t kMaxEngineHostValues = 8;
-
-    /** Values told in output changes that are kept per parameter to know the host's echo of
-        one (see setParamNormalized). */
-    static constexpr int32_t kToldValuesKept = 16;
-
-    /** Values the editor sent the host (performEdit) that are kept per parameter to know the
-        host bringing one back in process's queues (see isEchoOfEdit). */
-    static constexpr int32_t kEditedValuesKept = 16;
 
     /** The restartComponent flag of a latency change. */
     static constexpr int32_t kLatencyChangedFlag = 8;
@@ -374,16 +363,6 @@ private:
         over; whether one of the last kQuietHostValueTicks had such work. */
     bool hostValueTick();
 
-    // The last two values the host set through the controller, per parameter, the last numbered
-    // in the order such values came (0: none yet).
-    struct ControllerValue
-    {
-        std::atomic<ParamValue> normalized { 0.0 };
-        std::atomic<ParamValue> previous { 0.0 };
-        std::atomic<uint64_t> serial { 0 };
-        std::atomic<uint64_t> previousSerial { 0 };
-    };
-
     /**
         The parameter queues of one process call, read piece by piece: the values the host
         placed up to a piece's start are handed over to the instance (its engine runs the piece
@@ -413,13 +392,11 @@ private:
             int32_t index;
             Steinberg::int32 points;
             Steinberg::int32 next;
-            const ControllerValue* controller; // null for an index past kMaxControllerValues
         };
 
         void handOverPoint (const Queue& queue, Steinberg::int32 point) noexcept;
 
         KXShellVST3& mEffect;
-        uint64_t mControllerSince = 0; // values set through the controller after it are newer
         Queue mQueues[kMaxHostValueQueues] {};
         int32_t mCount = 0;
         int32_t mPieces = 0;
@@ -435,59 +412,6 @@ private:
     /** process without the parameter queues' last values: the audio, cut into pieces where the
         host's values change. */
     void processBlock (Steinberg::Vst::ProcessData& data, HostValueQueues& hostValues, bool offline);
-
-    /** The host set index to normalized through the controller (a value its queues had not
-        brought): in the next process call, a queue value of it that equals the value set through
-        the controller before is one the host queued before this one, and is left. Host
-        threads. */
-    void noteControllerValue (int32_t index, ParamValue normalized) noexcept;
-
-    /** The host set index through the controller to a value its queues brought just before (a
-        repeat, which changes nothing): a queue value equal to it no longer counts as one the
-        host queued before its latest controller call. Host threads. */
-    void noteRepeatedControllerValue (int32_t index, ParamValue normalized) noexcept;
-
-    // The last kToldValuesKept values of a parameter told in output changes (audio thread), each
-    // with the controller serial when it went; count numbers them (0: none yet).
-    struct ToldValues
-    {
-        std::atomic<ParamValue> normalized[kToldValuesKept] {};
-        std::atomic<uint64_t> serial[kToldValuesKept] {};
-        std::atomic<uint32_t> count { 0 };
-    };
-
-    /** Audio thread, lock-free: normalized went to the host for index in output changes. */
-    void noteToldValue (int32_t index, ParamValue normalized) noexcept;
-
-    /** Host threads: whether normalized, set through the controller for index, is the host
-        repeating a value told it in output changes that the blend has moved past since: told
-        after the host's last own controller value of index, while the instance holds a value
-        told after it (Ardour 7.3 sends its shadow value back from its GUI thread a block or more
-        later). Such a value is not the host's word; any other value is. */
-    bool isEchoOfOlderTold (int32_t index, ParamValue normalized);
-
-    // The last kEditedValuesKept values of a parameter the editor sent the host, numbered by
-    // count (UI thread); edits numbered below forgottenBefore are behind a value of the host's own
-    // (audio thread).
-    struct EditedValues
-    {
-        std::atomic<ParamValue> normalized[kEditedValuesKept] {};
-        std::atomic<uint32_t> count { 0 };
-        std::atomic<uint32_t> forgottenBefore { 0 };
-    };
-
-    /** The editor sent normalized of index to the host, which brings it back in a later block's
-        queues. UI thread. */
-    void noteEditedValue (int32_t index, ParamValue normalized) noexcept;
-
-    /** Audio thread, lock-free: whether normalized in index's queue is the host bringing back an
-        edit of the editor's with no value of the host's own since. The instance holds it
-        already, and the UI thread tells the host what it moved; handed over, it would look like
-        the host's blend and go back to the host a second time, from the audio thread. */
-    bool isEchoOfEdit (int32_t index, ParamValue normalized) const noexcept;
-
-    /** Audio thread: a value of the host's own for index came; the edits before it are past. */
-    void forgetEdits (int32_t index) noexcept;
 
     /** setState without its exception guard. */
     tresult readState (Steinberg::IBStream* state);
@@ -617,7 +541,7 @@ private:
     static constexpr uint32_t kOfflineBlockStep = 8;    // the bits above count offline blocks
     std::atomic<uint32_t> mOfflineState { 0 };
     std::function<void()> mNewsHoldHook; // tests only
-    KX::KXHostParameterMirror mHostPicture;         // what the host believes each value is
+    KX::KXHostValueWords mHostWords; // whose word each host value is, and what the host believes
     std::atomic<double> mWatchdogLimitSeconds { 0.1 };
     std::atomic<double> mSampleRate { 0.0 };
     std::recursive_mutex mInstanceLock;
@@ -643,12 +567,6 @@ private:
     KX::KXTickerThread::Waker mHostValueWaker;
     int mQuietHostValueTickCount = 0; // ticker thread only
 
-    // See ControllerValue; and the number the previous process call started after (audio thread).
-    ControllerValue mControllerValues[kMaxControllerValues];
-    std::atomic<uint64_t> mControllerSerial { 0 };
-    uint64_t mControllerSerialSeen = 0;
-    ToldValues mToldValues[kMaxControllerValues];
-    EditedValues mEditedValues[kMaxControllerValues];
     KXPostedWorkGuard<KXShellVST3> mPostedWork { *this };
 };
 

@@ -68,24 +68,13 @@ tresult PLUGIN_API KXShellVST3::setParamNormalized (ParamID id, ParamValue norma
     if (index < 0 || ! std::isfinite (normalized))
         return kResultFalse;
 
-    // Noted first: what the instance derives from the host's value (the blend moving Drive and
-    // Comp) is news to the host, the value itself is not.
-    mHostPicture.note (index, normalized);
-    const double plain = mPlugIn->normalizedToParameterValue (index, normalized);
-
     // Hosts hand the processor their changes in its parameter queues and tell the controller
-    // too, in either order (Ardour's GUI repeats its automation a block or two later). A value
-    // the queues brought already is no change; a new one is the host's latest word, and what
-    // the next block's queue carries from before it is older. A value we told in output changes
-    // and moved past since is the host repeating it late (Ardour 7.3 from its GUI thread): it
-    // never undoes what the blend moved after it.
-    if (mPlugIn->isRecentHostParameterValue (index, plain))
-        noteRepeatedControllerValue (index, normalized);
-    else if (! isEchoOfOlderTold (index, normalized))
-    {
-        noteControllerValue (index, normalized);
-        mPlugIn->setParameterValue (index, plain, false);
-    }
+    // too, in either order (Ardour's GUI repeats its automation and what it was told a block or
+    // two later): the second road's repeat and the echo of what we told are no word of the
+    // host's. A word is noted in the host picture first: what the instance derives from it (the
+    // blend moving Drive and Comp) is news to the host, the value itself is not.
+    if (mHostWords.hostSet (index, normalized, KX::KXHostValueWords::Road::kController))
+        mPlugIn->setParameterValue (index, mPlugIn->normalizedToParameterValue (index, normalized), false);
     const tresult result = SingleComponentEffect::setParamNormalized (static_cast<ParamID> (index), normalized);
 
     // Host automation of the oversampling changes the latency without any gesture of ours.
@@ -184,10 +173,10 @@ void KXShellVST3::performParameterEdit (uint32_t parameterId, double plainValue)
     if (! std::isfinite (normalized))
         return;
 
-    // The host hears this value as an edit: it is no news for a later restart.
-    mHostPicture.note (index, normalized);
+    // The host hears this value as an edit: it is no news for a later restart, and what the host
+    // sets back of it is its echo.
+    mHostWords.told (index, normalized);
     mPlugIn->setParameterValue (index, mPlugIn->normalizedToParameterValue (index, normalized), false);
     SingleComponentEffect::setParamNormalized (static_cast<ParamID> (index), normalized);
-    noteEditedValue (index, normalized);
     SingleComponentEffect::performEdit (static_cast<ParamID> (index), normalized);
 }

@@ -251,7 +251,7 @@ bool KXShellVST3::loadVST2CompatibleState (IBStream* state)
 void KXShellVST3::hostStateLoaded()
 {
     // A host reads every value back after it set a state: they are no news to it.
-    mHostPicture.noteAll (*mPlugIn);
+    mHostWords.picture().noteAll (*mPlugIn);
     // The host restores its own undo with a session or a preset of its own: the state is no
     // step of ours to undo.
     mPlugIn->clearUndoHistory();

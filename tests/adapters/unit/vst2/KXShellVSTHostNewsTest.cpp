@@ -3,6 +3,7 @@
 // thread, with getParameter answering the new values by then. What the host set itself is never
 // sent back. A chunk it loads is told as a load: audioMasterUpdateDisplay first, and value by value
 // only to a host that answers 0 (it reads nothing back).
+#include "adapters/common/KXHostValueWords.h"
 #include "core/model/IQRAPlugIn.h"
 #include "support/KXRealtimeChecker.h"
 #include "support/MessageThreadHelpers.h"
@@ -860,5 +861,64 @@ TEST (Vst2HostNewsThreads, AChunkTheHostLoadsReachesEachHostAsALoadAndLeavesNoth
         f.idleOnNewHostThread();
         EXPECT_EQ (indicesOf (f.host.callsOf (audioMasterAutomate)), (std::vector<int32_t> { kDriveIndex }));
         EXPECT_TRUE (f.host.callsOf (KXVST2::audioMasterUpdateDisplay).empty());
+    }
+}
+
+// Who set a value last wins: what the plug-in told the host (an edit of the editor's) and the host's
+// own setParameter, as hosts interleave them. An echo comes within a few blocks and once; a value
+// of the host's own after that is its word, even one equal to something it was told.
+TEST (Vst2HostNewsThreads, WhoSetAValueLastWins)
+{
+    enum Kind
+    {
+        kTold,  // the editor's edit: the host hears it (audioMasterAutomate)
+        kSet,   // the host's setParameter on its audio thread
+        kBlocks // value: that many blocks
+    };
+    struct Step
+    {
+        Kind kind;
+        float value;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+        float expected;
+    };
+    const auto life = static_cast<float> (KX::KXHostValueWords::kEchoLifeBlocks);
+    const Case cases[] {
+        { "typed 0.3 then 0.6, their echoes, then the host's 0.3", { { kTold, 0.3f }, { kTold, 0.6f }, { kSet, 0.3f }, { kSet, 0.6f }, { kSet, 0.3f } }, 0.3f },
+        { "typed 0.3 then 0.6 in a host that never echoes, then its lane at 0.3", { { kTold, 0.3f }, { kTold, 0.6f }, { kBlocks, life + 1.0f }, { kSet, 0.3f } }, 0.3f },
+        { "the echo of a value the user went past a block later", { { kTold, 0.3f }, { kTold, 0.6f }, { kBlocks, 1.0f }, { kSet, 0.3f } }, 0.6f },
+        { "an echo never comes twice", { { kTold, 0.3f }, { kTold, 0.6f }, { kSet, 0.3f }, { kBlocks, 1.0f }, { kSet, 0.6f }, { kSet, 0.3f } }, 0.3f },
+        // MusE sets its control's stale value between the automate and its echo, then sets its last
+        // word again once getParameter answers otherwise.
+        { "a stale value between the tellings and their echoes", { { kTold, 0.3f }, { kTold, 0.6f }, { kSet, 0.1f }, { kSet, 0.3f }, { kSet, 0.6f } }, 0.6f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Vst2NewsFixture f;
+        double seconds = 1.0;
+        for (const auto& step : c.steps)
+        {
+            switch (step.kind)
+            {
+                case kTold:
+                    f.effect->setParameterAutomated (kDriveIndex, step.value);
+                    break;
+                case kSet:
+                    std::thread ([&] { f.effect->setParameter (kDriveIndex, step.value); }).join();
+                    ASSERT_TRUE (settle (*f.effect));
+                    break;
+                case kBlocks:
+                    for (int b = 0; b < static_cast<int> (step.value); ++b, seconds += 0.01)
+                        blockAt (f, seconds);
+                    break;
+            }
+        }
+        EXPECT_NEAR (normalizedNow (f, kDriveIndex), c.expected, 1.0e-6);
+        EXPECT_EQ (f.effect->getParameter (kDriveIndex), normalizedNow (f, kDriveIndex));
     }
 }

@@ -3,6 +3,7 @@
 #include "Vst3HostFakes.h"
 
 #include "adapters/common/KXHostParameterMirror.h"
+#include "adapters/common/KXHostValueWords.h"
 #include "core/model/IQRAPlugIn.h"
 #include "core/model/QRAPlugIn.h"
 #include "core/parameters/IKXParameterValues.h"
@@ -952,13 +953,12 @@ TEST (Vst3EffectAutomation, AToldValueTheHostSetsBackLateNeverUndoesTheBlendsNew
     const auto runsB = [&] { return effect.plain (kDriveId) == 24.0 && effect.plain (kCompId) == 20.0; };
 
     // A ramp from A to B over three blocks: the host sends each block's values back after the
-    // next one (mid-ramp), and the ramp's middle once more after its end.
+    // next one (mid-ramp), the ramp's middle after its end.
     const auto quarter = blend (0.25);
     ASSERT_EQ (quarter.size(), 2u) << "the blend moved nothing the host heard of";
     const auto half = blend (0.5);
     echo (quarter);
     const auto whole = blend (1.0);
-    echo (half);
     ASSERT_TRUE (KXTest::eventually (runsB));
     echo (half);
     EXPECT_TRUE (runsB()) << "Drive " << effect.plain (kDriveId) << " dB, Comp " << effect.plain (kCompId);
@@ -973,4 +973,104 @@ TEST (Vst3EffectAutomation, AToldValueTheHostSetsBackLateNeverUndoesTheBlendsNew
     effect->setParamNormalized (effect.id (kDriveId), quarter.front().second);
     EXPECT_NEAR (effect.plain (kDriveId), -12.0, 1.0e-4);
     EXPECT_EQ (handler->callsOffUiThread(), 0);
+}
+
+//==============================================================================
+TEST (Vst3EffectAutomation, WhoSetAValueLastWinsThroughBothRoads)
+{
+    // The host's word and the echo of what the plug-in told it, as hosts interleave them: each
+    // case a sequence of what the editor performed, what the blend told in a block's output
+    // changes, and what the host set through its controller or queued for a block. The value
+    // the plug-in ends with is the last writer's.
+    using KXTest::Product::kBlendId;
+    using KXTest::Product::kBypassId;
+    enum Kind
+    {
+        kEdit,    // the editor performs the value (the host hears it as an edit)
+        kBlendTo, // the host's AB Blend lane in a block that reads output changes (value: blend)
+        kQueue,   // a block whose queue brings the value
+        kCtrl,    // setParamNormalized
+        kBlocks   // value: that many blocks without points
+    };
+    struct Step
+    {
+        Kind kind;
+        double value; // in dB for Drive, 0/1 for the bypass, 0..1 for the blend, a count for kBlocks
+    };
+    struct Case
+    {
+        const char* name;
+        uint32_t parameter;
+        std::vector<Step> steps;
+        double expected;
+    };
+    const int echoLife = int (KX::KXHostValueWords::kEchoLifeBlocks);
+    const Case cases[] {
+        // Ardour 7.3 queues each performEdit for the next block, then plays its lane.
+        { "typed 3 then 6, their echoes, then the lane at 3", kDriveId,
+          { { kEdit, 3.0 }, { kEdit, 6.0 }, { kQueue, 3.0 }, { kQueue, 6.0 }, { kQueue, 3.0 } }, 3.0 },
+        { "typed 5, 3, 6 long before an export whose lane is at 3", kDriveId,
+          { { kEdit, 5.0 }, { kEdit, 3.0 }, { kEdit, 6.0 }, { kBlocks, echoLife + 1.0 }, { kQueue, 3.0 } }, 3.0 },
+        { "typed 3 then 6, the echo of 3 alone (6 was skipped), then the lane at 3 later", kDriveId,
+          { { kEdit, 3.0 }, { kEdit, 6.0 }, { kQueue, 3.0 }, { kBlocks, echoLife + 1.0 }, { kQueue, 3.0 } }, 3.0 },
+        { "the echo of an edit the user went past stays an echo", kDriveId,
+          { { kEdit, 3.0 }, { kEdit, 6.0 }, { kQueue, 3.0 } }, 6.0 },
+        { "bypass clicked on and off, their echoes, then the host's bypass on", kBypassId,
+          { { kEdit, 1.0 }, { kEdit, 0.0 }, { kQueue, 1.0 }, { kQueue, 0.0 }, { kBlocks, 2.0 }, { kQueue, 1.0 } }, 1.0 },
+        { "bypass clicked on and off, a host that never echoes, then its bypass on", kBypassId,
+          { { kEdit, 1.0 }, { kEdit, 0.0 }, { kBlocks, echoLife + 1.0 }, { kQueue, 1.0 } }, 1.0 },
+        // The blend told Drive -12, 0, +12 and +24 dB in output changes; the user then sets 0 dB
+        // in the host.
+        { "blend told -12, 0, +12, +24, the host's 0 a moment later", kDriveId,
+          { { kBlendTo, 0.25 }, { kBlendTo, 0.5 }, { kBlendTo, 0.75 }, { kBlendTo, 1.0 }, { kBlocks, echoLife + 1.0 }, { kCtrl, 0.0 } }, 0.0 },
+        { "blend told -12 .. +24, the host's echo of +24, then its 0", kDriveId,
+          { { kBlendTo, 0.25 }, { kBlendTo, 0.5 }, { kBlendTo, 0.75 }, { kBlendTo, 1.0 }, { kCtrl, 24.0 }, { kCtrl, 0.0 } }, 0.0 },
+        { "blend told -12 .. +24, the host's late echo of 0", kDriveId,
+          { { kBlendTo, 0.25 }, { kBlendTo, 0.5 }, { kBlendTo, 0.75 }, { kBlendTo, 1.0 }, { kCtrl, 0.0 } }, 24.0 },
+        // A host that sets its controller and queues the same value (JUCE's hosting), A-B-A.
+        { "A, B, A through both roads", kDriveId,
+          { { kCtrl, -6.0 }, { kQueue, -6.0 }, { kCtrl, 6.0 }, { kQueue, 6.0 }, { kCtrl, -6.0 }, { kQueue, -6.0 } }, -6.0 },
+        { "A, B, A by the controller, the queues bringing the last", kDriveId,
+          { { kCtrl, -6.0 }, { kCtrl, 6.0 }, { kCtrl, -6.0 }, { kQueue, -6.0 } }, -6.0 },
+        // Ardour plays a lane in the queues and repeats its values to the controller later.
+        { "the lane A, B, A, then the GUI's late repeats", kDriveId,
+          { { kQueue, -6.0 }, { kQueue, 6.0 }, { kQueue, -6.0 }, { kCtrl, 6.0 }, { kCtrl, -6.0 } }, -6.0 },
+        { "the lane at 6, the editor's touch at 12, the lane's 6 again", kDriveId,
+          { { kQueue, 6.0 }, { kEdit, 12.0 }, { kQueue, 12.0 }, { kQueue, 6.0 } }, 6.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        AutomatedEffect effect (kRealtime);
+        IPtr<RecordingHandler> handler = setUpBlend (effect);
+        IQRAPlugIn& plugIn = *effect->getPlugIn();
+        const int32_t index = plugIn.findParameterIndex (c.parameter);
+        const auto normalized = [&] (double value) { return c.parameter == kDriveId ? driveNormalized (value) : value; };
+        for (const auto& step : c.steps)
+        {
+            switch (step.kind)
+            {
+                case kEdit:
+                    effect->performParameterEdit (c.parameter, step.value);
+                    break;
+                case kBlendTo:
+                    processTold (effect, kRealtime, { { kBlendId, 0, step.value } });
+                    break;
+                case kQueue:
+                    processTold (effect, kRealtime, { { c.parameter, 0, normalized (step.value) } });
+                    break;
+                case kCtrl:
+                    effect->setParamNormalized (effect.id (c.parameter), float (normalized (step.value)));
+                    break;
+                case kBlocks:
+                    for (int b = 0; b < int (step.value); ++b)
+                        processTold (effect, kRealtime, {});
+                    break;
+            }
+        }
+        EXPECT_TRUE (KXTest::eventually ([&] {
+            return std::abs (plugIn.getParameterValue (index) - c.expected) < 1.0e-4 && effect->isHostValueTickAsleep();
+        })) << "the plug-in runs " << plugIn.getParameterValue (index);
+        EXPECT_EQ (handler->callsOffUiThread(), 0);
+    }
 }
