@@ -1,6 +1,7 @@
 #include "adapters/vst3/KXShellVST3.h"
 
 #include "adapters/common/KXPluginFormatTag.h"
+#include "adapters/vst3/KXShellVST3CallThreads.h"
 #include "adapters/vst3/KXShellVST3InstanceParameterController.h"
 #include "adapters/vst3/KXVST3Globals.h"
 #include "adapters/vst3/KXVstParameter.h"
@@ -35,6 +36,7 @@
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+using namespace KXShellVST3CallThreads;
 
 namespace
 {
@@ -52,44 +54,6 @@ public:
 
 private:
     unsigned int mSaved;
-};
-
-// Set for the length of a process call: what the instance changes there is checked later, by
-// the timer, since the audio thread posts nothing.
-thread_local bool tInsideProcess = false;
-
-// Set while host values are stored off the process call: what they change is the host's doing.
-thread_local bool tStoringHostValues = false;
-
-// Set while this thread calls a host's component handler with news: a host call that comes back
-// from inside it (the host reading values back under its own lock) delivers nothing.
-thread_local bool tDeliveringNews = false;
-
-struct DeliveringNews
-{
-    DeliveringNews() noexcept : mOuter (std::exchange (tDeliveringNews, true)) {}
-    ~DeliveringNews() { tDeliveringNews = mOuter; }
-    DeliveringNews (const DeliveringNews&) = delete;
-    DeliveringNews& operator= (const DeliveringNews&) = delete;
-
-private:
-    bool mOuter;
-};
-
-struct StoringHostValues
-{
-    StoringHostValues() noexcept { tStoringHostValues = true; }
-    ~StoringHostValues() { tStoringHostValues = false; }
-    StoringHostValues (const StoringHostValues&) = delete;
-    StoringHostValues& operator= (const StoringHostValues&) = delete;
-};
-
-struct InsideProcess
-{
-    InsideProcess() noexcept { tInsideProcess = true; }
-    ~InsideProcess() { tInsideProcess = false; }
-    InsideProcess (const InsideProcess&) = delete;
-    InsideProcess& operator= (const InsideProcess&) = delete;
 };
 
 // The tempo getter an adapter installs in the VST3 environment. It shares the tempo cell with
@@ -780,200 +744,4 @@ IPlugView* PLUGIN_API KXShellVST3::createView (FIDString name)
     // Each editor holds its own use of the shared tooltip window, so an effect that never shows
     // an editor never creates the window.
     return new KXVST3Editor (this);
-}
-
-//==============================================================================
-void KXShellVST3::requestRestart (int32 flags)
-{
-    if (flags == 0)
-        return;
-    if (mPendingRestartFlags.fetch_or (flags) == 0)
-    {
-        postRestartDelivery();
-        return;
-    }
-    // A delivery is on its way and takes these flags along; one that waits for the host's UI
-    // thread goes there now should a way have opened since (a view attached to a frame that
-    // offers a run loop).
-    if (mNewsWaitsForUiCall.load() && KX::KXMessageThread::isHostDriven() && mNewsWaitsForUiCall.exchange (false))
-        postRestartDelivery();
-}
-
-void KXShellVST3::postRestartDelivery()
-{
-    auto deliver = [adapter = mPostedWork.getHandle()] { deliverPendingRestart (adapter); };
-    {
-        std::lock_guard<std::mutex> lock (mHandlerLock);
-        if (mHostCalls != nullptr && mHostCalls->post (deliver))
-            return;
-    }
-
-    // JUCE's message thread is the host's UI thread while the host's run loop drives it (a view
-    // attached to a frame that offers one).
-    if (KX::KXMessageThread::isHostDriven()
-        && KXPortableMessageDispatcher::getInstance().postAsync (makePortableLambdaMessage (deliver)) != nullptr)
-        return;
-
-    // No way to the host's UI thread (Ardour offers no run loop in its context): the flags wait
-    // for the host's next call there (see HostCall::kUiThreadCall). Our own threads never call
-    // the host: its UI state may be per thread (Ardour's tempo map is).
-    mNewsWaitsForUiCall.store (true);
-}
-
-void KXShellVST3::deliverOnUiThread()
-{
-    // Never from inside a delivery (the host reads values back from inside restartComponent, under
-    // its own lock), nor on another thread than the one the host handed its handler over on.
-    if (tDeliveringNews || ! mNewsWaitsForUiCall.load() || std::this_thread::get_id() != mUiThread.load())
-        return;
-    if (! mNewsWaitsForUiCall.exchange (false))
-        return;
-    deliverPendingRestart (mPostedWork.getHandle());
-}
-
-void KXShellVST3::allParametersChanged()
-{
-    if (getComponentHandler() != nullptr)
-        requestRestart (kCheckHostNewsFlag | kCheckDirtyFlag);
-}
-
-void KXShellVST3::instanceValuesChanged()
-{
-    // What changes inside the host's own call (its automation, a state it loads) or in its
-    // process call is the host's doing: it knows its state changed, though not to what, so the
-    // next change of ours asks to be saved whatever it leaves. A state the host loads becomes the
-    // one it has once it is in.
-    const bool hostsOwn = tInsideProcess || tStoringHostValues || insideOwnHostCall();
-    if (hostsOwn)
-        mHostStateFingerprint.store (0);
-    if (tInsideProcess)
-    {
-        mNewsCheckPending.store (true);
-        mWatchdogWaker.wake();
-    }
-    else if (getComponentHandler() != nullptr)
-        requestRestart (hostsOwn ? kCheckHostNewsFlag : kCheckHostNewsFlag | kCheckDirtyFlag);
-}
-
-void KXShellVST3::watchInstance()
-{
-    if (mPlugIn != nullptr)
-        mHostWords.follow (*mPlugIn, [this] (int32_t, const uint32_t*, const double*) { instanceValuesChanged(); });
-}
-
-int32 KXShellVST3::findHostNews (bool withValues)
-{
-    const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
-    if (mPlugIn == nullptr)
-        return 0;
-    int32 flags = 0;
-    // A value that a blend the host placed is about to move back to what the host was told (the
-    // block said so already) is no news, though the parameter side has not stored the blend yet.
-    IQRAPlugIn& plugIn = *mPlugIn;
-    const auto stillNews = [this, &plugIn] (int32_t index) {
-        return ! mHostWords.picture().believes (plugIn, index, plugIn.getLatestParameterValue (index));
-    };
-    if (withValues && ! mHostWords.picture().takeChanges (plugIn, stillNews).empty())
-        flags |= Vst::kParamValuesChanged;
-    const auto latency = static_cast<int32_t> (mPlugIn->getLatencySamples());
-    if (mReportedLatency.exchange (latency) != latency)
-        flags |= kLatencyChangedFlag;
-    return flags;
-}
-
-int32 KXShellVST3::takeRestartFlags (bool& dirty)
-{
-    int32 flags = mPendingRestartFlags.exchange (0);
-    dirty = false;
-    if ((flags & kCheckHostNewsFlag) != 0)
-    {
-        // A host reads every value back when it hears of new ones, under the lock its process
-        // call takes, and a call that finds it taken skips the plug-in: Ardour 7.3 passes that
-        // block through dry and queues what it read for the next. In an export that is a block
-        // missing from the render, at whatever moment the news came: the values' news waits for
-        // the end of the run (what the host automates there changes them, and it knows that).
-        const bool hold = holdValuesNews();
-        flags = (flags & ~kCheckHostNewsFlag) | findHostNews (! hold);
-    }
-    if ((flags & kCheckDirtyFlag) != 0)
-    {
-        flags &= ~kCheckDirtyFlag;
-        const uint64_t now = stateFingerprint();
-        dirty = now != 0 && mHostStateFingerprint.exchange (now) != now;
-    }
-    return flags;
-}
-
-void KXShellVST3::deliverPendingRestart (const KXPostedWorkGuard<KXShellVST3>::Handle& adapter)
-{
-    int32 flags = 0;
-    bool dirty = false;
-    IPtr<IComponentHandler> handler;
-    adapter.run ([&] (KXShellVST3& a) {
-        // The host stopped driving JUCE before this ran: our own thread never calls the host. The
-        // message thread goes back to the host's as our thread stands aside; else the flags wait
-        // for the host's next call on its UI thread.
-        if (KX::KXMessageThread::isOwnThread())
-        {
-            if (KX::KXMessageThread::isHostDriven())
-                a.postRestartDelivery();
-            else
-                a.mNewsWaitsForUiCall.store (true);
-            return;
-        }
-        // A host call of this adapter is open: the host may hold its own locks around it, which
-        // its restartComponent takes too. The last open call, as it ends, posts this again.
-        a.mDeliveryDeferred.store (true);
-        if (a.mOpenHostCalls.load() > 0)
-            return;
-        if (! a.mDeliveryDeferred.exchange (false))
-            return; // that call ended meanwhile and posted a delivery of its own
-        flags = a.takeRestartFlags (dirty);
-        std::lock_guard<std::mutex> lock (a.mHandlerLock);
-        handler = a.mRestartHandler;
-    });
-    if (handler == nullptr)
-        return;
-
-    // Outside the adapter's guard and every lock of ours: a host may wait in restartComponent
-    // for a thread that is deleting the adapter or changing its parameters. The adapter may be
-    // gone once restartComponent returns; the host's handler is ours to call until we let go.
-    FUnknownPtr<IComponentHandler2> handler2 (handler);
-    const DeliveringNews delivering;
-    if (flags != 0)
-        handler->restartComponent (flags);
-    if (dirty && handler2)
-        handler2->setDirty (true);
-}
-
-namespace
-{
-// The adapter whose host call is innermost on this thread.
-thread_local const KXShellVST3* tHostCallOf = nullptr;
-} // namespace
-
-KXShellVST3::HostCall::HostCall (KXShellVST3& effect, Kind kind)
-    : mEffect (effect), mOuter (std::exchange (tHostCallOf, &effect)), mKind (kind)
-{
-    mEffect.mOpenHostCalls.fetch_add (1);
-}
-
-KXShellVST3::HostCall::~HostCall()
-{
-    tHostCallOf = mOuter;
-    // The last thing the call does: a delivery that waited for it goes now, after the host's
-    // call, on the host's UI thread or on the message thread, never on this one inside it.
-    if (mEffect.mOpenHostCalls.fetch_sub (1) == 1 && mEffect.mDeliveryDeferred.exchange (false))
-        mEffect.postRestartDelivery();
-    // A call the host makes from its UI for its own display, outside any call of ours: news that
-    // waits for that thread goes at its end.
-    if (mKind == kUiThreadCall && mOuter == nullptr)
-        mEffect.deliverOnUiThread();
-}
-
-bool KXShellVST3::insideOwnHostCall() const
-{
-    // A grouped instance that follows another adapter's host call is a change of ours for its
-    // own host.
-    return tHostCallOf == this;
 }

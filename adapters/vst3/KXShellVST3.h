@@ -91,7 +91,7 @@ class KXShellVST3InstanceParameterController;
       when the state then differs from the last one the host loaded, read or was told of; what
       the host did itself (its automation, setState, getState) never asks for it.
     - The component handler (restartComponent, setDirty) is called on the host's UI thread only,
-      never from a thread of ours (Ardour 7.3 writes a lane in Write mode from restartComponent,
+      never from a thread of ours but for a latency change (see below) (Ardour 7.3 writes a lane in Write mode from restartComponent,
       which needs its per-thread tempo map) and never from inside a host call (setState,
       setParamNormalized, any of them): hosts hold their own locks around their calls (Ardour
       7.3 its process lock around setState, which its restartComponent takes as well). Such a
@@ -106,7 +106,10 @@ class KXShellVST3InstanceParameterController;
       createView). Not getParamNormalized: Ardour reads values back under its process lock. A
       delivery that finds itself on our own message thread (the host stopped driving JUCE
       meanwhile) waits the same way. Flags requested before the call ran go in one call; a call
-      for an adapter that is gone (or terminated) by then is dropped.
+      for an adapter that is gone (or terminated) by then is dropped. A latency change alone
+      never waits for that call: where neither way to the host's UI thread is open, it goes from
+      our message thread once no host call is open (deliverLatency): hosts take it on any thread
+      but their process thread, and one whose editor is closed may make no UI-thread call.
     - A replaced instance is detached from its controller and its processing host, then its
       deletion is posted to the message thread.
 */
@@ -429,8 +432,15 @@ private:
 
     /** Posts the delivery of the pending flags to the host's UI thread (its context's run loop,
         or JUCE's message thread while a host's run loop drives it); without either the flags
-        wait for the host's next call on its UI thread (deliverOnUiThread). */
+        wait for the host's next call on its UI thread (deliverOnUiThread), but for a latency
+        change, which goes from our message thread (deliverLatency). */
     void postRestartDelivery();
+
+    /** On our message thread, with no host call of the adapter open: restartComponent with the
+        latency flag when a latency change is pending (asked for, or found by a pending check for
+        news); the rest of the flags stay for the host's UI thread. With a host call open it
+        waits for the call's end, as a delivery does. */
+    static void deliverLatency (const KXPostedWorkGuard<KXShellVST3>::Handle& adapter);
 
     /** The saved state as getState writes it (the preset stream); false when it cannot be
         written. */

@@ -85,15 +85,35 @@ TEST (Vst3HostNewsThreads, WhatThePlugInChangesByItselfReachesTheHostOnceOnItsTh
         if (c.changesLatency)
             EXPECT_NE (hostLatency, latencyBefore);
 
+        // The values on the host's UI thread; a latency, which hosts take on any thread, from our
+        // message thread without waiting for such a call (no run loop here). One notice of each.
         const auto restarts = f.handler->restarts();
-        ASSERT_EQ (restarts.size(), restartsBefore + 1) << "one notice per change";
-        EXPECT_TRUE (f.handler->restartThreads().back());
-        EXPECT_EQ ((restarts.back() & KXShellVST3::kLatencyChangedFlag) != 0, c.changesLatency);
-        EXPECT_EQ (restarts.back() & ~(kParamValuesChanged | KXShellVST3::kLatencyChangedFlag), 0);
+        const auto onUiThread = f.handler->restartThreads();
+        const auto threads = f.handler->restartThreadIds();
+        const auto messageThread = messageThreadId();
+        size_t latencyNotices = 0, valuesNotices = 0;
+        for (size_t k = restartsBefore; k < restarts.size(); ++k)
+        {
+            EXPECT_EQ (restarts[k] & ~(kParamValuesChanged | KXShellVST3::kLatencyChangedFlag), 0);
+            if ((restarts[k] & KXShellVST3::kLatencyChangedFlag) != 0)
+            {
+                ++latencyNotices;
+                EXPECT_EQ (restarts[k], KXShellVST3::kLatencyChangedFlag);
+                EXPECT_EQ (threads[k], messageThread);
+            }
+            if ((restarts[k] & kParamValuesChanged) != 0)
+            {
+                ++valuesNotices;
+                EXPECT_TRUE (onUiThread[k]);
+            }
+        }
+        EXPECT_EQ (latencyNotices, c.changesLatency ? 1u : 0u);
+        EXPECT_LE (valuesNotices, 1u);
+        EXPECT_GE (restarts.size(), restartsBefore + 1) << "the host heard nothing";
 
         f.effect->getParamNormalized (0);
         ASSERT_TRUE (deliverPending (*f.effect.effect));
-        EXPECT_EQ (f.handler->restarts().size(), restartsBefore + 1) << "one notice per change";
+        EXPECT_EQ (f.handler->restarts().size(), restarts.size()) << "one notice per change";
     }
 }
 

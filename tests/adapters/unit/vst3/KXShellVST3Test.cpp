@@ -606,7 +606,7 @@ TEST (Vst3ChannelContext, EachKeyIsTakenWhenPresent)
 }
 
 //==============================================================================
-TEST (Vst3EffectLatencyThreads, OversamplingOnIsReportedOnceAfterTheEditOnTheHostsUIThread)
+TEST (Vst3EffectLatencyThreads, OversamplingOnIsReportedOnceFromOurMessageThreadWithoutARunLoop)
 {
     EffectHolder effect;
     auto handler = owned (new RecordingHandler());
@@ -618,14 +618,13 @@ TEST (Vst3EffectLatencyThreads, OversamplingOnIsReportedOnceAfterTheEditOnTheHos
     ASSERT_EQ (effect->getLatencySamples(), before + 64);
 
     // The gesture ends on a thread that is not in a host call; no host thread runs what it posts
-    // (no run loop, no editor): the news waits for the host's next call on its UI thread.
+    // (no run loop, no editor), and a host whose editor is closed may never call on its UI
+    // thread: the latency goes from our message thread, without waiting for such a call.
     std::thread editor ([&] { effect->endEdit (ParamID (plugIn->findParameterIndex (kOversamplingId))); });
     editor.join();
     ASSERT_TRUE (KXTest::flushMessageThread());
-    EXPECT_TRUE (handler->restarts().empty()) << "told from a thread of ours";
-    ASSERT_TRUE (deliverPending (*effect.effect));
     ASSERT_EQ (handler->restarts(), std::vector<int32> { KXShellVST3::kLatencyChangedFlag });
-    EXPECT_TRUE (handler->restartThreads().back());
+    EXPECT_EQ (handler->restartThreadIds().back(), messageThreadId());
 
     // No change since the last report: nothing more.
     effect->endEdit (ParamID (plugIn->findParameterIndex (kOversamplingId)));
@@ -633,7 +632,7 @@ TEST (Vst3EffectLatencyThreads, OversamplingOnIsReportedOnceAfterTheEditOnTheHos
     EXPECT_EQ (handler->restarts().size(), 1u);
 }
 
-TEST (Vst3EffectLatencyThreads, OfflineBlockLatencyChangeIsReportedAtTheHostsNextUICall)
+TEST (Vst3EffectLatencyThreads, OfflineBlockLatencyChangeReachesAHostWithoutARunLoopByItself)
 {
     EffectHolder effect;
     effect.setup (44100.0, 64, kOffline);
@@ -654,15 +653,10 @@ TEST (Vst3EffectLatencyThreads, OfflineBlockLatencyChangeIsReportedAtTheHostsNex
     ASSERT_EQ (effect->getLatencySamples(), before + 64);
 
     // The block only leaves a note (and wakes the watchdog), which asks for the restart; the host
-    // offers no run loop, so it goes with the host's next call on its UI thread.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-    while (handler->restarts().empty() && std::chrono::steady_clock::now() < deadline)
-    {
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-        hostUiCall (*effect.effect);
-    }
+    // offers no run loop and makes no call: our message thread tells it.
+    ASSERT_TRUE (KXTest::eventually ([&] { return ! handler->restarts().empty(); }));
     ASSERT_EQ (handler->restarts(), std::vector<int32> { KXShellVST3::kLatencyChangedFlag });
-    EXPECT_TRUE (handler->restartThreads()[0]);
+    EXPECT_EQ (handler->restartThreadIds()[0], messageThreadId());
 }
 
 // The instance's controller and the adapter's endEdit tell the host of one latency change once:
@@ -747,8 +741,9 @@ TEST (Vst3EffectLatencyThreads, HostAutomationAndLoadedStatesAreReportedAfterThe
     ASSERT_TRUE (deliverPending (*effect.effect));
     EXPECT_EQ (handler->restarts().size(), 3u);
 
-    for (const bool onUiThread : handler->restartThreads())
-        EXPECT_TRUE (onUiThread);
+    // A latency is told from our message thread (the host offers no run loop), after the call.
+    for (const auto id : handler->restartThreadIds())
+        EXPECT_EQ (id, messageThreadId());
     EXPECT_EQ (restartsInsideHostCall.load(), 0) << "restartComponent came inside the host's own call";
     EXPECT_EQ (hostLock.timedOut(), 0) << "restartComponent waited for the lock the host holds around its call";
 }
@@ -905,14 +900,14 @@ TEST (Vst3EffectLatencyThreads, SetDirtyFollowsARestartInWhichTheHostDeletesTheE
         deleted.get_future().wait_for (std::chrono::seconds (2));
     };
 
-    // An edit of ours from a thread that is no host call: a latency and a state to save. The
-    // delivery waits until the edit is done.
+    // A change of ours from a thread that is no host call (undo, a preset: no edit the host
+    // heard): values the host must read and a state to save. The delivery waits until it is done.
     {
         KXTest::MessageThreadBlocker blocker;
         KXShellVST3* const edited = effect.get();
         std::thread ([edited] {
-            edited->performParameterEdit (kOversamplingId, 2.0);
-            edited->endEdit (ParamID (edited->getPlugIn()->findParameterIndex (kOversamplingId)));
+            IQRAPlugIn* plugIn = edited->getPlugIn();
+            plugIn->setParameterValue (plugIn->findParameterIndex (KXTest::Product::kDriveId), 12.0, false);
         }).join();
     }
     {
@@ -923,7 +918,7 @@ TEST (Vst3EffectLatencyThreads, SetDirtyFollowsARestartInWhichTheHostDeletesTheE
     if (deleter.joinable())
         deleter.join();
 
-    EXPECT_EQ (handler->restarts(), std::vector<int32> { KXShellVST3::kLatencyChangedFlag });
+    EXPECT_EQ (handler->restarts(), std::vector<int32> { kParamValuesChanged });
     EXPECT_EQ (handler->dirtyCalls(), std::vector<bool> { true }); // and nothing read the deleted effect (AddressSanitizer)
 }
 

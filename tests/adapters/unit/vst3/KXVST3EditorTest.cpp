@@ -250,17 +250,21 @@ TEST (Vst3Editor, ALatencyChangeRestartsTheComponentOnce)
         ASSERT_GT (plugIn->getLatencySamples(), 0u);
         editor->updateLatency();
     }
-    // No view attached, no run loop in the host context: the host hears it with its next UI call.
+    // No view attached, no run loop in the host context: the latency goes from our message thread,
+    // the new value with the host's next UI call.
+    const auto latencyRestarts = [&] {
+        const auto restarts = f.handler->restarts();
+        return countRestartsWith (std::vector<int32> (restarts.begin() + long (before), restarts.end()), KXShellVST3::kLatencyChangedFlag);
+    };
     ASSERT_TRUE (deliverPending (*f.effect.effect));
-    EXPECT_EQ (f.handler->restarts().size(), before + 1);
+    EXPECT_EQ (latencyRestarts(), 1u);
     // The latency the host was told is not told again.
     editor->updateLatency();
     ASSERT_TRUE (deliverPending (*f.effect.effect));
-    EXPECT_EQ (f.handler->restarts().size(), before + 1);
+    EXPECT_EQ (latencyRestarts(), 1u);
     f.effect->getParamNormalized (0);
     ASSERT_TRUE (deliverPending (*f.effect.effect));
-    EXPECT_EQ (f.handler->restarts().size(), before + 1);
-    EXPECT_EQ (f.handler->restarts().back() & KXShellVST3::kLatencyChangedFlag, KXShellVST3::kLatencyChangedFlag);
+    EXPECT_EQ (latencyRestarts(), 1u);
     view = nullptr;
 }
 

@@ -658,6 +658,23 @@ inline void hostUiCall (KXShellVST3& effect)
     waits for the host's next call on its UI thread (the thread that handed the handler over, the
     caller's): the message thread's work first (twice: a delivery that found a host call open is
     posted again as that call ends), then such a call. */
+/** The thread our library runs JUCE's messages on while no host drives them. */
+inline std::thread::id messageThreadId()
+{
+    std::thread::id id;
+    KXTest::runOnMessageThread ([&id] { id = std::this_thread::get_id(); });
+    return id;
+}
+
+/** How many of restarts carry flag. */
+inline size_t countRestartsWith (const std::vector<int32>& restarts, int32 flag)
+{
+    size_t n = 0;
+    for (const int32 flags : restarts)
+        n += (flags & flag) != 0 ? 1 : 0;
+    return n;
+}
+
 inline bool deliverPending (KXShellVST3& effect)
 {
     const bool flushed = KXTest::flushMessageThread() && KXTest::flushMessageThread();
