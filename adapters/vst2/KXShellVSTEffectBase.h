@@ -501,7 +501,8 @@ private:
     void storeRecordedLatency (VstInt32 latency) noexcept;
 
     /** Calls ioChanged, outside every lock, until the record holds the latest latency asked
-        for; then lets the next caller announce. */
+        for and nothing wrote it during the last call (the blocks may, see followEngineLatency);
+        then lets the next caller announce. */
     void tellHostOfLatency();
 
     /** Audio thread, after each block (lock-free, no call): when the engine ran the newest
@@ -532,6 +533,7 @@ private:
     VstInt32 mWantedLatency = 0;   // the latency the host is to hear of last
     VstInt32 mToldLatency = 0;     // the record as the host last heard of it (ioChanged, open, resume)
     bool mTellingHost = false;     // a thread is in (or about to make) an ioChanged call
+    std::atomic<uint32_t> mRecordWrites { 0 }; // how often the record changed (any thread, the audio thread's blocks included)
     int mQuietTicks = 0; // host-value ticks since the last one that had work, under the instance lock
     std::atomic<bool> mInstanceChanged { false }; // the instance's values changed since the last tick
     KX::KXTickerThread::Waker mWatchdogWaker;
