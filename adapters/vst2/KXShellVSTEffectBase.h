@@ -2,6 +2,7 @@
 
 #include "adapters/common/KXHostParameterMirror.h"
 #include "adapters/vst2/KXVST2BlockThreads.h"
+#include "adapters/vst2/KXVST2EditQueue.h"
 #include "adapters/vst2/KXVST2HostValues.h"
 #include "adapters/vst2/KXVST2ToldValues.h"
 #include "adapters/vst2/KXVST2ValueNews.h"
@@ -80,7 +81,13 @@ class KXShellVSTEffectEditor;
       what they moved is told in it. Values the
       plug-in changed by itself (a preset, the factory default, undo and redo, A/B, the blend, a
       loaded chunk, a MIDI-mapped controller) are told the same way: one audioMasterAutomate per
-      changed parameter, after the instance's values were published for getParameter.
+      changed parameter, after the instance's values were published for getParameter. The
+      plug-in's own edits (its editor's gestures and values, an undo step) are queued as they are
+      made and told in that order at the end of the next outermost host call, before anything
+      else noted: never from the library's threads (its message thread runs the editor until the
+      host first idles it), and never under the instance's parameter lock, which an undo step
+      holds while it edits (a host that formats the value inside audioMasterAutomate would reach
+      the instance lock from there, which the ticker takes before the parameter lock).
     - What the host set itself (setParameter) is never sent back. A value it sets that repeats,
       bit for bit, one it was told within the last half second (MusE sets each value it hears of
       back a block later) is its echo and is dropped (KXVST2ToldValues): what the plug-in runs never
@@ -158,10 +165,11 @@ public:
 
     /** A change the plug-in made itself (its editor, the instance's own edits such as an undo
         step), never on the audio thread: applied to the instance at once (without the instance
-        lock: the instance may call it under its parameter lock), then told to the host
-        (audioMasterAutomate) as the value the instance made of it. What the instance
-        derives from it (the blend moving Drive and Comp) is the plug-in's own change too, told
-        at the end of the host's call. */
+        lock: the instance may call it under its parameter lock), then queued for the host
+        (audioMasterAutomate) as the value the instance made of it, after the gestures and edits
+        made before it; the end of the host's next outermost call tells it (see Threads). What
+        the instance derives from it (the blend moving Drive and Comp) is the plug-in's own change
+        too, told at the end of that call. */
     void setParameterAutomated (VstInt32 index, float value) override;
 
     //==============================================================================
@@ -222,7 +230,8 @@ public:
     virtual float normalizedToParameterValue (VstInt32 index, float normalized);
     virtual float parameterValueToNormalized (VstInt32 index, float value);
 
-    /** The host's begin and end edit of the index of a parameter id. */
+    /** The host's begin and end edit of the index of a parameter id, queued with the edits as
+        setParameterAutomated queues them. False for an id of no parameter (nothing is queued). */
     bool beginParameterEdit (uint32_t parameterId) override;
     bool endParameterEdit (uint32_t parameterId) override;
 
@@ -453,6 +462,10 @@ private:
     /** The millisecond clock the told values are stamped with (getCurrentTicks). */
     uint32_t echoClockMs();
 
+    /** At the end of an outermost host call: tells the host the plug-in's own edits queued
+        since (audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit), in order. */
+    void tellHostOfEdits();
+
     /** At the end of an outermost host call: tells the host of a latency change noted while no
         host call could. */
     void tellNotedLatencyChange();
@@ -523,6 +536,7 @@ private:
     const int64_t mTicksPerMillisecond;
     KXVST2BlockThreads mBlockThreads; // the host's audio threads
     KXVST2ToldValues mToldValues;     // what the host heard lately, to know its echo
+    KXVST2EditQueue mEdits;           // the plug-in's own edits, for the host's next call
     std::atomic<bool> mHabitToLearn { false }; // resumed: the host's habit may be asked for
     std::atomic<double> mWatchdogLimitSeconds { 0.1 };
     std::atomic<float> mSharedSampleRate { 0.0f };

@@ -234,7 +234,9 @@ void KXShellVSTEffectBase::setParameterAutomated (VstInt32 index, float value)
         mHostValues.publish (index, value);
     }
     mHostPicture.note (index, value);
-    automateHost (index, value);
+    // Told in the host's next call on its own thread, never from ours, nor under the instance's
+    // parameter lock that an undo step holds here (the host may format the value in the call).
+    mEdits.post ({ KXVST2EditQueue::Kind::Value, index, value });
 }
 
 void KXShellVSTEffectBase::allParametersChanged()
