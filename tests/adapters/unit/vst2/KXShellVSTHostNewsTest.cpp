@@ -900,12 +900,14 @@ TEST (Vst2HostNewsThreads, ThePlugInsOwnEditsReachTheHostInItsOwnCallInOrderWith
         std::function<void (IQRAPlugIn&)> edit;
         std::vector<int32_t> heard; ///< what the host hears of it, in order
     };
-    // The editor's gesture, as its view hands it to the instance's controller.
+    // The editor's drag, as its view hands it to the instance's controller: the host hears its
+    // last value, the one getParameter answers.
     const auto gesture = [] (IQRAPlugIn& plugIn) {
         IKXParameterController* controller = plugIn.getParameterController();
         ASSERT_NE (controller, nullptr);
         controller->touchParameter (KXTest::Product::kDriveId);
-        controller->notifyParameterChanged (KXTest::Product::kDriveId, 9.0, nullptr);
+        for (const double value : { 7.0, 8.0, 9.0 })
+            controller->notifyParameterChanged (KXTest::Product::kDriveId, value, nullptr);
         controller->releaseParameter (KXTest::Product::kDriveId);
     };
     const auto undo = [] (IQRAPlugIn& plugIn) {
