@@ -191,6 +191,8 @@ VstIntPtr KXShellVSTEffectBase::dispatcher (VstInt32 opcode, VstInt32 index, Vst
         // the instance lock even with nothing pending: the tick, woken by that setParameter, may
         // have taken the value already and not yet posted what it moved.
         applyHostValues();
+        // The plug-in's own edits as they were made, before what they moved besides.
+        tellHostOfEdits();
         // Values first: applying what the host handed over can change the latency too.
         tellNotedStateChange();
         tellHostOfMovedValues (false);

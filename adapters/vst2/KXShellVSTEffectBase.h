@@ -2,6 +2,7 @@
 
 #include "adapters/common/KXHostValueWords.h"
 #include "adapters/vst2/KXVST2BlockThreads.h"
+#include "adapters/vst2/KXVST2EditQueue.h"
 #include "adapters/vst2/KXVST2HostValues.h"
 #include "adapters/vst2/KXVST2ValueNews.h"
 #include "core/messaging/KXTickerThread.h"
@@ -79,7 +80,13 @@ class KXShellVSTEffectEditor;
       what they moved is told in it. Values the
       plug-in changed by itself (a preset, the factory default, undo and redo, A/B, the blend, a
       loaded chunk, a MIDI-mapped controller) are told the same way: one audioMasterAutomate per
-      changed parameter, after the instance's values were published for getParameter.
+      changed parameter, after the instance's values were published for getParameter. The
+      plug-in's own edits (its editor's gestures and values, an undo step) are queued as they are
+      made and told in that order at the end of the next outermost host call, before anything
+      else noted: never from the library's threads (its message thread runs the editor until the
+      host first idles it), and never under the instance's parameter lock, which an undo step
+      holds while it edits (a host that formats the value inside audioMasterAutomate would reach
+      the instance lock from there, which the ticker takes before the parameter lock).
     - What the host set itself (setParameter) is never sent back. A value it sets that repeats
       one it was told a few blocks before (MusE sets each value it hears of back a block later) is
       its echo and is dropped, by the rule the VST3 shares (KX::KXHostValueWords): what the
@@ -157,10 +164,11 @@ public:
 
     /** A change the plug-in made itself (its editor, the instance's own edits such as an undo
         step), never on the audio thread: applied to the instance at once (without the instance
-        lock: the instance may call it under its parameter lock), then told to the host
-        (audioMasterAutomate) as the value the instance made of it. What the instance
-        derives from it (the blend moving Drive and Comp) is the plug-in's own change too, told
-        at the end of the host's call. */
+        lock: the instance may call it under its parameter lock), then queued for the host
+        (audioMasterAutomate) as the value the instance made of it, after the gestures and edits
+        made before it; the end of the host's next outermost call tells it (see Threads). What
+        the instance derives from it (the blend moving Drive and Comp) is the plug-in's own change
+        too, told at the end of that call. */
     void setParameterAutomated (VstInt32 index, float value) override;
 
     //==============================================================================
@@ -221,7 +229,8 @@ public:
     virtual float normalizedToParameterValue (VstInt32 index, float normalized);
     virtual float parameterValueToNormalized (VstInt32 index, float value);
 
-    /** The host's begin and end edit of the index of a parameter id. */
+    /** The host's begin and end edit of the index of a parameter id, queued with the edits as
+        setParameterAutomated queues them. False for an id of no parameter (nothing is queued). */
     bool beginParameterEdit (uint32_t parameterId) override;
     bool endParameterEdit (uint32_t parameterId) override;
 
@@ -449,6 +458,10 @@ private:
     /** audioMasterAutomate, the value noted as told (mHostWords). */
     void automateHost (int32_t index, float value);
 
+    /** At the end of an outermost host call: tells the host the plug-in's own edits queued
+        since (audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit), in order. */
+    void tellHostOfEdits();
+
     /** At the end of an outermost host call: tells the host of a latency change noted while no
         host call could. */
     void tellNotedLatencyChange();
@@ -497,7 +510,8 @@ private:
     void storeRecordedLatency (VstInt32 latency) noexcept;
 
     /** Calls ioChanged, outside every lock, until the record holds the latest latency asked
-        for; then lets the next caller announce. */
+        for and nothing wrote it during the last call (the blocks may, see followEngineLatency);
+        then lets the next caller announce. */
     void tellHostOfLatency();
 
     /** Audio thread, after each block (lock-free, no call): when the engine ran the newest
@@ -516,6 +530,7 @@ private:
     KXVST2ValueNews mValueNews;
     const int64_t mNewsGapTicks;
     KXVST2BlockThreads mBlockThreads; // the host's audio threads
+    KXVST2EditQueue mEdits;           // the plug-in's own edits, for the host's next call
     std::atomic<bool> mHabitToLearn { false }; // resumed: the host's habit may be asked for
     std::atomic<double> mWatchdogLimitSeconds { 0.1 };
     std::atomic<float> mSharedSampleRate { 0.0f };
@@ -526,6 +541,7 @@ private:
     VstInt32 mWantedLatency = 0;   // the latency the host is to hear of last
     VstInt32 mToldLatency = 0;     // the record as the host last heard of it (ioChanged, open, resume)
     bool mTellingHost = false;     // a thread is in (or about to make) an ioChanged call
+    std::atomic<uint32_t> mRecordWrites { 0 }; // how often the record changed (any thread, the audio thread's blocks included)
     int mQuietTicks = 0; // host-value ticks since the last one that had work, under the instance lock
     std::atomic<bool> mInstanceChanged { false }; // the instance's values changed since the last tick
     KX::KXTickerThread::Waker mWatchdogWaker;

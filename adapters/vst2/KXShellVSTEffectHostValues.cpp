@@ -227,7 +227,11 @@ void KXShellVSTEffectBase::setParameterAutomated (VstInt32 index, float value)
         value = parameterValueToNormalized (index, static_cast<float> (plugIn->getParameterValue (index)));
         mHostValues.publish (index, value);
     }
-    automateHost (index, value);
+    mHostWords.picture().note (index, value);
+    // Told in the host's next call on its own thread, never from ours, nor under the instance's
+    // parameter lock that an undo step holds here (the host may format the value in the call).
+    // Its echo is expected from then on.
+    mEdits.post ({ KXVST2EditQueue::Kind::Value, index, value });
 }
 
 void KXShellVSTEffectBase::allParametersChanged()

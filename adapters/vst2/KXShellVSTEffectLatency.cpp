@@ -64,6 +64,13 @@ bool KXShellVSTEffectBase::takeLatencyToAnnounce (VstInt32 latency)
 
 void KXShellVSTEffectBase::tellHostOfLatency()
 {
+    // The blocks bring the record up to the engine on the audio thread, lock-free, and may do so
+    // while the host reads it in ioChanged: the host heard what the record held before the call
+    // only when nothing wrote it during the call. A record written meanwhile may have been read
+    // either way, so the host is told again; what it heard is never taken from the record after
+    // the call.
+    uint32_t writes = mRecordWrites.load();
+    VstInt32 told = getRecordedLatency();
     for (;;)
     {
         ioChanged();
@@ -71,13 +78,17 @@ void KXShellVSTEffectBase::tellHostOfLatency()
         // A latency asked for while the host was answering is stored and told now, by this
         // thread: hosts read the record in ioChanged, and two calls at once confuse them.
         const std::lock_guard<std::mutex> lock (mLatencyLock);
-        mToldLatency = getRecordedLatency();
-        if (mToldLatency == mWantedLatency)
+        mToldLatency = told;
+        if (mWantedLatency != told)
+            storeRecordedLatency (mWantedLatency);
+        const uint32_t writesNow = mRecordWrites.load();
+        if (writesNow == writes && getRecordedLatency() == told)
         {
             mTellingHost = false;
             return;
         }
-        storeRecordedLatency (mWantedLatency);
+        writes = writesNow;
+        told = getRecordedLatency();
     }
 }
 
@@ -114,8 +125,8 @@ void KXShellVSTEffectBase::followEngineLatency() noexcept
     if (plugIn == nullptr)
         return;
     const int32_t latency = plugIn->getEngineLatencySamples();
-    if (latency >= 0 && latency != getRecordedLatency())
-        std::atomic_ref<VstInt32> (getAeffect()->initialDelay).store (latency, std::memory_order_relaxed);
+    if (latency >= 0)
+        storeRecordedLatency (latency);
 }
 
 void KXShellVSTEffectBase::setInitialDelay (VstInt32 delay)
@@ -139,6 +150,10 @@ void KXShellVSTEffectBase::storeRecordedLatency (VstInt32 latency) noexcept
 {
     // Most calls find the latency there already (any value the host sets passes here); the host
     // reads the field after every block, so it is written only when it changes.
+    // Counted after the store: a thread telling the host reads the count before the record.
     if (getRecordedLatency() != latency)
+    {
         std::atomic_ref<VstInt32> (getAeffect()->initialDelay).store (latency, std::memory_order_relaxed);
+        mRecordWrites.fetch_add (1);
+    }
 }

@@ -55,12 +55,39 @@ uint32_t KXShellVSTEffectBase::toParameterId (uint32_t parameterId)
 
 bool KXShellVSTEffectBase::beginParameterEdit (uint32_t parameterId)
 {
-    return beginEdit (mapParameterIndex (parameterId));
+    const VstInt32 index = mapParameterIndex (parameterId);
+    if (! isParameterIndex (index))
+        return false;
+    mEdits.post ({ KXVST2EditQueue::Kind::Begin, index, 0.0f });
+    return true;
 }
 
 bool KXShellVSTEffectBase::endParameterEdit (uint32_t parameterId)
 {
-    return endEdit (mapParameterIndex (parameterId));
+    const VstInt32 index = mapParameterIndex (parameterId);
+    if (! isParameterIndex (index))
+        return false;
+    mEdits.post ({ KXVST2EditQueue::Kind::End, index, 0.0f });
+    return true;
+}
+
+void KXShellVSTEffectBase::tellHostOfEdits()
+{
+    // A gesture's begin and end wait with its values: a host with a lane in Touch takes a value
+    // as part of the gesture only between the two. A host reads getParameter when it hears of a
+    // value: of a drag's values that waited together only the one getParameter still answers is
+    // told (as for every value told, bit for bit), the later ones having replaced the others.
+    mEdits.drain ([this] (const KXVST2EditQueue::Edit& edit) {
+        switch (edit.kind)
+        {
+            case KXVST2EditQueue::Kind::Begin: beginEdit (edit.index); break;
+            case KXVST2EditQueue::Kind::Value:
+                if (getParameter (edit.index) == edit.value)
+                    automateHost (edit.index, edit.value);
+                break;
+            case KXVST2EditQueue::Kind::End: endEdit (edit.index); break;
+        }
+    });
 }
 
 void KXShellVSTEffectBase::getProgramName (char* name)

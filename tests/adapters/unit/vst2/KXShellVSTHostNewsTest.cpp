@@ -4,7 +4,10 @@
 // sent back. A chunk it loads is told as a load: audioMasterUpdateDisplay first, and value by value
 // only to a host that answers 0 (it reads nothing back).
 #include "adapters/common/KXHostValueWords.h"
+#include "core/model/IKXParameterController.h"
 #include "core/model/IQRAPlugIn.h"
+#include "core/model/QRAPlugIn.h"
+#include "core/parameters/IKXParameterValues.h"
 #include "support/KXRealtimeChecker.h"
 #include "support/MessageThreadHelpers.h"
 #include "support/ProductParameters.h"
@@ -920,5 +923,130 @@ TEST (Vst2HostNewsThreads, WhoSetAValueLastWins)
         }
         EXPECT_NEAR (normalizedNow (f, kDriveIndex), c.expected, 1.0e-6);
         EXPECT_EQ (f.effect->getParameter (kDriveIndex), normalizedNow (f, kDriveIndex));
+namespace
+{
+/** Whether a thread other than the calling one finds the instance's parameter lock free. */
+bool parameterLockFreeElsewhere (IQRAPlugIn& plugIn)
+{
+    auto& lock = dynamic_cast<QRAPlugIn&> (plugIn).getParameterValues()->getParameterLock();
+    bool free = false;
+    std::thread ([&] {
+        if (lock.try_lock())
+        {
+            free = true;
+            lock.unlock();
+        }
+    }).join();
+    return free;
+}
+} // namespace
+
+// The plug-in's own edits: a gesture in the editor, which runs on the library's message thread
+// until the host first idles it, and an undo step, which holds the instance's parameter lock
+// while it edits. A host may format each value it hears of inside audioMasterAutomate
+// (effGetParamDisplay); made from a thread of ours that call is the outermost one and applies the
+// host's values under the instance lock, which the ticker takes before the parameter lock. The
+// host hears each edit only in a call of its own on its thread, in the order made, and the
+// parameter lock comes free while its thread is held inside each of them.
+TEST (Vst2HostNewsThreads, ThePlugInsOwnEditsReachTheHostInItsOwnCallInOrderWithNoLockOfOursHeld)
+{
+    struct Way
+    {
+        const char* name;
+        bool insideHostCall; ///< made inside the host's call on its thread, else on our message thread
+        std::function<void (IQRAPlugIn&)> edit;
+        std::vector<int32_t> heard; ///< what the host hears of it, in order
+    };
+    // The editor's drag, as its view hands it to the instance's controller: the host hears its
+    // last value, the one getParameter answers.
+    const auto gesture = [] (IQRAPlugIn& plugIn) {
+        IKXParameterController* controller = plugIn.getParameterController();
+        ASSERT_NE (controller, nullptr);
+        controller->touchParameter (KXTest::Product::kDriveId);
+        for (const double value : { 7.0, 8.0, 9.0 })
+            controller->notifyParameterChanged (KXTest::Product::kDriveId, value, nullptr);
+        controller->releaseParameter (KXTest::Product::kDriveId);
+    };
+    const auto undo = [] (IQRAPlugIn& plugIn) {
+        ASSERT_TRUE (plugIn.canUndo());
+        plugIn.undo();
+    };
+    const std::vector<int32_t> editOpcodes { audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit };
+    const std::vector<int32_t> valueOnly { audioMasterAutomate };
+    const Way ways[] = { { "a gesture on our thread", false, gesture, editOpcodes },
+                         { "an undo step on our thread", false, undo, valueOnly },
+                         { "a gesture inside the host's call", true, gesture, editOpcodes },
+                         { "an undo step inside the host's call", true, undo, valueOnly } };
+
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.name);
+        Vst2NewsFixture f;
+        editInEditor (f.plugIn(), f.setter, kDriveIndex, 6.0); // the step an undo takes back
+        f.idleOnNewHostThread();
+        f.host.clear();
+
+        struct Heard
+        {
+            int32_t opcode;
+            bool lockCameFree;
+            std::string shown; ///< what the host showed of an automated value
+        };
+        std::vector<Heard> heard;
+        for (const int32_t opcode : editOpcodes)
+            f.host.onCall (opcode, [&f, &heard, opcode] {
+                // Held here until the parameter lock comes free (at once unless a tick holds it a
+                // moment); never while the calling thread itself holds it.
+                const bool free = waitUntil ([&] { return parameterLockFreeElsewhere (f.plugIn()); });
+                char text[KXVST2::kVstMaxParamStrLen + 1] = {};
+                // Formatting under the parameter lock would wait for the ticker for good.
+                if (opcode == audioMasterAutomate && free)
+                    dispatch (*f.effect, effGetParamDisplay, kDriveIndex, 0, text);
+                heard.push_back ({ opcode, free, text });
+            });
+
+        std::thread::id hostThread;
+        if (way.insideHostCall)
+        {
+            f.effect->inside = [&] { way.edit (f.plugIn()); };
+            std::thread ([&] {
+                hostThread = std::this_thread::get_id();
+                dispatch (*f.effect, effVendorSpecific);
+            }).join();
+            f.effect->inside = nullptr;
+        }
+        else
+        {
+            ASSERT_TRUE (runOnMessageThread ([&] { way.edit (f.plugIn()); }));
+            EXPECT_TRUE (f.host.calls().empty()) << "the host was called from our own thread";
+            hostThread = f.idleOnNewHostThread();
+        }
+        for (const int32_t opcode : editOpcodes)
+            f.host.onCall (opcode, nullptr);
+
+        std::vector<int32_t> order;
+        for (const auto& call : f.host.calls())
+            if (std::find (editOpcodes.begin(), editOpcodes.end(), call.opcode) != editOpcodes.end())
+            {
+                order.push_back (call.opcode);
+                EXPECT_EQ (call.index, kDriveIndex);
+                EXPECT_EQ (call.thread, hostThread);
+                EXPECT_TRUE (call.insideHostCall);
+            }
+        EXPECT_EQ (order, way.heard);
+        for (const auto& h : heard)
+            EXPECT_TRUE (h.lockCameFree) << "host call " << h.opcode << " made under the parameter lock";
+        const auto automates = f.host.callsOf (audioMasterAutomate);
+        ASSERT_EQ (automates.size(), 1u);
+        EXPECT_FLOAT_EQ (automates[0].opt, f.effect->getParameter (kDriveIndex));
+        char shown[KXVST2::kVstMaxParamStrLen + 1] = {};
+        dispatch (*f.effect, effGetParamDisplay, kDriveIndex, 0, shown);
+        for (const auto& h : heard)
+            if (h.opcode == audioMasterAutomate)
+                EXPECT_EQ (h.shown, std::string (shown));
+
+        f.host.clear();
+        f.idleOnNewHostThread();
+        EXPECT_TRUE (f.host.calls().empty()) << "each edit is told once";
     }
 }

@@ -440,9 +440,14 @@ TEST (KXShellVSTController, GesturesAndChangesReachTheHostByIndex)
     controller->releaseParameter (KXFourCC ("driv"));
     controller->touchParameter (KXFourCC ("none")); // unknown id: the host hears nothing
     ASSERT_TRUE (settle (*effect));
+    // Made outside any call of the host's: they wait for its next one.
+    EXPECT_TRUE (host.calls().empty());
+    dispatch (*effect, effEditIdle);
 
     const auto calls = host.calls();
     ASSERT_EQ (calls.size(), 3u);
+    for (const auto& call : calls)
+        EXPECT_TRUE (call.insideHostCall);
     EXPECT_EQ (calls[0].opcode, audioMasterBeginEdit);
     EXPECT_EQ (calls[0].index, kDriveIndex);
     EXPECT_EQ (calls[1].opcode, audioMasterAutomate);

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -917,4 +918,87 @@ TEST (KXShellVSTThreads, TheRecordFollowsTheEngineWhileTheThreadThatChangedItIsH
         EXPECT_EQ (recordedLatency (*effect), c.latency);
     }
     effect->close();
+}
+
+// The host's UI thread is inside ioChanged, told of one latency, when the oversampling goes back
+// and the host's audio thread plays on: the blocks bring the record up to what the engine runs now,
+// while the host may already have read the record in that call. Whatever it read there, the last
+// ioChanged it gets reads the latency the engine ends with.
+TEST (KXShellVSTThreads, AnIOChangedTheBlocksChangedTheRecordUnderIsFollowedByOneWithTheEnginesLatency)
+{
+    struct Case
+    {
+        const char* name;
+        float start, told, after; // OS Ratio: before, as the held call tells it, while it is held
+        int32_t toldLatency, endLatency;
+    };
+    const Case cases[] = { { "16x, then None", 0.0f, 1.0f, 0.0f, 64, 0 }, { "None, then 16x", 1.0f, 0.0f, 1.0f, 0, 64 } };
+    constexpr int kFrames = 512;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        FakeHost host;
+        auto effect = openPlayingEffect (host);
+        effect->setParameter (kOversamplingIndex, c.start);
+        ASSERT_TRUE (settle (*effect));
+        dispatch (*effect, effEditIdle); // the host hears of the starting latency
+        ASSERT_EQ (recordedLatency (*effect), c.endLatency);
+        host.clear();
+
+        std::mutex readLock;
+        std::vector<VstInt32> reads; // the record as each ioChanged read it
+        std::promise<void> reached, release;
+        auto released = release.get_future().share();
+        std::atomic<bool> held { false };
+        host.onCall (KXVST2::audioMasterIOChanged, [&, released] {
+            {
+                const std::lock_guard<std::mutex> lock (readLock);
+                reads.push_back (recordedLatency (*effect));
+            }
+            if (! held.exchange (true))
+            {
+                reached.set_value();
+                released.wait();
+            }
+        });
+        std::thread ui ([&] {
+            effect->setParameter (kOversamplingIndex, c.told);
+            dispatch (*effect, effEditIdle);
+        });
+        const bool reachedCall = reached.get_future().wait_for (std::chrono::seconds (5)) == std::future_status::ready;
+
+        RealtimeChecker checker;
+        if (reachedCall)
+        {
+            std::thread audio ([&] {
+                ImpulseBlocks blocks (kFrames);
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+                checker.markCurrentThread();
+                effect->setParameter (kOversamplingIndex, c.after);
+                while (recordedLatency (*effect) != c.endLatency && std::chrono::steady_clock::now() < deadline)
+                {
+                    effect->processReplacing (blocks.inputs, blocks.outputs, kFrames);
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                }
+                checker.unmarkCurrentThread();
+            });
+            audio.join();
+        }
+        release.set_value();
+        ui.join();
+        ASSERT_TRUE (reachedCall) << "the host was never told " << c.toldLatency;
+        EXPECT_EQ (recordedLatency (*effect), c.endLatency) << "the blocks left the record as the held call had it";
+        expectRealtime (checker);
+
+        dispatch (*effect, effEditIdle); // the host's next call on its UI thread
+        const auto told = host.callsOf (KXVST2::audioMasterIOChanged);
+        for (const auto& call : told)
+            EXPECT_TRUE (call.insideHostCall);
+        ASSERT_FALSE (reads.empty());
+        EXPECT_EQ (reads.front(), c.toldLatency);
+        EXPECT_EQ (reads.back(), c.endLatency) << "the host's last ioChanged read " << reads.back() << " of " << reads.size();
+        EXPECT_EQ (int32_t (effect->getPlugIn()->getLatencySamples()), c.endLatency);
+        effect->close();
+    }
 }

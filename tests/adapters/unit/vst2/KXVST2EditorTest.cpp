@@ -189,7 +189,15 @@ TEST (Vst2Editor, EditsReachTheHostAndAnUnknownIdIsNotSent)
         controller->notifyParameterChanged (kDriveId, 6.0, nullptr);
         controller->releaseParameter (kDriveId);
         controller->notifyParameterChanged (0x6E6F6E65, 1.0, nullptr); // 'none'
+        // Made outside a call of the host's: the host hears them in its next one.
+        dispatch (*e.effect, effEditIdle);
     });
+    for (const int32_t opcode : { audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit })
+        for (const auto& call : e.host.callsOf (opcode))
+        {
+            EXPECT_TRUE (call.insideHostCall);
+            EXPECT_EQ (call.thread, e.ui.getId());
+        }
     const auto begins = e.host.callsOf (audioMasterBeginEdit);
     const auto automates = e.host.callsOf (audioMasterAutomate);
     const auto ends = e.host.callsOf (audioMasterEndEdit);
