@@ -160,6 +160,13 @@ public:
         differs from the one it has. Never passed to the host. */
     static constexpr int32_t kCheckDirtyFlag = 1 << 29;
 
+    /** Asked for with restart flags: the edits waiting for the host's UI thread go first (see
+        sendEdit). Never passed to the host. */
+    static constexpr int32_t kSendEditsFlag = 1 << 28;
+
+    /** Parameters whose values the host's blend moved are kept for (see noteBlendEdit). */
+    static constexpr int32_t kMaxBlendEdits = 64;
+
     /** Installs this adapter's tempo as the tempo getter of the VST3 environment and reads the
         channel configurations of the VST3 type group. */
     KXShellVST3();
@@ -442,6 +449,27 @@ private:
         waits for the call's end, as a delivery does. */
     static void deliverLatency (const KXPostedWorkGuard<KXShellVST3>::Handle& adapter);
 
+    // An edit of ours on its way to the host's handler.
+    struct Edit
+    {
+        char kind; // 'b'egin, 'p'erform, 'e'nd
+        Steinberg::Vst::ParamID id;
+        ParamValue value;
+    };
+
+    /** Calls the host's handler with one edit (beginEdit, performEdit, endEdit), a performed
+        value noted as told; made on our own message thread, it waits in order for the host's UI
+        thread (the next delivery there), and edits that wait go before one made there. */
+    tresult sendEdit (char kind, int32_t index, ParamValue value = 0.0);
+
+    /** Audio thread, lock-free: the host's blend moved index to normalized, told in the block. */
+    void noteBlendEdit (int32_t index, ParamValue normalized) noexcept;
+
+    /** On the host's UI thread, inside a delivery: the edits that wait, and, while the host's run
+        loop drives, what its blend moved as a gesture each (its controls and Write lanes follow
+        performEdit alone), the values noted as told. */
+    std::vector<Edit> takeEditsToSend();
+
     /** The saved state as getState writes it (the preset stream); false when it cannot be
         written. */
     bool writeStateStream (std::vector<uint8_t>& bytes);
@@ -567,6 +595,21 @@ private:
     std::atomic<bool> mNewsWaitsForUiCall { false }; // no way to the host's UI thread: flags wait for its call
     std::atomic<std::thread::id> mUiThread {};        // the host's UI thread (setComponentHandler, createView)
     std::atomic<uint64_t> mHostStateFingerprint { 0 }; // the saved state the host has (loaded, read or told of)
+
+    // Edits made on our own message thread (the editor before the host's run loop drives it), in
+    // order, for the host's UI thread.
+    std::mutex mEditsLock;
+    std::vector<Edit> mEdits;
+
+    // The latest value the host's blend moved of each parameter, told in output changes, to be
+    // performed as an edit on the host's UI thread while its run loop drives (audio thread writes).
+    struct BlendEdit
+    {
+        std::atomic<ParamValue> value { 0.0 };
+        std::atomic<bool> pending { false };
+    };
+    BlendEdit mBlendEdits[kMaxBlendEdits];
+    std::atomic<bool> mBlendEditsPending { false };
 
     // The host's UI thread, where the host context offers its run loop (initialize to terminate).
     std::unique_ptr<KX::KXRunLoopCalls> mHostCalls;

@@ -8,6 +8,8 @@
 #include "core/messaging/KXPortableMessageDispatcher.h"
 #include "core/model/IQRAPlugIn.h"
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -156,7 +158,7 @@ int32 KXShellVST3::findHostNews (bool withValues)
 
 int32 KXShellVST3::takeRestartFlags (bool& dirty)
 {
-    int32 flags = mPendingRestartFlags.exchange (0);
+    int32 flags = mPendingRestartFlags.exchange (0) & ~kSendEditsFlag;
     dirty = false;
     if ((flags & kCheckHostNewsFlag) != 0)
     {
@@ -181,6 +183,7 @@ void KXShellVST3::deliverPendingRestart (const KXPostedWorkGuard<KXShellVST3>::H
 {
     int32 flags = 0;
     bool dirty = false;
+    std::vector<Edit> edits;
     IPtr<IComponentHandler> handler;
     adapter.run ([&] (KXShellVST3& a) {
         // The host stopped driving JUCE before this ran: our own thread never calls the host. The
@@ -202,6 +205,7 @@ void KXShellVST3::deliverPendingRestart (const KXPostedWorkGuard<KXShellVST3>::H
         if (! a.mDeliveryDeferred.exchange (false))
             return; // that call ended meanwhile and posted a delivery of its own
         flags = a.takeRestartFlags (dirty);
+        edits = a.takeEditsToSend();
         std::lock_guard<std::mutex> lock (a.mHandlerLock);
         handler = a.mRestartHandler;
     });
@@ -213,6 +217,15 @@ void KXShellVST3::deliverPendingRestart (const KXPostedWorkGuard<KXShellVST3>::H
     // gone once restartComponent returns; the host's handler is ours to call until we let go.
     FUnknownPtr<IComponentHandler2> handler2 (handler);
     const DeliveringNews delivering;
+    for (const Edit& e : edits)
+    {
+        if (e.kind == 'b')
+            handler->beginEdit (e.id);
+        else if (e.kind == 'p')
+            handler->performEdit (e.id, e.value);
+        else
+            handler->endEdit (e.id);
+    }
     if (flags != 0)
         handler->restartComponent (flags);
     if (dirty && handler2)
@@ -249,4 +262,45 @@ bool KXShellVST3::insideOwnHostCall() const
     // A grouped instance that follows another adapter's host call is a change of ours for its
     // own host.
     return tHostCallOf == this;
+}
+
+std::vector<KXShellVST3::Edit> KXShellVST3::takeEditsToSend()
+{
+    std::vector<Edit> edits;
+    {
+        const std::lock_guard<std::mutex> lock (mEditsLock);
+        edits.swap (mEdits);
+    }
+    for (const Edit& e : edits)
+        if (e.kind == 'p')
+            mHostWords.told (static_cast<int32_t> (e.id), e.value);
+
+    if (! mBlendEditsPending.exchange (false) || mPlugIn == nullptr)
+        return edits;
+    // A host whose run loop drives its UI here moves its controls and writes its lanes from
+    // performEdit alone (Ardour 7.3 takes output changes into its shadow values only); without
+    // one, the output changes told it all it takes.
+    bool runLoopDrives = KX::KXMessageThread::isHostDriven();
+    {
+        const std::lock_guard<std::mutex> lock (mHandlerLock);
+        runLoopDrives = runLoopDrives || mHostCalls != nullptr;
+    }
+    IQRAPlugIn& plugIn = *mPlugIn;
+    const int32_t count = std::min (kMaxBlendEdits, plugIn.getNumParameters());
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (! mBlendEdits[i].pending.exchange (false, std::memory_order_acq_rel))
+            continue;
+        const ParamValue value = mBlendEdits[i].value.load (std::memory_order_relaxed);
+        // Only what the instance still runs: a value the host set itself since is its own.
+        const double now = plugIn.parameterValueToNormalized (i, plugIn.getLatestParameterValue (i));
+        if (! runLoopDrives || std::abs (now - value) > 1.0e-6)
+            continue;
+        const auto id = static_cast<ParamID> (i);
+        edits.push_back ({ 'b', id, 0.0 });
+        edits.push_back ({ 'p', id, value });
+        edits.push_back ({ 'e', id, 0.0 });
+        mHostWords.told (i, value);
+    }
+    return edits;
 }

@@ -120,6 +120,18 @@ void KXShellVST3::tellEngineHostValues (IParameterChanges* outputs, int32 offset
         int32 pointIndex = 0;
         IParamValueQueue* queue = std::isfinite (normalized) ? outputs->addParameterData (static_cast<ParamID> (index), queueIndex) : nullptr;
         if (queue != nullptr && queue->addPoint (offset, normalized, pointIndex) == kResultTrue)
+        {
             mHostWords.told (index, normalized);
+            noteBlendEdit (index, normalized);
+        }
     }
+}
+
+void KXShellVST3::noteBlendEdit (int32_t index, ParamValue normalized) noexcept
+{
+    if (index < 0 || index >= kMaxBlendEdits)
+        return;
+    mBlendEdits[index].value.store (normalized, std::memory_order_relaxed);
+    mBlendEdits[index].pending.store (true, std::memory_order_release);
+    mBlendEditsPending.store (true, std::memory_order_release);
 }

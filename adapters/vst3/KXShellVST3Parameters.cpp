@@ -4,6 +4,7 @@
 
 #include "adapters/common/KXParameterValueText.h"
 #include "adapters/vst3/KXVstParameter.h"
+#include "core/messaging/KXMessageThread.h"
 #include "core/model/IQRAPlugIn.h"
 #include "core/model/IQRAPlugInType.h"
 
@@ -134,7 +135,7 @@ tresult KXShellVST3::beginEditMapped (int32_t index)
 {
     if (index < 0)
         return kInvalidArgument;
-    return SingleComponentEffect::beginEdit (static_cast<ParamID> (index));
+    return sendEdit ('b', index);
 }
 
 tresult KXShellVST3::performEdit (ParamID id, ParamValue normalized)
@@ -142,14 +143,48 @@ tresult KXShellVST3::performEdit (ParamID id, ParamValue normalized)
     const int32_t index = mapParameterId (id);
     if (index < 0)
         return kInvalidArgument;
-    return SingleComponentEffect::performEdit (static_cast<ParamID> (index), normalized);
+    return sendEdit ('p', index, normalized);
 }
 
 tresult KXShellVST3::endEdit (ParamID id)
 {
     const int32_t index = mapParameterId (id);
-    const tresult result = index < 0 ? kInvalidArgument : SingleComponentEffect::endEdit (static_cast<ParamID> (index));
+    const tresult result = index < 0 ? kInvalidArgument : sendEdit ('e', index);
     reportLatencyIfChanged();
+    return result;
+}
+
+tresult KXShellVST3::sendEdit (char kind, int32_t index, ParamValue value)
+{
+    const Edit edit { kind, static_cast<ParamID> (index), value };
+    // Our own message thread runs the editor until the host's run loop drives it: the host's UI
+    // state may be per thread (Ardour's tempo map is, and it writes a Write lane from performEdit).
+    if (KX::KXMessageThread::isOwnThread())
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mEditsLock);
+            mEdits.push_back (edit);
+        }
+        if (getComponentHandler() != nullptr)
+            requestRestart (kSendEditsFlag);
+        return kResultOk;
+    }
+    // Edits that waited go first, in order.
+    std::vector<Edit> waiting;
+    {
+        const std::lock_guard<std::mutex> lock (mEditsLock);
+        waiting.swap (mEdits);
+    }
+    waiting.push_back (edit);
+    tresult result = kResultOk;
+    for (const Edit& e : waiting)
+    {
+        if (e.kind == 'p')
+            mHostWords.told (static_cast<int32_t> (e.id), e.value);
+        result = e.kind == 'b' ? SingleComponentEffect::beginEdit (e.id)
+               : e.kind == 'p' ? SingleComponentEffect::performEdit (e.id, e.value)
+                               : SingleComponentEffect::endEdit (e.id);
+    }
     return result;
 }
 
@@ -174,9 +209,9 @@ void KXShellVST3::performParameterEdit (uint32_t parameterId, double plainValue)
         return;
 
     // The host hears this value as an edit: it is no news for a later restart, and what the host
-    // sets back of it is its echo.
-    mHostWords.told (index, normalized);
+    // sets back of it is its echo (expected once the host hears it).
+    mHostWords.picture().note (index, normalized);
     mPlugIn->setParameterValue (index, mPlugIn->normalizedToParameterValue (index, normalized), false);
     SingleComponentEffect::setParamNormalized (static_cast<ParamID> (index), normalized);
-    SingleComponentEffect::performEdit (static_cast<ParamID> (index), normalized);
+    sendEdit ('p', index, normalized);
 }

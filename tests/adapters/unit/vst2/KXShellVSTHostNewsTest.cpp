@@ -909,7 +909,9 @@ TEST (Vst2HostNewsThreads, WhoSetAValueLastWins)
             switch (step.kind)
             {
                 case kTold:
+                    // The host hears the edit in its next call on its UI thread.
                     f.effect->setParameterAutomated (kDriveIndex, step.value);
+                    f.idleOnNewHostThread();
                     break;
                 case kSet:
                     std::thread ([&] { f.effect->setParameter (kDriveIndex, step.value); }).join();
@@ -923,6 +925,9 @@ TEST (Vst2HostNewsThreads, WhoSetAValueLastWins)
         }
         EXPECT_NEAR (normalizedNow (f, kDriveIndex), c.expected, 1.0e-6);
         EXPECT_EQ (f.effect->getParameter (kDriveIndex), normalizedNow (f, kDriveIndex));
+    }
+}
+
 namespace
 {
 /** Whether a thread other than the calling one finds the instance's parameter lock free. */

@@ -1074,3 +1074,57 @@ TEST (Vst3EffectAutomation, WhoSetAValueLastWinsThroughBothRoads)
         EXPECT_EQ (handler->callsOffUiThread(), 0);
     }
 }
+
+TEST (Vst3EffectAutomationThreads, WhatTheHostsBlendMovesIsAlsoAnEditWhileItsRunLoopDrives)
+{
+    // Ardour 7.3 takes output changes into its shadow values only: its controls, the values it
+    // saves and its Write lanes follow performEdit alone. While the host's run loop drives our
+    // delivery, what its blend moved goes there too, as one gesture per value, on its UI thread;
+    // a host without one hears the output changes and nothing more.
+    using KXTest::Product::kBlendId;
+    for (const bool runLoop : { true, false })
+    {
+        SCOPED_TRACE (runLoop ? "the host's context offers a run loop" : "no run loop");
+        IPtr<FakeRunLoopHost> host = runLoop ? owned (new FakeRunLoopHost()) : IPtr<FakeRunLoopHost>();
+        AutomatedEffect effect (kRealtime, kAutomationBlock, host.get());
+        IPtr<RecordingHandler> handler = setUpBlend (effect);
+        const size_t before = handler->edits().size();
+        const ParamID drive = effect.id (kDriveId), comp = effect.id (kCompId);
+        const auto runsB = [&] { return effect.plain (kDriveId) == 24.0 && effect.plain (kCompId) == 20.0; };
+
+        EXPECT_EQ (processTold (effect, kRealtime, { { kBlendId, 0, 1.0 } }), (Told { { drive, 0, 1.0 }, { comp, 0, 0.5 } }));
+        ASSERT_TRUE (KXTest::eventually (runsB));
+        if (runLoop)
+        {
+            ASSERT_TRUE (KXTest::eventually ([&] { return handler->edits().size() >= before + 6; }));
+            const auto edits = handler->edits();
+            const auto threads = handler->editThreads();
+            const std::vector<std::tuple<char, ParamID, double>> expected {
+                { 'b', drive, 0.0 }, { 'p', drive, 1.0 }, { 'e', drive, 0.0 }, { 'b', comp, 0.0 }, { 'p', comp, 0.5 }, { 'e', comp, 0.0 },
+            };
+            ASSERT_EQ (edits.size(), before + expected.size());
+            for (size_t k = 0; k < expected.size(); ++k)
+            {
+                const auto& e = edits[before + k];
+                EXPECT_EQ (std::make_tuple (e.kind, e.id, e.value), expected[k]) << "edit " << k;
+                EXPECT_EQ (threads[before + k], host->uiThread()) << "edit " << k;
+            }
+            // The host brings its edits back in the next block's queues: nothing changes, nothing
+            // goes back to it.
+            EXPECT_EQ (processTold (effect, kRealtime, { { kDriveId, 0, 1.0 }, { kCompId, 0, 0.5 } }), Told {});
+            ASSERT_TRUE (KXTest::flushMessageThread());
+            EXPECT_TRUE (runsB());
+            EXPECT_TRUE (KXTest::eventually ([&] { return effect->isHostValueTickAsleep(); }));
+            EXPECT_EQ (handler->edits().size(), before + expected.size());
+        }
+        else
+        {
+            ASSERT_TRUE (deliverPending (*effect.holder.effect));
+            EXPECT_EQ (handler->edits().size(), before) << "edits for a host whose run loop does not drive";
+        }
+        effect.holder.effect->terminate();
+        effect.holder.effect = nullptr;
+        if (host)
+            host->stop();
+    }
+}

@@ -659,6 +659,49 @@ TEST (Vst3EffectLatencyThreads, OfflineBlockLatencyChangeReachesAHostWithoutARun
     EXPECT_EQ (handler->restartThreadIds()[0], messageThreadId());
 }
 
+// The editor runs on our own message thread until the host's run loop drives it: its edits never
+// reach the host from there (its UI state may be per thread; Ardour writes a Write lane from
+// performEdit). They wait, in order, for the host's next call on its UI thread; an edit made on
+// that thread goes after them.
+TEST (Vst3EffectLatencyThreads, EditsMadeOnOurMessageThreadWaitForTheHostsUIThreadInOrder)
+{
+    EffectHolder effect;
+    auto handler = owned (new RecordingHandler());
+    effect->setComponentHandler (handler);
+    ASSERT_TRUE (deliverPending (*effect.effect));
+    IQRAPlugIn* plugIn = effect->getPlugIn();
+    const ParamID drive = ParamID (plugIn->findParameterIndex (kDriveId));
+
+    ASSERT_TRUE (KXTest::runOnMessageThread ([&] {
+        effect->beginEdit (drive);
+        effect->performParameterEdit (kDriveId, 6.0);
+        effect->endEdit (drive);
+    }));
+    ASSERT_TRUE (KXTest::flushMessageThread() && KXTest::flushMessageThread());
+    EXPECT_TRUE (handler->edits().empty()) << "told from our own message thread";
+    EXPECT_EQ (plugIn->getParameterValue (ParamID (drive)), 6.0) << "the instance runs it at once";
+
+    ASSERT_TRUE (KXTest::runOnMessageThread ([&] { effect->performParameterEdit (kDriveId, 9.0); }));
+    effect->performParameterEdit (kDriveId, 12.0); // on the host's UI thread
+    const auto edits = handler->edits();
+    const double normalized6 = plugIn->parameterValueToNormalized (ParamID (drive), 6.0);
+    const double normalized9 = plugIn->parameterValueToNormalized (ParamID (drive), 9.0);
+    const double normalized12 = plugIn->parameterValueToNormalized (ParamID (drive), 12.0);
+    ASSERT_EQ (edits.size(), 5u);
+    const std::vector<std::pair<char, double>> expected { { 'b', 0.0 }, { 'p', normalized6 }, { 'e', 0.0 }, { 'p', normalized9 }, { 'p', normalized12 } };
+    for (size_t k = 0; k < expected.size(); ++k)
+    {
+        EXPECT_EQ (edits[k].kind, expected[k].first) << k;
+        EXPECT_EQ (edits[k].id, drive) << k;
+        EXPECT_DOUBLE_EQ (edits[k].value, expected[k].second) << k;
+    }
+    EXPECT_EQ (handler->callsOffUiThread(), 0);
+
+    // Nothing waits any more: the host's next call brings nothing.
+    ASSERT_TRUE (deliverPending (*effect.effect));
+    EXPECT_EQ (handler->edits().size(), 5u);
+}
+
 // The instance's controller and the adapter's endEdit tell the host of one latency change once:
 // they share one record of what the host was told.
 TEST (Vst3EffectLatencyThreads, ControllerAndEndEditShareOneRecordOfTheReportedLatency)

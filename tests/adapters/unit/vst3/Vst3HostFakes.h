@@ -265,6 +265,12 @@ public:
         std::lock_guard<std::mutex> lock (mLock);
         return mEdits;
     }
+    /** The thread of each edit, in order. */
+    std::vector<std::thread::id> editThreads()
+    {
+        std::lock_guard<std::mutex> lock (mLock);
+        return mEditThreads;
+    }
     std::vector<int32> restarts()
     {
         std::lock_guard<std::mutex> lock (mLock);
@@ -319,12 +325,14 @@ private:
     {
         std::lock_guard<std::mutex> lock (mLock);
         mEdits.push_back (edit);
+        mEditThreads.push_back (std::this_thread::get_id());
         noteThread();
         return kResultOk;
     }
 
     std::mutex mLock;
     std::vector<Edit> mEdits;
+    std::vector<std::thread::id> mEditThreads;
     std::vector<int32> mRestarts;
     std::vector<bool> mRestartsOnUiThread;
     std::vector<std::thread::id> mRestartThreads;
