@@ -443,6 +443,10 @@ private:
         change, which goes from our message thread (deliverLatency). */
     void postRestartDelivery();
 
+    /** Where the flags wait for the host's UI thread: posts deliverLatency when a latency change
+        may be among them. */
+    void postLatencyDelivery();
+
     /** On our message thread, with no host call of the adapter open: restartComponent with the
         latency flag when a latency change is pending (asked for, or found by a pending check for
         news); the rest of the flags stay for the host's UI thread. With a host call open it

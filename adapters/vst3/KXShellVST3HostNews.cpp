@@ -30,9 +30,11 @@ void KXShellVST3::requestRestart (int32 flags)
     }
     // A delivery is on its way and takes these flags along; one that waits for the host's UI
     // thread goes there now should a way have opened since (a view attached to a frame that
-    // offers a run loop).
+    // offers a run loop). A latency never waits for that thread.
     if (mNewsWaitsForUiCall.load() && KX::KXMessageThread::isHostDriven() && mNewsWaitsForUiCall.exchange (false))
         postRestartDelivery();
+    else if (mNewsWaitsForUiCall.load())
+        postLatencyDelivery();
 }
 
 void KXShellVST3::postRestartDelivery()
@@ -56,6 +58,11 @@ void KXShellVST3::postRestartDelivery()
     // its lanes from restartComponent).
     mNewsWaitsForUiCall.store (true);
 
+    postLatencyDelivery();
+}
+
+void KXShellVST3::postLatencyDelivery()
+{
     // A latency is the exception: a host takes it on any thread (Ardour 7.3 takes its process
     // lock for it, or none on its process thread), and one that makes no UI-thread call while the
     // editor is closed would never hear it. It goes from our message thread, once no host call of

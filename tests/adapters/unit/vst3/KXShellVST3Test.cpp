@@ -628,8 +628,24 @@ TEST (Vst3EffectLatencyThreads, OversamplingOnIsReportedOnceFromOurMessageThread
 
     // No change since the last report: nothing more.
     effect->endEdit (ParamID (plugIn->findParameterIndex (kOversamplingId)));
-    ASSERT_TRUE (deliverPending (*effect.effect));
+    ASSERT_TRUE (KXTest::flushMessageThread());
     EXPECT_EQ (handler->restarts().size(), 1u);
+
+    // Values of ours the host has not read wait for its UI call, which does not come; a latency
+    // change after them still goes (loading user presets in a row with the editor closed).
+    std::thread ([&] {
+        plugIn->setParameterValue (plugIn->findParameterIndex (kDriveId), 6.0, false);
+        plugIn->setParameterValue (plugIn->findParameterIndex (kOversamplingId), 0.0, false);
+        effect->endEdit (ParamID (plugIn->findParameterIndex (kOversamplingId)));
+    }).join();
+    ASSERT_TRUE (KXTest::flushMessageThread() && KXTest::flushMessageThread());
+    ASSERT_EQ (handler->restarts(), (std::vector<int32> { KXShellVST3::kLatencyChangedFlag, KXShellVST3::kLatencyChangedFlag }));
+    EXPECT_EQ (handler->restartThreadIds().back(), messageThreadId());
+
+    // The host's UI call brings the values, and no latency again.
+    ASSERT_TRUE (deliverPending (*effect.effect));
+    ASSERT_EQ (handler->restarts().size(), 3u);
+    EXPECT_EQ (handler->restarts().back(), kParamValuesChanged);
 }
 
 TEST (Vst3EffectLatencyThreads, OfflineBlockLatencyChangeReachesAHostWithoutARunLoopByItself)
