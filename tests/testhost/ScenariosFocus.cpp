@@ -93,6 +93,31 @@ void tapShortcut (XInput& input)
     XInput::pause (300ms);
 }
 
+/** A Ctrl+click on a control of the editor in host, the host's loop turning while the user
+    waits, and the time a value entry takes to open. */
+void ctrlClickOn (XInput& input, ::Window host, EditorPoint control)
+{
+    input.glideTo (onScreen (input, host, control));
+    runLoop (300ms);
+    input.key (XK_Control_L, true);
+    input.click();
+    input.key (XK_Control_L, false);
+    runLoop (500ms);
+}
+
+/** Types text into the value entry open and ends it with Return, then taps a space with the mouse
+    where it rests; the window that had the X input focus after Return. */
+::Window typeReturnThenSpace (XInput& input, const char* typed)
+{
+    input.type (typed);
+    input.tap (XK_Return);
+    runLoop (500ms);
+    const ::Window after = input.focus();
+    tapShortcut (input);
+    runLoop (300ms);
+    return after;
+}
+
 /** Of what the user typed since the host's window last forgot its keys, the host got the space
     tapped at the end and nothing else (the keys typed in a box of ours are the box's). */
 void expectShortcutOnly (Checks& checks, HostWindow& host, const std::string& what)
@@ -358,6 +383,32 @@ namespace
     return 0;
 }
 
+/** A GTK host's main window (Ardour's), focused first, for as long as it lives: the host's
+    windows made meanwhile are transient for it. */
+class HostMainWindow
+{
+public:
+    /** At a point of the screen, once a window manager just started has set itself up (it maps
+        nothing before). */
+    HostMainWindow (int x, int y)
+    {
+        runLoop (1500ms);
+        mWindow = std::make_unique<HostWindow> ("kx_test_host: main window", 400, 200);
+        mWindow->move (x, y);
+        XHost::get()->mainWindow = mWindow->id();
+        runLoop (300ms);
+    }
+    ~HostMainWindow() { XHost::get()->mainWindow = 0; }
+
+    HostMainWindow (const HostMainWindow&) = delete;
+    HostMainWindow& operator= (const HostMainWindow&) = delete;
+
+    HostWindow& window() const { return *mWindow; }
+
+private:
+    std::unique_ptr<HostWindow> mWindow;
+};
+
 bool isShown (XInput& input, ::Window window)
 {
     const auto now = input.topLevels();
@@ -372,12 +423,8 @@ int runFocusBoxes (const ScenarioArgs& args)
     if (! windowManager.running())
         return finish (checks);
     // As in Ardour: the host's main window, focused first, and the plug-in window opened from it.
-    // (A window manager just started maps nothing until it has set itself up.)
-    runLoop (1500ms);
-    HostWindow mainWindow ("kx_test_host: main window", 400, 200);
-    mainWindow.move (kWindowX + kEditorWidth + 40, 40);
-    XHost::get()->mainWindow = mainWindow.id();
-    runLoop (300ms);
+    const HostMainWindow hostMain (kWindowX + kEditorWidth + 40, 40);
+    HostWindow& mainWindow = hostMain.window();
     EditorSession session (args, checks);
     if (session.ready())
     {
@@ -460,7 +507,6 @@ int runFocusBoxes (const ScenarioArgs& args)
             expectShortcutOnly (checks, *session.window(), what);
         }
     }
-    XHost::get()->mainWindow = 0;
     return finish (checks);
 }
 
@@ -501,12 +547,7 @@ int runFocusTwoEditors (const ScenarioArgs& args)
     // Typing in B's value entry, half a value so far.
     windowB->forgetKeys();
     step ("Ctrl+click on B's Drive, type 2", [&] {
-        input.glideTo (onScreen (input, hostB, kDriveKnob));
-        runLoop (300ms);
-        input.key (XK_Control_L, true);
-        input.click();
-        input.key (XK_Control_L, false);
-        runLoop (500ms);
+        ctrlClickOn (input, hostB, kDriveKnob);
         input.glideTo (input.toScreen (hostB, kEditorWidth / 2, -60));
         input.type ("2");
         runLoop (300ms);
@@ -561,13 +602,9 @@ int runFocusAcrossEditors (const ScenarioArgs& args)
     const WindowManager windowManager (checks);
     if (! windowManager.running())
         return finish (checks);
-    // As in Ardour: the host's main window, and the plug-in windows opened from it. (A window
-    // manager just started maps nothing until it has set itself up.)
-    runLoop (1500ms);
-    HostWindow mainWindow ("kx_test_host: main window", 400, 200);
-    mainWindow.move (20, 560);
-    XHost::get()->mainWindow = mainWindow.id();
-    runLoop (300ms);
+    // As in Ardour: the host's main window, and the plug-in windows opened from it.
+    const HostMainWindow hostMain (20, 560);
+    HostWindow& mainWindow = hostMain.window();
 
     // A from the library named; B from the same library (one process, one framework for both) or
     // from the other format's (two frameworks, two X connections).
@@ -611,7 +648,6 @@ int runFocusAcrossEditors (const ScenarioArgs& args)
             instances.push_back (std::move (pluginB));
             endSession (*libraryA, instances);
         }
-        XHost::get()->mainWindow = 0;
         return finish (checks);
     };
     if (! checks.expect (windowA != nullptr && windowB != nullptr && input.available(), "both editors open, and the display offers XTest"))
@@ -649,14 +685,6 @@ int runFocusAcrossEditors (const ScenarioArgs& args)
                 return window;
         return nullptr;
     };
-    const auto ctrlClick = [&] (::Window host, EditorPoint p) {
-        input.glideTo (onScreen (input, host, p));
-        runLoop (300ms);
-        input.key (XK_Control_L, true);
-        input.click();
-        input.key (XK_Control_L, false);
-        runLoop (500ms);
-    };
     const auto value = [] (PluginInstance& plugin, const char* name) { return parsed (plugin.parameterText (plugin.findParameter (name))); };
     const double driveA = value (*pluginA, "Drive"), compA = value (*pluginA, "Comp");
     // Where the keyboard was before the user started typing (the host window opened last).
@@ -672,13 +700,13 @@ int runFocusAcrossEditors (const ScenarioArgs& args)
     // as a click elsewhere ends it, and B's opens on B's Comp.
     ::Window typingA = 0, typingB = 0, after = 0;
     step ("Ctrl+click on A's Drive, type 3", [&] {
-        ctrlClick (hostA, kDriveKnob);
+        ctrlClickOn (input, hostA, kDriveKnob);
         input.type ("3");
         runLoop (300ms);
         typingA = input.focus();
     });
     step ("Ctrl+click on B's Comp, type 7, Return", [&] {
-        ctrlClick (hostB, kCompKnob);
+        ctrlClickOn (input, hostB, kCompKnob);
         typingB = input.focus();
         input.type ("7");
         input.tap (XK_Return);
@@ -724,14 +752,9 @@ int runFocusAcrossEditors (const ScenarioArgs& args)
                 runLoop (300ms);
                 mainWindow.forgetKeys();
             }
-            ctrlClick (hostA, kDriveKnob);
+            ctrlClickOn (input, hostA, kDriveKnob);
             typing = input.focus();
-            input.type (t.typed);
-            input.tap (XK_Return);
-            runLoop (500ms);
-            after = input.focus();
-            tapShortcut (input);
-            runLoop (300ms);
+            after = typeReturnThenSpace (input, t.typed);
         });
         line ("  %s: typing the focus was on %s; A's Drive reads %g; after Return the focus is on %s", t.what, named (typing).c_str(),
               value (*pluginA, "Drive"), named (after).c_str());
@@ -850,18 +873,8 @@ int runEditorWithoutHolder (const ScenarioArgs& args, bool underWindowManager)
     {
         backTo.forgetKeys();
         step (text ("Ctrl+click on Drive %s, type %s, Enter, space", t.what, t.typed), [&] {
-            input.glideTo (input.toScreen (t.window, kDriveKnob.x, kDriveKnob.y));
-            runLoop (300ms);
-            input.key (XK_Control_L, true);
-            input.click();
-            input.key (XK_Control_L, false);
-            runLoop (500ms);
-            input.type (t.typed);
-            input.tap (XK_Return);
-            runLoop (500ms);
-            after = input.focus();
-            tapShortcut (input);
-            runLoop (300ms);
+            ctrlClickOn (input, t.window, kDriveKnob);
+            after = typeReturnThenSpace (input, t.typed);
         });
         const double value = parsed (t.plugin.parameterText (t.plugin.findParameter ("Drive")));
         line ("  %s: Drive reads %g; after Enter the focus is on %s", t.what, value, backToName (after).c_str());
