@@ -46,21 +46,50 @@ struct TypingEditorHolder
     std::unique_ptr<TypingEditorInHost> editor;
 };
 
-/** The test's own connection: the window manager's and the user's side of the server. */
+/** The test's own connection: the window manager's and the user's side of the server. The
+    pointer and the keyboard focus go back where they were when it goes. */
 struct OwnConnection
 {
-    OwnConnection() : display (XOpenDisplay (nullptr)) {}
+    OwnConnection() : display (XOpenDisplay (nullptr))
+    {
+        if (display == nullptr)
+            return;
+        XGetInputFocus (display, &focusBefore, &revertBefore);
+        ::Window root = 0, child = 0;
+        int x = 0, y = 0;
+        unsigned int buttons = 0;
+        XQueryPointer (display, DefaultRootWindow (display), &root, &child, &pointerBefore.x, &pointerBefore.y, &x, &y, &buttons);
+    }
     ~OwnConnection()
     {
-        if (display != nullptr)
-            XCloseDisplay (display);
+        if (display == nullptr)
+            return;
+        XTestFakeMotionEvent (display, -1, pointerBefore.x, pointerBefore.y, CurrentTime);
+        XSync (display, False);
+        XCloseDisplay (display);
+        // Over a connection whose errors go nowhere: the window that had the keyboard before may
+        // be gone by now.
+        if (auto* quiet = KXEmbeddedWindow::openQuietConnection())
+        {
+            XSetInputFocus (quiet, focusBefore, revertBefore, CurrentTime);
+            XSync (quiet, False);
+            XCloseDisplay (quiet);
+        }
     }
 
     OwnConnection (const OwnConnection&) = delete;
     OwnConnection& operator= (const OwnConnection&) = delete;
 
     Display* const display;
+    ::Window focusBefore = 0;
+    int revertBefore = 0;
+    juce::Point<int> pointerBefore;
 };
+
+::Window windowOf (const KXTest::HostWindow& host)
+{
+    return static_cast<::Window> (reinterpret_cast<uintptr_t> (host.handle()));
+}
 
 ::Window focusOf (Display* display)
 {
@@ -84,6 +113,42 @@ void dispatchAllTheServerSentToJuce()
     }
     KXEmbeddedWindow::dispatchQueuedEvents();
     EXPECT_FALSE (KXEmbeddedWindow::hasQueuedEvents());
+}
+
+/** Where a window's point lies on the screen, in the server's pixels. */
+juce::Point<int> onScreen (Display* display, ::Window window, juce::Point<int> p)
+{
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates (display, window, DefaultRootWindow (display), p.x, p.y, &x, &y, &child);
+    return { x, y };
+}
+
+void pressAt (Display* display, juce::Point<int> p)
+{
+    XTestFakeMotionEvent (display, -1, p.x, p.y, CurrentTime);
+    XTestFakeButtonEvent (display, 1, True, CurrentTime);
+    XTestFakeButtonEvent (display, 1, False, CurrentTime);
+    XSync (display, False);
+}
+
+/** Embeds a new editor with a field in hostWindow, on the message thread: its content's window,
+    and the field's centre in that window's pixels. */
+void embedTypingEditor (TypingEditorHolder& holder, ::Window hostWindow, ::Window& contentWindow, juce::Point<int>& fieldCentre)
+{
+    KXTest::onMessageThread ([&] {
+        auto& editor = holder.editor;
+        editor = std::make_unique<TypingEditorInHost>();
+        editor->content.setSize (300, 200);
+        editor->field.setBounds (20, 20, 200, 24);
+        editor->content.addAndMakeVisible (editor->field);
+        editor->embedding = std::make_unique<KXEditorEmbedding> (editor->content, hostWindow);
+        auto* peer = editor->content.getPeer();
+        ASSERT_NE (peer, nullptr);
+        contentWindow = static_cast<::Window> (editor->embedding->getContentWindow());
+        fieldCentre = (editor->field.getBounds().getCentre().toFloat() * static_cast<float> (peer->getPlatformScaleFactor())).roundToInt();
+        dispatchAllTheServerSentToJuce();
+    });
 }
 
 // The server's time of a change of mark on window, made over the test's connection, which
@@ -115,19 +180,12 @@ TEST (KeyboardFocusGate, AWindowTheUserPickedJustBeforeTheFocusGoesBackKeepsIt)
     auto* const display = own.display;
     ASSERT_NE (display, nullptr);
     const auto root = DefaultRootWindow (display);
-    ::Window focusBefore = 0;
-    int revertBefore = 0;
-    XGetInputFocus (display, &focusBefore, &revertBefore);
-    ::Window rootOfPointer = 0, childUnderPointer = 0;
-    int pointerX = 0, pointerY = 0, inChildX = 0, inChildY = 0;
-    unsigned int buttons = 0;
-    XQueryPointer (display, root, &rootOfPointer, &childUnderPointer, &pointerX, &pointerY, &inChildX, &inChildY, &buttons);
 
     // The host's window (at the screen's corner) has the keyboard; the window the user picks
     // later lies beside it.
     KXTest::HostWindow host;
     ASSERT_TRUE (host.isValid());
-    const auto hostWindow = static_cast<::Window> (reinterpret_cast<uintptr_t> (host.handle()));
+    const auto hostWindow = windowOf (host);
     const auto picked = XCreateSimpleWindow (display, root, 900, 0, 100, 100, 0, 0, 0);
     XSelectInput (display, picked, PropertyChangeMask);
     XMapWindow (display, picked);
@@ -141,30 +199,13 @@ TEST (KeyboardFocusGate, AWindowTheUserPickedJustBeforeTheFocusGoesBackKeepsIt)
     auto& editor = holder.editor;
     ::Window contentWindow = 0;
     juce::Point<int> fieldCentre; // in the content's window, in its pixels
-    KXTest::onMessageThread ([&] {
-        editor = std::make_unique<TypingEditorInHost>();
-        editor->content.setSize (300, 200);
-        editor->field.setBounds (20, 20, 200, 24);
-        editor->content.addAndMakeVisible (editor->field);
-        editor->embedding = std::make_unique<KXEditorEmbedding> (editor->content, hostWindow);
-        EXPECT_TRUE (KXKeyboardFocusGate::isActive());
-        auto* peer = editor->content.getPeer();
-        ASSERT_NE (peer, nullptr);
-        contentWindow = static_cast<::Window> (editor->embedding->getContentWindow());
-        fieldCentre = (editor->field.getBounds().getCentre().toFloat() * static_cast<float> (peer->getPlatformScaleFactor())).roundToInt();
-        dispatchAllTheServerSentToJuce();
-    });
+    embedTypingEditor (holder, hostWindow, contentWindow, fieldCentre);
+    EXPECT_TRUE (KXKeyboardFocusGate::isActive());
     ASSERT_NE (contentWindow, 0u);
     ASSERT_EQ (focusOf (display), hostWindow);
 
     // A click into the field: the typing takes the keyboard from the host's window.
-    int clickX = 0, clickY = 0;
-    ::Window under = 0;
-    ASSERT_NE (XTranslateCoordinates (display, contentWindow, root, fieldCentre.x, fieldCentre.y, &clickX, &clickY, &under), False);
-    XTestFakeMotionEvent (display, -1, clickX, clickY, CurrentTime);
-    XTestFakeButtonEvent (display, 1, True, CurrentTime);
-    XTestFakeButtonEvent (display, 1, False, CurrentTime);
-    XSync (display, False);
+    pressAt (display, onScreen (display, contentWindow, fieldCentre));
     KXTest::onMessageThread ([&] {
         dispatchAllTheServerSentToJuce();
         EXPECT_TRUE (editor->field.hasKeyboardFocus (false));
@@ -208,37 +249,10 @@ TEST (KeyboardFocusGate, AWindowTheUserPickedJustBeforeTheFocusGoesBackKeepsIt)
 
     KXTest::onMessageThread ([&] { editor.reset(); });
     XDestroyWindow (display, picked);
-    XTestFakeMotionEvent (display, -1, pointerX, pointerY, CurrentTime);
-    XSync (display, False);
-    // Over a connection whose errors go nowhere: the window that had the keyboard before may be
-    // gone by now.
-    if (auto* quiet = KXEmbeddedWindow::openQuietConnection())
-    {
-        XSetInputFocus (quiet, focusBefore, revertBefore, CurrentTime);
-        XSync (quiet, False);
-        XCloseDisplay (quiet);
-    }
 }
 
 namespace
 {
-/** Where a window's point lies on the screen, in the server's pixels. */
-juce::Point<int> onScreen (Display* display, ::Window window, juce::Point<int> p)
-{
-    int x = 0, y = 0;
-    ::Window child = 0;
-    XTranslateCoordinates (display, window, DefaultRootWindow (display), p.x, p.y, &x, &y, &child);
-    return { x, y };
-}
-
-void pressAt (Display* display, juce::Point<int> p)
-{
-    XTestFakeMotionEvent (display, -1, p.x, p.y, CurrentTime);
-    XTestFakeButtonEvent (display, 1, True, CurrentTime);
-    XTestFakeButtonEvent (display, 1, False, CurrentTime);
-    XSync (display, False);
-}
-
 /** The window a window's origin mark names; 0 without one. */
 ::Window markedOrigin (Display* display, ::Window window)
 {
@@ -296,14 +310,9 @@ TEST (EditorEmbedding, APressInOneEditorEndsAnotherEditorsEntryAndReachesItsAim)
     OwnConnection own;
     auto* const display = own.display;
     ASSERT_NE (display, nullptr);
-    ::Window rootOfPointer = 0, childUnderPointer = 0;
-    int pointerX = 0, pointerY = 0, inChildX = 0, inChildY = 0;
-    unsigned int buttons = 0;
-    XQueryPointer (display, DefaultRootWindow (display), &rootOfPointer, &childUnderPointer, &pointerX, &pointerY, &inChildX, &inChildY, &buttons);
 
     KXTest::HostWindow hostA (400, 300), hostB (400, 300);
     ASSERT_TRUE (hostA.isValid() && hostB.isValid());
-    const auto windowOf = [] (const KXTest::HostWindow& h) { return static_cast<::Window> (reinterpret_cast<uintptr_t> (h.handle())); };
     XMoveWindow (display, windowOf (hostB), 500, 0);
     XSync (display, False);
 
@@ -350,8 +359,6 @@ TEST (EditorEmbedding, APressInOneEditorEndsAnotherEditorsEntryAndReachesItsAim)
         a.reset();
         b.reset();
     });
-    XTestFakeMotionEvent (display, -1, pointerX, pointerY, CurrentTime);
-    XSync (display, False);
 }
 
 // The other format's library in the process has a framework, a connection and a record of its
@@ -366,19 +373,12 @@ TEST (KeyboardFocusGate, TypingFromAnotherLibrarysEditorGivesTheKeyboardBackWher
     auto* const display = own.display;
     ASSERT_NE (display, nullptr);
     const auto root = DefaultRootWindow (display);
-    ::Window focusBefore = 0;
-    int revertBefore = 0;
-    XGetInputFocus (display, &focusBefore, &revertBefore);
-    ::Window rootOfPointer = 0, childUnderPointer = 0;
-    int pointerX = 0, pointerY = 0, inChildX = 0, inChildY = 0;
-    unsigned int buttons = 0;
-    XQueryPointer (display, root, &rootOfPointer, &childUnderPointer, &pointerX, &pointerY, &inChildX, &inChildY, &buttons);
 
     // The host's window the other editor's typing took the keyboard from, and that editor's window
     // holding it now, marked with it.
     KXTest::HostWindow host;
     ASSERT_TRUE (host.isValid());
-    const auto hostWindow = static_cast<::Window> (reinterpret_cast<uintptr_t> (host.handle()));
+    const auto hostWindow = windowOf (host);
     const auto origin = XCreateSimpleWindow (display, root, 900, 0, 100, 100, 0, 0, 0);
     const auto otherEditor = XCreateSimpleWindow (display, root, 900, 200, 100, 100, 0, 0, 0);
     XMapWindow (display, origin);
@@ -394,18 +394,7 @@ TEST (KeyboardFocusGate, TypingFromAnotherLibrarysEditorGivesTheKeyboardBackWher
     auto& editor = holder.editor;
     ::Window contentWindow = 0;
     juce::Point<int> fieldCentre;
-    KXTest::onMessageThread ([&] {
-        editor = std::make_unique<TypingEditorInHost>();
-        editor->content.setSize (300, 200);
-        editor->field.setBounds (20, 20, 200, 24);
-        editor->content.addAndMakeVisible (editor->field);
-        editor->embedding = std::make_unique<KXEditorEmbedding> (editor->content, hostWindow);
-        auto* peer = editor->content.getPeer();
-        ASSERT_NE (peer, nullptr);
-        contentWindow = static_cast<::Window> (editor->embedding->getContentWindow());
-        fieldCentre = (editor->field.getBounds().getCentre().toFloat() * static_cast<float> (peer->getPlatformScaleFactor())).roundToInt();
-        dispatchAllTheServerSentToJuce();
-    });
+    embedTypingEditor (holder, hostWindow, contentWindow, fieldCentre);
     ASSERT_NE (contentWindow, 0u);
     ASSERT_EQ (focusOf (display), otherEditor);
 
@@ -431,12 +420,4 @@ TEST (KeyboardFocusGate, TypingFromAnotherLibrarysEditorGivesTheKeyboardBackWher
     KXTest::onMessageThread ([&] { editor.reset(); });
     XDestroyWindow (display, otherEditor);
     XDestroyWindow (display, origin);
-    XTestFakeMotionEvent (display, -1, pointerX, pointerY, CurrentTime);
-    XSync (display, False);
-    if (auto* quiet = KXEmbeddedWindow::openQuietConnection())
-    {
-        XSetInputFocus (quiet, focusBefore, revertBefore, CurrentTime);
-        XSync (quiet, False);
-        XCloseDisplay (quiet);
-    }
 }
