@@ -12,9 +12,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
+// The contents embedded by this library now (message thread).
+std::vector<const juce::Component*> embeddedContents;
+
 Display* juceDisplay()
 {
     auto* windowSystem = juce::XWindowSystem::getInstance();
@@ -64,6 +68,7 @@ uint64_t makeHolder (uint64_t hostWindow, unsigned int width, unsigned int heigh
 KXEditorEmbedding::KXEditorEmbedding (juce::Component& content, uint64_t hostWindow)
     : mContent (content), mHostWindow (hostWindow)
 {
+    embeddedContents.push_back (&mContent);
     KXEmbeddedWindow::guardConnection();
     KXEmbeddedWindow::noteEmbedded (hostWindow);
     // Measured again once the content's window knows its display's scale.
@@ -82,6 +87,7 @@ KXEditorEmbedding::KXEditorEmbedding (juce::Component& content, uint64_t hostWin
 KXEditorEmbedding::~KXEditorEmbedding()
 {
     mContent.removeComponentListener (this);
+    embeddedContents.erase (std::remove (embeddedContents.begin(), embeddedContents.end(), &mContent), embeddedContents.end());
     // While our windows still exist: the focus goes back to the host's window, not to wherever
     // X reverts it when they are destroyed.
     KXKeyboardFocusGate::detach (mContent);
@@ -163,4 +169,30 @@ void KXEditorEmbedding::fitHolder()
 void KXEditorEmbedding::componentMovedOrResized (juce::Component&, bool, bool)
 {
     fitHolder();
+}
+
+void KXEditorEmbedding::componentBroughtToFront (juce::Component&)
+{
+    // The framework brings a window to the front on each press in it, before it hands the press
+    // on, and then brings the modal components back to the front; with them their editor's
+    // content. It keeps one parent position for all embedded windows, so that content, in front
+    // now, claims every point of this one's and gets the press at the same place (a Ctrl+click
+    // on this editor's Comp opened the other's entry on its Comp). Ended first, as a click
+    // elsewhere ends it, the modal component brings nothing back, and the press lands here.
+    if (! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        return;
+    const auto inOtherContent = [this] (const juce::Component& modal) {
+        return std::any_of (embeddedContents.begin(), embeddedContents.end(), [&] (const juce::Component* content) {
+            return content != &mContent && (content == &modal || content->isParentOf (&modal));
+        });
+    };
+    // Nested ones one after the other, each as long as it gives way.
+    while (auto* modal = juce::Component::getCurrentlyModalComponent())
+    {
+        if (! inOtherContent (*modal))
+            return;
+        modal->inputAttemptWhenModal();
+        if (juce::Component::getCurrentlyModalComponent() == modal)
+            return;
+    }
 }

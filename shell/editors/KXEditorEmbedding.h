@@ -25,6 +25,11 @@
     While the content is embedded, the host keeps the keyboard focus unless the user types in
     the editor (KXKeyboardFocusGate), and gets it back when the content is hidden or goes.
 
+    A press in the content ends a modal component open in another editor's content (a value
+    entry) as a click elsewhere ends it, before the framework hands the press on: the editors
+    of one library share the framework, which would bring the other's modal component, and
+    with it the other editor's window, back to the front and hand it the press.
+
     Message thread only, except getHolderWindow.
 */
 class KXEditorEmbedding final : private juce::ComponentListener
@@ -54,6 +59,7 @@ public:
 
 private:
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+    void componentBroughtToFront (juce::Component&) override;
     void putContentOnDesktop();
     void fitHolder();
 

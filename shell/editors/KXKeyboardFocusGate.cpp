@@ -9,6 +9,7 @@
 #include "shell/editors/KXEmbeddedWindow.h"
 #include "widgets/base/KXTypingFocus.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -39,6 +40,8 @@ struct Editor
     // Windows of ours outside the holder that its typing went into: the boxes and dialogs it
     // opened on the desktop, each a top-level window of its own.
     std::vector<::Window> boxes;
+    // Windows its typing took the keyboard into, each marked with takenFrom while it lasts.
+    std::vector<::Window> marked;
 };
 
 int useCount = 0;
@@ -246,6 +249,36 @@ void takeKeyModifiersFromServer (Display* display)
     Keys::currentModifiers = Keys::currentModifiers.withoutFlags (Keys::shiftModifier | Keys::ctrlModifier | Keys::altModifier).withFlags (flags);
 }
 
+// The window that typing takes the keyboard into names the window it took it from, for the
+// editors of our other libraries in the process (the other format's, with a framework, a
+// connection and a record of their own): typing there that takes the keyboard straight from it
+// took it from where this typing did, and gives it back there, not into this editor's window,
+// which reads no keys once its own typing has ended.
+Atom originProperty (Display* display)
+{
+    return XInternAtom (display, "_KX_TYPING_FROM", False);
+}
+
+// The window a marked window names; 0 for a window without the mark (or gone).
+::Window markedOrigin (Display* quiet, ::Window window)
+{
+    if (window == 0 || window == PointerRoot)
+        return 0;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    ::Window origin = 0;
+    if (XGetWindowProperty (quiet, window, originProperty (quiet), 0, 1, False, XA_WINDOW, &type, &format, &items, &left, &data) == Success
+        && data != nullptr)
+    {
+        if (type == XA_WINDOW && format == 32 && items == 1)
+            origin = static_cast<::Window> (*reinterpret_cast<const unsigned long*> (data));
+        XFree (data);
+    }
+    return origin;
+}
+
 // A request that typing lets through: which editor's typing takes the focus, and from where.
 Editor* noteTyping (Display* display, ::Window window)
 {
@@ -259,22 +292,34 @@ Editor* noteTyping (Display* display, ::Window window)
     if (typing == nullptr && (typing = editorOpening (quiet, focus, holding)) != nullptr)
         typing->boxes.push_back (window);
     // From a window of ours that is not this editor's (another editor's box) straight into this
-    // one's: the keyboard was the host's window of this editor's before, as far as this typing
-    // goes. The other editor keeps its own origin for when its box ends.
+    // one's: the keyboard was where that editor's typing took it from, or without one the host's
+    // window of this editor's, as far as this typing goes. The other editor keeps its own origin
+    // for when its box ends.
     const bool fromElsewhereOfOurs = typing != nullptr && focusIsOurs && holding != typing && ! typing->focusTaken;
-    const auto ownHostWindow = fromElsewhereOfOurs ? hostTopLevelOf (quiet, *typing) : ::Window (0);
+    ::Window origin = 0;
+    if (fromElsewhereOfOurs)
+        origin = holding != nullptr && holding->focusTaken ? holding->takenFrom : hostTopLevelOf (quiet, *typing);
+    else if (typing != nullptr && ! focusIsOurs)
+        origin = markedOrigin (quiet, focus);
     XCloseDisplay (quiet);
     if (typing == nullptr)
         return nullptr;
     if (! focusIsOurs)
     {
         typing->focusTaken = true;
-        typing->takenFrom = focus;
+        typing->takenFrom = origin != 0 ? origin : focus;
     }
-    else if (ownHostWindow != 0)
+    else if (origin != 0)
     {
         typing->focusTaken = true;
-        typing->takenFrom = ownHostWindow;
+        typing->takenFrom = origin;
+    }
+    // Before the focus arrives, on the connection that asks for it.
+    if (typing->focusTaken && std::find (typing->marked.begin(), typing->marked.end(), window) == typing->marked.end())
+    {
+        const auto from = static_cast<unsigned long> (typing->takenFrom);
+        XChangeProperty (display, window, originProperty (display), XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (&from), 1);
+        typing->marked.push_back (window);
     }
     return typing;
 }
@@ -478,6 +523,10 @@ void giveBackFor (Editor& editor, bool unfocusComponents)
         }
     }
     editor.focusTaken = false;
+    // Some of them may be gone already (a box that closed).
+    for (const auto window : editor.marked)
+        XDeleteProperty (quiet, window, originProperty (quiet));
+    editor.marked.clear();
     XSync (quiet, False);
     const auto content = contentWindowOf (editor);
     const bool focusInContent = content != 0 && isInside (quiet, currentFocus (quiet), content);

@@ -44,6 +44,8 @@ inline constexpr EditorPoint kBlankHeader { 445, 20 };
 // The panel lies under the header (y 80); the product's layout table puts Drive's 64 x 64 knob
 // at top 22, left 539 of the panel (SorvikSoundStudiosDIUI::kLayout).
 inline constexpr EditorPoint kDriveKnob { 539 + 32, 80 + 22 + 32 };
+// Comp's knob lies below it, at top 90 of the panel.
+inline constexpr EditorPoint kCompKnob { 539 + 32, 80 + 90 + 32 };
 
 // The blend pane (KXBlenderPane, 250 x 88 with its fader at 40, 56, 170 x 16) opens in a call-out
 // box of the editor with a border of 20, below the Blend button (x 153-223, y 10-30) where the

@@ -166,6 +166,14 @@ const std::vector<Scenario>& scenarios()
           "(a click there activates that window), then in the other right after it, arrive; after Enter in the second the focus is on its host's "
           "window, and a space with the mouse over it reaches that window alone",
           60, true, runFocusFromAnotherEditor },
+        { "focus-across-editors", "vst3 vst2",
+          "under a window manager, the host's main window and two editors in host windows of their own (two instances of the "
+          "library, or with --other one of each format): with a value entry open in A and half a value typed, a Ctrl+click "
+          "on B's Comp opens B's entry on B's Comp, and the 7 typed there and Return set B's Comp alone (A's Drive and Comp keep "
+          "their values); afterwards the focus is on the host window that had it before the typing, which gets a space tapped "
+          "with the mouse over B's editor and over A's, and nothing typed before; then A's entry takes the focus and its digits "
+          "twice, right after and after a click on the main window, each time giving the focus back to the window that had it",
+          60, true, runFocusAcrossEditors },
         { "host-keys", "vst2",
           "under a window manager, with the host's window holding the X input focus, keys handed over as Ardour 7.3 hands over "
           "what the user types into its plug-in window with the keyboard switch on (effEditKeyDown/Up from another thread than "

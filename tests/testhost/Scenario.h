@@ -26,6 +26,7 @@ struct ScenarioArgs
     bool readableLoop = false; // select for reading only, not editorhost's reading and writing
     bool oneInstance = false; // process-automation: every render on one instance
     std::string shotFolder; // editor and browser scenarios: where pictures of the screen go; none when empty
+    std::string otherPath; // focus-across-editors: the other format's library, for the second editor; none when empty
 };
 
 /** One scenario: what it drives, which formats it applies to, what it checks. */
@@ -70,6 +71,7 @@ int runFocusBoxes (const ScenarioArgs&);
 int runFocusTwoEditors (const ScenarioArgs&);
 int runFocusNoHolder (const ScenarioArgs&);
 int runFocusFromAnotherEditor (const ScenarioArgs&);
+int runFocusAcrossEditors (const ScenarioArgs&);
 int runHostPicture (const ScenarioArgs&); // ScenariosHostPicture.cpp
 int runStateLoad (const ScenarioArgs&);
 int runLockedStateLoad (const ScenarioArgs&);

@@ -93,6 +93,31 @@ void tapShortcut (XInput& input)
     XInput::pause (300ms);
 }
 
+/** A Ctrl+click on a control of the editor in host, the host's loop turning while the user
+    waits, and the time a value entry takes to open. */
+void ctrlClickOn (XInput& input, ::Window host, EditorPoint control)
+{
+    input.glideTo (onScreen (input, host, control));
+    runLoop (300ms);
+    input.key (XK_Control_L, true);
+    input.click();
+    input.key (XK_Control_L, false);
+    runLoop (500ms);
+}
+
+/** Types text into the value entry open and ends it with Return, then taps a space with the mouse
+    where it rests; the window that had the X input focus after Return. */
+::Window typeReturnThenSpace (XInput& input, const char* typed)
+{
+    input.type (typed);
+    input.tap (XK_Return);
+    runLoop (500ms);
+    const ::Window after = input.focus();
+    tapShortcut (input);
+    runLoop (300ms);
+    return after;
+}
+
 /** Of what the user typed since the host's window last forgot its keys, the host got the space
     tapped at the end and nothing else (the keys typed in a box of ours are the box's). */
 void expectShortcutOnly (Checks& checks, HostWindow& host, const std::string& what)
@@ -358,6 +383,32 @@ namespace
     return 0;
 }
 
+/** A GTK host's main window (Ardour's), focused first, for as long as it lives: the host's
+    windows made meanwhile are transient for it. */
+class HostMainWindow
+{
+public:
+    /** At a point of the screen, once a window manager just started has set itself up (it maps
+        nothing before). */
+    HostMainWindow (int x, int y)
+    {
+        runLoop (1500ms);
+        mWindow = std::make_unique<HostWindow> ("kx_test_host: main window", 400, 200);
+        mWindow->move (x, y);
+        XHost::get()->mainWindow = mWindow->id();
+        runLoop (300ms);
+    }
+    ~HostMainWindow() { XHost::get()->mainWindow = 0; }
+
+    HostMainWindow (const HostMainWindow&) = delete;
+    HostMainWindow& operator= (const HostMainWindow&) = delete;
+
+    HostWindow& window() const { return *mWindow; }
+
+private:
+    std::unique_ptr<HostWindow> mWindow;
+};
+
 bool isShown (XInput& input, ::Window window)
 {
     const auto now = input.topLevels();
@@ -372,12 +423,8 @@ int runFocusBoxes (const ScenarioArgs& args)
     if (! windowManager.running())
         return finish (checks);
     // As in Ardour: the host's main window, focused first, and the plug-in window opened from it.
-    // (A window manager just started maps nothing until it has set itself up.)
-    runLoop (1500ms);
-    HostWindow mainWindow ("kx_test_host: main window", 400, 200);
-    mainWindow.move (kWindowX + kEditorWidth + 40, 40);
-    XHost::get()->mainWindow = mainWindow.id();
-    runLoop (300ms);
+    const HostMainWindow hostMain (kWindowX + kEditorWidth + 40, 40);
+    HostWindow& mainWindow = hostMain.window();
     EditorSession session (args, checks);
     if (session.ready())
     {
@@ -460,7 +507,6 @@ int runFocusBoxes (const ScenarioArgs& args)
             expectShortcutOnly (checks, *session.window(), what);
         }
     }
-    XHost::get()->mainWindow = 0;
     return finish (checks);
 }
 
@@ -501,12 +547,7 @@ int runFocusTwoEditors (const ScenarioArgs& args)
     // Typing in B's value entry, half a value so far.
     windowB->forgetKeys();
     step ("Ctrl+click on B's Drive, type 2", [&] {
-        input.glideTo (onScreen (input, hostB, kDriveKnob));
-        runLoop (300ms);
-        input.key (XK_Control_L, true);
-        input.click();
-        input.key (XK_Control_L, false);
-        runLoop (500ms);
+        ctrlClickOn (input, hostB, kDriveKnob);
         input.glideTo (input.toScreen (hostB, kEditorWidth / 2, -60));
         input.type ("2");
         runLoop (300ms);
@@ -553,6 +594,176 @@ int runFocusTwoEditors (const ScenarioArgs& args)
     runLoop (200ms);
     endSession (*library, instances);
     return finish (checks);
+}
+
+int runFocusAcrossEditors (const ScenarioArgs& args)
+{
+    Checks checks;
+    const WindowManager windowManager (checks);
+    if (! windowManager.running())
+        return finish (checks);
+    // As in Ardour: the host's main window, and the plug-in windows opened from it.
+    const HostMainWindow hostMain (20, 560);
+    HostWindow& mainWindow = hostMain.window();
+
+    // A from the library named; B from the same library (one process, one framework for both) or
+    // from the other format's (two frameworks, two X connections).
+    auto libraryA = loadLibrary (args);
+    std::unique_ptr<PluginLibrary> libraryOther;
+    if (! args.otherPath.empty())
+    {
+        ScenarioArgs other = args;
+        other.format = args.format == "vst3" ? "vst2" : "vst3";
+        other.path = args.otherPath;
+        libraryOther = loadLibrary (other);
+    }
+    auto pluginA = createInstance (*libraryA);
+    auto pluginB = createInstance (libraryOther != nullptr ? *libraryOther : *libraryA);
+    // Side by side.
+    const int editorA = pluginA->openEditor();
+    if (auto* w = pluginA->editorWindow (editorA))
+        w->move (20, 40);
+    const int editorB = pluginB->openEditor();
+    if (auto* w = pluginB->editorWindow (editorB))
+        w->move (650, 40);
+    runLoop (1500ms); // the first paints
+    HostWindow* windowA = pluginA->editorWindow (editorA);
+    HostWindow* windowB = pluginB->editorWindow (editorB);
+    // The user is the UI thread here: a value entry runs no modal loop, and the host's loop turns
+    // while the user waits.
+    XInput input (runLoop);
+    const auto end = [&] {
+        pluginA->closeEditor (editorA);
+        pluginB->closeEditor (editorB);
+        runLoop (200ms);
+        if (libraryOther != nullptr)
+        {
+            endSession (*libraryOther, pluginB);
+            endSession (*libraryA, pluginA);
+        }
+        else
+        {
+            std::vector<std::unique_ptr<PluginInstance>> instances;
+            instances.push_back (std::move (pluginA));
+            instances.push_back (std::move (pluginB));
+            endSession (*libraryA, instances);
+        }
+        return finish (checks);
+    };
+    if (! checks.expect (windowA != nullptr && windowB != nullptr && input.available(), "both editors open, and the display offers XTest"))
+        return end();
+    const ::Window hostA = windowA->id(), hostB = windowB->id();
+    const std::vector<std::pair<HostWindow*, const char*>> hostWindows { { &mainWindow, "the host's main window" },
+                                                                         { windowA, "A's host window" },
+                                                                         { windowB, "B's host window" } };
+    const auto named = [&] (::Window w) {
+        for (const auto& [window, name] : hostWindows)
+            if (window->id() == w)
+                return text ("0x%lx, %s", (unsigned long) w, name);
+        for (const auto& [window, name] : hostWindows)
+            if (isInside (w, window->id()))
+                return text ("0x%lx, a window of the plug-in's in %s", (unsigned long) w, name);
+        return text ("0x%lx, elsewhere", (unsigned long) w);
+    };
+    // Of what the user typed since the host's windows last forgot their keys, the spaces tapped
+    // reached window and nothing else reached any (the Ctrl of a Ctrl+click goes down before
+    // anything of ours opens: the host's).
+    const auto expectSpaces = [&] (HostWindow& window, size_t spaces, const std::string& what) {
+        for (const auto& [each, name] : hostWindows)
+        {
+            auto keys = each->keysReceived();
+            keys.erase (std::remove (keys.begin(), keys.end(), XK_Control_L), keys.end());
+            const std::vector<unsigned long> wanted (each == &window ? spaces : 0, XK_space);
+            line ("  %s: %s got the keys %s", what.c_str(), name, keysNamed (keys).c_str());
+            checks.expect (keys == wanted, text ("%s: %s got the keys %s, not %s", what.c_str(), name, keysNamed (keys).c_str(), keysNamed (wanted).c_str()));
+            each->forgetKeys();
+        }
+    };
+    const auto hostWindowOf = [&] (::Window w) -> HostWindow* {
+        for (const auto& [window, name] : hostWindows)
+            if (window->id() == w)
+                return window;
+        return nullptr;
+    };
+    const auto value = [] (PluginInstance& plugin, const char* name) { return parsed (plugin.parameterText (plugin.findParameter (name))); };
+    const double driveA = value (*pluginA, "Drive"), compA = value (*pluginA, "Comp");
+    // Where the keyboard was before the user started typing (the host window opened last).
+    const ::Window origin = input.focus();
+    HostWindow* originWindow = hostWindowOf (origin);
+    line ("  at the start the focus is on %s", named (origin).c_str());
+    if (! checks.expect (originWindow != nullptr, text ("at the start the focus is on %s, not on a window of the host's", named (origin).c_str())))
+        return end();
+    for (const auto& [window, name] : hostWindows)
+        window->forgetKeys();
+
+    // A value entry open in A, half a value typed, then a Ctrl+click on B's Comp: A's entry ends
+    // as a click elsewhere ends it, and B's opens on B's Comp.
+    ::Window typingA = 0, typingB = 0, after = 0;
+    step ("Ctrl+click on A's Drive, type 3", [&] {
+        ctrlClickOn (input, hostA, kDriveKnob);
+        input.type ("3");
+        runLoop (300ms);
+        typingA = input.focus();
+    });
+    step ("Ctrl+click on B's Comp, type 7, Return", [&] {
+        ctrlClickOn (input, hostB, kCompKnob);
+        typingB = input.focus();
+        input.type ("7");
+        input.tap (XK_Return);
+        runLoop (500ms);
+        after = input.focus();
+    });
+    line ("  typing in A the focus was on %s, in B on %s; after Return on %s", named (typingA).c_str(), named (typingB).c_str(), named (after).c_str());
+    line ("  A's Drive reads \"%s\", A's Comp \"%s\", B's Comp \"%s\"", pluginA->parameterText (pluginA->findParameter ("Drive")).c_str(),
+          pluginA->parameterText (pluginA->findParameter ("Comp")).c_str(), pluginB->parameterText (pluginB->findParameter ("Comp")).c_str());
+    checks.expect (typingA != hostA && isInside (typingA, hostA), text ("A's value entry had not the focus: it was on %s", named (typingA).c_str()));
+    checks.expect (typingB != hostB && isInside (typingB, hostB), text ("B's value entry had not the focus: it was on %s", named (typingB).c_str()));
+    checks.expect (std::abs (value (*pluginB, "Comp") - 7.0) < 0.01, text ("B's Comp reads %g, not the 7 typed", value (*pluginB, "Comp")));
+    checks.expect (value (*pluginA, "Comp") == compA && value (*pluginA, "Drive") == driveA, "A's Comp or Drive changed");
+    checks.expect (after == origin, text ("after Return in B the X input focus is on %s, not back on %s", named (after).c_str(), named (origin).c_str()));
+    step ("space with the mouse on B's Comp, then on A's Drive", [&] {
+        tapShortcut (input);
+        input.glideTo (onScreen (input, hostA, kDriveKnob));
+        tapShortcut (input);
+        runLoop (300ms);
+    });
+    expectSpaces (*originWindow, 2, "typing in A, then in B, then space over B's editor and over A's");
+
+    // A's next value entries take the keyboard: right away, and after a click on the host's main
+    // window (as a user clicks Ardour's), where the keyboard then goes back.
+    struct Typing
+    {
+        const char* what;
+        bool clickMainFirst;
+        const char* typed;
+        double value;
+    };
+    for (const auto& t : std::vector<Typing> { { "right after", false, "5", 5.0 }, { "after a click on the host's main window", true, "-6", -6.0 } })
+    {
+        HostWindow& backTo = t.clickMainFirst ? mainWindow : *originWindow;
+        const auto what = text ("%s, Ctrl+click on A's Drive, type %s, Return, space", t.what, t.typed);
+        ::Window typing = 0;
+        step (what, [&] {
+            if (t.clickMainFirst)
+            {
+                input.glideTo (input.toScreen (mainWindow.id(), 200, 100));
+                runLoop (200ms);
+                input.click();
+                runLoop (300ms);
+                mainWindow.forgetKeys();
+            }
+            ctrlClickOn (input, hostA, kDriveKnob);
+            typing = input.focus();
+            after = typeReturnThenSpace (input, t.typed);
+        });
+        line ("  %s: typing the focus was on %s; A's Drive reads %g; after Return the focus is on %s", t.what, named (typing).c_str(),
+              value (*pluginA, "Drive"), named (after).c_str());
+        checks.expect (typing != hostA && isInside (typing, hostA), text ("%s: A's value entry had not the focus: it was on %s", what.c_str(), named (typing).c_str()));
+        checks.expect (std::abs (value (*pluginA, "Drive") - t.value) < 0.01, text ("%s: A's Drive reads %g, not the %s typed", what.c_str(), value (*pluginA, "Drive"), t.typed));
+        checks.expect (after == backTo.id(), text ("%s: after Return the X input focus is on %s, not back on %s", what.c_str(), named (after).c_str(), named (backTo.id()).c_str()));
+        expectSpaces (backTo, 1, what);
+    }
+    return end();
 }
 
 namespace
@@ -662,18 +873,8 @@ int runEditorWithoutHolder (const ScenarioArgs& args, bool underWindowManager)
     {
         backTo.forgetKeys();
         step (text ("Ctrl+click on Drive %s, type %s, Enter, space", t.what, t.typed), [&] {
-            input.glideTo (input.toScreen (t.window, kDriveKnob.x, kDriveKnob.y));
-            runLoop (300ms);
-            input.key (XK_Control_L, true);
-            input.click();
-            input.key (XK_Control_L, false);
-            runLoop (500ms);
-            input.type (t.typed);
-            input.tap (XK_Return);
-            runLoop (500ms);
-            after = input.focus();
-            tapShortcut (input);
-            runLoop (300ms);
+            ctrlClickOn (input, t.window, kDriveKnob);
+            after = typeReturnThenSpace (input, t.typed);
         });
         const double value = parsed (t.plugin.parameterText (t.plugin.findParameter ("Drive")));
         line ("  %s: Drive reads %g; after Enter the focus is on %s", t.what, value, backToName (after).c_str());

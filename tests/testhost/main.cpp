@@ -49,6 +49,7 @@ void usage()
                  "                         them (as Ardour flushes its plug-ins before an export), not an instance per render\n"
                  "  --loop editorhost|readable   select descriptors for writing too (default), or for reading only\n"
                  "  --repeat N             run the watched child N times; the first failure ends the run\n"
+                 "  --other PATH           focus-across-editors: the second editor from this library of the other format\n"
                  "  --shots DIR            editor and browser scenarios: pictures of the screen (PPM) at their main moments\n"
                  "  --slow                 five times the time limits (a sanitized build)\n"
                  "  --no-fork              run in this process instead of a watched child\n");
@@ -80,7 +81,8 @@ bool parseArgs (int argc, char** argv, ScenarioArgs& args, bool& noFork, int& re
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         bool ok = true;
         const bool takesValue = option == "--seconds" || option == "--rounds" || option == "--instances" || option == "--idle-hz"
-                                || option == "--loop" || option == "--repeat" || option == "--shots" || option == "--vst2-update-display";
+                                || option == "--loop" || option == "--repeat" || option == "--shots" || option == "--vst2-update-display"
+                                || option == "--other";
         if (takesValue)
             ++i;
         if (option == "--seconds")
@@ -120,6 +122,12 @@ bool parseArgs (int argc, char** argv, ScenarioArgs& args, bool& noFork, int& re
             ok = value != nullptr && value[0] != 0;
             if (ok)
                 args.shotFolder = value;
+        }
+        else if (option == "--other")
+        {
+            ok = value != nullptr && value[0] != 0;
+            if (ok)
+                args.otherPath = value;
         }
         else if (option == "--no-fork")
             noFork = true;
