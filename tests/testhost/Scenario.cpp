@@ -28,8 +28,9 @@ const std::vector<Scenario>& scenarios()
           25, true, runTwoViews },
         { "host-threads", "vst3 vst2",
           "editor, audio, state round trips and latency changes of OS Ratio with the editor open and closed: every call to the host "
-          "comes on the host's UI thread or inside a host call on its own thread (a VST3 notice from the plug-in's own thread where "
-          "the host offers it no way to the UI thread), no VST3 notice comes inside a host call other than a run-loop callback, and "
+          "comes on the host's UI thread or inside a host call on its own thread (a VST3 latency notice alone from the plug-in's own "
+          "message thread where the host offers it no way to the UI thread), no VST3 notice comes inside a host call other than a "
+          "run-loop callback, and "
           "each latency change is notified",
           40, true, runHostThreads },
         { "idle", "vst3 vst2", "an idle editor in the editorhost-like loop runs without a hang (counts are informational)", 30, true,

@@ -88,8 +88,9 @@ int runHostThreads (const ScenarioArgs& args)
     instance->closeEditor (0);
     runLoop (300ms);
     // No editor: a VST3 host context's run loop leads to the UI thread now; without one (Ardour
-    // 7.3) the host hears it after its UI's next call for a value's text, which holds nothing of
-    // its own. VST2 answers the host's own calls.
+    // 7.3) a latency comes from the plug-in's own message thread once the host's calls returned
+    // (hosts take it on any thread but their process thread, and one whose editor is closed may
+    // make no UI-thread call). VST2 answers the host's own calls.
     const bool vst3 = std::string (instance->format()) == "vst3";
     changeLatency (*instance, "editor closed", at4x, checks, true);
     instance->stateRoundTrip();
@@ -102,16 +103,22 @@ int runHostThreads (const ScenarioArgs& args)
     const auto isVst3Notice = [] (const CallLog::Entry& e) {
         return e.call.find ("IComponentHandler::restartComponent") == 0 || e.call.find ("IComponentHandler2::setDirty") == 0;
     };
+    // The one notice that may come from the plug-in's own thread: a latency alone, where the
+    // host offers no way to its UI thread.
+    const auto isLatencyFromOwnThread = [vst3] (const CallLog::Entry& e) {
+        return vst3 && e.call == "IComponentHandler::restartComponent(kLatencyChanged)" && e.thread.find ("'KX Messages'") != std::string::npos;
+    };
     for (const auto& e : callLog().offendingEntries())
-        checks.fail (text ("%s x%lld on %s: neither the host's UI thread nor inside a host call", e.call.c_str(), (long long) e.count,
-                           e.thread.c_str()));
+        if (! isLatencyFromOwnThread (e))
+            checks.fail (text ("%s x%lld on %s: neither the host's UI thread nor inside a host call", e.call.c_str(), (long long) e.count,
+                               e.thread.c_str()));
     if (vst3)
         for (const auto& e : callLog().entries())
         {
             if (isVst3Notice (e) && e.insidePluginCall)
                 checks.fail (text ("%s x%lld on %s inside the host's call into the plug-in (hosts hold locks around their calls)",
                                    e.call.c_str(), (long long) e.count, e.thread.c_str()));
-            if (isVst3Notice (e) && ! e.onUiThread)
+            if (isVst3Notice (e) && ! e.onUiThread && ! isLatencyFromOwnThread (e))
                 checks.fail (text ("%s x%lld on %s, not the host's UI thread", e.call.c_str(), (long long) e.count, e.thread.c_str()));
         }
     return finish (checks);
