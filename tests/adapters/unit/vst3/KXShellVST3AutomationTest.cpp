@@ -1055,6 +1055,9 @@ TEST (Vst3EffectAutomation, WhoSetAValueLastWinsThroughBothRoads)
                     break;
                 case kBlendTo:
                     processTold (effect, kRealtime, { { kBlendId, 0, step.value } });
+                    // The parameter side stores the blend's step (and what it moves) on its tick; the
+                    // host's next value comes after that.
+                    ASSERT_TRUE (KXTest::eventually ([&] { return plugIn.getParameterValue (plugIn.findParameterIndex (kBlendId)) == step.value; }));
                     break;
                 case kQueue:
                     processTold (effect, kRealtime, { { c.parameter, 0, normalized (step.value) } });
