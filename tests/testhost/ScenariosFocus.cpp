@@ -749,7 +749,10 @@ int runFocusAcrossEditors (const ScenarioArgs& args)
                 input.glideTo (input.toScreen (mainWindow.id(), 200, 100));
                 runLoop (200ms);
                 input.click();
-                runLoop (300ms);
+                // The window manager hands the main window the keyboard in its own time: the
+                // typing that follows must start from there, as a user's would.
+                checks.expect (RunLoop::instance().runUntil ([&] { return input.focus() == mainWindow.id(); }, 5s),
+                               text ("%s: the click on the host's main window gave it no keyboard focus", t.what));
                 mainWindow.forgetKeys();
             }
             ctrlClickOn (input, hostA, kDriveKnob);
