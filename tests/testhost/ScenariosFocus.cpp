@@ -37,11 +37,12 @@ double parsed (const std::string& s)
     return end != s.c_str() && std::isfinite (value) ? value : NAN;
 }
 
-/** Whether window lies inside ancestor (or is it). */
+/** Whether window lies inside ancestor (or is it). The focus may read None or PointerRoot while a
+    window manager moves it: neither is a window to ask the server about. */
 bool isInside (::Window window, ::Window ancestor)
 {
     Display* d = XHost::get()->display();
-    for (int depth = 0; window != 0 && depth < 64; ++depth)
+    for (int depth = 0; window != None && window != PointerRoot && depth < 64; ++depth)
     {
         if (window == ancestor)
             return true;
