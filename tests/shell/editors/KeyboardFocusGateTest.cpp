@@ -48,6 +48,16 @@ struct TypingEditorHolder
 
 /** The test's own connection: the window manager's and the user's side of the server. The
     pointer and the keyboard focus go back where they were when it goes. */
+/** A plain 100 x 100 window of display's at (x, y) beside the host's window at the screen's
+    corner, mapped: another program's window, or another library's editor. */
+::Window mapWindowBeside (Display* display, int x, int y, long events = NoEventMask)
+{
+    const auto window = XCreateSimpleWindow (display, DefaultRootWindow (display), x, y, 100, 100, 0, 0, 0);
+    XSelectInput (display, window, events);
+    XMapWindow (display, window);
+    return window;
+}
+
 struct OwnConnection
 {
     OwnConnection() : display (XOpenDisplay (nullptr))
@@ -179,16 +189,13 @@ TEST (KeyboardFocusGate, AWindowTheUserPickedJustBeforeTheFocusGoesBackKeepsIt)
     OwnConnection own;
     auto* const display = own.display;
     ASSERT_NE (display, nullptr);
-    const auto root = DefaultRootWindow (display);
 
     // The host's window (at the screen's corner) has the keyboard; the window the user picks
     // later lies beside it.
     KXTest::HostWindow host;
     ASSERT_TRUE (host.isValid());
     const auto hostWindow = windowOf (host);
-    const auto picked = XCreateSimpleWindow (display, root, 900, 0, 100, 100, 0, 0, 0);
-    XSelectInput (display, picked, PropertyChangeMask);
-    XMapWindow (display, picked);
+    const auto picked = mapWindowBeside (display, 900, 0, PropertyChangeMask);
     XSetInputFocus (display, hostWindow, RevertToParent, CurrentTime);
     XSync (display, False);
     const Atom mark = XInternAtom (display, "KX_FOCUS_GATE_TEST_MARK", False);
@@ -372,17 +379,14 @@ TEST (KeyboardFocusGate, TypingFromAnotherLibrarysEditorGivesTheKeyboardBackWher
     OwnConnection own;
     auto* const display = own.display;
     ASSERT_NE (display, nullptr);
-    const auto root = DefaultRootWindow (display);
 
     // The host's window the other editor's typing took the keyboard from, and that editor's window
     // holding it now, marked with it.
     KXTest::HostWindow host;
     ASSERT_TRUE (host.isValid());
     const auto hostWindow = windowOf (host);
-    const auto origin = XCreateSimpleWindow (display, root, 900, 0, 100, 100, 0, 0, 0);
-    const auto otherEditor = XCreateSimpleWindow (display, root, 900, 200, 100, 100, 0, 0, 0);
-    XMapWindow (display, origin);
-    XMapWindow (display, otherEditor);
+    const auto origin = mapWindowBeside (display, 900, 0);
+    const auto otherEditor = mapWindowBeside (display, 900, 200);
     XSync (display, False);
     const unsigned long from = origin;
     XChangeProperty (display, otherEditor, XInternAtom (display, "_KX_TYPING_FROM", False), XA_WINDOW, 32, PropModeReplace,
