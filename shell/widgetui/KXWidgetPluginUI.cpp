@@ -363,6 +363,24 @@ void KXWidgetPluginUI::idle()
 void KXWidgetPluginUI::parameterChanged (int index, double value)
 {
     KXPlugInUI::parameterChanged (index, value);
+    showParameterValue (index, value);
+    if (! mInBatch)
+        finishPendingUpdates();
+}
+
+void KXWidgetPluginUI::parameterGestureEnded (int index)
+{
+    // A value the instance took while the user held the control (a host's lane playing, the
+    // blend) was not shown then; nothing brings it again once the control is let go.
+    if (auto* plugIn = getPlugIn(); plugIn != nullptr && ! mInBatch)
+    {
+        showParameterValue (index, plugIn->getParameterValue (index));
+        finishPendingUpdates();
+    }
+}
+
+void KXWidgetPluginUI::showParameterValue (int index, double value)
+{
     const auto range = mBindings.equal_range (index);
     for (auto it = range.first; it != range.second; ++it)
     {
@@ -375,8 +393,6 @@ void KXWidgetPluginUI::parameterChanged (int index, double value)
         mPendingWidgets.insert (w);
         w->setParameterValue (value, slot, false);
     }
-    if (! mInBatch)
-        finishPendingUpdates();
 }
 
 void KXWidgetPluginUI::parametersChanged (int count, const int* indices, const double* values)

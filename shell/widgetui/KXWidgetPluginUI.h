@@ -122,7 +122,14 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
 
+protected:
+    /** The widgets of index the gesture let go show what the instance holds now. */
+    void parameterGestureEnded (int index) override;
+
 private:
+    /** Every widget bound to index that the user does not hold shows value, silently. */
+    void showParameterValue (int index, double value);
+
     /** Clears the updates-pending flag of every widget changed silently, once each. */
     void finishPendingUpdates();
 

@@ -244,6 +244,31 @@ TEST (ProductEditor, DraggingTheDriveKnobChangesDriveThroughTheController)
     });
 }
 
+TEST (ProductEditor, AValueTheInstanceTookWhileTheKnobWasHeldShowsOnceItIsLetGo)
+{
+    onMessageThread ([] {
+        ProductPanel p;
+        p.build();
+        auto* drive = p.ui->findWidget (KXFourCC ("driv"));
+        ASSERT_NE (drive, nullptr);
+        const int index = (int) p.plugIn->findParameterIndex (KXFourCC ("driv"));
+
+        drive->mouseDown (mouseAt (*drive, { 32, 40 }));
+        drive->mouseDrag (mouseAt (*drive, { 32, 10 }, juce::ModifierKeys::leftButtonModifier, { 32, 40 }, true));
+        const double dragged = p.valueOf (KXFourCC ("driv"));
+        ASSERT_NE (dragged, 6.0);
+
+        // A host's lane sets Drive while the user still holds the knob: the knob stays under the
+        // mouse, and shows the lane's value once let go, as the instance runs it.
+        p.plugIn->setParameterValue (index, 6.0, false);
+        EXPECT_NEAR (drive->getCurrentValue (0), dragged, 1e-6);
+        drive->mouseUp (mouseAt (*drive, { 32, 10 }, {}, { 32, 40 }, true));
+        EXPECT_EQ (p.valueOf (KXFourCC ("driv")), 6.0);
+        EXPECT_NEAR (drive->getCurrentValue (0), 6.0, 1e-6);
+        EXPECT_EQ (drive->getValueText (0), "6.00");
+    });
+}
+
 TEST (ProductEditor, ACtrlClickOnAKnobOpensOneTextBoxAndItsValueStays)
 {
     constexpr uint32_t kDrive = KXFourCC ("driv");
