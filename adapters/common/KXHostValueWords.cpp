@@ -1,5 +1,6 @@
 #include "adapters/common/KXHostValueWords.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -34,7 +35,22 @@ double valueOf (uint64_t word) noexcept
 
 uint32_t birthOf (uint64_t word) noexcept { return static_cast<uint32_t> (word >> kBirthShift) & kBirthMask; }
 uint8_t expectedOf (uint64_t word) noexcept { return static_cast<uint8_t> ((word >> kExpectedShift) & 3u); }
+
+uint32_t steadyMilliseconds() noexcept
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint32_t> (std::chrono::duration_cast<std::chrono::milliseconds> (now).count());
+}
+
+std::atomic<KXHostValueWords::Clock> theClock { &steadyMilliseconds };
+
+uint32_t millisecondsNow() noexcept { return theClock.load (std::memory_order_relaxed)(); }
 } // namespace
+
+void KXHostValueWords::setClock (Clock c) noexcept
+{
+    theClock.store (c != nullptr ? c : &steadyMilliseconds, std::memory_order_relaxed);
+}
 
 void KXHostValueWords::follow (IQRAPlugIn& plugIn, KXInstanceChangeWatcher::Callback onChange)
 {
@@ -42,8 +58,12 @@ void KXHostValueWords::follow (IQRAPlugIn& plugIn, KXInstanceChangeWatcher::Call
     mCount = mPicture.size();
     mParameters = std::make_unique<Parameter[]> (static_cast<size_t> (mCount));
     for (int32_t i = 0; i < mCount; ++i)
+    {
         for (auto& slot : mParameters[static_cast<size_t> (i)].slots)
             slot.store (0, std::memory_order_relaxed);
+        for (auto& bornAt : mParameters[static_cast<size_t> (i)].bornAt)
+            bornAt.store (0, std::memory_order_relaxed);
+    }
 }
 
 void KXHostValueWords::stopFollowing()
@@ -63,6 +83,7 @@ void KXHostValueWords::expect (int32_t index, double normalized, Expected by) no
         return;
     Parameter& parameter = mParameters[static_cast<size_t> (index)];
     const uint32_t n = parameter.next.fetch_add (1, std::memory_order_relaxed);
+    parameter.bornAt[n % kKept].store (millisecondsNow(), std::memory_order_relaxed);
     parameter.slots[n % kKept].store (pack (normalized, mNow.load (std::memory_order_relaxed), static_cast<uint8_t> (by)),
                                       std::memory_order_release);
 }
@@ -73,16 +94,18 @@ bool KXHostValueWords::hostSet (int32_t index, double normalized, Road road) noe
         return true;
     Parameter& parameter = mParameters[static_cast<size_t> (index)];
     const uint32_t now = mNow.load (std::memory_order_relaxed);
+    const uint32_t nowMs = millisecondsNow();
     const auto expectedHere = [road] (uint8_t expected) {
         return expected == static_cast<uint8_t> (Expected::kEcho)
             || (road == Road::kQueue && expected == static_cast<uint8_t> (Expected::kQueue))
             || (road == Road::kController && expected == static_cast<uint8_t> (Expected::kController));
     };
-    const auto alive = [now] (uint64_t word) {
+    const auto alive = [now, nowMs] (uint64_t word, uint32_t bornAt) {
         // The queues bring a controller word in the block under way or the next one; the rest
         // come back within the echo's life.
         const uint32_t age = (now - birthOf (word)) & kBirthMask;
-        return age <= (expectedOf (word) == static_cast<uint8_t> (Expected::kQueue) ? 1u : kEchoLifeBlocks);
+        return age <= (expectedOf (word) == static_cast<uint8_t> (Expected::kQueue) ? 1u : kEchoLifeBlocks)
+            && nowMs - bornAt <= kEchoLifeMs;
     };
 
     // Oldest first: the ring's slot after the newest write holds the oldest.
@@ -91,7 +114,8 @@ bool KXHostValueWords::hostSet (int32_t index, double normalized, Road road) noe
     {
         auto& slot = parameter.slots[(next + k) % kKept];
         uint64_t word = slot.load (std::memory_order_acquire);
-        if ((word & kUsedBit) == 0 || ! expectedHere (expectedOf (word)) || ! alive (word)
+        const uint32_t bornAt = parameter.bornAt[(next + k) % kKept].load (std::memory_order_relaxed);
+        if ((word & kUsedBit) == 0 || ! expectedHere (expectedOf (word)) || ! alive (word, bornAt)
             || std::abs (valueOf (word) - normalized) > kSameValue)
             continue;
         if (! slot.compare_exchange_strong (word, 0, std::memory_order_acq_rel))

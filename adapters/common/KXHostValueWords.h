@@ -32,8 +32,10 @@ namespace KX
     queued values to the controller from its GUI thread). A word that comes by a road ends that
     road's expected repeats of older words: one road never brings them out of order.
 
-    The host's time is counted in its blocks (blockStarted), not in a clock of ours: an export
-    renders hundreds of blocks a second, a host at rest none.
+    The host's time is counted in its blocks (blockStarted): an export renders hundreds of blocks
+    a second. A host at rest runs none (Qtractor while stopped), and what it sets long after it
+    heard a value (its undo putting back one the plug-in told) is its word; so an expectation also
+    ends kEchoLifeMs after it began, by our clock, whichever comes first.
 
     Threads: told, hostSet and blockStarted from any thread, the audio thread included: atomics
     only, no lock, no allocation. follow and stopFollowing as the picture's (no other thread uses
@@ -55,6 +57,16 @@ public:
         echo within a block or two of hearing a value; a few more cover a host's UI thread that
         runs a little behind its audio. */
     static constexpr uint32_t kEchoLifeBlocks = 8;
+
+    /** How long, at most, an expectation lives by our clock: a host that runs no blocks echoes
+        within a call or two too, and a user's next action takes longer than this. */
+    static constexpr uint32_t kEchoLifeMs = 500;
+
+    /** Milliseconds of a steady clock (any origin; differences wrap). */
+    using Clock = uint32_t (*)() noexcept;
+
+    /** The clock every instance reads (null: the steady clock); for tests that step time. */
+    static void setClock (Clock clock) noexcept;
 
     /** Expected values kept per parameter; an older one is forgotten when a newer needs room. */
     static constexpr uint32_t kKept = 8;
@@ -89,6 +101,7 @@ private:
     struct Parameter
     {
         std::atomic<uint64_t> slots[kKept];
+        std::atomic<uint32_t> bornAt[kKept]; // our clock when each slot was written, before it
         std::atomic<uint32_t> next { 0 };
     };
 

@@ -876,7 +876,8 @@ TEST (Vst2HostNewsThreads, WhoSetAValueLastWins)
     {
         kTold,  // the editor's edit: the host hears it (audioMasterAutomate)
         kSet,   // the host's setParameter on its audio thread
-        kBlocks // value: that many blocks
+        kBlocks, // value: that many blocks
+        kRest    // value: that many milliseconds pass with no block (a host at rest)
     };
     struct Step
     {
@@ -890,6 +891,7 @@ TEST (Vst2HostNewsThreads, WhoSetAValueLastWins)
         float expected;
     };
     const auto life = static_cast<float> (KX::KXHostValueWords::kEchoLifeBlocks);
+    const auto lifeMs = static_cast<float> (KX::KXHostValueWords::kEchoLifeMs);
     const Case cases[] {
         { "typed 0.3 then 0.6, their echoes, then the host's 0.3", { { kTold, 0.3f }, { kTold, 0.6f }, { kSet, 0.3f }, { kSet, 0.6f }, { kSet, 0.3f } }, 0.3f },
         { "typed 0.3 then 0.6 in a host that never echoes, then its lane at 0.3", { { kTold, 0.3f }, { kTold, 0.6f }, { kBlocks, life + 1.0f }, { kSet, 0.3f } }, 0.3f },
@@ -898,7 +900,18 @@ TEST (Vst2HostNewsThreads, WhoSetAValueLastWins)
         // MusE sets its control's stale value between the automate and its echo, then sets its last
         // word again once getParameter answers otherwise.
         { "a stale value between the tellings and their echoes", { { kTold, 0.3f }, { kTold, 0.6f }, { kSet, 0.1f }, { kSet, 0.3f }, { kSet, 0.6f } }, 0.6f },
+        // Qtractor runs no blocks while stopped, never echoes, and its undo puts back a value the
+        // plug-in told before.
+        { "a host at rest that never echoes undoes to an earlier told value", { { kTold, 0.3f }, { kTold, 0.6f }, { kRest, lifeMs + 1.0f }, { kSet, 0.3f } }, 0.3f },
+        { "a host at rest echoes within the echo's life", { { kTold, 0.3f }, { kTold, 0.6f }, { kRest, lifeMs }, { kSet, 0.3f } }, 0.6f },
     };
+    // Our clock moves only where a row says so.
+    static std::atomic<uint32_t> milliseconds { 0 };
+    KX::KXHostValueWords::setClock ([]() noexcept { return milliseconds.load(); });
+    struct SteadyClockAfter
+    {
+        ~SteadyClockAfter() { KX::KXHostValueWords::setClock (nullptr); }
+    } steadyClockAfter;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -920,6 +933,9 @@ TEST (Vst2HostNewsThreads, WhoSetAValueLastWins)
                 case kBlocks:
                     for (int b = 0; b < static_cast<int> (step.value); ++b, seconds += 0.01)
                         blockAt (f, seconds);
+                    break;
+                case kRest:
+                    milliseconds += static_cast<uint32_t> (step.value);
                     break;
             }
         }
