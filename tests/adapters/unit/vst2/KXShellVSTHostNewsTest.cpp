@@ -12,6 +12,7 @@
 #include "support/MessageThreadHelpers.h"
 #include "support/ProductParameters.h"
 #include "tests/adapters/unit/common/PlugInOwnChanges.h"
+#include "tests/adapters/unit/common/SteppedEchoClock.h"
 #include "tests/adapters/unit/vst2/KXVST2FakeHost.h"
 
 #include <gtest/gtest.h>
@@ -905,13 +906,7 @@ TEST (Vst2HostNewsThreads, WhoSetAValueLastWins)
         { "a host at rest that never echoes undoes to an earlier told value", { { kTold, 0.3f }, { kTold, 0.6f }, { kRest, lifeMs + 1.0f }, { kSet, 0.3f } }, 0.3f },
         { "a host at rest echoes within the echo's life", { { kTold, 0.3f }, { kTold, 0.6f }, { kRest, lifeMs }, { kSet, 0.3f } }, 0.6f },
     };
-    // Our clock moves only where a row says so.
-    static std::atomic<uint32_t> milliseconds { 0 };
-    KX::KXHostValueWords::setClock ([]() noexcept { return milliseconds.load(); });
-    struct SteadyClockAfter
-    {
-        ~SteadyClockAfter() { KX::KXHostValueWords::setClock (nullptr); }
-    } steadyClockAfter;
+    KXTest::SteppedEchoClock clock; // moves only where a row says so
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -935,7 +930,7 @@ TEST (Vst2HostNewsThreads, WhoSetAValueLastWins)
                         blockAt (f, seconds);
                     break;
                 case kRest:
-                    milliseconds += static_cast<uint32_t> (step.value);
+                    clock.advance (static_cast<uint32_t> (step.value));
                     break;
             }
         }

@@ -13,6 +13,7 @@
 #include "support/MessageThreadHelpers.h"
 #include "support/ProductParameters.h"
 #include "support/ProductRegisters.h"
+#include "tests/adapters/unit/common/SteppedEchoClock.h"
 
 #include <gtest/gtest.h>
 
@@ -1005,6 +1006,7 @@ TEST (Vst3EffectAutomation, WhoSetAValueLastWinsThroughBothRoads)
         double expected;
     };
     const int echoLife = int (KX::KXHostValueWords::kEchoLifeBlocks);
+    const KXTest::SteppedEchoClock clock; // the rows' order and blocks decide, not how fast they run
     const Case cases[] {
         // Ardour 7.3 queues each performEdit for the next block, then plays its lane.
         { "typed 3 then 6, their echoes, then the lane at 3", kDriveId,
