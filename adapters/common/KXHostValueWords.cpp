@@ -8,10 +8,13 @@ namespace KX
 {
 namespace
 {
+// One expected value in one word: the float a host keeps, the block it was born in, the roads it
+// is no longer expected by, what it is expected as, and a bit that marks the slot used.
 constexpr uint64_t kUsedBit = uint64_t (1) << 63;
 constexpr int kBirthShift = 32;
-constexpr uint32_t kBirthMask = (uint32_t (1) << 28) - 1;
-constexpr int kExpectedShift = 60;
+constexpr uint32_t kBirthMask = (uint32_t (1) << 24) - 1;
+constexpr int kPassedShift = 56;
+constexpr int kExpectedShift = 59;
 
 // Hosts keep values as floats (Ardour's shadow values, every VST2 host): a value back from one is
 // that close to what was told.
@@ -35,6 +38,7 @@ double valueOf (uint64_t word) noexcept
 
 uint32_t birthOf (uint64_t word) noexcept { return static_cast<uint32_t> (word >> kBirthShift) & kBirthMask; }
 uint8_t expectedOf (uint64_t word) noexcept { return static_cast<uint8_t> ((word >> kExpectedShift) & 3u); }
+uint64_t passedBit (KXHostValueWords::Road road) noexcept { return uint64_t (1) << (kPassedShift + static_cast<int> (road)); }
 
 uint32_t steadyMilliseconds() noexcept
 {
@@ -45,6 +49,17 @@ uint32_t steadyMilliseconds() noexcept
 std::atomic<KXHostValueWords::Clock> theClock { &steadyMilliseconds };
 
 uint32_t millisecondsNow() noexcept { return theClock.load (std::memory_order_relaxed)(); }
+
+/** The road will not bring slot's value any more: marks it passed for road, unless the slot holds
+    another value by now. */
+void pass (std::atomic<uint64_t>& slot, uint64_t word, KXHostValueWords::Road road) noexcept
+{
+    const uint64_t bit = passedBit (road);
+    const uint64_t identity = word & ~(uint64_t (7) << kPassedShift);
+    while ((word & kUsedBit) != 0 && (word & ~(uint64_t (7) << kPassedShift)) == identity && (word & bit) == 0)
+        if (slot.compare_exchange_weak (word, word | bit, std::memory_order_acq_rel))
+            return;
+}
 } // namespace
 
 void KXHostValueWords::setClock (Clock c) noexcept
@@ -95,12 +110,18 @@ bool KXHostValueWords::hostSet (int32_t index, double normalized, Road road) noe
     Parameter& parameter = mParameters[static_cast<size_t> (index)];
     const uint32_t now = mNow.load (std::memory_order_relaxed);
     const uint32_t nowMs = millisecondsNow();
-    const auto expectedHere = [road] (uint8_t expected) {
-        return expected == static_cast<uint8_t> (Expected::kEcho)
-            || (road == Road::kQueue && expected == static_cast<uint8_t> (Expected::kQueue))
-            || (road == Road::kController && expected == static_cast<uint8_t> (Expected::kController));
+    const auto expectedHere = [road] (uint64_t word) {
+        const uint8_t expected = expectedOf (word);
+        return (word & kUsedBit) != 0 && (word & passedBit (road)) == 0
+            && (expected == static_cast<uint8_t> (Expected::kEcho)
+                || (road == Road::kQueue && expected == static_cast<uint8_t> (Expected::kQueue))
+                || (road == Road::kController && expected == static_cast<uint8_t> (Expected::kController)));
     };
-    const auto alive = [now, nowMs] (uint64_t word, uint32_t bornAt) {
+    const auto alive = [road, now, nowMs] (uint64_t word, uint32_t bornAt) {
+        // The controller mirrors the host's picture whenever its UI gets round to it, however many
+        // blocks and milliseconds later: what it may bring lives until it brought something newer.
+        if (road == Road::kController)
+            return true;
         // The queues bring a controller word in the block under way or the next one; the rest
         // come back within the echo's life.
         const uint32_t age = (now - birthOf (word)) & kBirthMask;
@@ -112,32 +133,25 @@ bool KXHostValueWords::hostSet (int32_t index, double normalized, Road road) noe
     const uint32_t next = parameter.next.load (std::memory_order_acquire);
     for (uint32_t k = 0; k < kKept; ++k)
     {
-        auto& slot = parameter.slots[(next + k) % kKept];
-        uint64_t word = slot.load (std::memory_order_acquire);
+        const uint64_t word = parameter.slots[(next + k) % kKept].load (std::memory_order_acquire);
         const uint32_t bornAt = parameter.bornAt[(next + k) % kKept].load (std::memory_order_relaxed);
-        if ((word & kUsedBit) == 0 || ! expectedHere (expectedOf (word)) || ! alive (word, bornAt)
-            || std::abs (valueOf (word) - normalized) > kSameValue)
+        if (! expectedHere (word) || ! alive (word, bornAt) || std::abs (valueOf (word) - normalized) > kSameValue)
             continue;
-        if (! slot.compare_exchange_strong (word, 0, std::memory_order_acq_rel))
-            continue; // another road took it first
-        // What this road would have brought before it will not come any more.
+        // The echo: this road brings the values in the order the host heard them, so what it
+        // would have brought before this one will not come any more. The value itself may come
+        // again by it (Ardour hands an edit to the controller at once and again after its next
+        // block), and by the other road.
         for (uint32_t j = 0; j < k; ++j)
         {
             auto& older = parameter.slots[(next + j) % kKept];
-            uint64_t o = older.load (std::memory_order_acquire);
-            if ((o & kUsedBit) != 0 && expectedHere (expectedOf (o)))
-                older.compare_exchange_strong (o, 0, std::memory_order_acq_rel);
+            pass (older, older.load (std::memory_order_acquire), road);
         }
         return false;
     }
 
-    // The host's word: what it said before by this road, and every echo, are behind it.
+    // The host's word: what this road would have brought of ours, or of its own, is behind it.
     for (auto& slot : parameter.slots)
-    {
-        uint64_t word = slot.load (std::memory_order_acquire);
-        if ((word & kUsedBit) != 0 && expectedHere (expectedOf (word)))
-            slot.compare_exchange_strong (word, 0, std::memory_order_acq_rel);
-    }
+        pass (slot, slot.load (std::memory_order_acquire), road);
     mPicture.note (index, normalized);
     if (road == Road::kQueue)
         expect (index, normalized, Expected::kController);

@@ -15,27 +15,35 @@ namespace KX
 
     What the plug-in tells the host (an edit it performs, a value in a block's output changes, an
     automate) is an expected echo: hosts set such values back (MusE a block later with
-    setParameter, Ardour in the next block's parameter queue and later from its GUI thread). An
-    expected echo lives kEchoLifeBlocks blocks of the host's processing, and is matched at most
-    once. A host value equal to a live one is its echo and is dropped: when the plug-in has moved
-    on since, taking it would undo that; when it has not, dropping it changes nothing either.
-    Echoes come back in the order they were told, so a match also ends the ones told before it.
-    Any other host value is the host's word: it wins, and ends the parameter's expected echoes
-    (a later host value equal to one of them is the host's again). So of two equal values the
-    later writer wins, whoever it is, and a host that never echoes loses at most a few blocks.
+    setParameter, Ardour in the next block's parameter queue and, from its GUI thread, through
+    the controller: at once inside performEdit and again after its next block). A host value
+    equal to an expected one is its echo and is dropped: when the plug-in has moved on since,
+    taking it would undo that; when it has not, dropping it changes nothing either.
+
+    Each road brings values in the order the host heard them: an echo ends, for its road, the
+    values told before it, and a word of the host's ends everything that road might still have
+    brought. The echoed value itself stays expected, by its road too (the same edit may come back
+    more than once) and by the other road, until that road brings something newer. So no echo
+    of an earlier value, by either road, lands after a newer one. Any other host value is the
+    host's word and wins, even one equal to a value told earlier once its road went past it: of
+    two equal values the later writer wins, whoever it is.
+
+    How long a value stays expected depends on the road. The queues and setParameter run with
+    the host's blocks (blockStarted; an export renders hundreds a second): an expected echo lives
+    kEchoLifeBlocks of them there, and kEchoLifeMs by our clock, whichever ends first (a host at
+    rest runs none: what Qtractor's undo puts back while stopped, long after it heard the value,
+    is its word). The controller (VST3's setParamNormalized) mirrors the host's picture whenever
+    its UI gets round to it, however many blocks and milliseconds later (Ardour's GUI timer during
+    an export): there an expected value lives until the road brings something newer, or a word
+    of the host's. A host's word reaches the processor by its queues (every VST3 host we meet
+    sends both; JUCE's calls the controller first): a controller call alone equal to a value it
+    has not mirrored past is taken as the mirror's.
 
     A format whose host sends one word by two roads (VST3: the edit controller and the
-    processor's parameter queues, in either order) hands each word over once. A word that came
-    by one road is expected once by the other: by the queues within the block that is under way
-    or the next to start (hosts fill a block's queues before it starts, with what their
-    controller calls set), and by the controller within kEchoLifeBlocks (Ardour 7.3 repeats its
-    queued values to the controller from its GUI thread). A word that comes by a road ends that
-    road's expected repeats of older words: one road never brings them out of order.
-
-    The host's time is counted in its blocks (blockStarted): an export renders hundreds of blocks
-    a second. A host at rest runs none (Qtractor while stopped), and what it sets long after it
-    heard a value (its undo putting back one the plug-in told) is its word; so an expectation also
-    ends kEchoLifeMs after it began, by our clock, whichever comes first.
+    processor's parameter queues, in either order) hands each word over once: a word that came
+    by one road is expected by the other, by the queues within the block that is under way or the
+    next to start (hosts fill a block's queues before it starts, with what their controller calls
+    set), by the controller as its mirror.
 
     Threads: told, hostSet and blockStarted from any thread, the audio thread included: atomics
     only, no lock, no allocation. follow and stopFollowing as the picture's (no other thread uses
@@ -53,13 +61,12 @@ public:
         kController = 2
     };
 
-    /** How many of the host's blocks an expected echo (or a controller's repeat) lives: hosts
-        echo within a block or two of hearing a value; a few more cover a host's UI thread that
-        runs a little behind its audio. */
+    /** How many of the host's blocks an expected echo lives on the roads that run with them
+        (queues, setParameter): hosts echo there within a block or two of hearing a value. */
     static constexpr uint32_t kEchoLifeBlocks = 8;
 
-    /** How long, at most, an expectation lives by our clock: a host that runs no blocks echoes
-        within a call or two too, and a user's next action takes longer than this. */
+    /** How long, at most, an expectation lives on those roads by our clock: a host that runs no
+        blocks echoes within a call or two too, and a user's next action takes longer than this. */
     static constexpr uint32_t kEchoLifeMs = 500;
 
     /** Milliseconds of a steady clock (any origin; differences wrap). */
@@ -96,8 +103,9 @@ public:
 
 private:
     // Each expected value is one word: its value as the float a host keeps, the block it was
-    // born in (28 bits: wraps after 2^28 blocks, days of audio), the road it is expected by and
-    // a bit that marks the slot used. Slots are written in turn, so their order is the ring's.
+    // born in (24 bits: wraps after 2^24 blocks, hours of audio; only lives in blocks read it), the
+    // roads that went past it, what it is expected as and a bit that marks the slot used. Slots
+    // are written in turn, so their order is the ring's.
     struct Parameter
     {
         std::atomic<uint64_t> slots[kKept];

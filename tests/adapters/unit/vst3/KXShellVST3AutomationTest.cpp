@@ -991,7 +991,8 @@ TEST (Vst3EffectAutomation, WhoSetAValueLastWinsThroughBothRoads)
         kBlendTo, // the host's AB Blend lane in a block that reads output changes (value: blend)
         kQueue,   // a block whose queue brings the value
         kCtrl,    // setParamNormalized
-        kBlocks   // value: that many blocks without points
+        kBlocks,  // value: that many blocks without points
+        kRest     // value: that many milliseconds pass with no block
     };
     struct Step
     {
@@ -1006,7 +1007,8 @@ TEST (Vst3EffectAutomation, WhoSetAValueLastWinsThroughBothRoads)
         double expected;
     };
     const int echoLife = int (KX::KXHostValueWords::kEchoLifeBlocks);
-    const KXTest::SteppedEchoClock clock; // the rows' order and blocks decide, not how fast they run
+    const double echoLifeMs = KX::KXHostValueWords::kEchoLifeMs;
+    KXTest::SteppedEchoClock clock; // the rows' order and blocks decide, not how fast they run
     const Case cases[] {
         // Ardour 7.3 queues each performEdit for the next block, then plays its lane.
         { "typed 3 then 6, their echoes, then the lane at 3", kDriveId,
@@ -1023,12 +1025,31 @@ TEST (Vst3EffectAutomation, WhoSetAValueLastWinsThroughBothRoads)
           { { kEdit, 1.0 }, { kEdit, 0.0 }, { kBlocks, echoLife + 1.0 }, { kQueue, 1.0 } }, 1.0 },
         // The blend told Drive -12, 0, +12 and +24 dB in output changes; the user then sets 0 dB
         // in the host.
-        { "blend told -12, 0, +12, +24, the host's 0 a moment later", kDriveId,
-          { { kBlendTo, 0.25 }, { kBlendTo, 0.5 }, { kBlendTo, 0.75 }, { kBlendTo, 1.0 }, { kBlocks, echoLife + 1.0 }, { kCtrl, 0.0 } }, 0.0 },
+        // A host's word reaches the processor by its queues; JUCE's hosting tells the controller
+        // first, Ardour queues first.
+        { "blend told -12, 0, +12, +24, the host's 0 a moment later, the controller first", kDriveId,
+          { { kBlendTo, 0.25 }, { kBlendTo, 0.5 }, { kBlendTo, 0.75 }, { kBlendTo, 1.0 }, { kBlocks, echoLife + 1.0 }, { kCtrl, 0.0 }, { kQueue, 0.0 } }, 0.0 },
+        { "blend told -12, 0, +12, +24, the host's 0 a moment later, the queues first", kDriveId,
+          { { kBlendTo, 0.25 }, { kBlendTo, 0.5 }, { kBlendTo, 0.75 }, { kBlendTo, 1.0 }, { kBlocks, echoLife + 1.0 }, { kQueue, 0.0 }, { kCtrl, 0.0 } }, 0.0 },
         { "blend told -12 .. +24, the host's echo of +24, then its 0", kDriveId,
           { { kBlendTo, 0.25 }, { kBlendTo, 0.5 }, { kBlendTo, 0.75 }, { kBlendTo, 1.0 }, { kCtrl, 24.0 }, { kCtrl, 0.0 } }, 0.0 },
         { "blend told -12 .. +24, the host's late echo of 0", kDriveId,
           { { kBlendTo, 0.25 }, { kBlendTo, 0.5 }, { kBlendTo, 0.75 }, { kBlendTo, 1.0 }, { kCtrl, 0.0 } }, 24.0 },
+        // Ardour sends what it was told back by both roads: the queue in its next block, the
+        // controller from its GUI timer, which during an export comes many blocks and, on a busy
+        // machine, a long time later.
+        { "blend told -12 .. +24, the middle echoed by the queue, then by the controller late in blocks and in time", kDriveId,
+          { { kBlendTo, 0.25 }, { kBlendTo, 0.5 }, { kBlendTo, 0.75 }, { kBlendTo, 1.0 }, { kQueue, 0.0 }, { kBlocks, echoLife + 1.0 },
+            { kRest, echoLifeMs + 1.0 }, { kCtrl, 0.0 } }, 24.0 },
+        // The edit of the blend's middle (performed on the host's UI thread while the blend went on)
+        // comes back three times from Ardour: the controller at once inside performEdit, the
+        // queue in its next block, the controller again from its GUI timer.
+        { "the edit of the blend's middle reaches the host after the blend's end, and comes back thrice", kDriveId,
+          { { kBlendTo, 0.25 }, { kBlendTo, 0.5 }, { kEdit, 0.0 }, { kBlendTo, 0.75 }, { kBlendTo, 1.0 }, { kCtrl, 0.0 }, { kQueue, 0.0 },
+            { kCtrl, 0.0 } }, 24.0 },
+        { "the blend's end echoed by both roads, then the host's -12 by both", kDriveId,
+          { { kBlendTo, 0.25 }, { kBlendTo, 0.5 }, { kBlendTo, 0.75 }, { kBlendTo, 1.0 }, { kQueue, 24.0 }, { kCtrl, 24.0 }, { kCtrl, -12.0 },
+            { kQueue, -12.0 } }, -12.0 },
         // A host that sets its controller and queues the same value (JUCE's hosting), A-B-A.
         { "A, B, A through both roads", kDriveId,
           { { kCtrl, -6.0 }, { kQueue, -6.0 }, { kCtrl, 6.0 }, { kQueue, 6.0 }, { kCtrl, -6.0 }, { kQueue, -6.0 } }, -6.0 },
@@ -1070,6 +1091,9 @@ TEST (Vst3EffectAutomation, WhoSetAValueLastWinsThroughBothRoads)
                 case kBlocks:
                     for (int b = 0; b < int (step.value); ++b)
                         processTold (effect, kRealtime, {});
+                    break;
+                case kRest:
+                    clock.advance (uint32_t (step.value));
                     break;
             }
         }
