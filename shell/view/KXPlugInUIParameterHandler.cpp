@@ -37,6 +37,18 @@ void KXPlugInUIParameterHandler::startDeliveryLocked()
     }
 }
 
+void KXPlugInUIParameterHandler::dropSupersededLocked (int32_t count, const uint32_t* indices)
+{
+    // The core reports each change under its parameter lock, in the order it stores them: a
+    // value queued from another thread before this one is older, and delivered after it, would
+    // leave the widgets on it while the instance holds this one (a host's UI thread that drives
+    // JUCE storing the last value of a lane whose earlier value the ticker thread stored).
+    if (mPending.empty())
+        return;
+    for (int32_t i = 0; i < count; ++i)
+        mPending.erase (static_cast<int> (indices[i]));
+}
+
 void KXPlugInUIParameterHandler::parameterChanged (uint32_t index, double value, bool)
 {
     {
@@ -47,6 +59,7 @@ void KXPlugInUIParameterHandler::parameterChanged (uint32_t index, double value,
             startDeliveryLocked();
             return;
         }
+        dropSupersededLocked (1, &index);
     }
     mUI->parameterChanged (static_cast<int> (index), value);
 }
@@ -64,6 +77,7 @@ void KXPlugInUIParameterHandler::parametersChanged (int32_t count, const uint32_
             startDeliveryLocked();
             return;
         }
+        dropSupersededLocked (count, indices);
     }
     const std::vector<int> asInts (indices, indices + count);
     mUI->parametersChanged (count, asInts.data(), values);

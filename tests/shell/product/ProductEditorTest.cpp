@@ -15,7 +15,9 @@
 #include "core/support/KXPreferences.h"
 #include "dsp/product/SorvikSoundStudiosDIPlugInTypeGroup.h"
 #include "shell/product/SorvikSoundStudiosDIUI.h"
+#include "shell/view/KXPlugInUIParameterHandler.h"
 #include "support/GuiTestHelpers.h"
+#include "support/ProductRegisters.h"
 #include "tests/shell/view/PlugInUITestSupport.h"
 #include "tests/widgets/controls/ControlTestSupport.h"
 #include "widgets/base/KXPopupTextWidget.h"
@@ -35,6 +37,7 @@
 #include <vector>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <memory>
 
 using namespace KXTest;
@@ -267,6 +270,57 @@ TEST (ProductEditor, AValueTheInstanceTookWhileTheKnobWasHeldShowsOnceItIsLetGo)
         EXPECT_NEAR (drive->getCurrentValue (0), 6.0, 1e-6);
         EXPECT_EQ (drive->getValueText (0), "6.00");
     });
+}
+
+TEST (ProductEditor, TheKnobsEndOnWhatTheBlendLeftWhicheverThreadStoredItLast)
+{
+    // A host's lane moves the blend to B. The ticker thread stores a value the lane handed over
+    // near its end; then, before the timer brought that to the editor, the host's UI thread
+    // (JUCE's message thread while the host's run loop drives our editor) stores the lane's
+    // last value: the host sets it, or a save stores what was handed over.
+    using KXTest::Product::kBlendId;
+    using KXTest::Product::kDriveId;
+    struct Case
+    {
+        const char* name;
+        std::function<void (IQRAPlugIn&, int32_t, double)> storeOnUIThread;
+    };
+    const Case cases[] = {
+        { "the host sets the blend", [] (IQRAPlugIn& plugIn, int32_t blend, double value) { plugIn.setParameterValue (blend, value, false); } },
+        { "a save stores what the lane handed over",
+          [] (IQRAPlugIn& plugIn, int32_t blend, double value) {
+              plugIn.handOverHostParameterValue (blend, value);
+              plugIn.applyHostParameterValues (nullptr);
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        onMessageThread ([&] {
+            ProductPanel p;
+            p.build();
+            KXTest::Product::setUserRegisters (*p.plugIn);
+            const int32_t blend = p.plugIn->findParameterIndex (kBlendId);
+
+            // The message thread is busy here throughout: the timer delivers nothing in between.
+            std::thread ([&] {
+                p.plugIn->handOverHostParameterValue (blend, 0.92);
+                p.plugIn->applyHostParameterValues (nullptr);
+            }).join();
+            ASSERT_NE (p.valueOf (kDriveId), 24.0);
+            c.storeOnUIThread (*p.plugIn, blend, 1.0);
+            ASSERT_EQ (p.valueOf (kDriveId), 24.0);
+            ASSERT_EQ (p.valueOf (kComp), 20.0);
+            p.ui->getParameterHandler()->flushPendingChanges(); // the timer's work
+
+            for (const uint32_t id : { kDriveId, kComp })
+            {
+                auto* knob = p.ui->findWidget (id);
+                ASSERT_NE (knob, nullptr);
+                EXPECT_NEAR (knob->getCurrentValue (0), p.valueOf (id), 1e-6) << (id == kComp ? "Comp" : "Drive");
+            }
+        });
+    }
 }
 
 TEST (ProductEditor, ACtrlClickOnAKnobOpensOneTextBoxAndItsValueStays)

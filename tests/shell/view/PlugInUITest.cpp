@@ -8,6 +8,8 @@
 #include <atomic>
 #include <map>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace KXTest;
 
@@ -150,6 +152,71 @@ TEST (PlugInUIThreads, ConcurrentProducersEndWithTheirLastValues)
     EXPECT_EQ (last, (std::map<int, double> { { 0, kSteps }, { 1, kSteps }, { 2, kSteps } }));
     EXPECT_EQ (e->ui->batchesOffMessageThread, 0);
     onMessageThread ([&] { delete e; });
+}
+
+TEST (PlugInUIThreads, TheUIEndsOnTheLastValueReportedWhicheverThreadReportedIt)
+{
+    // The core reports in the order it stores. A change reported on the message thread (a host's
+    // UI thread that drives JUCE) reaches the UI at once; one reported from another thread (the
+    // ticker's) waits for the timer. Each step runs to its end before the next, and the message
+    // thread is held throughout, so the timer delivers nothing before the last step.
+    struct Step
+    {
+        bool onMessageThread;
+        std::vector<std::pair<uint32_t, double>> changes; // one parameterChanged, or one batch
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+        std::map<int, double> shown; // the last value the UI was given, per parameter
+    };
+    const std::vector<Case> cases {
+        { "the message thread's change after one queued", { { false, { { 2, 0.3 } } }, { true, { { 2, 0.9 } } } }, { { 2, 0.9 } } },
+        { "the message thread's batch after one queued", { { false, { { 2, 0.3 } } }, { true, { { 1, 0.5 }, { 2, 0.9 } } } },
+          { { 1, 0.5 }, { 2, 0.9 } } },
+        { "a change queued after the message thread's", { { true, { { 2, 0.9 } } }, { false, { { 2, 0.3 } } } }, { { 2, 0.3 } } },
+        { "another parameter queued stays queued", { { false, { { 1, 0.4 }, { 2, 0.3 } } }, { true, { { 2, 0.9 } } } },
+          { { 1, 0.4 }, { 2, 0.9 } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        onMessageThread ([&] {
+            UIEditor e;
+            RecordingHost host; // a UI without its host takes no batch
+            e.ui->setUIHost (&host);
+            const auto report = [&e] (const std::vector<std::pair<uint32_t, double>>& changes) {
+                if (changes.size() == 1)
+                {
+                    e.environment.parameterChanged (&e.plugIn, changes[0].first, changes[0].second, false);
+                    return;
+                }
+                std::vector<uint32_t> indices;
+                std::vector<double> values;
+                for (const auto& [index, value] : changes)
+                {
+                    indices.push_back (index);
+                    values.push_back (value);
+                }
+                e.environment.parametersChanged (&e.plugIn, (int32_t) indices.size(), indices.data(), values.data(), false);
+            };
+            for (const auto& step : c.steps)
+            {
+                if (step.onMessageThread)
+                    report (step.changes);
+                else
+                    std::thread ([&] { report (step.changes); }).join();
+            }
+            e.ui->getParameterHandler()->flushPendingChanges(); // the timer's work
+
+            std::map<int, double> shown;
+            for (const auto& [index, value] : e.ui->hooked)
+                shown[index] = value;
+            EXPECT_EQ (shown, c.shown);
+            e.ui->setUIHost (nullptr);
+        });
+    }
 }
 
 TEST (PlugInUIThreads, TheUIMayReportBackWhileABatchIsDelivered)
