@@ -462,8 +462,9 @@ private:
     };
 
     /** Calls the host's handler with one edit (beginEdit, performEdit, endEdit), a performed
-        value noted as told; made on our own message thread, it waits in order for the host's UI
-        thread (the next delivery there), and edits that wait go before one made there. */
+        value noted as told; made on our own message thread or inside a hold of one of our locks
+        (KX::KXHeldLock: an undo step), it waits in order for the host's UI thread (the next
+        delivery there), and edits that wait go before one made directly. */
     tresult sendEdit (char kind, int32_t index, ParamValue value = 0.0);
 
     /** Audio thread, lock-free: the host's blend moved index to normalized, told in the block. */
@@ -600,8 +601,8 @@ private:
     std::atomic<std::thread::id> mUiThread {};        // the host's UI thread (setComponentHandler, createView)
     std::atomic<uint64_t> mHostStateFingerprint { 0 }; // the saved state the host has (loaded, read or told of)
 
-    // Edits made on our own message thread (the editor before the host's run loop drives it), in
-    // order, for the host's UI thread.
+    // Edits made on our own message thread (the editor before the host's run loop drives it) or
+    // under a lock of ours (an undo step), in order, for the host's UI thread.
     std::mutex mEditsLock;
     std::vector<Edit> mEdits;
 

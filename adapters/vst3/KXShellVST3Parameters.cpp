@@ -7,6 +7,7 @@
 #include "core/messaging/KXMessageThread.h"
 #include "core/model/IQRAPlugIn.h"
 #include "core/model/IQRAPlugInType.h"
+#include "core/support/KXHeldLock.h"
 
 #include <juce_core/juce_core.h>
 
@@ -159,7 +160,10 @@ tresult KXShellVST3::sendEdit (char kind, int32_t index, ParamValue value)
     const Edit edit { kind, static_cast<ParamID> (index), value };
     // Our own message thread runs the editor until the host's run loop drives it: the host's UI
     // state may be per thread (Ardour's tempo map is, and it writes a Write lane from performEdit).
-    if (KX::KXMessageThread::isOwnThread())
+    // An undo step makes its edits under the instance's parameter lock, which a host's other
+    // thread may wait for while it holds a lock that its handler takes. Either way the edit waits,
+    // in order, for a delivery on the host's UI thread, outside our locks.
+    if (KX::KXMessageThread::isOwnThread() || KX::KXHeldLock::heldOnThisThread())
     {
         {
             const std::lock_guard<std::mutex> lock (mEditsLock);

@@ -4,6 +4,7 @@
 #include "core/parameters/undo/KXSetPluginParameterCommand.h"
 #include "core/parameters/undo/KXSetPluginPresetCommand.h"
 #include "core/parameters/undo/KXSetSnapshotBlendCommand.h"
+#include "core/support/KXHeldLock.h"
 
 namespace KX
 {
@@ -135,15 +136,17 @@ void KXParameterValues::clearUndoHistory()
     mUndoManager.clearAll();
 }
 
+// A step puts values back through the undo handler (the editor, which tells the host of them as
+// edits) with the lock held: what would reach a host from inside learns of the hold and waits.
 void KXParameterValues::undo()
 {
-    const Lock lock (mParameterLock);
+    const KXHeldLock lock (mParameterLock);
     mUndoManager.undo();
 }
 
 void KXParameterValues::redo()
 {
-    const Lock lock (mParameterLock);
+    const KXHeldLock lock (mParameterLock);
     mUndoManager.redo();
 }
 

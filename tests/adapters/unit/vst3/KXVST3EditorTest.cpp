@@ -1,5 +1,7 @@
 #include "core/messaging/KXMessageThread.h"
 #include "core/model/IQRAPlugIn.h"
+#include "core/model/QRAPlugIn.h"
+#include "core/parameters/IKXParameterValues.h"
 #include "shell/editors/vst3/KXVST3Editor.h"
 #include "shell/editors/vst3/KXVST3RunLoopDriver.h"
 #include "shell/view/KXSharedTooltipWindow.h"
@@ -423,6 +425,140 @@ TEST (Vst3Editor, ARightClickOpensTheHostsParameterMenu)
     EXPECT_EQ (handler->asked[0].second, (ParamID) f.effect->getPlugIn()->findParameterIndex (kDriveId));
     ASSERT_EQ (handler->menu->popups.size(), 1u);
     EXPECT_EQ (handler->menu->popups[0], std::make_pair (30, 120));
+    f.close();
+    f.effect->setComponentHandler (nullptr);
+}
+
+//==============================================================================
+namespace
+{
+/** A host whose other threads wait for the instance's parameter lock (a value set from its
+    automation) while they hold a lock its handler takes too: each edit its UI thread hears asks
+    another thread to take that lock, which comes free only when no caller up the stack holds it. */
+class LockProbingHandler : public RecordingHandler
+{
+public:
+    explicit LockProbingHandler (std::recursive_mutex& parameterLock) : mParameterLock (parameterLock) {}
+
+    tresult PLUGIN_API beginEdit (ParamID id) override
+    {
+        probe();
+        return RecordingHandler::beginEdit (id);
+    }
+    tresult PLUGIN_API performEdit (ParamID id, ParamValue value) override
+    {
+        probe();
+        return RecordingHandler::performEdit (id, value);
+    }
+    tresult PLUGIN_API endEdit (ParamID id) override
+    {
+        probe();
+        return RecordingHandler::endEdit (id);
+    }
+
+    /** Edits heard while the parameter lock stayed taken (for a second: a tick may hold it a
+        moment, the calling thread for good). */
+    int editsUnderLock() const { return mUnderLock.load(); }
+
+private:
+    void probe()
+    {
+        const bool free = eventually ([this] {
+            bool taken = false;
+            std::thread ([&] {
+                if (mParameterLock.try_lock())
+                {
+                    taken = true;
+                    mParameterLock.unlock();
+                }
+            }).join();
+            return taken;
+        }, std::chrono::seconds (1));
+        if (! free)
+            ++mUnderLock;
+    }
+
+    std::recursive_mutex& mParameterLock;
+    std::atomic<int> mUnderLock { 0 };
+};
+} // namespace
+
+// The header's undo and redo put a value back through the editor while the instance holds its
+// parameter lock: the host hears each step as a gesture on its UI thread once the lock is let go,
+// in the order made, and an edit made at once afterwards comes after them.
+TEST (Vst3EditorThreads, UndoAndRedoReachTheHostOnItsUIThreadInOrderWithNoLockOfOursHeld)
+{
+    ASSERT_TRUE (displayPrepared);
+    EditorFixture f (true);
+    IQRAPlugIn* plugIn = f.effect->getPlugIn();
+    auto* values = dynamic_cast<QRAPlugIn&> (*plugIn).getParameterValues();
+    ASSERT_NE (values, nullptr);
+    auto handler = owned (new LockProbingHandler (values->getParameterLock()));
+    f.effect->setComponentHandler (handler);
+    f.open();
+    const int32 drive = plugIn->findParameterIndex (kDriveId);
+    ASSERT_GE (drive, 0);
+    const double before = plugIn->getParameterValue (drive);
+    const auto normalized = [&] (double plain) { return plugIn->parameterValueToNormalized (drive, plain); };
+
+    // The step to take back: a drag, which the host hears at once.
+    ASSERT_TRUE (f.host->call ([&] { f.editor()->getViewComponent()->getPlugInUI()->performParameterChange (drive, before + 3.0); }));
+    const size_t afterDrag = handler->edits().size();
+    ASSERT_GE (afterDrag, 3u);
+
+    const auto press = [&] (KXPillToggleButton& button) {
+        ASSERT_TRUE (button.isEnabled());
+        button.mouseDown (clickOn (button, juce::ModifierKeys::leftButtonModifier, { 5.0f, 5.0f }));
+        button.mouseUp (clickOn (button, juce::ModifierKeys::noModifiers, { 5.0f, 5.0f }));
+    };
+    auto& header = f.editor()->getViewComponent()->getHeader();
+    ASSERT_TRUE (f.host->call ([&] {
+        header.refreshUndoAndSnapshotState();
+        press (header.getUndoButton());
+    }));
+    EXPECT_DOUBLE_EQ (plugIn->getParameterValue (drive), before);
+    ASSERT_TRUE (f.host->call ([&] {
+        header.refreshUndoAndSnapshotState();
+        press (header.getRedoButton());
+        // A drag right after, before the host's run loop turns.
+        f.editor()->getViewComponent()->getPlugInUI()->performParameterChange (drive, before + 5.0);
+    }));
+    EXPECT_DOUBLE_EQ (plugIn->getParameterValue (drive), before + 5.0);
+    ASSERT_TRUE (eventually ([&] { return handler->edits().size() >= afterDrag + 9; }));
+    EXPECT_TRUE (f.host->call ([] {})); // anything else on its way has come by now
+
+    // Each step a gesture of its own (a value the editor and the instance both report is heard
+    // twice, the same), in the order made, all on the host's UI thread.
+    const auto edits = handler->edits();
+    const auto threads = handler->editThreads();
+    struct Gesture
+    {
+        const char* name;
+        double value;
+    };
+    const Gesture gestures[] = { { "undo", normalized (before) }, { "redo", normalized (before + 3.0) }, { "drag after", normalized (before + 5.0) } };
+    size_t k = afterDrag;
+    for (const auto& g : gestures)
+    {
+        SCOPED_TRACE (g.name);
+        ASSERT_LT (k, edits.size());
+        EXPECT_EQ (edits[k].kind, 'b');
+        ++k;
+        int values = 0;
+        for (; k < edits.size() && edits[k].kind == 'p'; ++k, ++values)
+            EXPECT_DOUBLE_EQ (edits[k].value, g.value);
+        EXPECT_GE (values, 1);
+        ASSERT_LT (k, edits.size());
+        EXPECT_EQ (edits[k].kind, 'e');
+        ++k;
+    }
+    EXPECT_EQ (k, edits.size()) << "more edits than the three gestures";
+    for (size_t i = afterDrag; i < edits.size(); ++i)
+    {
+        EXPECT_EQ (edits[i].id, static_cast<ParamID> (drive)) << i;
+        EXPECT_EQ (threads[i], f.host->uiThread()) << i;
+    }
+    EXPECT_EQ (handler->editsUnderLock(), 0) << "the host heard edits while our parameter lock was held";
     f.close();
     f.effect->setComponentHandler (nullptr);
 }
