@@ -71,9 +71,10 @@ class KXShellVST3InstanceParameterController;
       thread). A host that passes no output changes hears them as the plug-in's other news.
     - Whose word a host value is, the host's or the echo of what we told it (an edit, an output
       change), is decided by one rule for both roads (setParamNormalized and the queues), in
-      KX::KXHostValueWords: an echo is expected for a few of the host's blocks and matched once,
-      a word that came by one road is expected once by the other, and any other value is the
-      host's word, which wins.
+      KX::KXHostValueWords: an echo stays expected by each road until that road brings
+      something newer (the queues for 8 of the host's blocks or 500 ms at most; the controller,
+      the host's mirror, however late), a word that came by one road is expected by the other,
+      and any other value is the host's word, which wins.
     - Latency changes (an edit ended, host automation, a loaded state, offline parameter changes,
       anything the plug-in changed by itself) reach the host as restartComponent with the
       latency flag, and values the plug-in changed by itself (a preset, the factory default,
