@@ -233,13 +233,16 @@ void QRAPlugIn::storeHostParameterValue (int32_t index, double value)
         return;
     }
     // Stored as the value handed over when it is that one, so that what it moves besides is as
-    // new as it (see KXParameterValues::storeParameterValue).
+    // new as it (see KXParameterValues::storeParameterValue). One the host set before its latest
+    // (taken for storing just as a newer one came: the ramp's last two values a host sets a
+    // slice apart) is older than that latest, and so is what it moves: as a change of the values'
+    // own it would be newer, and what the latest moves (the blend's end moving Drive and Comp)
+    // would be refused.
     uint64_t sequence = 0;
     if (const auto stored = toHostHandoffValue (index, value))
     {
         const auto latest = mParameterValues->getHostParameterHandoff().read (index);
-        if (latest.value == *stored)
-            sequence = latest.sequence;
+        sequence = latest.value == *stored || latest.sequence == 0 ? latest.sequence : latest.sequence - 1;
     }
     storeAndDispatch (index, value, true, sequence);
 }

@@ -66,6 +66,36 @@ public:
         inside();
         return 0;
     }
+
+    /** Runs action once, on the thread that stores the host's values (the tick, or the end of a
+        host call), when it converts the value it took for index, normalized, to store it: what a
+        host does on its own threads meanwhile. Armed while no other hook is. */
+    void whileStoring (int32_t index, float normalized, std::function<void()> action)
+    {
+        mStoringIndex = index;
+        mStoringValue = normalized;
+        mStoringAction = std::move (action);
+        mStoringArmed.store (true, std::memory_order_release);
+    }
+
+    /** Whether the hook whileStoring armed has run. */
+    bool storingHookRan() const { return ! mStoringArmed.load (std::memory_order_acquire); }
+
+    float normalizedToParameterValue (VstInt32 index, float normalized) override
+    {
+        if (mStoringArmed.load (std::memory_order_acquire) && index == mStoringIndex && normalized == mStoringValue)
+        {
+            mStoringAction();
+            mStoringArmed.store (false, std::memory_order_release);
+        }
+        return KXShellVST::normalizedToParameterValue (index, normalized);
+    }
+
+private:
+    std::atomic<bool> mStoringArmed { false };
+    int32_t mStoringIndex = -1;
+    float mStoringValue = 0.0f;
+    std::function<void()> mStoringAction;
 };
 
 struct Vst2NewsFixture
@@ -587,6 +617,59 @@ TEST (Vst2HostNewsThreads, AHostsEchoOfWhatItWasToldNeverUndoesWhatTheBlendMoved
         EXPECT_FLOAT_EQ (normalizedNow (f, kDriveIndex), 0.3f);
         automateFromAudioThread (f, { { kDriveIndex, toldDrive } });
         EXPECT_EQ (f.effect->getParameter (kDriveIndex), toldDrive);
+    }
+}
+
+// MusE sets its lane's value for each slice of 256 samples right before the slice, and runs a
+// block's slices back to back; the parameter side stores, off its audio thread, the value it took
+// before. So the ramp's last value may come while the one before it is being stored, and then the
+// lane holds still: MusE sets nothing more. Wherever the last value lands, the plug-in ends with
+// what it makes of Drive and Comp, answers them and runs with them.
+TEST (Vst2HostNewsThreads, TheLastValueOfTheHostsBlendMovesDriveAndCompWhileTheOneBeforeIsBeingStored)
+{
+    const struct
+    {
+        const char* name;
+        bool whileStoring; // the last value set while the one before is being stored, else after it
+    } cases[] = { { "the ramp's last value set while the step before it is being stored", true },
+                  { "the ramp's last value set after the step before it was stored", false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Vst2NewsFixture f;
+        hostSetsABApart (f.plugIn(), f.setter);
+        f.setter.set (kCompIndex, 0.72);
+        const float driveAtB = normalizedNow (f, kDriveIndex), compAtB = normalizedNow (f, kCompIndex);
+        const double plainDriveAtB = f.plugIn().getParameterValue (kDriveIndex);
+        const double plainCompAtB = f.plugIn().getParameterValue (kCompIndex);
+        f.setter.set (kBlendIndex, 1.0);
+        f.setter.set (kBlendIndex, 0.0);
+        ASSERT_NE (normalizedNow (f, kDriveIndex), driveAtB);
+
+        const auto hostSetsBlend = [&f] (float blend) {
+            std::thread ([&f, blend] { f.effect->setParameter (kBlendIndex, blend); }).join();
+        };
+        if (c.whileStoring)
+        {
+            f.effect->whileStoring (kBlendIndex, 0.99f, [&] { hostSetsBlend (1.0f); });
+            hostSetsBlend (0.99f);
+        }
+        else
+        {
+            hostSetsBlend (0.99f);
+            ASSERT_TRUE (settle (*f.effect));
+            hostSetsBlend (1.0f);
+        }
+        ASSERT_TRUE (settle (*f.effect));
+        ASSERT_TRUE (f.effect->storingHookRan());
+
+        EXPECT_FLOAT_EQ (normalizedNow (f, kBlendIndex), 1.0f);
+        EXPECT_NEAR (normalizedNow (f, kDriveIndex), driveAtB, 1.0e-6) << "Drive of the blend's step before";
+        EXPECT_NEAR (normalizedNow (f, kCompIndex), compAtB, 1.0e-6) << "Comp of the blend's step before";
+        EXPECT_NEAR (f.effect->getParameter (kDriveIndex), driveAtB, 1.0e-6) << "what the host reads back";
+        EXPECT_NEAR (f.effect->getParameter (kCompIndex), compAtB, 1.0e-6) << "what the host reads back";
+        EXPECT_NEAR (f.plugIn().getLatestParameterValue (kDriveIndex), plainDriveAtB, 1.0e-6) << "what the engine runs";
+        EXPECT_NEAR (f.plugIn().getLatestParameterValue (kCompIndex), plainCompAtB, 1.0e-6) << "what the engine runs";
     }
 }
 
