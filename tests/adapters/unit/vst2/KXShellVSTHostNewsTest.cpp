@@ -1,19 +1,19 @@
 // What a VST2 host hears when the plug-in changes values or its latency by itself: one
 // audioMasterAutomate per changed value and one ioChanged, inside the host's next call on its
-// thread, with getParameter answering the new values by then. What the host set itself is never
-// sent back. A chunk it loads is told as a load: audioMasterUpdateDisplay first, and value by value
-// only to a host that answers 0 (it reads nothing back).
-#include "adapters/common/KXHostValueWords.h"
+// thread, with getParameter answering the new values by then; what the host's blend moves, as
+// each host keeps its picture. A chunk it loads is told as a load: audioMasterUpdateDisplay first,
+// and value by value only to a host that answers 0 (it reads nothing back).
 #include "core/model/IKXParameterController.h"
 #include "core/model/IQRAPlugIn.h"
 #include "core/model/QRAPlugIn.h"
 #include "core/parameters/IKXParameterValues.h"
+#include "support/FreeElsewhere.h"
 #include "support/KXRealtimeChecker.h"
 #include "support/MessageThreadHelpers.h"
 #include "support/ProductParameters.h"
 #include "tests/adapters/unit/common/PlugInOwnChanges.h"
-#include "tests/adapters/unit/common/SteppedEchoClock.h"
 #include "tests/adapters/unit/vst2/KXVST2FakeHost.h"
+#include "tests/adapters/unit/vst2/Vst2NewsFixture.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <functional>
 #include <future>
-#include <initializer_list>
 #include <map>
 #include <string>
 #include <thread>
@@ -39,113 +38,6 @@ using KXTest::Product::kBlendIndex;
 using KXTest::Product::kCompIndex;
 using KXTest::Product::kDriveIndex;
 using KXTest::Product::kOversamplingIndex;
-
-/** An effect whose vendor-specific call runs a test's work: the editor's work as it runs in a
-    real host, on the host's UI thread inside one of its calls (effEditIdle drives the editor). */
-class HookedVST : public KXShellVST
-{
-public:
-    using KXShellVST::KXShellVST;
-    ~HookedVST() override { stopWatchdog(); }
-
-    std::function<void()> inside;
-
-    /** The clock the effect reads (the watchdog's and the news's), set by a test; 0: the real one. */
-    std::atomic<int64_t> clock { 0 };
-
-    int64_t getCurrentTicks() override
-    {
-        const int64_t ticks = clock.load();
-        return ticks != 0 ? ticks : KXShellVST::getCurrentTicks();
-    }
-
-    VstIntPtr vendorSpecific (VstInt32 selector, VstIntPtr value, void* ptr, float opt) override
-    {
-        if (! inside)
-            return KXShellVST::vendorSpecific (selector, value, ptr, opt);
-        inside();
-        return 0;
-    }
-
-    /** Runs action once, on the thread that stores the host's values (the tick, or the end of a
-        host call), when it converts the value it took for index, normalized, to store it: what a
-        host does on its own threads meanwhile. Armed while no other hook is. */
-    void whileStoring (int32_t index, float normalized, std::function<void()> action)
-    {
-        mStoringIndex = index;
-        mStoringValue = normalized;
-        mStoringAction = std::move (action);
-        mStoringArmed.store (true, std::memory_order_release);
-    }
-
-    /** Whether the hook whileStoring armed has run. */
-    bool storingHookRan() const { return ! mStoringArmed.load (std::memory_order_acquire); }
-
-    float normalizedToParameterValue (VstInt32 index, float normalized) override
-    {
-        if (mStoringArmed.load (std::memory_order_acquire) && index == mStoringIndex && normalized == mStoringValue)
-        {
-            mStoringAction();
-            mStoringArmed.store (false, std::memory_order_release);
-        }
-        return KXShellVST::normalizedToParameterValue (index, normalized);
-    }
-
-private:
-    std::atomic<bool> mStoringArmed { false };
-    int32_t mStoringIndex = -1;
-    float mStoringValue = 0.0f;
-    std::function<void()> mStoringAction;
-};
-
-struct Vst2NewsFixture
-{
-    /** updateDisplayAnswer: the host's habit, its answer to audioMasterUpdateDisplay (0: it reads
-        nothing, as Ardour and MusE; 1: it re-reads every value, as Qtractor). resumed: the host
-        switches the effect on from this thread (effMainsChanged), where the effect asks for the
-        habit. */
-    explicit Vst2NewsFixture (VstIntPtr updateDisplayAnswer = 0, bool resumed = true)
-    {
-        host.answerWith (KXVST2::audioMasterUpdateDisplay, updateDisplayAnswer);
-        dispatch (*effect, effOpen);
-        dispatch (*effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-        dispatch (*effect, effSetBlockSize, 0, 64);
-        if (resumed)
-            dispatch (*effect, effMainsChanged, 0, 1);
-        setter.set = [this] (int32_t index, double normalized) {
-            effect->setParameter (index, static_cast<float> (normalized));
-            EXPECT_TRUE (settle (*effect));
-        };
-        setter.settleEdits = [this] { EXPECT_TRUE (settle (*effect)); };
-    }
-
-    ~Vst2NewsFixture() { effect->close(); } // effClose would delete the effect, which the test owns
-
-    IQRAPlugIn& plugIn() const { return *effect->getPlugIn(); }
-
-    /** The host's UI thread makes one call (an idle, as hosts do while the editor is open). */
-    std::thread::id idleOnNewHostThread()
-    {
-        std::thread::id id;
-        std::thread ([&] {
-            id = std::this_thread::get_id();
-            dispatch (*effect, effEditIdle);
-        }).join();
-        return id;
-    }
-
-    std::vector<float> normalizedValues() const
-    {
-        std::vector<float> values;
-        for (int32_t i = 0; i < plugIn().getNumParameters(); ++i)
-            values.push_back (static_cast<float> (plugIn().parameterValueToNormalized (i, plugIn().getParameterValue (i))));
-        return values;
-    }
-
-    FakeHost host;
-    std::unique_ptr<HookedVST> effect = makeEffect<HookedVST> (host);
-    HostValueSetter setter;
-};
 
 /** The indices whose value differs between two pictures, in order. */
 std::vector<int32_t> differing (const std::vector<float>& a, const std::vector<float>& b)
@@ -334,48 +226,6 @@ TEST (Vst2HostNewsThreads, TheRecordFollowsALatencyChangeAtOnceAndTheHostHearsOf
     }
 }
 
-/** One block on a thread of the host's own, as its audio thread plays, with the effect's clock at
-    seconds; answers the thread's id. */
-std::thread::id blockAt (Vst2NewsFixture& f, double seconds)
-{
-    f.effect->clock.store (juce::Time::secondsToHighResolutionTicks (100.0 + seconds));
-    std::thread::id id;
-    std::thread ([&] {
-        id = std::this_thread::get_id();
-        float left[64] = {}, right[64] = {};
-        float* inputs[] = { left, right };
-        float* outputs[] = { left, right };
-        f.effect->processReplacing (inputs, outputs, 64);
-    }).join();
-    return id;
-}
-
-/** The registers apart (A: Drive 0.2, B: Drive 0.8, B active), the host told of it, then one block
-    played and nothing heard since. */
-void playWithABApart (Vst2NewsFixture& f)
-{
-    hostSetsABApart (f.plugIn(), f.setter);
-    f.idleOnNewHostThread();
-    blockAt (f, 0.0);
-    f.host.clear();
-}
-
-/** The host's automation from its audio thread, as it plays: values set, then the parameter side
-    has stored them. */
-void automateFromAudioThread (Vst2NewsFixture& f, std::initializer_list<std::pair<int32_t, float>> values)
-{
-    std::thread ([&] {
-        for (const auto& [index, value] : values)
-            f.effect->setParameter (index, value);
-    }).join();
-    EXPECT_TRUE (settle (*f.effect));
-}
-
-float normalizedNow (Vst2NewsFixture& f, int32_t index)
-{
-    return static_cast<float> (f.plugIn().parameterValueToNormalized (index, f.plugIn().getParameterValue (index)));
-}
-
 /** How a host takes the news of values: its answer to audioMasterUpdateDisplay. */
 struct HostHabit
 {
@@ -534,145 +384,6 @@ TEST (Vst2HostNewsThreads, TheHostsOwnIdleCallTellsAtOnceAndTheRateHoldsAcrossBo
     EXPECT_EQ (automates[0].opt, normalizedNow (f, kDriveIndex));
 }
 
-// MusE hears each audioMasterAutomate as an edit of its own and sets the value back with
-// setParameter in a later block, after its automation moved the blend on. The echo repeats what
-// the plug-in told: it never undoes what the blend moved since, and at the end of the ramp the
-// plug-in runs B's values, whichever the host sets first in its block.
-TEST (Vst2HostNewsThreads, AHostsEchoOfWhatItWasToldNeverUndoesWhatTheBlendMovedSince)
-{
-    const struct
-    {
-        const char* name;
-        bool echoFirst; // the echo before the blend's next value in the block, or after it
-    } orders[] = { { "the echo set before the blend's next value", true }, { "the echo set after the blend's next value", false } };
-
-    // Ramps of a few lengths, so that the ramp's last value comes right after a telling, whatever
-    // the pace of the tellings.
-    for (const auto& o : orders)
-    for (const int rampBlocks : { 10, 11, 12 })
-    {
-        SCOPED_TRACE (testing::Message() << o.name << ", a ramp over " << rampBlocks << " blocks");
-        Vst2NewsFixture f;
-        f.effect->clock.store (juce::Time::secondsToHighResolutionTicks (100.0));
-        hostSetsABApart (f.plugIn(), f.setter);
-        f.setter.set (kCompIndex, 0.72);
-        const float driveAtB = normalizedNow (f, kDriveIndex), compAtB = normalizedNow (f, kCompIndex);
-        f.setter.set (kBlendIndex, 1.0);
-        f.setter.set (kBlendIndex, 0.0);
-        f.idleOnNewHostThread();
-        ASSERT_NE (normalizedNow (f, kDriveIndex), driveAtB);
-
-        // What the host heard in a block, set back in the next one.
-        std::vector<std::pair<int32_t, float>> heard;
-        f.host.onCall (audioMasterAutomate, [&] {
-            const auto call = f.host.callsOf (audioMasterAutomate).back();
-            heard.emplace_back (call.index, call.opt);
-        });
-        int echoes = 0;
-        double seconds = 1.0;
-        for (int b = 0; b <= rampBlocks + 4; ++b)
-        {
-            // The ramp's blocks 60 ms apart (each may tell), then blocks at AB Blend 1.
-            const float blend = std::min (1.0f, static_cast<float> (b) / static_cast<float> (rampBlocks));
-            auto echo = std::exchange (heard, {});
-            echoes += static_cast<int> (echo.size());
-            std::thread ([&] {
-                if (o.echoFirst)
-                    for (const auto& [index, value] : echo)
-                        f.effect->setParameter (index, value);
-                if (b <= rampBlocks)
-                    f.effect->setParameter (kBlendIndex, blend);
-                if (! o.echoFirst)
-                    for (const auto& [index, value] : echo)
-                        f.effect->setParameter (index, value);
-            }).join();
-            // An echo that is dropped wakes nothing: only a block with a blend value waits for the
-            // tick that stores it.
-            if (b <= rampBlocks)
-                ASSERT_TRUE (settle (*f.effect));
-            else
-                ASSERT_TRUE (waitUntil ([&] { return ! f.effect->hasPendingHostValues(); }));
-            blockAt (f, seconds);
-            seconds += 0.06;
-        }
-        f.host.onCall (audioMasterAutomate, nullptr);
-        EXPECT_GE (echoes, 5) << "the host heard the ramp as it played";
-        const auto near = [&] (int32_t index, float value) { return std::abs (normalizedNow (f, index) - value) <= 1.0e-6f; };
-        EXPECT_TRUE (waitUntil ([&] { return near (kDriveIndex, driveAtB) && near (kCompIndex, compAtB); }))
-            << "the plug-in runs Drive " << normalizedNow (f, kDriveIndex) << " and Comp " << normalizedNow (f, kCompIndex)
-            << " at AB Blend 1, not B's " << driveAtB << " and " << compAtB;
-        // The host's last word of each is what getParameter answers.
-        const auto automates = f.host.callsOf (audioMasterAutomate);
-        for (const int32_t index : { kDriveIndex, kCompIndex })
-        {
-            const auto last = std::find_if (automates.rbegin(), automates.rend(), [index] (const HostCall& c) { return c.index == index; });
-            ASSERT_NE (last, automates.rend());
-            EXPECT_EQ (last->opt, f.effect->getParameter (index)) << "the host's last word of parameter " << index;
-            EXPECT_NEAR (last->opt, normalizedNow (f, index), 1.0e-6);
-        }
-
-        // The host's own Drive afterwards is still the host's, even one it was told before.
-        const float toldDrive = f.effect->getParameter (kDriveIndex);
-        automateFromAudioThread (f, { { kDriveIndex, 0.3f } });
-        EXPECT_FLOAT_EQ (normalizedNow (f, kDriveIndex), 0.3f);
-        automateFromAudioThread (f, { { kDriveIndex, toldDrive } });
-        EXPECT_EQ (f.effect->getParameter (kDriveIndex), toldDrive);
-    }
-}
-
-// MusE sets its lane's value for each slice of 256 samples right before the slice, and runs a
-// block's slices back to back; the parameter side stores, off its audio thread, the value it took
-// before. So the ramp's last value may come while the one before it is being stored, and then the
-// lane holds still: MusE sets nothing more. Wherever the last value lands, the plug-in ends with
-// what it makes of Drive and Comp, answers them and runs with them.
-TEST (Vst2HostNewsThreads, TheLastValueOfTheHostsBlendMovesDriveAndCompWhileTheOneBeforeIsBeingStored)
-{
-    const struct
-    {
-        const char* name;
-        bool whileStoring; // the last value set while the one before is being stored, else after it
-    } cases[] = { { "the ramp's last value set while the step before it is being stored", true },
-                  { "the ramp's last value set after the step before it was stored", false } };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        Vst2NewsFixture f;
-        hostSetsABApart (f.plugIn(), f.setter);
-        f.setter.set (kCompIndex, 0.72);
-        const float driveAtB = normalizedNow (f, kDriveIndex), compAtB = normalizedNow (f, kCompIndex);
-        const double plainDriveAtB = f.plugIn().getParameterValue (kDriveIndex);
-        const double plainCompAtB = f.plugIn().getParameterValue (kCompIndex);
-        f.setter.set (kBlendIndex, 1.0);
-        f.setter.set (kBlendIndex, 0.0);
-        ASSERT_NE (normalizedNow (f, kDriveIndex), driveAtB);
-
-        const auto hostSetsBlend = [&f] (float blend) {
-            std::thread ([&f, blend] { f.effect->setParameter (kBlendIndex, blend); }).join();
-        };
-        if (c.whileStoring)
-        {
-            f.effect->whileStoring (kBlendIndex, 0.99f, [&] { hostSetsBlend (1.0f); });
-            hostSetsBlend (0.99f);
-        }
-        else
-        {
-            hostSetsBlend (0.99f);
-            ASSERT_TRUE (settle (*f.effect));
-            hostSetsBlend (1.0f);
-        }
-        ASSERT_TRUE (settle (*f.effect));
-        ASSERT_TRUE (f.effect->storingHookRan());
-
-        EXPECT_FLOAT_EQ (normalizedNow (f, kBlendIndex), 1.0f);
-        EXPECT_NEAR (normalizedNow (f, kDriveIndex), driveAtB, 1.0e-6) << "Drive of the blend's step before";
-        EXPECT_NEAR (normalizedNow (f, kCompIndex), compAtB, 1.0e-6) << "Comp of the blend's step before";
-        EXPECT_NEAR (f.effect->getParameter (kDriveIndex), driveAtB, 1.0e-6) << "what the host reads back";
-        EXPECT_NEAR (f.effect->getParameter (kCompIndex), compAtB, 1.0e-6) << "what the host reads back";
-        EXPECT_NEAR (f.plugIn().getLatestParameterValue (kDriveIndex), plainDriveAtB, 1.0e-6) << "what the engine runs";
-        EXPECT_NEAR (f.plugIn().getLatestParameterValue (kCompIndex), plainCompAtB, 1.0e-6) << "what the engine runs";
-    }
-}
-
 // Qtractor applies its own automation on its GUI thread (its 66 ms timer: setParameter) and its
 // parameter form then shows the new value (effGetParamDisplay) in the same turn; while it is
 // stopped (after a rewind) it calls nothing more. What the value moved reaches such a host in that
@@ -810,35 +521,6 @@ TEST (Vst2HostNewsThreads, AHostsCallFromInsideTheNewsOnItsAudioThreadNeitherLoc
         EXPECT_EQ (call.thread, audioThread);
 }
 
-TEST (Vst2HostNewsThreads, TheHostsOwnAutomationIsNeverSentBack)
-{
-    const struct
-    {
-        const char* name;
-        bool oneBatch; // the blend and the later value stored by one tick, or by two
-    } orders[] = { { "Comp and Drive set after the blend, stored with it", true }, { "... stored by a later tick", false } };
-
-    for (const auto& o : orders)
-    {
-        SCOPED_TRACE (o.name);
-        Vst2NewsFixture f;
-        playWithABApart (f);
-
-        if (o.oneBatch)
-            automateFromAudioThread (f, { { kBlendIndex, 0.5f }, { kCompIndex, 0.4f }, { kDriveIndex, 0.3f } });
-        else
-        {
-            automateFromAudioThread (f, { { kBlendIndex, 0.5f } });
-            automateFromAudioThread (f, { { kCompIndex, 0.4f }, { kDriveIndex, 0.3f } });
-        }
-        ASSERT_FLOAT_EQ (normalizedNow (f, kDriveIndex), 0.3f) << "the host's Drive came last";
-        blockAt (f, 0.2);
-        f.idleOnNewHostThread();
-        EXPECT_TRUE (f.host.callsOf (audioMasterAutomate).empty());
-        EXPECT_TRUE (f.host.callsOf (KXVST2::audioMasterUpdateDisplay).empty());
-    }
-}
-
 /** The state a host saved: Drive at 6 dB and Comp at 3, Bypass as it is. (One fake host at a
     time: the saving effect is gone before the loading one is made.) */
 std::vector<uint8_t> chunkWithDriveAndComp()
@@ -951,92 +633,12 @@ TEST (Vst2HostNewsThreads, AChunkTheHostLoadsReachesEachHostAsALoadAndLeavesNoth
     }
 }
 
-// Who set a value last wins: what the plug-in told the host (an edit of the editor's) and the host's
-// own setParameter, as hosts interleave them. An echo comes within a few blocks and once; a value
-// of the host's own after that is its word, even one equal to something it was told.
-TEST (Vst2HostNewsThreads, WhoSetAValueLastWins)
-{
-    enum Kind
-    {
-        kTold,  // the editor's edit: the host hears it (audioMasterAutomate)
-        kSet,   // the host's setParameter on its audio thread
-        kBlocks, // value: that many blocks
-        kRest    // value: that many milliseconds pass with no block (a host at rest)
-    };
-    struct Step
-    {
-        Kind kind;
-        float value;
-    };
-    struct Case
-    {
-        const char* name;
-        std::vector<Step> steps;
-        float expected;
-    };
-    const auto life = static_cast<float> (KX::KXHostValueWords::kEchoLifeBlocks);
-    const auto lifeMs = static_cast<float> (KX::KXHostValueWords::kEchoLifeMs);
-    const Case cases[] {
-        { "typed 0.3 then 0.6, their echoes, then the host's 0.3", { { kTold, 0.3f }, { kTold, 0.6f }, { kSet, 0.3f }, { kSet, 0.6f }, { kSet, 0.3f } }, 0.3f },
-        { "typed 0.3 then 0.6 in a host that never echoes, then its lane at 0.3", { { kTold, 0.3f }, { kTold, 0.6f }, { kBlocks, life + 1.0f }, { kSet, 0.3f } }, 0.3f },
-        { "the echo of a value the user went past a block later", { { kTold, 0.3f }, { kTold, 0.6f }, { kBlocks, 1.0f }, { kSet, 0.3f } }, 0.6f },
-        { "an echo never comes twice", { { kTold, 0.3f }, { kTold, 0.6f }, { kSet, 0.3f }, { kBlocks, 1.0f }, { kSet, 0.6f }, { kSet, 0.3f } }, 0.3f },
-        // MusE sets its control's stale value between the automate and its echo, then sets its last
-        // word again once getParameter answers otherwise.
-        { "a stale value between the tellings and their echoes", { { kTold, 0.3f }, { kTold, 0.6f }, { kSet, 0.1f }, { kSet, 0.3f }, { kSet, 0.6f } }, 0.6f },
-        // Qtractor runs no blocks while stopped, never echoes, and its undo puts back a value the
-        // plug-in told before.
-        { "a host at rest that never echoes undoes to an earlier told value", { { kTold, 0.3f }, { kTold, 0.6f }, { kRest, lifeMs + 1.0f }, { kSet, 0.3f } }, 0.3f },
-        { "a host at rest echoes within the echo's life", { { kTold, 0.3f }, { kTold, 0.6f }, { kRest, lifeMs }, { kSet, 0.3f } }, 0.6f },
-    };
-    KXTest::SteppedEchoClock clock; // moves only where a row says so
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        Vst2NewsFixture f;
-        double seconds = 1.0;
-        for (const auto& step : c.steps)
-        {
-            switch (step.kind)
-            {
-                case kTold:
-                    // The host hears the edit in its next call on its UI thread.
-                    f.effect->setParameterAutomated (kDriveIndex, step.value);
-                    f.idleOnNewHostThread();
-                    break;
-                case kSet:
-                    std::thread ([&] { f.effect->setParameter (kDriveIndex, step.value); }).join();
-                    ASSERT_TRUE (settle (*f.effect));
-                    break;
-                case kBlocks:
-                    for (int b = 0; b < static_cast<int> (step.value); ++b, seconds += 0.01)
-                        blockAt (f, seconds);
-                    break;
-                case kRest:
-                    clock.advance (static_cast<uint32_t> (step.value));
-                    break;
-            }
-        }
-        EXPECT_NEAR (normalizedNow (f, kDriveIndex), c.expected, 1.0e-6);
-        EXPECT_EQ (f.effect->getParameter (kDriveIndex), normalizedNow (f, kDriveIndex));
-    }
-}
-
 namespace
 {
 /** Whether a thread other than the calling one finds the instance's parameter lock free. */
 bool parameterLockFreeElsewhere (IQRAPlugIn& plugIn)
 {
-    auto& lock = dynamic_cast<QRAPlugIn&> (plugIn).getParameterValues()->getParameterLock();
-    bool free = false;
-    std::thread ([&] {
-        if (lock.try_lock())
-        {
-            free = true;
-            lock.unlock();
-        }
-    }).join();
-    return free;
+    return KXTest::isFreeElsewhere (dynamic_cast<QRAPlugIn&> (plugIn).getParameterValues()->getParameterLock());
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "shell/view/KXSharedTooltipWindow.h"
 #include "shell/view/KXShell_ViewComponent.h"
 #include "support/DisplayPreparation.h"
+#include "support/FreeElsewhere.h"
 #include "support/GuiTestHelpers.h"
 #include "support/MessageThreadHelpers.h"
 #include "support/ProductParameters.h"
@@ -463,17 +464,7 @@ public:
 private:
     void probe()
     {
-        const bool free = eventually ([this] {
-            bool taken = false;
-            std::thread ([&] {
-                if (mParameterLock.try_lock())
-                {
-                    taken = true;
-                    mParameterLock.unlock();
-                }
-            }).join();
-            return taken;
-        }, std::chrono::seconds (1));
+        const bool free = eventually ([this] { return KXTest::isFreeElsewhere (mParameterLock); }, std::chrono::seconds (1));
         if (! free)
             ++mUnderLock;
     }
