@@ -127,6 +127,7 @@ TEST (Vst2HostNewsThreads, TheLastValueOfTheHostsBlendMovesDriveAndCompWhileTheO
         bool whileStoring; // the last value set while the one before is being stored, else after it
     } cases[] = { { "the ramp's last value set while the step before it is being stored", true },
                   { "the ramp's last value set after the step before it was stored", false } };
+    KXTest::SteppedEchoClock clock;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -139,6 +140,10 @@ TEST (Vst2HostNewsThreads, TheLastValueOfTheHostsBlendMovesDriveAndCompWhileTheO
         f.setter.set (kBlendIndex, 1.0);
         f.setter.set (kBlendIndex, 0.0);
         ASSERT_NE (normalizedNow (f, kDriveIndex), driveAtB);
+        // The host heard the set-up long before it plays its lane: its 1.0 is its own word, not the
+        // echo of the set-up's.
+        f.idleOnNewHostThread();
+        clock.advance (KX::KXHostValueWords::kEchoLifeMs + 1);
 
         const auto hostSetsBlend = [&f] (float blend) {
             std::thread ([&f, blend] { f.effect->setParameter (kBlendIndex, blend); }).join();
@@ -147,6 +152,8 @@ TEST (Vst2HostNewsThreads, TheLastValueOfTheHostsBlendMovesDriveAndCompWhileTheO
         {
             f.effect->whileStoring (kBlendIndex, 0.99f, [&] { hostSetsBlend (1.0f); });
             hostSetsBlend (0.99f);
+            // The tick that stores 0.99 sets 1.0 on its way: the next one stores that.
+            ASSERT_TRUE (waitUntil ([&] { return f.effect->storingHookRan(); }));
         }
         else
         {
