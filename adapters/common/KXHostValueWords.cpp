@@ -14,6 +14,7 @@ constexpr uint64_t kUsedBit = uint64_t (1) << 63;
 constexpr int kBirthShift = 32;
 constexpr uint32_t kBirthMask = (uint32_t (1) << 24) - 1;
 constexpr int kPassedShift = 56;
+constexpr uint64_t kPassedMask = uint64_t (7) << kPassedShift;
 constexpr int kExpectedShift = 59;
 
 // Hosts keep values as floats (Ardour's shadow values, every VST2 host): a value back from one is
@@ -55,8 +56,8 @@ uint32_t millisecondsNow() noexcept { return theClock.load (std::memory_order_re
 void pass (std::atomic<uint64_t>& slot, uint64_t word, KXHostValueWords::Road road) noexcept
 {
     const uint64_t bit = passedBit (road);
-    const uint64_t identity = word & ~(uint64_t (7) << kPassedShift);
-    while ((word & kUsedBit) != 0 && (word & ~(uint64_t (7) << kPassedShift)) == identity && (word & bit) == 0)
+    const uint64_t identity = word & ~kPassedMask;
+    while ((word & kUsedBit) != 0 && (word & ~kPassedMask) == identity && (word & bit) == 0)
         if (slot.compare_exchange_weak (word, word | bit, std::memory_order_acq_rel))
             return;
 }
