@@ -18,6 +18,7 @@
 #include "core/presets/KXGenericPresetStream.h"
 #include "core/presets/MemoryStream.h"
 #include "core/support/KXCodes.h"
+#include "core/support/KXHeldLock.h"
 #include "core/support/KXLog.h"
 #include "core/support/KXRefuseOnException.h"
 #include "platform/aax/AAX_IAutomationDelegate.h"
@@ -492,31 +493,78 @@ AAX_Result KXShell_EffectParameters::GetParameterNormalizedValue (AAX_CParamID i
 
 AAX_Result KXShell_EffectParameters::SetParameterNormalizedValue (AAX_CParamID id, double value)
 {
-    if (findParameterIndex (id) < 0)
+    const int32_t index = findParameterIndex (id);
+    if (index < 0)
         return AAX_ERROR_INVALID_PARAMETER_ID;
-    TouchParameter (id);
-    if (auto* automation = AutomationDelegate())
-        automation->PostSetValueRequest (id, value);
-    ReleaseParameter (id);
+    tellHost ({ KXHostEditQueue::Kind::Begin, index, 0.0 });
+    tellHost ({ KXHostEditQueue::Kind::Value, index, value });
+    tellHost ({ KXHostEditQueue::Kind::End, index, 0.0 });
     return AAX_SUCCESS;
 }
 
 AAX_Result KXShell_EffectParameters::TouchParameter (AAX_CParamID id)
 {
-    if (findParameterIndex (id) < 0)
+    const int32_t index = findParameterIndex (id);
+    if (index < 0)
         return AAX_ERROR_INVALID_PARAMETER_ID;
-    if (auto* automation = AutomationDelegate())
-        automation->PostTouchRequest (id);
+    tellHost ({ KXHostEditQueue::Kind::Begin, index, 0.0 });
     return AAX_SUCCESS;
 }
 
 AAX_Result KXShell_EffectParameters::ReleaseParameter (AAX_CParamID id)
 {
-    if (findParameterIndex (id) < 0)
+    const int32_t index = findParameterIndex (id);
+    if (index < 0)
         return AAX_ERROR_INVALID_PARAMETER_ID;
-    if (auto* automation = AutomationDelegate())
-        automation->PostReleaseRequest (id);
+    tellHost ({ KXHostEditQueue::Kind::End, index, 0.0 });
     return AAX_SUCCESS;
+}
+
+void KXShell_EffectParameters::tellHost (const KXHostEditQueue::Edit& edit)
+{
+    // An undo or redo step makes its edits under the instance's parameter lock (KX::KXHeldLock),
+    // and a host answers a set request with a value delivery, maybe on another thread that waits
+    // for that lock, or waits there itself while it holds a lock of its own. What is made inside
+    // such a hold waits for the message thread, which tells it once the lock is let go; what is
+    // made while edits wait goes after them, so the host hears every edit in the order made.
+    if (! KX::KXHeldLock::heldOnThisThread() && ! mEdits.hasEdits())
+    {
+        tellHostNow (edit);
+        return;
+    }
+    // The instance holds the value at once, as when the host answers the request at once: the
+    // editor, the undo history and what the instance derives from it never wait for the host.
+    if (edit.kind == KXHostEditQueue::Kind::Value)
+    {
+        const HostUpdateScope scope (this);
+        storeHostValue (edit.index, edit.value);
+    }
+    mEdits.post (edit);
+    // Never inline, though this may be the message thread: the hold is still on.
+    KXPortableMessageDispatcher::getInstance().postAsync (makePortableLambdaMessage ([handle = mPostedWork.getHandle()]
+    {
+        handle.run ([] (KXShell_EffectParameters& effect) { effect.tellWaitingEdits(); });
+    }));
+}
+
+void KXShell_EffectParameters::tellWaitingEdits()
+{
+    mEdits.drain ([this] (const KXHostEditQueue::Edit& edit) { tellHostNow (edit); });
+}
+
+void KXShell_EffectParameters::tellHostNow (const KXHostEditQueue::Edit& edit)
+{
+    auto* plugIn = mPlugIn.load();
+    auto* automation = AutomationDelegate();
+    if (plugIn == nullptr || automation == nullptr || edit.index < 0 || edit.index >= plugIn->getNumParameters())
+        return;
+    const std::string id = idOf (plugIn->getParameterId (edit.index));
+    switch (edit.kind)
+    {
+        case KXHostEditQueue::Kind::Begin: automation->PostTouchRequest (id.c_str()); break;
+        case KXHostEditQueue::Kind::Value: automation->PostSetValueRequest (id.c_str(), edit.value); break;
+        case KXHostEditQueue::Kind::End: automation->PostReleaseRequest (id.c_str()); break;
+    }
 }
 
 AAX_Result KXShell_EffectParameters::UpdateParameterNormalizedValue (AAX_CParamID id, double value, AAX_EUpdateSource)
@@ -534,17 +582,7 @@ AAX_Result KXShell_EffectParameters::UpdateParameterNormalizedValue (AAX_CParamI
         return AAX_ERROR_INVALID_ARGUMENT;
     value = std::clamp (value, 0.0, 1.0);
 
-    auto* plugIn = mPlugIn.load();
-    // The host holds values as floats: its echo of a value the instance holds more finely (one
-    // restored from a chunk, or set past the host) is no change. Storing the rounded value would
-    // be one, and for "AB Blend" it would blend the registers over the values just restored.
-    const double plain = static_cast<float> (plugIn->normalizedToParameterValue (index, value));
-    if (plain != static_cast<float> (plugIn->getParameterValue (index)))
-        plugIn->setParameterValue (index, plain, false);
-    // After the store: a generation on another thread between a flag set first and the store
-    // would clear the flag and post the old values, and nothing would post the new ones.
-    mDirty = true;
-
+    storeHostValue (index, value);
     if (auto* automation = AutomationDelegate())
         automation->PostCurrentValue (id, value);
     ++mNumberOfChanges;
@@ -561,6 +599,10 @@ AAX_Result KXShell_EffectParameters::GenerateCoefficients()
         return AAX_SUCCESS;
     }
 
+    // The latency and the packets go to the host's controller under both locks, unlike the
+    // plug-in's edits: each post hands the host a copy for its render side and returns, nothing
+    // of the host's comes back into the effect from it, and only under the locks do the packets
+    // reach the algorithm in the order the values were stored, beside the latency they run with.
     const auto parameterLock = lockInstanceParameters (plugIn);
     const std::lock_guard<std::recursive_mutex> generateLock (mGenerateLock);
     return generateLocked (plugIn);
@@ -609,6 +651,20 @@ AAX_Result KXShell_EffectParameters::generateLocked (IQRAPlugIn* plugIn)
         return AAX_ERROR_NULL_OBJECT;
     }
     return AAX_SUCCESS;
+}
+
+void KXShell_EffectParameters::storeHostValue (int32_t index, double value)
+{
+    auto* plugIn = mPlugIn.load();
+    // The host holds values as floats: its echo of a value the instance holds more finely (one
+    // restored from a chunk, or set past the host) is no change. Storing the rounded value would
+    // be one, and for "AB Blend" it would blend the registers over the values just restored.
+    const double plain = static_cast<float> (plugIn->normalizedToParameterValue (index, value));
+    if (plain != static_cast<float> (plugIn->getParameterValue (index)))
+        plugIn->setParameterValue (index, plain, false);
+    // After the store: a generation on another thread between a flag set first and the store
+    // would clear the flag and post the old values, and nothing would post the new ones.
+    mDirty = true;
 }
 
 bool KXShell_EffectParameters::isApplyingHostUpdate() const noexcept
@@ -829,10 +885,9 @@ int32_t KXShell_EffectParameters::setParameterFromGUI (uint32_t code, double pla
     const std::string id = idOf (code);
     const double normalized = static_cast<float> (plugIn->parameterValueToNormalized (index, plainValue));
 
-    TouchParameter (id.c_str());
-    if (auto* automation = AutomationDelegate())
-        automation->PostSetValueRequest (id.c_str(), normalized);
-    ReleaseParameter (id.c_str());
+    tellHost ({ KXHostEditQueue::Kind::Begin, index, 0.0 });
+    tellHost ({ KXHostEditQueue::Kind::Value, index, normalized });
+    tellHost ({ KXHostEditQueue::Kind::End, index, 0.0 });
 
     KXPortableMessageDispatcher::getInstance().post (makePortableLambdaMessage ([handle = mPostedWork.getHandle(), id]
     {

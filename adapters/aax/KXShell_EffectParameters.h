@@ -1,6 +1,7 @@
 #pragma once
 
 #include "adapters/aax/QRAAdapter_AAX_CEffectParameters.h"
+#include "adapters/common/KXHostEditQueue.h"
 #include "core/messaging/KXMessageThread.h"
 #include "core/model/KXPostedWorkGuard.h"
 #include "core/model/KXShellPlugInProcessingHost.h"
@@ -41,6 +42,18 @@ class KXShellAAXPH;
       packets are built, so a change that lands during a generation leaves the flag set and is
       posted by the next call. The instance's parameter lock is taken before the generation
       lock, in the order every other path into the generation already holds them.
+    - GenerateCoefficients posts the packets and reports the latency to the host's controller
+      while it holds the instance's parameter lock: each post hands the host a copy for its
+      render side and returns (nothing of the host's comes back into the effect from there), and
+      posted under the lock the packets reach the algorithm in the order the values were stored
+      (a generation on another thread between building and posting would put older coefficients
+      after newer ones, and a latency beside packets of another).
+    - The host hears the plug-in's own edits (touch, set request, release) at once, but for those
+      made inside a KX::KXHeldLock hold (an undo or redo step, under the instance's parameter
+      lock) and those made while such edits wait: the instance takes their values at once, as
+      when the host answers at once, and the host hears them, in the order made, from the message
+      thread once the lock is let go. A set request's answer, the host's value delivery, then
+      comes with no lock of ours held, on whichever thread the host delivers it.
     - A host value delivery that arrives, on the same thread, while that thread is still inside
       a delivery to this effect is dropped; deliveries on other threads are not affected.
     - Work posted to the message thread (deleting a replaced instance, marking the packet
@@ -100,9 +113,12 @@ public:
     AAX_Result GetParameterStringFromValue (AAX_CParamID id, double value, AAX_IString* text, int32_t maxLength) const override;
     AAX_Result GetParameterValueString (AAX_CParamID id, AAX_IString* text, int32_t maxLength) const override;
     AAX_Result GetParameterNormalizedValue (AAX_CParamID id, double* value) const override;
-    /** Touch, a set request to the host, release; the host answers with a value delivery. */
+    /** Touch, a set request to the host, release; the host answers with a value delivery. Told
+        later where the edits wait (see Threads). */
     AAX_Result SetParameterNormalizedValue (AAX_CParamID id, double value) override;
+    /** The host's touch request; told later where the edits wait (see Threads). */
     AAX_Result TouchParameter (AAX_CParamID id) override;
+    /** The host's release request; told later where the edits wait (see Threads). */
     AAX_Result ReleaseParameter (AAX_CParamID id) override;
     /** The host's delivery of a value: stored in the instance (when it differs), confirmed to
         the host, counted as a change. */
@@ -171,6 +187,14 @@ protected:
 
 private:
     void installTempoSource();
+    /** The host hears edit at once, or after the edits that wait (see Threads). */
+    void tellHost (const KXHostEditQueue::Edit& edit);
+    /** Tells the host the edits that waited, in order (message thread). */
+    void tellWaitingEdits();
+    /** The host's touch, set request or release for edit. */
+    void tellHostNow (const KXHostEditQueue::Edit& edit);
+    /** Stores a value the host set (normalised; held as the host's float). */
+    void storeHostValue (int32_t index, double value);
     AAX_Result generateLocked (IQRAPlugIn* plugIn);
     /** SetChunk without its exception guard. */
     AAX_Result readChunk (AAX_CTypeID chunkId, const AAX_SPlugInChunk* chunk);
@@ -187,6 +211,9 @@ private:
     std::vector<uint32_t> mMeterWords;
     std::atomic<uint32_t> mReportedLatency { 0 };
     std::atomic<bool> mSessionLoading { false };
+
+    /** The plug-in's own edits that wait for the message thread, once our locks are let go. */
+    KXHostEditQueue mEdits;
 
     /** Serialises GenerateCoefficients (recursive: a generation may cause a nested one). */
     std::recursive_mutex mGenerateLock;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "adapters/common/KXHostEditQueue.h"
 #include "adapters/common/KXHostValueWords.h"
 #include "adapters/vst2/KXVST2BlockThreads.h"
-#include "adapters/vst2/KXVST2EditQueue.h"
 #include "adapters/vst2/KXVST2HostValues.h"
 #include "adapters/vst2/KXVST2ValueNews.h"
 #include "core/messaging/KXTickerThread.h"
@@ -88,9 +88,12 @@ class KXShellVSTEffectEditor;
       holds while it edits (a host that formats the value inside audioMasterAutomate would reach
       the instance lock from there, which the ticker takes before the parameter lock).
     - What the host set itself (setParameter) is never sent back. A value it sets that repeats
-      one it was told a few blocks before (MusE sets each value it hears of back a block later) is
-      its echo and is dropped, by the rule the VST3 shares (KX::KXHostValueWords): what the
-      plug-in runs never depends on what it told. What the host's value moved besides (its AB Blend moving Drive and
+      one it was told (MusE sets each value it hears of back a block later) is its echo and is
+      dropped, by the rule the VST3 shares (KX::KXHostValueWords): what the plug-in runs never
+      depends on what it told. It stays expected, also after its echo came (the same value may
+      come back again), until setParameter brings the echo of a value told later or a word of the
+      host's, or for 8 of the host's blocks or 500 ms, whichever ends first; past that an equal
+      value is the host's word. What the host's value moved besides (its AB Blend moving Drive and
       Comp) is not the host's, and its picture must follow: told at most 20 times a second, in the
       host's habit (KXVST2ValueNews), its answer to audioMasterUpdateDisplay. The habit is learned
       from the host's first answer off its audio thread: asked at the end of the first outermost
@@ -530,7 +533,7 @@ private:
     KXVST2ValueNews mValueNews;
     const int64_t mNewsGapTicks;
     KXVST2BlockThreads mBlockThreads; // the host's audio threads
-    KXVST2EditQueue mEdits;           // the plug-in's own edits, for the host's next call
+    KXHostEditQueue mEdits;           // the plug-in's own edits, for the host's next call
     std::atomic<bool> mHabitToLearn { false }; // resumed: the host's habit may be asked for
     std::atomic<double> mWatchdogLimitSeconds { 0.1 };
     std::atomic<float> mSharedSampleRate { 0.0f };

@@ -231,7 +231,7 @@ void KXShellVSTEffectBase::setParameterAutomated (VstInt32 index, float value)
     // Told in the host's next call on its own thread, never from ours, nor under the instance's
     // parameter lock that an undo step holds here (the host may format the value in the call).
     // Its echo is expected from then on.
-    mEdits.post ({ KXVST2EditQueue::Kind::Value, index, value });
+    mEdits.post ({ KXHostEditQueue::Kind::Value, index, value });
 }
 
 void KXShellVSTEffectBase::allParametersChanged()

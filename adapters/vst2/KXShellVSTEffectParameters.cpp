@@ -58,7 +58,7 @@ bool KXShellVSTEffectBase::beginParameterEdit (uint32_t parameterId)
     const VstInt32 index = mapParameterIndex (parameterId);
     if (! isParameterIndex (index))
         return false;
-    mEdits.post ({ KXVST2EditQueue::Kind::Begin, index, 0.0f });
+    mEdits.post ({ KXHostEditQueue::Kind::Begin, index, 0.0 });
     return true;
 }
 
@@ -67,7 +67,7 @@ bool KXShellVSTEffectBase::endParameterEdit (uint32_t parameterId)
     const VstInt32 index = mapParameterIndex (parameterId);
     if (! isParameterIndex (index))
         return false;
-    mEdits.post ({ KXVST2EditQueue::Kind::End, index, 0.0f });
+    mEdits.post ({ KXHostEditQueue::Kind::End, index, 0.0 });
     return true;
 }
 
@@ -77,15 +77,16 @@ void KXShellVSTEffectBase::tellHostOfEdits()
     // as part of the gesture only between the two. A host reads getParameter when it hears of a
     // value: of a drag's values that waited together only the one getParameter still answers is
     // told (as for every value told, bit for bit), the later ones having replaced the others.
-    mEdits.drain ([this] (const KXVST2EditQueue::Edit& edit) {
+    mEdits.drain ([this] (const KXHostEditQueue::Edit& edit) {
         switch (edit.kind)
         {
-            case KXVST2EditQueue::Kind::Begin: beginEdit (edit.index); break;
-            case KXVST2EditQueue::Kind::Value:
+            case KXHostEditQueue::Kind::Begin: beginEdit (edit.index); break;
+            case KXHostEditQueue::Kind::Value:
+                // Posted as the float the host hears: the comparison is bit for bit.
                 if (getParameter (edit.index) == edit.value)
-                    automateHost (edit.index, edit.value);
+                    automateHost (edit.index, static_cast<float> (edit.value));
                 break;
-            case KXVST2EditQueue::Kind::End: endEdit (edit.index); break;
+            case KXHostEditQueue::Kind::End: endEdit (edit.index); break;
         }
     });
 }

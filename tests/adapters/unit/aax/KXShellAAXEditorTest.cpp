@@ -1,8 +1,13 @@
+#include "core/model/IKXPlugInUI.h"
+#include "core/model/QRAPlugIn.h"
+#include "core/parameters/IKXParameterValues.h"
 #include "shell/editors/KXEmbeddedWindow.h"
 #include "shell/editors/aax/KXShell_AAX_GUI.h"
 #include "shell/view/KXShell_ViewComponent.h"
+#include "support/ButtonPress.h"
 #include "support/DisplayPreparation.h"
 #include "support/Eventually.h"
+#include "support/FreeElsewhere.h"
 #include "support/GuiTestHelpers.h"
 #include "support/HeldEditorCall.h"
 #include "support/HostWindow.h"
@@ -12,7 +17,10 @@
 #include "tests/platform/aax/harness/AAXHarnessViewContainer.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <limits>
+#include <sstream>
 #include <thread>
 
 using namespace KXTest;
@@ -209,4 +217,133 @@ TEST_F (KXShellAAXEditor, ASizeTheMessageThreadCouldNotReadInTimeIsNoSize)
     ASSERT_EQ (gui->GetViewSize (&size), AAX_SUCCESS);
     EXPECT_EQ (size.horz, 618.0f);
     EXPECT_EQ (size.vert, 414.0f);
+}
+
+// The header's undo and redo put a value back through the editor while the instance holds its
+// parameter lock, and an instance without an editor puts it back through its own gesture: the
+// host hears each step (touch, set request, release) once the lock is let go, in the order made,
+// a drag made right after comes after them, and the host's value ends on the instance's.
+TEST_F (KXShellAAXEditor, UndoAndRedoReachTheHostInOrderWithNoLockOfOursHeld)
+{
+    ASSERT_TRUE (displayPrepared);
+    for (const bool withEditor : { true, false })
+    {
+        SCOPED_TRACE (withEditor ? "the editor's header" : "the instance without an editor");
+        auto inserted = insert();
+        ASSERT_EQ (initResult, AAX_SUCCESS);
+        IQRAPlugIn* plugIn = inserted->plugIn();
+        auto* values = dynamic_cast<QRAPlugIn&> (*plugIn).getParameterValues();
+        ASSERT_NE (values, nullptr);
+
+        GuiPtr gui;
+        KXShell_AAX_GUI* shell = nullptr;
+        std::unique_ptr<HostWindow> window;
+        std::unique_ptr<AAXHarnessViewContainer> container;
+        if (withEditor)
+        {
+            gui.reset (static_cast<AAX_IEffectGUI*> (KXShell_AAX_GUI::Create()));
+            shell = dynamic_cast<KXShell_AAX_GUI*> (gui.get());
+            ASSERT_NE (shell, nullptr);
+            ASSERT_EQ (gui->Initialize (&inserted->controller, inserted->effect.get(), &inserted->transport), AAX_SUCCESS);
+            window = std::make_unique<HostWindow>();
+            container = std::make_unique<AAXHarnessViewContainer> (AAX_eViewContainer_Type_HWND, window->handle());
+            ASSERT_EQ (gui->SetViewContainer (container.get()), AAX_SUCCESS);
+        }
+
+        const int32_t drive = plugIn->findParameterIndex (kDriveId);
+        ASSERT_GE (drive, 0);
+        const double before = plugIn->getParameterValue (drive);
+        // The user's drag and undo or redo step, on the message thread.
+        const auto drag = [&] (double plain) {
+            if (shell != nullptr)
+                shell->getViewComponent()->getPlugInUI()->performParameterChange (drive, plain);
+            else
+            {
+                plugIn->beginParameterGesture (drive);
+                plugIn->setParameterValue (drive, plain, true);
+                plugIn->endParameterGesture (drive);
+            }
+        };
+        const auto step = [&] (bool undo) {
+            if (shell == nullptr)
+                return undo ? plugIn->undo() : plugIn->redo();
+            auto& header = shell->getViewComponent()->getHeader();
+            header.refreshUndoAndSnapshotState();
+            auto& button = undo ? header.getUndoButton() : header.getRedoButton();
+            ASSERT_TRUE (button.isEnabled());
+            press (button);
+        };
+        ASSERT_TRUE (runOnMessageThread ([&] { drag (before + 3.0); }));
+        ASSERT_DOUBLE_EQ (plugIn->getParameterValue (drive), before + 3.0);
+        ASSERT_TRUE (flushMessageThread());
+
+        // The host's automation thread waits for the parameter lock (a value it delivers) while
+        // it holds a lock of its own that it takes to hear a request: each request asks it to take
+        // the parameter lock, which comes free only when no caller up the stack holds it.
+        std::atomic<int> heard { 0 }, underLock { 0 };
+        inserted->automation.clearCalls();
+        inserted->automation.setRequestProbe ([&] {
+            ++heard;
+            if (! eventually ([&] { return isFreeElsewhere (values->getParameterLock()); }, std::chrono::seconds (1)))
+                ++underLock;
+        });
+        // Each request made under the lock holds the message thread a second here.
+        const auto stepTime = std::chrono::seconds (60);
+        ASSERT_TRUE (runOnMessageThread ([&] { step (true); }, stepTime));
+        EXPECT_DOUBLE_EQ (plugIn->getParameterValue (drive), before) << "the instance holds the step's value at once";
+        ASSERT_TRUE (runOnMessageThread ([&] {
+            step (false);
+            // A drag right after, before the message thread turns.
+            drag (before + 5.0);
+        }, stepTime));
+        EXPECT_DOUBLE_EQ (plugIn->getParameterValue (drive), before + 5.0);
+        ASSERT_TRUE (flushMessageThread());
+        inserted->automation.setRequestProbe (nullptr);
+
+        // Each step one or more gestures (the editor's and the instance's may nest), each set
+        // request inside one, with the value of the step, in the order made.
+        const auto calls = inserted->automation.calls();
+        std::ostringstream heardCalls;
+        for (const auto& call : calls)
+            heardCalls << call << "; ";
+        SCOPED_TRACE (heardCalls.str());
+        const auto normalized = [&] (double plain) { return static_cast<float> (plugIn->parameterValueToNormalized (drive, plain)); };
+        std::vector<std::vector<float>> gestures;
+        int depth = 0;
+        for (const auto& call : calls)
+        {
+            if (call == "touch driv")
+            {
+                if (depth++ == 0)
+                    gestures.emplace_back();
+            }
+            else if (call == "release driv")
+                ASSERT_GE (--depth, 0) << "a release with no touch";
+            else if (call.rfind ("set driv ", 0) == 0)
+            {
+                ASSERT_GT (depth, 0) << "a set request outside a gesture";
+                gestures.back().push_back (std::strtof (call.c_str() + 9, nullptr));
+            }
+            else
+                ASSERT_EQ (call.rfind ("current driv ", 0), 0u) << "a request the steps did not make";
+        }
+        EXPECT_EQ (depth, 0) << "a touch with no release";
+        const float expected[] = { normalized (before), normalized (before + 3.0), normalized (before + 5.0) };
+        ASSERT_EQ (gestures.size(), std::size (expected));
+        for (size_t g = 0; g < gestures.size(); ++g)
+        {
+            EXPECT_FALSE (gestures[g].empty()) << "gesture " << g;
+            for (const float value : gestures[g])
+                EXPECT_NEAR (value, expected[g], 1.0e-5) << "gesture " << g;
+        }
+        EXPECT_EQ (heard.load(), int (calls.size()) - int (std::count_if (calls.begin(), calls.end(), [] (const std::string& c) {
+                                     return c.rfind ("current ", 0) == 0;
+                                 })));
+        EXPECT_EQ (underLock.load(), 0) << "the host heard requests while our parameter lock was held";
+
+        // The host's value, answered to its last set request, is the instance's.
+        EXPECT_DOUBLE_EQ (inserted->automation.currentValue ("driv"), inserted->normalized ("driv"));
+        if (gui != nullptr)
+            EXPECT_EQ (gui->SetViewContainer (nullptr), AAX_SUCCESS);
+    }
 }

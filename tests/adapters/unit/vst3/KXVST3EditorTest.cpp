@@ -6,6 +6,7 @@
 #include "shell/editors/vst3/KXVST3RunLoopDriver.h"
 #include "shell/view/KXSharedTooltipWindow.h"
 #include "shell/view/KXShell_ViewComponent.h"
+#include "support/ButtonPress.h"
 #include "support/DisplayPreparation.h"
 #include "support/FreeElsewhere.h"
 #include "support/GuiTestHelpers.h"
@@ -23,6 +24,7 @@ using namespace KXVst3Test;
 
 namespace
 {
+using KXTest::clickOn;
 using KXTest::displayPrepared;
 
 using KXTest::Product::kDriveId;
@@ -399,11 +401,6 @@ public:
     std::vector<std::pair<IPlugView*, ParamID>> asked;
 };
 
-juce::MouseEvent clickOn (juce::Component& c, juce::ModifierKeys::Flags button, juce::Point<float> at)
-{
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys (button), 0.0f, 0.0f, 0.0f,
-                             0.0f, 0.0f, &c, &c, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false);
-}
 } // namespace
 
 TEST (Vst3Editor, ARightClickOpensTheHostsParameterMenu)
@@ -434,8 +431,9 @@ TEST (Vst3Editor, ARightClickOpensTheHostsParameterMenu)
 namespace
 {
 /** A host whose other threads wait for the instance's parameter lock (a value set from its
-    automation) while they hold a lock its handler takes too: each edit its UI thread hears asks
-    another thread to take that lock, which comes free only when no caller up the stack holds it. */
+    automation) while they hold a lock its handler takes too: each call its UI thread hears (an
+    edit, a restart, a dirty mark) asks another thread to take that lock, which comes free only
+    when no caller up the stack holds it. */
 class LockProbingHandler : public RecordingHandler
 {
 public:
@@ -443,115 +441,170 @@ public:
 
     tresult PLUGIN_API beginEdit (ParamID id) override
     {
-        probe();
+        probe (mEdits);
         return RecordingHandler::beginEdit (id);
     }
     tresult PLUGIN_API performEdit (ParamID id, ParamValue value) override
     {
-        probe();
+        probe (mEdits);
         return RecordingHandler::performEdit (id, value);
     }
     tresult PLUGIN_API endEdit (ParamID id) override
     {
-        probe();
+        probe (mEdits);
         return RecordingHandler::endEdit (id);
     }
+    tresult PLUGIN_API restartComponent (int32 flags) override
+    {
+        probe (mRestarts);
+        return RecordingHandler::restartComponent (flags);
+    }
+    tresult PLUGIN_API setDirty (TBool state) override
+    {
+        probe (mDirtyMarks);
+        return RecordingHandler::setDirty (state);
+    }
 
-    /** Edits heard while the parameter lock stayed taken (for a second: a tick may hold it a
-        moment, the calling thread for good). */
-    int editsUnderLock() const { return mUnderLock.load(); }
+    /** Calls of one kind: how many came, and how many while the parameter lock stayed taken (for
+        a second: a tick may hold it a moment, the calling thread for good). */
+    struct Probed
+    {
+        std::atomic<int> heard { 0 };
+        std::atomic<int> underLock { 0 };
+    };
+    const Probed& probedEdits() const { return mEdits; }
+    const Probed& probedRestarts() const { return mRestarts; }
+    const Probed& probedDirtyMarks() const { return mDirtyMarks; }
+
+    /** Counts from now on. */
+    void startProbing() { mProbing = true; }
 
 private:
-    void probe()
+    void probe (Probed& kind)
     {
+        if (! mProbing)
+            return;
+        ++kind.heard;
         const bool free = eventually ([this] { return KXTest::isFreeElsewhere (mParameterLock); }, std::chrono::seconds (1));
         if (! free)
-            ++mUnderLock;
+            ++kind.underLock;
     }
 
     std::recursive_mutex& mParameterLock;
-    std::atomic<int> mUnderLock { 0 };
+    std::atomic<bool> mProbing { false };
+    Probed mEdits, mRestarts, mDirtyMarks;
 };
 } // namespace
 
 // The header's undo and redo put a value back through the editor while the instance holds its
 // parameter lock: the host hears each step as a gesture on its UI thread once the lock is let go,
-// in the order made, and an edit made at once afterwards comes after them.
+// in the order made, and an edit made at once afterwards comes after them. What the steps change
+// besides (the state to save, the latency of an O/S step) reaches the host's handler there too.
 TEST (Vst3EditorThreads, UndoAndRedoReachTheHostOnItsUIThreadInOrderWithNoLockOfOursHeld)
 {
     ASSERT_TRUE (displayPrepared);
-    EditorFixture f (true);
-    IQRAPlugIn* plugIn = f.effect->getPlugIn();
-    auto* values = dynamic_cast<QRAPlugIn&> (*plugIn).getParameterValues();
-    ASSERT_NE (values, nullptr);
-    auto handler = owned (new LockProbingHandler (values->getParameterLock()));
-    f.effect->setComponentHandler (handler);
-    f.open();
-    const int32 drive = plugIn->findParameterIndex (kDriveId);
-    ASSERT_GE (drive, 0);
-    const double before = plugIn->getParameterValue (drive);
-    const auto normalized = [&] (double plain) { return plugIn->parameterValueToNormalized (drive, plain); };
-
-    // The step to take back: a drag, which the host hears at once.
-    ASSERT_TRUE (f.host->call ([&] { f.editor()->getViewComponent()->getPlugInUI()->performParameterChange (drive, before + 3.0); }));
-    const size_t afterDrag = handler->edits().size();
-    ASSERT_GE (afterDrag, 3u);
-
-    const auto press = [&] (KXPillToggleButton& button) {
-        ASSERT_TRUE (button.isEnabled());
-        button.mouseDown (clickOn (button, juce::ModifierKeys::leftButtonModifier, { 5.0f, 5.0f }));
-        button.mouseUp (clickOn (button, juce::ModifierKeys::noModifiers, { 5.0f, 5.0f }));
-    };
-    auto& header = f.editor()->getViewComponent()->getHeader();
-    ASSERT_TRUE (f.host->call ([&] {
-        header.refreshUndoAndSnapshotState();
-        press (header.getUndoButton());
-    }));
-    EXPECT_DOUBLE_EQ (plugIn->getParameterValue (drive), before);
-    ASSERT_TRUE (f.host->call ([&] {
-        header.refreshUndoAndSnapshotState();
-        press (header.getRedoButton());
-        // A drag right after, before the host's run loop turns.
-        f.editor()->getViewComponent()->getPlugInUI()->performParameterChange (drive, before + 5.0);
-    }));
-    EXPECT_DOUBLE_EQ (plugIn->getParameterValue (drive), before + 5.0);
-    ASSERT_TRUE (eventually ([&] { return handler->edits().size() >= afterDrag + 9; }));
-    EXPECT_TRUE (f.host->call ([] {})); // anything else on its way has come by now
-
-    // Each step a gesture of its own (a value the editor and the instance both report is heard
-    // twice, the same), in the order made, all on the host's UI thread.
-    const auto edits = handler->edits();
-    const auto threads = handler->editThreads();
-    struct Gesture
+    using KXTest::Product::kOversamplingId;
+    struct Case
     {
         const char* name;
-        double value;
+        uint32_t parameter;
+        bool latencyMoves; // the steps change the latency: the host hears restarts
     };
-    const Gesture gestures[] = { { "undo", normalized (before) }, { "redo", normalized (before + 3.0) }, { "drag after", normalized (before + 5.0) } };
-    size_t k = afterDrag;
-    for (const auto& g : gestures)
+    const Case cases[] = { { "Drive", kDriveId, false }, { "O/S", kOversamplingId, true } };
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (g.name);
-        ASSERT_LT (k, edits.size());
-        EXPECT_EQ (edits[k].kind, 'b');
-        ++k;
-        int values = 0;
-        for (; k < edits.size() && edits[k].kind == 'p'; ++k, ++values)
-            EXPECT_DOUBLE_EQ (edits[k].value, g.value);
-        EXPECT_GE (values, 1);
-        ASSERT_LT (k, edits.size());
-        EXPECT_EQ (edits[k].kind, 'e');
-        ++k;
+        SCOPED_TRACE (c.name);
+        EditorFixture f (true);
+        IQRAPlugIn* plugIn = f.effect->getPlugIn();
+        auto* values = dynamic_cast<QRAPlugIn&> (*plugIn).getParameterValues();
+        ASSERT_NE (values, nullptr);
+        auto handler = owned (new LockProbingHandler (values->getParameterLock()));
+        f.effect->setComponentHandler (handler);
+        f.open();
+        const int32 index = plugIn->findParameterIndex (c.parameter);
+        ASSERT_GE (index, 0);
+        const double before = plugIn->getParameterValue (index);
+        // Two values apart from the first and from each other: Drive in dB, O/S a step of 0..2.
+        const double dragged = c.parameter == kDriveId ? before + 3.0 : (before == 2.0 ? 0.0 : 2.0);
+        const double draggedAfter = c.parameter == kDriveId ? before + 5.0 : 3.0 - before - dragged;
+        ASSERT_NE (draggedAfter, before);
+        ASSERT_NE (draggedAfter, dragged);
+        const auto normalized = [&] (double plain) { return plugIn->parameterValueToNormalized (index, plain); };
+
+        // The step to take back: a drag, which the host hears at once.
+        ASSERT_TRUE (f.host->call ([&] { f.editor()->getViewComponent()->getPlugInUI()->performParameterChange (index, dragged); }));
+        const size_t afterDrag = handler->edits().size();
+        ASSERT_GE (afterDrag, 3u);
+        ASSERT_TRUE (f.host->call ([] {})); // what the drag asked of the host's UI thread has come
+        const int restartsBefore = int (handler->restarts().size());
+        handler->startProbing();
+
+        const auto press = [&] (KXPillToggleButton& button) {
+            ASSERT_TRUE (button.isEnabled());
+            KXTest::press (button);
+        };
+        auto& header = f.editor()->getViewComponent()->getHeader();
+        ASSERT_TRUE (f.host->call ([&] {
+            header.refreshUndoAndSnapshotState();
+            press (header.getUndoButton());
+        }));
+        EXPECT_DOUBLE_EQ (plugIn->getParameterValue (index), before);
+        ASSERT_TRUE (f.host->call ([&] {
+            header.refreshUndoAndSnapshotState();
+            press (header.getRedoButton());
+            // A drag right after, before the host's run loop turns.
+            f.editor()->getViewComponent()->getPlugInUI()->performParameterChange (index, draggedAfter);
+        }));
+        EXPECT_DOUBLE_EQ (plugIn->getParameterValue (index), draggedAfter);
+        ASSERT_TRUE (eventually ([&] { return handler->edits().size() >= afterDrag + 9; }));
+        EXPECT_TRUE (f.host->call ([] {})); // anything else on its way has come by now
+
+        // Each step a gesture of its own (a value the editor and the instance both report is
+        // heard twice, the same), in the order made, all on the host's UI thread.
+        const auto edits = handler->edits();
+        const auto threads = handler->editThreads();
+        struct Gesture
+        {
+            const char* name;
+            double value;
+        };
+        const Gesture gestures[] = { { "undo", normalized (before) }, { "redo", normalized (dragged) }, { "drag after", normalized (draggedAfter) } };
+        size_t k = afterDrag;
+        for (const auto& g : gestures)
+        {
+            SCOPED_TRACE (g.name);
+            ASSERT_LT (k, edits.size());
+            EXPECT_EQ (edits[k].kind, 'b');
+            ++k;
+            int heard = 0;
+            for (; k < edits.size() && edits[k].kind == 'p'; ++k, ++heard)
+                EXPECT_DOUBLE_EQ (edits[k].value, g.value);
+            EXPECT_GE (heard, 1);
+            ASSERT_LT (k, edits.size());
+            EXPECT_EQ (edits[k].kind, 'e');
+            ++k;
+        }
+        EXPECT_EQ (k, edits.size()) << "more edits than the three gestures";
+        for (size_t i = afterDrag; i < edits.size(); ++i)
+        {
+            EXPECT_EQ (edits[i].id, static_cast<ParamID> (index)) << i;
+            EXPECT_EQ (threads[i], f.host->uiThread()) << i;
+        }
+        EXPECT_EQ (handler->probedEdits().heard.load(), int (edits.size() - afterDrag));
+        EXPECT_EQ (handler->probedEdits().underLock.load(), 0) << "the host heard edits while our parameter lock was held";
+
+        // The state to save changed: a dirty mark; a latency that moved: restarts. Neither from
+        // under the lock.
+        EXPECT_TRUE (eventually ([&] { return handler->probedDirtyMarks().heard.load() >= 1; })) << "no dirty mark after the steps";
+        if (c.latencyMoves)
+            EXPECT_TRUE (eventually ([&] { return handler->probedRestarts().heard.load() >= 1; })) << "no restart for the latency";
+        EXPECT_TRUE (f.host->call ([] {}));
+        EXPECT_EQ (handler->probedRestarts().heard.load(), int (handler->restarts().size()) - restartsBefore);
+        EXPECT_EQ (handler->probedRestarts().underLock.load(), 0) << "of " << handler->probedRestarts().heard.load() << " restarts";
+        EXPECT_EQ (handler->probedDirtyMarks().underLock.load(), 0) << "of " << handler->probedDirtyMarks().heard.load() << " dirty marks";
+        f.close();
+        f.effect->setComponentHandler (nullptr);
     }
-    EXPECT_EQ (k, edits.size()) << "more edits than the three gestures";
-    for (size_t i = afterDrag; i < edits.size(); ++i)
-    {
-        EXPECT_EQ (edits[i].id, static_cast<ParamID> (drive)) << i;
-        EXPECT_EQ (threads[i], f.host->uiThread()) << i;
-    }
-    EXPECT_EQ (handler->editsUnderLock(), 0) << "the host heard edits while our parameter lock was held";
-    f.close();
-    f.effect->setComponentHandler (nullptr);
 }
 
 //==============================================================================

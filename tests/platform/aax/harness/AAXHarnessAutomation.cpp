@@ -24,6 +24,23 @@ void AAXHarnessAutomation::log (std::string line)
     mCalls.push_back (std::move (line));
 }
 
+void AAXHarnessAutomation::setRequestProbe (std::function<void()> probe)
+{
+    const std::lock_guard<std::mutex> lock (mLock);
+    mProbe = std::move (probe);
+}
+
+void AAXHarnessAutomation::probe() const
+{
+    std::function<void()> probe;
+    {
+        const std::lock_guard<std::mutex> lock (mLock);
+        probe = mProbe;
+    }
+    if (probe)
+        probe();
+}
+
 AAX_Result AAXHarnessAutomation::RegisterParameter (AAX_CParamID id)
 {
     log ("register " + idText (id));
@@ -42,6 +59,7 @@ AAX_Result AAXHarnessAutomation::UnregisterParameter (AAX_CParamID id)
 
 AAX_Result AAXHarnessAutomation::PostSetValueRequest (AAX_CParamID id, double normalizedValue)
 {
+    probe();
     log ("set " + idText (id) + " " + valueText (normalizedValue));
     // Delivered outside the lock: the effect answers with PostCurrentValue.
     return mEffect != nullptr ? mEffect->UpdateParameterNormalizedValue (id, normalizedValue, AAX_eUpdateSource_Parameter)
@@ -58,12 +76,14 @@ AAX_Result AAXHarnessAutomation::PostCurrentValue (AAX_CParamID id, double norma
 
 AAX_Result AAXHarnessAutomation::PostTouchRequest (AAX_CParamID id)
 {
+    probe();
     log ("touch " + idText (id));
     return AAX_SUCCESS;
 }
 
 AAX_Result AAXHarnessAutomation::PostReleaseRequest (AAX_CParamID id)
 {
+    probe();
     log ("release " + idText (id));
     return AAX_SUCCESS;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/aax/AAX_IAutomationDelegate.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -25,6 +26,10 @@ public:
     AAX_Result PostTouchRequest (AAX_CParamID id) override;
     AAX_Result PostReleaseRequest (AAX_CParamID id) override;
 
+    /** Runs at the start of each touch, set and release request, on the requesting thread, before
+        the request is answered (empty: nothing): what the effect holds while the host hears it. */
+    void setRequestProbe (std::function<void()> probe);
+
     /** The effect that receives value deliveries (null: none). */
     void setEffect (AAX_IEffectParameters* effect) { mEffect = effect; }
 
@@ -36,11 +41,13 @@ public:
 
 private:
     void log (std::string line);
+    void probe() const;
 
     AAX_IEffectParameters* mEffect = nullptr;
     mutable std::mutex mLock;
     std::vector<std::string> mCalls;
     std::set<std::string> mRegistered;
     std::map<std::string, double> mCurrent;
+    std::function<void()> mProbe;
 };
 } // namespace KXTest

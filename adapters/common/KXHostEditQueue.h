@@ -7,32 +7,35 @@
 #include <vector>
 
 /**
-    The plug-in's own edits on their way to a VST2 host, in the order they were made: its editor's
+    The plug-in's own edits on their way to a host, in the order they were made: its editor's
     gestures and values and the instance's own edit steps (undo and redo), each as the host is to
-    hear it (audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit).
+    hear it: a gesture's begin (VST2 audioMasterBeginEdit, AAX's touch), a value
+    (audioMasterAutomate, AAX's set request) and a gesture's end (audioMasterEndEdit, AAX's
+    release).
 
-    They are made on threads the host knows nothing of (the library's message thread before a host
-    drives the editor) and under the instance's parameter lock (an undo step): the host is told
-    later, by whoever drains the queue on a thread of the host's, with no lock of ours held.
+    They are made on threads the host knows nothing of (the library's message thread before a
+    VST2 host drives the editor) and under the instance's parameter lock (an undo step): the host
+    is told later, by whoever drains the queue where the format may call it, with no lock of ours
+    held.
 
     Threads: post and hasEdits from any thread but the host's audio thread (post takes a mutex and
     may allocate); drain from any thread, one at a time (see drain).
 */
-class KXVST2EditQueue
+class KXHostEditQueue
 {
 public:
     enum class Kind
     {
-        Begin, ///< audioMasterBeginEdit
-        Value, ///< audioMasterAutomate with the value
-        End,   ///< audioMasterEndEdit
+        Begin, ///< a gesture begins
+        Value, ///< the value
+        End,   ///< the gesture ends
     };
 
     struct Edit
     {
         Kind kind;
-        int32_t index;
-        float value; ///< normalised; Value only
+        int32_t index; ///< the instance's parameter index
+        double value; ///< normalised; Value only
     };
 
     /** Queues an edit after every edit posted before it. */

@@ -1,15 +1,15 @@
-#include "adapters/vst2/KXVST2EditQueue.h"
+#include "adapters/common/KXHostEditQueue.h"
 
 #include <utility>
 
-void KXVST2EditQueue::post (const Edit& edit)
+void KXHostEditQueue::post (const Edit& edit)
 {
     const std::lock_guard<std::mutex> lock (mLock);
     mEdits.push_back (edit);
     mAny.store (true, std::memory_order_release);
 }
 
-void KXVST2EditQueue::drain (const std::function<void (const Edit&)>& tell)
+void KXHostEditQueue::drain (const std::function<void (const Edit&)>& tell)
 {
     if (! hasEdits())
         return;
