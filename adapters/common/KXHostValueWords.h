@@ -23,10 +23,11 @@ namespace KX
     Each road brings values in the order the host heard them: an echo ends, for its road, the
     values told before it, and a word of the host's ends everything that road might still have
     brought. The echoed value itself stays expected, by its road too (the same edit may come back
-    more than once) and by the other road, until that road brings something newer. So no echo
-    of an earlier value, by either road, lands after a newer one. Any other host value is the
-    host's word and wins, even one equal to a value told earlier once its road went past it: of
-    two equal values the later writer wins, whoever it is.
+    by it more than once) and by the other road, until that road brings something newer: the echo
+    of a value told later, or a word of the host's. While a value is expected on a road, its echo
+    by that road is dropped, however far the plug-in moved on since. Any other host value is the
+    host's word and wins, even one equal to a value told earlier once its road went past it or
+    its expectation there ended (below): of two equal values the later writer wins, whoever it is.
 
     How long a value stays expected depends on the road. The queues and setParameter run with
     the host's blocks (blockStarted; an export renders hundreds a second): an expected echo lives

@@ -71,10 +71,14 @@ class KXShellVST3InstanceParameterController;
       thread). A host that passes no output changes hears them as the plug-in's other news.
     - Whose word a host value is, the host's or the echo of what we told it (an edit, an output
       change), is decided by one rule for both roads (setParamNormalized and the queues), in
-      KX::KXHostValueWords: an echo stays expected by each road until that road brings
-      something newer (the queues for 8 of the host's blocks or 500 ms at most; the controller,
-      the host's mirror, however late), a word that came by one road is expected by the other,
-      and any other value is the host's word, which wins.
+      KX::KXHostValueWords: an echo ends, for its road, what was told before it, and the echoed
+      value stays expected by each road (its own too: the same edit may come back by it again)
+      until that road brings something newer. On the queues an expectation also ends after 8 of
+      the host's blocks or 500 ms, past which an equal value is the host's word. On the
+      controller, the host's mirror, it has no such end: a setParamNormalized alone equal to a
+      value told that the controller has not gone past is the mirror's and is dropped, however
+      late it comes (the host's word reaches the processor by the queues too). A word that came
+      by one road is expected by the other; any other value is the host's word, which wins.
     - Latency changes (an edit ended, host automation, a loaded state, offline parameter changes,
       anything the plug-in changed by itself) reach the host as restartComponent with the
       latency flag, and values the plug-in changed by itself (a preset, the factory default,

@@ -1,7 +1,8 @@
 // Whose word a value the VST2 host sets is. Its own automation is never sent back; its echo of
-// what the plug-in told it comes within a few blocks, and never undoes what the blend
-// moved since; a value of its own after that wins, even one equal to something it was told. The
-// blend's last value moves Drive and Comp even while the parameter side stores the one before.
+// what the plug-in told it comes within a few blocks, maybe more than once, and never undoes what
+// the blend moved since; a value of its own wins once it set something newer or the echo's life
+// ended, even one equal to something it was told. The blend's last value moves Drive and Comp even
+// while the parameter side stores the one before.
 #include "adapters/common/KXHostValueWords.h"
 #include "support/ProductParameters.h"
 #include "tests/adapters/unit/common/PlugInOwnChanges.h"
@@ -204,8 +205,10 @@ TEST (Vst2HostNewsThreads, TheHostsOwnAutomationIsNeverSentBack)
 }
 
 // Who set a value last wins: what the plug-in told the host (an edit of the editor's) and the host's
-// own setParameter, as hosts interleave them. An echo comes within a few blocks and once; a value
-// of the host's own after that is its word, even one equal to something it was told.
+// own setParameter, as hosts interleave them. An echo comes within a few blocks (8, or 500 ms with
+// no block), in the order the host heard the values, and the same value may come back more than
+// once; a value equal to one told is the host's word once setParameter brought something told
+// later or the echo's life ended.
 TEST (Vst2HostNewsThreads, WhoSetAValueLastWins)
 {
     enum Kind
@@ -232,7 +235,9 @@ TEST (Vst2HostNewsThreads, WhoSetAValueLastWins)
         { "typed 0.3 then 0.6, their echoes, then the host's 0.3", { { kTold, 0.3f }, { kTold, 0.6f }, { kSet, 0.3f }, { kSet, 0.6f }, { kSet, 0.3f } }, 0.3f },
         { "typed 0.3 then 0.6 in a host that never echoes, then its lane at 0.3", { { kTold, 0.3f }, { kTold, 0.6f }, { kBlocks, life + 1.0f }, { kSet, 0.3f } }, 0.3f },
         { "the echo of a value the user went past a block later", { { kTold, 0.3f }, { kTold, 0.6f }, { kBlocks, 1.0f }, { kSet, 0.3f } }, 0.6f },
-        { "an echo never comes twice", { { kTold, 0.3f }, { kTold, 0.6f }, { kSet, 0.3f }, { kBlocks, 1.0f }, { kSet, 0.6f }, { kSet, 0.3f } }, 0.3f },
+        { "once the newer value's echo came, the older value is the host's word",
+          { { kTold, 0.3f }, { kTold, 0.6f }, { kSet, 0.3f }, { kBlocks, 1.0f }, { kSet, 0.6f }, { kSet, 0.3f } }, 0.3f },
+        { "the echo of a value the user went past, twice", { { kTold, 0.3f }, { kTold, 0.6f }, { kSet, 0.3f }, { kSet, 0.3f } }, 0.6f },
         // MusE sets its control's stale value between the automate and its echo, then sets its last
         // word again once getParameter answers otherwise.
         { "a stale value between the tellings and their echoes", { { kTold, 0.3f }, { kTold, 0.6f }, { kSet, 0.1f }, { kSet, 0.3f }, { kSet, 0.6f } }, 0.6f },

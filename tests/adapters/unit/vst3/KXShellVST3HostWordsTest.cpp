@@ -1,8 +1,11 @@
 // Whose word a value the VST3 host sets is, as it comes by both roads (the controller's
 // setParamNormalized and the processor's queues) and comes back late: a repeat of what the queues
-// brought or an echo of what the plug-in told never undoes a newer value, the host's own
-// automation never goes back to it, and a value of its own wins, even one it was told before.
-// What the host's blend moves is also told as the host's edits where its run loop drives.
+// brought or an echo of what the plug-in told never undoes a newer value, however often it comes
+// back by its road, the host's own automation never goes back to it, and a value of its own wins,
+// even one it was told before, once the road it comes by went past that or (the queues) the
+// echo's life ended. A controller call alone equal to a told value the controller has not gone
+// past is the mirror's, however late it comes. What the host's blend moves is also told as the
+// host's edits where its run loop drives.
 #include "Vst3HostFakes.h"
 #include "Vst3AutomationFixture.h"
 
@@ -241,13 +244,15 @@ TEST (Vst3EffectAutomation, AToldValueTheHostSetsBackLateNeverUndoesTheBlendsNew
     const auto runsB = [&] { return effect.plain (kDriveId) == 24.0 && effect.plain (kCompId) == 20.0; };
 
     // A ramp from A to B over three blocks: the host sends each block's values back after the
-    // next one (mid-ramp), the ramp's middle after its end.
+    // next one (mid-ramp), the ramp's middle right after its end and once more later (Ardour reads
+    // a value again whenever its GUI asks for it).
     const auto quarter = blend (0.25);
     ASSERT_EQ (quarter.size(), 2u) << "the blend moved nothing the host heard of";
     const auto half = blend (0.5);
     echo (quarter);
     const auto whole = blend (1.0);
-    ASSERT_TRUE (KXTest::eventually (runsB));
+    echo (half);
+    ASSERT_TRUE (KXTest::eventually (runsB)) << "Drive " << effect.plain (kDriveId) << " dB, Comp " << effect.plain (kCompId);
     echo (half);
     EXPECT_TRUE (runsB()) << "Drive " << effect.plain (kDriveId) << " dB, Comp " << effect.plain (kCompId);
     echo (whole); // the last told value: nothing changes
@@ -322,6 +327,19 @@ TEST (Vst3EffectAutomation, WhoSetAValueLastWinsThroughBothRoads)
           { { kBlendTo, 0.25 }, { kBlendTo, 0.5 }, { kBlendTo, 0.75 }, { kBlendTo, 1.0 }, { kCtrl, 24.0 }, { kCtrl, 0.0 } }, 0.0 },
         { "blend told -12 .. +24, the host's late echo of 0", kDriveId,
           { { kBlendTo, 0.25 }, { kBlendTo, 0.5 }, { kBlendTo, 0.75 }, { kBlendTo, 1.0 }, { kCtrl, 0.0 } }, 24.0 },
+        // The same told value may come back by its road more than once: Ardour's GUI reads a value
+        // whenever it shows or saves it.
+        { "blend told -12 .. +24, the controller's echo of 0 twice", kDriveId,
+          { { kBlendTo, 0.25 }, { kBlendTo, 0.5 }, { kBlendTo, 0.75 }, { kBlendTo, 1.0 }, { kCtrl, 0.0 }, { kCtrl, 0.0 } }, 24.0 },
+        // The controller is the host's mirror: a call of it alone equal to a value told that it has
+        // not gone past is its picture's, however many blocks and milliseconds later; the host's
+        // word comes by its queues too, and wins there once the echo's life ended.
+        { "blend told -12 .. +24, long after in blocks and time the controller alone at 0: the mirror's", kDriveId,
+          { { kBlendTo, 0.25 }, { kBlendTo, 0.5 }, { kBlendTo, 0.75 }, { kBlendTo, 1.0 }, { kBlocks, echoLife + 1.0 },
+            { kRest, echoLifeMs + 1.0 }, { kCtrl, 0.0 } }, 24.0 },
+        { "blend told -12 .. +24, long after in blocks and time the host's 0 by both roads", kDriveId,
+          { { kBlendTo, 0.25 }, { kBlendTo, 0.5 }, { kBlendTo, 0.75 }, { kBlendTo, 1.0 }, { kBlocks, echoLife + 1.0 },
+            { kRest, echoLifeMs + 1.0 }, { kCtrl, 0.0 }, { kQueue, 0.0 } }, 0.0 },
         // Ardour sends what it was told back by both roads: the queue in its next block, the
         // controller from its GUI timer, which during an export comes many blocks and, on a busy
         // machine, a long time later.
