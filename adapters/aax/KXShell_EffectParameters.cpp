@@ -549,7 +549,14 @@ void KXShell_EffectParameters::tellHost (const KXHostEditQueue::Edit& edit)
 
 void KXShell_EffectParameters::tellWaitingEdits()
 {
-    mEdits.drain ([this] (const KXHostEditQueue::Edit& edit) { tellHostNow (edit); });
+    // Of the values that waited, only one the instance still holds is asked for: the host answers
+    // each request with a delivery, and an older value delivered now would go back on what the
+    // instance took since (a redo and a drag in one turn: the redo's value, then the drag's
+    // again). Every gesture's touch and release still go, in order.
+    mEdits.drain ([this] (const KXHostEditQueue::Edit& edit) {
+        if (edit.kind != KXHostEditQueue::Kind::Value || holdsHostValue (edit.index, edit.value))
+            tellHostNow (edit);
+    });
 }
 
 void KXShell_EffectParameters::tellHostNow (const KXHostEditQueue::Edit& edit)
@@ -653,15 +660,24 @@ AAX_Result KXShell_EffectParameters::generateLocked (IQRAPlugIn* plugIn)
     return AAX_SUCCESS;
 }
 
-void KXShell_EffectParameters::storeHostValue (int32_t index, double value)
+bool KXShell_EffectParameters::holdsHostValue (int32_t index, double value) const
 {
     auto* plugIn = mPlugIn.load();
+    if (plugIn == nullptr || index < 0 || index >= plugIn->getNumParameters())
+        return false;
     // The host holds values as floats: its echo of a value the instance holds more finely (one
     // restored from a chunk, or set past the host) is no change. Storing the rounded value would
     // be one, and for "AB Blend" it would blend the registers over the values just restored.
-    const double plain = static_cast<float> (plugIn->normalizedToParameterValue (index, value));
-    if (plain != static_cast<float> (plugIn->getParameterValue (index)))
-        plugIn->setParameterValue (index, plain, false);
+    return static_cast<float> (plugIn->normalizedToParameterValue (index, value)) == static_cast<float> (plugIn->getParameterValue (index));
+}
+
+void KXShell_EffectParameters::storeHostValue (int32_t index, double value)
+{
+    auto* plugIn = mPlugIn.load();
+    if (plugIn == nullptr || index < 0 || index >= plugIn->getNumParameters())
+        return;
+    if (! holdsHostValue (index, value))
+        plugIn->setParameterValue (index, static_cast<float> (plugIn->normalizedToParameterValue (index, value)), false);
     // After the store: a generation on another thread between a flag set first and the store
     // would clear the flag and post the old values, and nothing would post the new ones.
     mDirty = true;

@@ -52,8 +52,10 @@ class KXShellAAXPH;
       made inside a KX::KXHeldLock hold (an undo or redo step, under the instance's parameter
       lock) and those made while such edits wait: the instance takes their values at once, as
       when the host answers at once, and the host hears them, in the order made, from the message
-      thread once the lock is let go. A set request's answer, the host's value delivery, then
-      comes with no lock of ours held, on whichever thread the host delivers it.
+      thread once the lock is let go; of their set requests only those for a value the instance
+      still holds (a later edit of the same turn supersedes an earlier one, whose answer would
+      put the older value back). A set request's answer, the host's value delivery, then comes
+      with no lock of ours held, on whichever thread the host delivers it.
     - A host value delivery that arrives, on the same thread, while that thread is still inside
       a delivery to this effect is dropped; deliveries on other threads are not affected.
     - Work posted to the message thread (deleting a replaced instance, marking the packet
@@ -193,6 +195,9 @@ private:
     void tellWaitingEdits();
     /** The host's touch, set request or release for edit. */
     void tellHostNow (const KXHostEditQueue::Edit& edit);
+    /** Whether the instance holds what a delivery of value (normalised) would store: the host
+        keeps values as floats. */
+    bool holdsHostValue (int32_t index, double value) const;
     /** Stores a value the host set (normalised; held as the host's float). */
     void storeHostValue (int32_t index, double value);
     AAX_Result generateLocked (IQRAPlugIn* plugIn);

@@ -1,3 +1,4 @@
+#include "adapters/common/KXHostParameterMirror.h"
 #include "core/model/IKXPlugInUI.h"
 #include "core/model/QRAPlugIn.h"
 #include "core/parameters/IKXParameterValues.h"
@@ -20,11 +21,14 @@
 #include <atomic>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 using namespace KXTest;
 using KXShellAAXEditor = KXShellEffectFixture;
+using KXShellAAXEditorThreads = KXShellEffectFixture;
 
 namespace
 {
@@ -222,8 +226,10 @@ TEST_F (KXShellAAXEditor, ASizeTheMessageThreadCouldNotReadInTimeIsNoSize)
 // The header's undo and redo put a value back through the editor while the instance holds its
 // parameter lock, and an instance without an editor puts it back through its own gesture: the
 // host hears each step (touch, set request, release) once the lock is let go, in the order made,
-// a drag made right after comes after them, and the host's value ends on the instance's.
-TEST_F (KXShellAAXEditor, UndoAndRedoReachTheHostInOrderWithNoLockOfOursHeld)
+// a drag made right after comes after them, and the host's value ends on the instance's. The
+// instance takes each value once, in the order made: a set request whose value a later edit of
+// the same turn replaced is not made, since the host's answer would put the older value back.
+TEST_F (KXShellAAXEditorThreads, UndoAndRedoReachTheHostInOrderWithNoLockOfOursHeld)
 {
     ASSERT_TRUE (displayPrepared);
     for (const bool withEditor : { true, false })
@@ -281,6 +287,14 @@ TEST_F (KXShellAAXEditor, UndoAndRedoReachTheHostInOrderWithNoLockOfOursHeld)
         // it holds a lock of its own that it takes to hear a request: each request asks it to take
         // the parameter lock, which comes free only when no caller up the stack holds it.
         std::atomic<int> heard { 0 }, underLock { 0 };
+        std::mutex storedLock;
+        std::vector<double> stored; // the Drive values the instance takes from here on
+        KX::KXInstanceChangeWatcher watcher (*plugIn, [&] (int32_t count, const uint32_t* indices, const double* changed) {
+            const std::lock_guard<std::mutex> lock (storedLock);
+            for (int32_t i = 0; i < count; ++i)
+                if (indices[i] == uint32_t (drive))
+                    stored.push_back (changed[i]);
+        });
         inserted->automation.clearCalls();
         inserted->automation.setRequestProbe ([&] {
             ++heard;
@@ -300,8 +314,14 @@ TEST_F (KXShellAAXEditor, UndoAndRedoReachTheHostInOrderWithNoLockOfOursHeld)
         ASSERT_TRUE (flushMessageThread());
         inserted->automation.setRequestProbe (nullptr);
 
+        {
+            const std::lock_guard<std::mutex> lock (storedLock);
+            EXPECT_EQ (stored, (std::vector<double> { before, before + 3.0, before + 5.0 })) << "a value taken again after a later one";
+        }
+
         // Each step one or more gestures (the editor's and the instance's may nest), each set
-        // request inside one, with the value of the step, in the order made.
+        // request inside one, with the value of the step, in the order made; the redo's value,
+        // replaced by the drag's in the same turn, is not asked for.
         const auto calls = inserted->automation.calls();
         std::ostringstream heardCalls;
         for (const auto& call : calls)
@@ -328,13 +348,19 @@ TEST_F (KXShellAAXEditor, UndoAndRedoReachTheHostInOrderWithNoLockOfOursHeld)
                 ASSERT_EQ (call.rfind ("current driv ", 0), 0u) << "a request the steps did not make";
         }
         EXPECT_EQ (depth, 0) << "a touch with no release";
-        const float expected[] = { normalized (before), normalized (before + 3.0), normalized (before + 5.0) };
+        struct Gesture
+        {
+            const char* name;
+            std::optional<float> value; // the value of its set requests; none asked for
+        };
+        const Gesture expected[] = { { "undo", normalized (before) }, { "redo", std::nullopt }, { "drag after", normalized (before + 5.0) } };
         ASSERT_EQ (gestures.size(), std::size (expected));
         for (size_t g = 0; g < gestures.size(); ++g)
         {
-            EXPECT_FALSE (gestures[g].empty()) << "gesture " << g;
+            SCOPED_TRACE (expected[g].name);
+            EXPECT_EQ (gestures[g].empty(), ! expected[g].value.has_value());
             for (const float value : gestures[g])
-                EXPECT_NEAR (value, expected[g], 1.0e-5) << "gesture " << g;
+                EXPECT_NEAR (value, expected[g].value.value_or (-1.0f), 1.0e-5);
         }
         EXPECT_EQ (heard.load(), int (calls.size()) - int (std::count_if (calls.begin(), calls.end(), [] (const std::string& c) {
                                      return c.rfind ("current ", 0) == 0;

@@ -1,9 +1,15 @@
-// The AAX effect across host threads: coefficient generations that never lose a change, and
-// host deliveries whose re-entrance guard belongs to one thread.
+// The AAX effect across host threads: coefficient generations that never lose a change, host
+// deliveries whose re-entrance guard belongs to one thread, and requests made under the
+// instance's parameter lock that the host hears once it is let go.
+#include "core/model/QRAPlugIn.h"
+#include "core/parameters/IKXParameterValues.h"
+#include "core/support/KXHeldLock.h"
+#include "support/ProductParameters.h"
 #include "tests/adapters/unit/aax/KXShellEffectFixture.h"
 
 #include <chrono>
 #include <future>
+#include <limits>
 #include <thread>
 
 namespace
@@ -213,5 +219,37 @@ TEST_F (KXShellEffectThreads, ConcurrentDeliveriesAndGenerationsEndOnTheLastValu
     EXPECT_EQ (expected, controller.latestPacket (kCoefficientPort));
 
     effect->Uninitialize();
+}
+// Set requests made inside a hold of the parameter lock on the message thread (as an undo step
+// makes them) wait for its next turn; the instance takes their values at once as the host would
+// deliver them (NaN is no value). Once the hold is over the host hears every gesture in order,
+// and a set request only for the value the instance holds: its answer to an older one would put
+// that back.
+TEST_F (KXShellEffectThreads, RequestsMadeUnderTheLockReachTheHostAfterItWithTheValueTheInstanceHolds)
+{
+    auto inserted = insert();
+    ASSERT_EQ (AAX_SUCCESS, initResult);
+    auto& effect = *inserted->effect;
+    auto* values = dynamic_cast<QRAPlugIn&> (*effect.getPlugIn()).getParameterValues();
+    ASSERT_NE (values, nullptr);
+    const auto plainOf = [&] (double normalized) {
+        return double (float (effect.getPlugIn()->normalizedToParameterValue (KXTest::Product::kDriveIndex, normalized)));
+    };
+    inserted->automation.clearCalls();
+    ASSERT_TRUE (runOnMessageThread ([&] {
+        const KX::KXHeldLock hold (values->getParameterLock());
+        ASSERT_EQ (AAX_SUCCESS, effect.SetParameterNormalizedValue ("driv", 0.25));
+        EXPECT_EQ (valueOf (effect, "driv"), plainOf (0.25));
+        ASSERT_EQ (AAX_SUCCESS, effect.SetParameterNormalizedValue ("driv", std::numeric_limits<double>::quiet_NaN()));
+        EXPECT_EQ (valueOf (effect, "driv"), plainOf (0.25)) << "NaN is no value";
+        ASSERT_EQ (AAX_SUCCESS, effect.SetParameterNormalizedValue ("driv", 0.75));
+        EXPECT_EQ (valueOf (effect, "driv"), plainOf (0.75));
+        EXPECT_EQ (inserted->automation.calls(), std::vector<std::string> {}) << "a request under the lock";
+    }));
+    ASSERT_TRUE (flushMessageThread());
+    const std::vector<std::string> heard { "touch driv", "release driv", "touch driv", "release driv",
+                                           "touch driv", "set driv 0.75", "current driv 0.75", "release driv" };
+    EXPECT_EQ (inserted->automation.calls(), heard);
+    EXPECT_EQ (valueOf (effect, "driv"), plainOf (0.75));
 }
 } // namespace
