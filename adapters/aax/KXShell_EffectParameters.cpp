@@ -905,7 +905,11 @@ int32_t KXShell_EffectParameters::setParameterFromGUI (uint32_t code, double pla
     tellHost ({ KXHostEditQueue::Kind::Value, index, normalized });
     tellHost ({ KXHostEditQueue::Kind::End, index, 0.0 });
 
-    KXPortableMessageDispatcher::getInstance().post (makePortableLambdaMessage ([handle = mPostedWork.getHandle(), id]
+    // Never inline, also on the message thread: this may run under the instance's parameter lock
+    // (an undo step, a change the instance dispatches), and posted work holds the guard's lock
+    // while it runs, which the telling of waiting edits holds while the host's answers take the
+    // parameter lock: the two locks are always taken in that order.
+    KXPortableMessageDispatcher::getInstance().postAsync (makePortableLambdaMessage ([handle = mPostedWork.getHandle(), id]
     {
         handle.run ([&id] (KXShell_EffectParameters& effect) { effect.mPacketDispatcher.SetDirty (id.c_str(), true); });
     }));

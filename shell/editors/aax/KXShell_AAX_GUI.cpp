@@ -48,6 +48,19 @@ KXShell_AAX_GUI::~KXShell_AAX_GUI()
     }
 }
 
+AAX_Result KXShell_AAX_GUI::Uninitialize()
+{
+    // The view's periodic work reaches the effect through the pointers the base class clears
+    // here, on the message thread: the view goes there first, and the effect may go as soon as
+    // this returns.
+    if (getViewComponent() != nullptr)
+        runOnMessageThreadAndWait ([] (KXShell_AAX_GUI& gui) {
+            gui.takeViewOut();
+            gui.setViewComponent (nullptr);
+        });
+    return AAX_CEffectGUI::Uninitialize();
+}
+
 void* KXShell_AAX_GUI::Create()
 {
     return static_cast<AAX_IEffectGUI*> (new KXShell_AAX_GUI());

@@ -43,6 +43,8 @@ public:
     static void* Create();
 
     //==============================================================================
+    /** The view goes (message thread, waited for) before the host's objects are let go. */
+    AAX_Result Uninitialize() override;
     AAX_Result NotificationReceived (AAX_CTypeID type, const void* data, uint32_t size) override;
     AAX_Result GetViewSize (AAX_Point* size) const override;
     AAX_Result Draw() override { return AAX_SUCCESS; }
