@@ -40,10 +40,7 @@ KXShell_AAX_GUI::~KXShell_AAX_GUI()
     {
         KXPostedWorkGuard<KXShell_AAX_GUI> teardown { *this };
         KXEditorThreadCalls::runAndWait ([work = teardown.getHandle()] {
-            work.run ([] (KXShell_AAX_GUI& gui) {
-                gui.takeViewOut();
-                gui.setViewComponent (nullptr);
-            });
+            work.run ([] (KXShell_AAX_GUI& gui) { gui.deleteView(); });
         }, kHostCallWaitMs);
     }
 }
@@ -54,10 +51,7 @@ AAX_Result KXShell_AAX_GUI::Uninitialize()
     // here, on the message thread: the view goes there first, and the effect may go as soon as
     // this returns.
     if (getViewComponent() != nullptr)
-        runOnMessageThreadAndWait ([] (KXShell_AAX_GUI& gui) {
-            gui.takeViewOut();
-            gui.setViewComponent (nullptr);
-        });
+        runOnMessageThreadAndWait ([] (KXShell_AAX_GUI& gui) { gui.deleteView(); });
     return AAX_CEffectGUI::Uninitialize();
 }
 
@@ -141,6 +135,12 @@ void KXShell_AAX_GUI::takeViewOut()
     mEmbedding.reset();
     if (auto* view = getViewComponent())
         view->removeFromDesktop();
+}
+
+void KXShell_AAX_GUI::deleteView()
+{
+    takeViewOut();
+    setViewComponent (nullptr);
 }
 
 AAX_Result KXShell_AAX_GUI::GetViewSize (AAX_Point* size) const

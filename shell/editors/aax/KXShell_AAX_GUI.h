@@ -99,6 +99,9 @@ private:
     /** The view leaves the host's window and its holder goes (message thread). */
     void takeViewOut();
 
+    /** The view leaves the host's window and is deleted (message thread). */
+    void deleteView();
+
     std::unique_ptr<KXEditorEmbedding> mEmbedding; // the view in the host's window
     std::atomic<uint64_t> mEmbeddedWindow { 0 };
     KXPostedWorkGuard<KXShell_AAX_GUI> mPostedWork { *this };
