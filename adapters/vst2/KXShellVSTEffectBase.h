@@ -363,6 +363,12 @@ public:
         none. */
     void setLatencyFollowHook (std::function<void()> hook) { mLatencyFollowHook = std::move (hook); }
 
+    /** Test seam: called by setParameter on the setting thread between the value's two hand-overs
+        (to the engine, then to the parameter side), so that a test can run the parameter side
+        right there, as a tick that is awake anyway may. Set it while no other thread runs the
+        effect; null: none. */
+    void setHandOverHook (std::function<void()> hook) { mHandOverHook = std::move (hook); }
+
 protected:
     /** Stops both ticks for good and waits for a tick that is running. A derived effect calls
         it first thing in its destructor: a tick that overlaps the destruction would otherwise
@@ -555,5 +561,6 @@ private:
     std::mutex mTimerLock; // starting and stopping the ticks, from host threads
     bool mTimersStopped = false;
     std::function<void()> mLatencyFollowHook; // tests only
+    std::function<void()> mHandOverHook;      // tests only
     KXPostedWorkGuard<KXShellVSTEffectBase> mPostedWork { *this };
 };

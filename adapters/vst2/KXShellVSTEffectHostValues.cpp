@@ -194,14 +194,19 @@ void KXShellVSTEffectBase::setParameter (VstInt32 index, float value)
     // the blend moved since stays what the plug-in runs and answers.
     if (! mHostWords.hostSet (index, value, KX::KXHostValueWords::Road::kSetParameter))
         return;
+    // The engine runs the next block with it (hosts set automation right before the block it
+    // belongs to); the parameter side stores the very same plain value on the tick. The engine's
+    // hand-over goes first: the instance stores a value as the host's only when it is the latest
+    // handed over, and takes one that is not for an older one the host set before its latest. The
+    // tick (awake for a value set a moment ago) may take the value from mHostValues as soon as it
+    // is there, and stored against the engine's previous value it would be refused and the host's
+    // value lost, to the instance and to getParameter alike.
+    if (IQRAPlugIn* plugIn = mPlugIn)
+        plugIn->handOverHostParameterValue (index, static_cast<float> (plugIn->normalizedToParameterValue (index, value)));
+    if (mHandOverHook)
+        mHandOverHook();
     if (mHostValues.set (index, value))
-    {
-        // The engine runs the next block with it (hosts set automation right before the block it
-        // belongs to); the parameter side stores the very same plain value on the tick.
-        if (IQRAPlugIn* plugIn = mPlugIn)
-            plugIn->handOverHostParameterValue (index, static_cast<float> (plugIn->normalizedToParameterValue (index, value)));
         mHostValueWaker.wake();
-    }
 }
 
 float KXShellVSTEffectBase::getParameter (VstInt32 index)

@@ -920,6 +920,64 @@ TEST (KXShellVSTThreads, TheRecordFollowsTheEngineWhileTheThreadThatChangedItIsH
     effect->close();
 }
 
+// The tick that stores the host's values goes on ticking for a while after its last work, and may
+// take a value the moment setParameter hands it to the parameter side, before setParameter has
+// handed it to the engine too. Stored then, the instance must take it as the host's latest value
+// (not as one older than the engine's previous value, which it would refuse): the value reaches
+// the instance, getParameter and, for OS Ratio, the latency.
+TEST (KXShellVSTThreads, AValueTheTickTakesWhileSetParameterHandsItOverReachesTheInstance)
+{
+    struct Case
+    {
+        const char* parameter;
+        int32_t index;
+        float before, after;
+    };
+    const Case cases[] = {
+        { "OS Ratio, None then 2x", kOversamplingIndex, 0.0f, 0.25f },
+        { "OS Ratio, 16x then None", kOversamplingIndex, 1.0f, 0.0f },
+        { "Drive", kDriveIndex, 0.25f, 0.75f },
+        { "AB Blend", KXTest::Product::kBlendIndex, 0.0f, 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.parameter);
+        FakeHost host;
+        auto effect = openPlayingEffect (host);
+        IQRAPlugIn& plugIn = *effect->getPlugIn();
+        const auto instanceValue = [&] {
+            return static_cast<float> (plugIn.parameterValueToNormalized (c.index, plugIn.getParameterValue (c.index)));
+        };
+        // The host's controls set the value there and back before (as a user switches OS Ratio
+        // back and forth), and the parameter side stored each.
+        for (const float value : { c.after, c.before })
+        {
+            std::thread ([&] { effect->setParameter (c.index, value); }).join();
+            ASSERT_TRUE (settle (*effect));
+            ASSERT_NEAR (instanceValue(), value, 1.0e-6);
+        }
+
+        // The next value, taken by the parameter side between setParameter's two hand-overs.
+        int taken = -1;
+        effect->setHandOverHook ([&] { taken = effect->applyHostValues(); });
+        std::thread ([&] { effect->setParameter (c.index, c.after); }).join();
+        effect->setHandOverHook (nullptr);
+        ASSERT_NE (taken, -1) << "setParameter never reached its seam";
+        ASSERT_TRUE (settle (*effect));
+
+        EXPECT_NEAR (instanceValue(), c.after, 1.0e-6) << "the instance's value";
+        EXPECT_EQ (effect->getParameter (c.index), c.after) << "getParameter";
+        if (c.index == kOversamplingIndex)
+        {
+            const auto latency = c.after > 0.0f ? 64 : 0;
+            EXPECT_EQ (static_cast<int32_t> (plugIn.getLatencySamples()), latency);
+            EXPECT_TRUE (waitUntil ([&] { return recordedLatency (*effect) == latency; })) << "the record holds "
+                                                                                        << recordedLatency (*effect);
+        }
+        effect->close();
+    }
+}
+
 // The host's UI thread is inside ioChanged, told of one latency, when the oversampling goes back
 // and the host's audio thread plays on: the blocks bring the record up to what the engine runs now,
 // while the host may already have read the record in that call. Whatever it read there, the last
