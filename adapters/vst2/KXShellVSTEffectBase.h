@@ -60,7 +60,7 @@ class KXShellVSTEffectEditor;
     - The record's initial delay follows the instance's latency as soon as a change is found,
       on whichever thread finds it (the ticker applying automation or a change the instance
       made itself, a host call loading a chunk), and the audio thread brings it up to what the
-      engine ran after each block in which the engine ran the newest coefficients: writing the
+      engine ran after each block in which the engine ran the newest latency: writing the
       field is no call into the host, and hosts that read it after every block (Ardour, which
       ignores ioChanged) see the latency the engine ran each block with, but at the block where
       the engine changes, however late the thread that changed it gets to write the record.
@@ -524,7 +524,7 @@ private:
     void tellHostOfLatency();
 
     /** Audio thread, after each block (lock-free, no call): when the engine ran the newest
-        coefficients with another latency than the record's, the record takes it. */
+        latency and the record holds another, the record takes it. */
     void followEngineLatency() noexcept;
 
     /** A replacement arrangement with numChannels speakers: stereo for 2, else mono. */

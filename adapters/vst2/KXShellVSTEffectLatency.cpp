@@ -118,9 +118,10 @@ void KXShellVSTEffectBase::followEngineLatency() noexcept
 {
     // The thread that hands the engine its coefficients writes the record only after it did, and
     // a loaded machine may keep it from doing so for many blocks: the block itself brings the
-    // record up to what the engine ran, once the engine runs the newest coefficients. Ahead of
-    // the engine (written as they were pushed, before this block took them) the record is left
-    // alone: the next block runs them.
+    // record up to what the engine ran, once the engine runs the newest latency (records of that
+    // latency may still wait, or be on their way from a thread held while it pushes them). Ahead
+    // of the engine (written as coefficients of another latency were pushed, before this block
+    // took them) the record is left alone: the next block runs them.
     IQRAPlugIn* plugIn = mPlugIn;
     if (plugIn == nullptr)
         return;

@@ -534,10 +534,10 @@ public:
     virtual void releaseCoefficientUpdates (std::vector<QRAPacket*>& packets) = 0;
     virtual uint32_t getLatencySamples() = 0;
 
-    /** Audio thread, right after a block: the latency the engine ran that block with, when the
-        block ran the newest coefficients the parameter side made; -1 while newer ones are on
-        their way to the engine, before the first coefficients arrived, and for an instance
-        without an engine of its own. Lock-free and allocation-free: a host's record of the
+    /** Audio thread, right after a block: the latency the engine ran that block with, when no
+        coefficients of another latency were made after the ones the block ran; -1 while such
+        coefficients are on their way to the engine, before the first coefficients arrived, and
+        for an instance without an engine of its own. Lock-free and allocation-free: a host's record of the
         latency follows the engine with it, block by block, whenever the parameter side's own
         thread gets to write it. */
     virtual int32_t getEngineLatencySamples() noexcept = 0;

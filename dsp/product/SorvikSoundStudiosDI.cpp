@@ -315,19 +315,30 @@ void SorvikSoundStudiosDI::receiveCoefficientPacket (QRAPacket& packet)
     record.number = ++mPushedRecords;
     record.latency = getLatencySamples();
     mQueue->pushCoefficients (&record);
-    if (record.latency != mPushedLatency)
+    const bool newLatency = record.latency != mPushedLatency;
+    if (newLatency)
     {
         // The parameter side writes a host's record of the latency as soon as it pushed this:
         // the engine runs it from the next block on, not after the records waiting before it.
         mQueue->discardPending();
         mPushedLatency = record.latency;
     }
-    mNewestRecord.store (record.number, std::memory_order_release);
+    if (mPushHook)
+        mPushHook();
+    // The block in progress may have taken this record already: published after the push, the
+    // number is never newer than what a block can run.
+    if (newLatency)
+        mLatencyFrom.store (record.number, std::memory_order_release);
 }
 
 int32_t SorvikSoundStudiosDI::getEngineLatencySamples() noexcept
 {
-    if (mRanRecord == 0 || mRanRecord != mNewestRecord.load (std::memory_order_acquire))
+    // A record pushed after the one the block ran, of the same latency, changes nothing a host's
+    // record of the latency holds: the block ran that latency, whether the newer one waits or its
+    // producer is still on its way to publishing its number (a loaded machine may keep it there
+    // for blocks). Only a record of another latency pushed after it makes the block's latency old
+    // news: the next block runs that one.
+    if (mRanRecord == 0 || mRanRecord < mLatencyFrom.load (std::memory_order_acquire))
         return -1;
     return static_cast<int32_t> (mRanLatency);
 }

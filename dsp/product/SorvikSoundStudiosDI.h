@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,7 +31,7 @@ class KXHostParameterHandoff;
     Coefficient road: a parameter change makes the values build a 256-byte record, the flusher
     hands it to receiveCoefficientPacket, which pushes it into the queue with its number and
     latency; process pops one record per block (a record of a new latency drops those waiting
-    before it) and getEngineLatencySamples tells the block's latency once it ran the newest. Master Bypass, Drive and Comp handed over by a host on its audio thread
+    before it) and getEngineLatencySamples tells the block's latency once it ran the newest latency. Master Bypass, Drive and Comp handed over by a host on its audio thread
     (handOverHostParameterValue), and what a host's "AB Blend" handed over makes of them, go
     into the record a block runs with, until the values have stored them or changed them since:
     each queued record carries, for these three, the number of the newest change the values held
@@ -168,9 +169,16 @@ public:
         engine. */
     void receiveCoefficientPacket (QRAPacket& packet) override;
 
-    /** Audio thread, after process: the latency of the record the last block ran, when that was
-        the newest record pushed; else -1. */
+    /** Audio thread, after process: the latency of the record the last block ran, when no record
+        of another latency was pushed after it (records of the same latency may wait behind it: the
+        engine runs that latency all the same); else -1. A record the block took before its
+        producer was done pushing it counts as pushed. */
     int32_t getEngineLatencySamples() noexcept override;
+
+    /** Test seam: called by receiveCoefficientPacket on the producer's thread once the record is
+        in the queue (and the records waiting before it dropped), before the producer is done, so
+        that a test can run blocks right there. Set it while no other thread pushes; null: none. */
+    void setPushHook (std::function<void()> hook) { mPushHook = std::move (hook); }
 
     /** A meter request (code 0x1000000) receives the engine's published gain, the smaller of
         the two channels' in stereo; nothing while processing is off. Other codes are
@@ -234,7 +242,8 @@ private:
 
     uint64_t mPushedRecords = 0;                  // the producer's (under the parameter lock)
     uint32_t mPushedLatency = 0;                  // the producer's: the newest record's latency
-    std::atomic<uint64_t> mNewestRecord { 0 };    // the number of the newest record pushed
+    std::atomic<uint64_t> mLatencyFrom { 0 };     // the number of the first record pushed with the newest latency
     uint64_t mRanRecord = 0;                      // audio thread: the record the last block ran
     uint32_t mRanLatency = 0;                     // audio thread: its latency
+    std::function<void()> mPushHook;              // tests only
 };

@@ -5,6 +5,7 @@
 #include "core/messaging/KXMessageThread.h"
 #include "core/messaging/KXPortableMessageDispatcher.h"
 #include "core/model/IQRAPlugIn.h"
+#include "dsp/product/SorvikSoundStudiosDI.h"
 #include "support/KXRealtimeChecker.h"
 #include "support/MessageThreadHelpers.h"
 #include "support/ProductParameters.h"
@@ -20,6 +21,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace KXTest;
@@ -916,6 +918,65 @@ TEST (KXShellVSTThreads, TheRecordFollowsTheEngineWhileTheThreadThatChangedItIsH
         ASSERT_TRUE (waitUntil ([&] { return effect->areTicksAsleep(); }));
         effect->setLatencyFollowHook (nullptr);
         EXPECT_EQ (recordedLatency (*effect), c.latency);
+    }
+    effect->close();
+}
+
+// The same thread held a step earlier: it pushed the coefficients into the engine's queue and has
+// not finished pushing them (the queue's next block takes them already). The blocks the host plays
+// meanwhile run the new latency, and the record read after each must say so.
+TEST (KXShellVSTThreads, TheRecordFollowsTheEngineWhileTheThreadThatChangedItIsHeldPushingTheCoefficients)
+{
+    struct Case
+    {
+        const char* value;
+        float normalized;
+        int32_t latency;
+    };
+    const Case cases[] = { { "16x", 1.0f, 64 }, { "None", 0.0f, 0 }, { "2x", 0.25f, 64 } };
+    constexpr int kFrames = 512;
+    constexpr int kBlocksHeld = 8;
+
+    FakeHost host;
+    auto effect = openPlayingEffect (host);
+    ASSERT_EQ (recordedLatency (*effect), 0);
+    auto* instance = dynamic_cast<SorvikSoundStudiosDI*> (effect->getPlugIn());
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (waitUntil ([&] { return effect->areTicksAsleep(); }));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value);
+        std::vector<int32_t> engine, record;
+        bool held = false;
+        const auto tester = std::this_thread::get_id();
+        // The first push of the parameter side's thread applying the value: the host's audio
+        // thread plays its blocks right there.
+        instance->setPushHook ([&] {
+            if (std::this_thread::get_id() == tester || std::exchange (held, true))
+                return;
+            std::thread ([&] {
+                ImpulseBlocks blocks (kFrames);
+                for (int b = 0; b < kBlocksHeld; ++b)
+                {
+                    effect->processReplacing (blocks.inputs, blocks.outputs, kFrames);
+                    engine.push_back (blocks.engineLatency());
+                    record.push_back (recordedLatency (*effect));
+                }
+            }).join();
+        });
+        std::thread ([&] { effect->setParameter (kOversamplingIndex, c.normalized); }).join();
+        ASSERT_TRUE (settle (*effect));
+        instance->setPushHook (nullptr);
+
+        ASSERT_EQ (engine.size(), size_t (kBlocksHeld)) << "the parameter side pushed no coefficients";
+        for (int b = 0; b < kBlocksHeld; ++b)
+        {
+            EXPECT_EQ (engine[size_t (b)], c.latency) << "the engine's latency in block " << b;
+            EXPECT_EQ (record[size_t (b)], engine[size_t (b)]) << "the record read after block " << b;
+        }
+        EXPECT_EQ (recordedLatency (*effect), c.latency);
+        ASSERT_TRUE (waitUntil ([&] { return effect->areTicksAsleep(); }));
     }
     effect->close();
 }

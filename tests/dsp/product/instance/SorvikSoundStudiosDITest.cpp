@@ -323,9 +323,12 @@ TEST_F (SorvikSoundStudiosDIInstanceTest, LatencyIsTheTypesPlus64WhileOversampli
 
 // A host's record of the latency is written by the thread that pushed the coefficients as soon
 // as it pushed them, and by the audio thread from what the engine ran: the engine answers its
-// latency only once it ran the newest coefficients, and coefficients of another latency are the
-// very next block's, whatever records wait before them.
-TEST_F (SorvikSoundStudiosDIInstanceTest, TheEngineAnswersItsLatencyOnlyAfterRunningTheNewestCoefficients)
+// latency once it runs the newest latency, and coefficients of another latency are the very next
+// block's, whatever records wait before them. Records of the latency it runs that wait behind its
+// record change nothing the host's record holds: the engine answers that latency meanwhile (a
+// block that answered nothing there left the host's record at the old latency for as many blocks
+// as the producer took to write it).
+TEST_F (SorvikSoundStudiosDIInstanceTest, TheEngineAnswersItsLatencyOnceItRunsTheNewestLatency)
 {
     auto* plugIn = stereoType()->createPlugInInstance();
     ASSERT_EQ (plugIn->setProcessingHost (&host), 0);
@@ -345,8 +348,9 @@ TEST_F (SorvikSoundStudiosDIInstanceTest, TheEngineAnswersItsLatencyOnlyAfterRun
     // Two records of Drive wait when 4x comes.
     plugIn->setParameterValue (KX::kSorvikSoundStudiosDIDrive, 6.0, false);
     plugIn->setParameterValue (KX::kSorvikSoundStudiosDIDrive, 12.0, false);
-    EXPECT_EQ (plugIn->getEngineLatencySamples(), -1) << "newer coefficients wait";
+    EXPECT_EQ (plugIn->getEngineLatencySamples(), 0) << "newer coefficients of the same latency wait";
     plugIn->setParameterValue (kOversamplingIndex, 2.0, false);
+    EXPECT_EQ (plugIn->getEngineLatencySamples(), -1) << "coefficients of another latency are on their way";
     runBlock();
     EXPECT_EQ (plugIn->getEngineLatencySamples(), 64) << "the next block runs the new latency";
 
@@ -354,9 +358,27 @@ TEST_F (SorvikSoundStudiosDIInstanceTest, TheEngineAnswersItsLatencyOnlyAfterRun
     plugIn->setParameterValue (KX::kSorvikSoundStudiosDIDrive, -6.0, false);
     plugIn->setParameterValue (KX::kSorvikSoundStudiosDIComp, 20.0, false);
     runBlock();
-    EXPECT_EQ (plugIn->getEngineLatencySamples(), -1) << "one record still waits";
+    EXPECT_EQ (plugIn->getEngineLatencySamples(), 64) << "one record of the same latency still waits";
     runBlock();
     EXPECT_EQ (plugIn->getEngineLatencySamples(), 64);
+
+    // Back to none, and a block runs before the record's producer is done pushing it: the block
+    // took it, and answers its latency (the producer may be held there for many blocks).
+    auto* instance = dynamic_cast<SorvikSoundStudiosDI*> (plugIn);
+    ASSERT_NE (instance, nullptr);
+    std::vector<int32_t> answered;
+    instance->setPushHook ([&] {
+        for (int b = 0; b < 3; ++b)
+        {
+            runBlock();
+            answered.push_back (plugIn->getEngineLatencySamples());
+        }
+    });
+    plugIn->setParameterValue (kOversamplingIndex, 0.0, false);
+    instance->setPushHook (nullptr);
+    ASSERT_FALSE (answered.empty());
+    for (size_t b = 0; b < answered.size(); ++b)
+        EXPECT_EQ (answered[b], 0) << "block " << b << " run while the producer was held";
 
     plugIn->setProcessingHost (nullptr);
     plugIn->release();
