@@ -21,7 +21,6 @@
 #include <future>
 #include <mutex>
 #include <thread>
-#include <utility>
 #include <vector>
 
 using namespace KXTest;
@@ -948,12 +947,12 @@ TEST (KXShellVSTThreads, TheRecordFollowsTheEngineWhileTheThreadThatChangedItIsH
     {
         SCOPED_TRACE (c.value);
         std::vector<int32_t> engine, record;
-        bool held = false;
+        std::atomic<bool> held { false }, played { false };
         const auto tester = std::this_thread::get_id();
         // The first push of the parameter side's thread applying the value: the host's audio
         // thread plays its blocks right there.
         instance->setPushHook ([&] {
-            if (std::this_thread::get_id() == tester || std::exchange (held, true))
+            if (std::this_thread::get_id() == tester || held.exchange (true))
                 return;
             std::thread ([&] {
                 ImpulseBlocks blocks (kFrames);
@@ -964,9 +963,11 @@ TEST (KXShellVSTThreads, TheRecordFollowsTheEngineWhileTheThreadThatChangedItIsH
                     record.push_back (recordedLatency (*effect));
                 }
             }).join();
+            played.store (true, std::memory_order_release);
         });
         std::thread ([&] { effect->setParameter (kOversamplingIndex, c.normalized); }).join();
         ASSERT_TRUE (settle (*effect));
+        ASSERT_TRUE (waitUntil ([&] { return played.load (std::memory_order_acquire); })) << "the parameter side pushed no coefficients";
         instance->setPushHook (nullptr);
 
         ASSERT_EQ (engine.size(), size_t (kBlocksHeld)) << "the parameter side pushed no coefficients";
