@@ -936,47 +936,57 @@ TEST (KXShellVSTThreads, TheRecordFollowsTheEngineWhileTheThreadThatChangedItIsH
     constexpr int kFrames = 512;
     constexpr int kBlocksHeld = 8;
 
+    // What the blocks played inside the hook saw; it outlives the effect, whose threads may push
+    // until it is gone.
+    struct Played
+    {
+        std::vector<int32_t> engine, record;
+        std::atomic<bool> armed { false }, done { false };
+    } played;
     FakeHost host;
     auto effect = openPlayingEffect (host);
     ASSERT_EQ (recordedLatency (*effect), 0);
     auto* instance = dynamic_cast<SorvikSoundStudiosDI*> (effect->getPlugIn());
     ASSERT_NE (instance, nullptr);
     ASSERT_TRUE (waitUntil ([&] { return effect->areTicksAsleep(); }));
+    // The first push once armed (the parameter side's thread applying the value: nothing else
+    // pushes while the ticks sleep): the host's audio thread plays its blocks right there.
+    instance->setPushHook ([&] {
+        if (! played.armed.exchange (false))
+            return;
+        std::thread ([&] {
+            ImpulseBlocks blocks (kFrames);
+            for (int b = 0; b < kBlocksHeld; ++b)
+            {
+                effect->processReplacing (blocks.inputs, blocks.outputs, kFrames);
+                played.engine.push_back (blocks.engineLatency());
+                played.record.push_back (recordedLatency (*effect));
+            }
+        }).join();
+        played.done.store (true, std::memory_order_release);
+    });
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.value);
-        std::vector<int32_t> engine, record;
-        std::atomic<bool> held { false }, played { false };
-        const auto tester = std::this_thread::get_id();
-        // The first push of the parameter side's thread applying the value: the host's audio
-        // thread plays its blocks right there.
-        instance->setPushHook ([&] {
-            if (std::this_thread::get_id() == tester || held.exchange (true))
-                return;
-            std::thread ([&] {
-                ImpulseBlocks blocks (kFrames);
-                for (int b = 0; b < kBlocksHeld; ++b)
-                {
-                    effect->processReplacing (blocks.inputs, blocks.outputs, kFrames);
-                    engine.push_back (blocks.engineLatency());
-                    record.push_back (recordedLatency (*effect));
-                }
-            }).join();
-            played.store (true, std::memory_order_release);
-        });
+        played.engine.clear();
+        played.record.clear();
+        played.done.store (false);
+        played.armed.store (true);
         std::thread ([&] { effect->setParameter (kOversamplingIndex, c.normalized); }).join();
         ASSERT_TRUE (settle (*effect));
-        ASSERT_TRUE (waitUntil ([&] { return played.load (std::memory_order_acquire); })) << "the parameter side pushed no coefficients";
-        instance->setPushHook (nullptr);
+        ASSERT_TRUE (waitUntil ([&] { return played.done.load (std::memory_order_acquire); }))
+            << "the parameter side pushed no coefficients";
 
-        ASSERT_EQ (engine.size(), size_t (kBlocksHeld)) << "the parameter side pushed no coefficients";
+        ASSERT_EQ (played.engine.size(), size_t (kBlocksHeld));
         for (int b = 0; b < kBlocksHeld; ++b)
         {
-            EXPECT_EQ (engine[size_t (b)], c.latency) << "the engine's latency in block " << b;
-            EXPECT_EQ (record[size_t (b)], engine[size_t (b)]) << "the record read after block " << b;
+            EXPECT_EQ (played.engine[size_t (b)], c.latency) << "the engine's latency in block " << b;
+            EXPECT_EQ (played.record[size_t (b)], played.engine[size_t (b)]) << "the record read after block " << b;
         }
         EXPECT_EQ (recordedLatency (*effect), c.latency);
+        // The watchdog resets after the blocks stop and pushes coefficients again (the hook is no
+        // longer armed): the next value comes once it is done.
         ASSERT_TRUE (waitUntil ([&] { return effect->areTicksAsleep(); }));
     }
     effect->close();
