@@ -121,9 +121,9 @@ int32_t truncateToInt (double value)
 KXShell_EffectParameters::KXShell_EffectParameters (IQRAPlugInEnvironment& environment, IQRAPlugInTypeGroup* typeGroup)
     : mEnvironment (environment),
       mTypeGroup (typeGroup),
-      mProcessingHost (&environment)
+      mProcessingHost (std::make_unique<KXShellPlugInProcessingHost> (&environment))
 {
-    mProcessingHost.setRemoteMode (true);
+    mProcessingHost->setRemoteMode (true);
     mCoefficientField = kCoefficientField;
     installTempoSource();
 }
@@ -156,18 +156,38 @@ KXShell_EffectParameters::~KXShell_EffectParameters()
 
     if (mParameterHandler != nullptr)
         mEnvironment.removeParameterHandler (mParameterHandler.get());
+    // The instance's calls reach this effect no more once this returns (one in progress ends first).
+    if (mParameterController != nullptr)
+        mParameterController->detach();
 
-    mProcessingHost.mRemoteWordArea = nullptr;
-    mProcessingHost.mCaptureArea = nullptr;
-    mProcessingHost.mCaptureAreaSize = 0;
-    mMeterWords.clear();
+    mProcessingHost->mCaptureArea = nullptr;
+    mProcessingHost->mCaptureAreaSize = 0;
 
-    OwnedInstance plugIn (mPlugIn.exchange (nullptr));
-    if (plugIn != nullptr)
-        plugIn->setParameterController (nullptr);
-    mParameterController.reset();
-    mParameterHandler.reset();
-    plugIn.reset();
+    // An editor's view, whose deletion its Uninitialize handed to the message thread, may still
+    // read the instance there: the instance, and what it reaches of ours, go on the message thread
+    // too, after that deletion. Nothing waits for it; when no message thread takes it, it goes here.
+    struct Remains
+    {
+        OwnedInstance plugIn;
+        std::unique_ptr<KXShellAAXInstanceParameterController> controller;
+        std::unique_ptr<KXShellAAXPH> handler;
+        std::unique_ptr<KXShellPlugInProcessingHost> processingHost;
+        std::vector<uint32_t> meterWords;
+
+        ~Remains()
+        {
+            if (plugIn != nullptr)
+                plugIn->setParameterController (nullptr);
+            plugIn.reset(); // leaves the processing host first
+        }
+    };
+    auto remains = std::make_unique<Remains>();
+    remains->plugIn.reset (mPlugIn.exchange (nullptr));
+    remains->controller = std::move (mParameterController);
+    remains->handler = std::move (mParameterHandler);
+    remains->processingHost = std::move (mProcessingHost);
+    remains->meterWords = std::move (mMeterWords);
+    KXPortableMessageDispatcher::getInstance().postAsync (makePortableLambdaMessage ([remains = std::move (remains)]() mutable { remains.reset(); }));
 }
 
 //==============================================================================
@@ -205,11 +225,11 @@ AAX_Result KXShell_EffectParameters::EffectInit()
 
     mParameterController = std::make_unique<KXShellAAXInstanceParameterController> (this);
     plugIn->setParameterController (mParameterController.get());
-    plugIn->setProcessingHost (&mProcessingHost);
+    plugIn->setProcessingHost (mProcessingHost.get());
 
     const double rate = getSampleRate();
     plugIn->setSampleRate (rate);
-    mProcessingHost.setSampleRate (rate);
+    mProcessingHost->setSampleRate (rate);
 
     {
         const KXAAXHostCallGate::Pass pass (mHostCalls);
@@ -224,10 +244,10 @@ AAX_Result KXShell_EffectParameters::EffectInit()
     mEnvironment.addParameterHandler (mParameterHandler.get());
 
     setCaptureChannels (channels);
-    mProcessingHost.mCaptureArea = reinterpret_cast<uint32_t*> (getCaptureBuffers());
-    mProcessingHost.mCaptureAreaSize = static_cast<uint64_t> (mCaptureBuffers.size());
+    mProcessingHost->mCaptureArea = reinterpret_cast<uint32_t*> (getCaptureBuffers());
+    mProcessingHost->mCaptureAreaSize = static_cast<uint64_t> (mCaptureBuffers.size());
     mMeterWords.assign (plugIn->getMeterPacketWordCount(), 0u);
-    mProcessingHost.mRemoteWordArea = mMeterWords.empty() ? nullptr : mMeterWords.data();
+    mProcessingHost->mRemoteWordArea = mMeterWords.empty() ? nullptr : mMeterWords.data();
 
     plugIn->initializeProcessing();
     mDirty = true;

@@ -218,7 +218,8 @@ private:
     IQRAPlugInEnvironment& mEnvironment;
     IQRAPlugInTypeGroup* mTypeGroup;
 
-    KXShellPlugInProcessingHost mProcessingHost;
+    /** The instance's processing host (heap: it goes with the instance, see the destructor). */
+    std::unique_ptr<KXShellPlugInProcessingHost> mProcessingHost;
     std::atomic<IQRAPlugIn*> mPlugIn { nullptr };
     std::unique_ptr<KXShellAAXPH> mParameterHandler;
     std::unique_ptr<KXShellAAXInstanceParameterController> mParameterController;

@@ -31,6 +31,7 @@
 #include <thread>
 
 using namespace KXTest;
+using namespace std::chrono_literals;
 using KXShellAAXEditor = KXShellEffectFixture;
 using KXShellAAXEditorThreads = KXShellEffectFixture;
 
@@ -389,4 +390,134 @@ TEST_F (KXShellAAXEditorThreads, UndoAndRedoRequestsAreMadeWhereTheEditIsMadeInO
             if (gui != nullptr)
                 EXPECT_EQ (gui->SetViewContainer (nullptr), AAX_SUCCESS);
         }
+}
+
+namespace
+{
+/** An effect that counts the editor's reads of it on the message thread once the test says the
+    editor was uninitialised, and can hold the next such read until the test lets it go. */
+class WatchedEffect : public KXShell_EffectParameters
+{
+public:
+    using KXShell_EffectParameters::KXShell_EffectParameters;
+
+    IQRAPlugIn* getPlugIn() const noexcept override
+    {
+        if (KXEditorThreadCalls::isMessageThread())
+        {
+            if (editorGone.load())
+                ++readsAfterEditorGone;
+            if (holdNextRead.exchange (false))
+            {
+                held.set_value();
+                release.wait();
+                if (editorGone.load())
+                    ++readsEndedAfterEditorGone;
+            }
+        }
+        return KXShell_EffectParameters::getPlugIn();
+    }
+
+    mutable std::atomic<bool> holdNextRead { false };
+    std::atomic<bool> editorGone { false };
+    mutable std::atomic<int> readsAfterEditorGone { 0 };
+    mutable std::atomic<int> readsEndedAfterEditorGone { 0 };
+    mutable std::promise<void> held;
+    std::promise<void> letGo;
+    std::shared_future<void> release { letGo.get_future().share() };
+};
+
+struct WatchedInsert
+{
+    explicit WatchedInsert (QRAPlugInEnvironment& environment, IQRAPlugInTypeGroup* group)
+        : controller (AAX_eStemFormat_Stereo, AAX_eStemFormat_Stereo, 48000.0f),
+          effect (std::make_unique<WatchedEffect> (environment, group))
+    {
+        controller.declarePort (KXShell_EffectParameters::kCoefficientField, 256);
+        automation.setEffect (effect.get());
+        EXPECT_EQ (effect->Initialize (&controller, &automation, &transport), AAX_SUCCESS);
+    }
+
+    AAXHarnessController controller;
+    AAXHarnessAutomation automation;
+    AAXHarnessTransport transport;
+    std::unique_ptr<WatchedEffect> effect;
+};
+} // namespace
+
+// The view reads the effect (its 30 Hz tick asks the editor for the instance) when the host
+// uninitialises the editor: Uninitialize waits for that read to end, and from its return on the
+// editor reads nothing of the effect, though the view lives on until the message thread deletes it.
+TEST_F (KXShellAAXEditorThreads, UninitializeWaitsForAReadOfTheEffectInProgressAndNoneComesAfter)
+{
+    ASSERT_TRUE (displayPrepared);
+    WatchedInsert inserted (environment, group.get());
+    auto gui = std::unique_ptr<AAX_IEffectGUI> (static_cast<AAX_IEffectGUI*> (KXShell_AAX_GUI::Create()));
+    ASSERT_EQ (gui->Initialize (&inserted.controller, inserted.effect.get(), &inserted.transport), AAX_SUCCESS);
+    auto* shell = dynamic_cast<KXShell_AAX_GUI*> (gui.get());
+    ASSERT_NE (shell, nullptr);
+    ASSERT_TRUE (runOnMessageThread ([&] { ASSERT_NE (shell->getViewComponent(), nullptr); }));
+
+    // Waits for the message thread end sooner here: a wait that ends lets nothing through.
+    KXEditorThreadCalls::setWaitLimitForTesting (100);
+    inserted.effect->holdNextRead = true;
+    gui->ParameterUpdated ("driv"); // the view shows the instance's value: a read, if no tick came first
+    ASSERT_EQ (inserted.effect->held.get_future().wait_for (5s), std::future_status::ready) << "the view never read the effect";
+    auto uninitialised = std::async (std::launch::async, [&] {
+        const auto result = gui->Uninitialize();
+        inserted.effect->editorGone = true;
+        return result;
+    });
+    EXPECT_EQ (uninitialised.wait_for (500ms), std::future_status::timeout) << "Uninitialize returned while the editor was reading the effect";
+    inserted.effect->letGo.set_value();
+    KXEditorThreadCalls::setWaitLimitForTesting (0);
+    ASSERT_EQ (uninitialised.wait_for (5s), std::future_status::ready);
+    EXPECT_EQ (uninitialised.get(), AAX_SUCCESS);
+
+    // Ticks that come before the message thread deletes the view, and the view's deletion.
+    std::this_thread::sleep_for (100ms);
+    EXPECT_TRUE (flushMessageThread());
+    EXPECT_EQ (inserted.effect->readsEndedAfterEditorGone.load(), 0) << "a read of the effect outlived Uninitialize";
+    EXPECT_EQ (inserted.effect->readsAfterEditorGone.load(), 0) << "the editor read the effect after Uninitialize";
+    gui.reset();
+    inserted.effect->Uninitialize();
+}
+
+// A message thread busy elsewhere when the host uninitialises and deletes the editor, and then the
+// effect: nothing waits for it (no wait whose end lets the view back to the effect), and once it
+// is free the view's last ticks and its deletion read nothing of the effect, whose instance (which
+// the view's UI holds) goes after the view, on the message thread.
+TEST_F (KXShellAAXEditorThreads, ABusyMessageThreadNeitherHoldsTheTeardownNorLetsTheViewReachTheEffect)
+{
+    ASSERT_TRUE (displayPrepared);
+    const int usesBefore = lookAndFeelUses();
+    auto inserted = std::make_unique<WatchedInsert> (environment, group.get());
+    auto gui = std::unique_ptr<AAX_IEffectGUI> (static_cast<AAX_IEffectGUI*> (KXShell_AAX_GUI::Create()));
+    ASSERT_EQ (gui->Initialize (&inserted->controller, inserted->effect.get(), &inserted->transport), AAX_SUCCESS);
+    HostWindow window;
+    AAXHarnessViewContainer container (AAX_eViewContainer_Type_HWND, window.handle());
+    ASSERT_EQ (gui->SetViewContainer (&container), AAX_SUCCESS);
+    ASSERT_EQ (gui->SetViewContainer (nullptr), AAX_SUCCESS);
+
+    {
+        HeldEditorCall held (std::chrono::seconds (30));
+        AAX_Point size;
+        gui->GetViewSize (&size); // handed over: the message thread is held in it from now on
+        ASSERT_TRUE (held.isHeld());
+
+        auto teardown = std::async (std::launch::async, [&] {
+            gui->Uninitialize();
+            inserted->effect->editorGone = true;
+            gui.reset();
+            inserted->effect->Uninitialize();
+            inserted->automation.setEffect (nullptr);
+            inserted->effect.reset();
+        });
+        EXPECT_EQ (teardown.wait_for (1s), std::future_status::ready) << "the teardown waited for the busy message thread";
+        held.release();
+        teardown.wait();
+    }
+    std::this_thread::sleep_for (100ms);
+    EXPECT_TRUE (flushMessageThread());
+    EXPECT_EQ (lookAndFeelUses(), usesBefore) << "a view left behind";
 }
