@@ -65,6 +65,10 @@ class KXShellAAXPH;
       a delivery to this effect is dropped; deliveries on other threads are not affected.
     - Work posted to the message thread (deleting a replaced instance, marking the packet
       dispatcher) holds weak handles or owns what it deletes.
+    - Deleting the effect hands its instance, with the processing host, parameter controller and
+      handler the instance reaches, to the message thread (after an editor's view, whose deletion
+      the editor's Uninitialize handed there before, and which still reads the instance); the
+      controller is cut off from the effect first, waiting for a call in progress.
 */
 class KXShell_EffectParameters : public QRAAdapter_AAX_CEffectParameters, public IKXAAXEditorAdapter
 {
