@@ -18,14 +18,14 @@ void KXShellAAXInstanceParameterController::detach()
 
 void KXShellAAXInstanceParameterController::coefficientsChanged()
 {
-    const KXAAXHostCallGate::Pass pass (mCalls);
+    const KXAAXCallGate::Pass pass (mCalls);
     if (pass && mOwner != nullptr)
         mOwner->refreshCoefficients();
 }
 
 void KXShellAAXInstanceParameterController::notifyParameterChanged (uint32_t parameterId, double value, KXWidget*)
 {
-    const KXAAXHostCallGate::Pass pass (mCalls);
+    const KXAAXCallGate::Pass pass (mCalls);
     if (pass && mOwner != nullptr)
         mOwner->setParameterFromGUI (parameterId, value);
 }
@@ -33,7 +33,7 @@ void KXShellAAXInstanceParameterController::notifyParameterChanged (uint32_t par
 double KXShellAAXInstanceParameterController::getParameterValue (uint32_t parameterId)
 {
     // The effect builds no AAX parameter objects: the host's value is the instance's.
-    const KXAAXHostCallGate::Pass pass (mCalls);
+    const KXAAXCallGate::Pass pass (mCalls);
     auto* plugIn = pass && mOwner != nullptr ? mOwner->getPlugIn() : nullptr;
     if (plugIn == nullptr)
         return 0.0;
@@ -43,14 +43,14 @@ double KXShellAAXInstanceParameterController::getParameterValue (uint32_t parame
 
 void KXShellAAXInstanceParameterController::touchParameter (uint32_t parameterId)
 {
-    const KXAAXHostCallGate::Pass pass (mCalls);
+    const KXAAXCallGate::Pass pass (mCalls);
     if (pass && mOwner != nullptr)
         mOwner->TouchParameter (fourCharCodeToString (parameterId).c_str());
 }
 
 void KXShellAAXInstanceParameterController::releaseParameter (uint32_t parameterId)
 {
-    const KXAAXHostCallGate::Pass pass (mCalls);
+    const KXAAXCallGate::Pass pass (mCalls);
     if (pass && mOwner != nullptr)
         mOwner->ReleaseParameter (fourCharCodeToString (parameterId).c_str());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "adapters/aax/KXAAXHostCallGate.h"
+#include "shell/editors/aax/KXAAXCallGate.h"
 #include "adapters/common/KXAdapterParameterController.h"
 
 #include <cstdint>
@@ -43,5 +43,5 @@ public:
 private:
     KXShell_EffectParameters* mOwner;
     /** The same kind of gate as the effect's way into its host: calls pass while it is open. */
-    KXAAXHostCallGate mCalls;
+    KXAAXCallGate mCalls;
 };

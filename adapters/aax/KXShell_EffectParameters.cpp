@@ -137,7 +137,7 @@ void KXShell_EffectParameters::installTempoSource()
     callbacks.tempo = [source = mTempoSource] {
         return source->ask (120.0, [] (KXShell_EffectParameters& effect) {
             double tempo = 120.0;
-            const KXAAXHostCallGate::Pass pass (effect.mHostCalls);
+            const KXAAXCallGate::Pass pass (effect.mHostCalls);
             if (auto* transport = effect.Transport(); pass && transport != nullptr)
                 transport->GetCurrentTempo (&tempo);
             return tempo;
@@ -232,7 +232,7 @@ AAX_Result KXShell_EffectParameters::EffectInit()
     mProcessingHost->setSampleRate (rate);
 
     {
-        const KXAAXHostCallGate::Pass pass (mHostCalls);
+        const KXAAXCallGate::Pass pass (mHostCalls);
         if (auto* controller = Controller(); pass && controller != nullptr)
         {
             mReportedLatency = plugIn->getLatencySamples();
@@ -252,7 +252,7 @@ AAX_Result KXShell_EffectParameters::EffectInit()
     plugIn->initializeProcessing();
     mDirty = true;
 
-    const KXAAXHostCallGate::Pass pass (mHostCalls);
+    const KXAAXCallGate::Pass pass (mHostCalls);
     if (auto* automation = AutomationDelegate(); pass && automation != nullptr)
         for (int32_t i = 0; i < plugIn->getNumParameters(); ++i)
             automation->RegisterParameter (idOf (plugIn->getParameterId (i)).c_str());
@@ -566,7 +566,7 @@ AAX_Result KXShell_EffectParameters::ReleaseParameter (AAX_CParamID id)
 void KXShell_EffectParameters::requestValue (int32_t index, double normalized)
 {
     // One pass for the whole gesture: Uninitialize waits for its release too.
-    const KXAAXHostCallGate::Pass pass (mHostCalls);
+    const KXAAXCallGate::Pass pass (mHostCalls);
     auto* plugIn = mPlugIn.load();
     auto* automation = AutomationDelegate();
     if (! pass || plugIn == nullptr || automation == nullptr || index < 0 || index >= plugIn->getNumParameters())
@@ -594,7 +594,7 @@ void KXShell_EffectParameters::requestValue (int32_t index, double normalized)
 
 void KXShell_EffectParameters::requestGesture (int32_t index, bool begin)
 {
-    const KXAAXHostCallGate::Pass pass (mHostCalls);
+    const KXAAXCallGate::Pass pass (mHostCalls);
     auto* plugIn = mPlugIn.load();
     auto* automation = AutomationDelegate();
     if (! pass || plugIn == nullptr || automation == nullptr || index < 0 || index >= plugIn->getNumParameters())
@@ -634,7 +634,7 @@ AAX_Result KXShell_EffectParameters::UpdateParameterNormalizedValue (AAX_CParamI
 
     storeHostValue (index, value);
     {
-        const KXAAXHostCallGate::Pass pass (mHostCalls);
+        const KXAAXCallGate::Pass pass (mHostCalls);
         if (auto* automation = AutomationDelegate(); pass && automation != nullptr)
             automation->PostCurrentValue (id, value);
     }
@@ -670,7 +670,7 @@ AAX_Result KXShell_EffectParameters::generateLocked (IQRAPlugIn* plugIn)
 
     const uint32_t latency = plugIn->getLatencySamples();
     {
-        const KXAAXHostCallGate::Pass pass (mHostCalls);
+        const KXAAXCallGate::Pass pass (mHostCalls);
         if (auto* controller = Controller(); pass && controller != nullptr && latency != mReportedLatency.load())
         {
             mReportedLatency = latency;

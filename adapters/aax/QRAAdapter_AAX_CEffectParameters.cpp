@@ -290,7 +290,7 @@ AAX_Result QRAAdapter_AAX_CEffectParameters::Uninitialize()
 double QRAAdapter_AAX_CEffectParameters::getSampleRate()
 {
     float rate = 0.0f;
-    const KXAAXHostCallGate::Pass pass (mHostCalls);
+    const KXAAXCallGate::Pass pass (mHostCalls);
     if (auto* controller = Controller(); pass && controller != nullptr)
         controller->GetSampleRate (&rate);
     return rate == 0.0f ? 44100.0 : static_cast<double> (rate);
@@ -298,7 +298,7 @@ double QRAAdapter_AAX_CEffectParameters::getSampleRate()
 
 int32_t QRAAdapter_AAX_CEffectParameters::postPacket (const void* data, uint32_t size)
 {
-    const KXAAXHostCallGate::Pass pass (mHostCalls);
+    const KXAAXCallGate::Pass pass (mHostCalls);
     auto* controller = Controller();
     return pass && controller != nullptr ? controller->PostPacket (mCoefficientField, data, size) : AAX_ERROR_NULL_OBJECT;
 }
@@ -306,7 +306,7 @@ int32_t QRAAdapter_AAX_CEffectParameters::postPacket (const void* data, uint32_t
 uint32_t QRAAdapter_AAX_CEffectParameters::getInputStemFormat()
 {
     AAX_EStemFormat format = 0;
-    const KXAAXHostCallGate::Pass pass (mHostCalls);
+    const KXAAXCallGate::Pass pass (mHostCalls);
     if (auto* controller = Controller(); pass && controller != nullptr)
         controller->GetInputStemFormat (&format);
     return static_cast<uint32_t> (format);
@@ -315,7 +315,7 @@ uint32_t QRAAdapter_AAX_CEffectParameters::getInputStemFormat()
 uint32_t QRAAdapter_AAX_CEffectParameters::getOutputStemFormat()
 {
     AAX_EStemFormat format = 0;
-    const KXAAXHostCallGate::Pass pass (mHostCalls);
+    const KXAAXCallGate::Pass pass (mHostCalls);
     if (auto* controller = Controller(); pass && controller != nullptr)
         controller->GetOutputStemFormat (&format);
     return static_cast<uint32_t> (format);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "adapters/aax/KXAAXHostCallGate.h"
+#include "shell/editors/aax/KXAAXCallGate.h"
 #include "adapters/aax/KXEffectParameters.h"
 #include "platform/aax/AAX_CEffectParameters.h"
 #include "platform/aax/AAX_CString.h"
@@ -113,7 +113,7 @@ protected:
     AAX_CString mMasterBypassId;
 
     /** The way into the host's objects from any thread (see Threads). */
-    KXAAXHostCallGate mHostCalls;
+    KXAAXCallGate mHostCalls;
 
 private:
     int32_t mRequestedAuxStateCount = 0;

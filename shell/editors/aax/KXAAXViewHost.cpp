@@ -4,30 +4,32 @@
 #include "shell/editors/aax/KXShell_AAX_GUI.h"
 #include "shell/view/KXShell_ViewComponent.h"
 
-KXAAXViewHost::KXAAXViewHost (KXShell_AAX_GUI& editor) : mEditor (&editor) {}
+KXAAXViewHost::KXAAXViewHost (KXShell_AAX_GUI& editor) : mEditor (editor)
+{
+    mReach.open();
+}
 
 KXAAXViewHost::~KXAAXViewHost() = default;
 
 void KXAAXViewHost::cutOff()
 {
-    const std::lock_guard<std::recursive_mutex> lock (mReachLock);
-    mEditor = nullptr;
     mCutOff = true;
+    mReach.close();
 }
 
 template <typename Result, typename Fn>
 Result KXAAXViewHost::reach (Result neutral, Fn&& fn)
 {
-    const std::lock_guard<std::recursive_mutex> lock (mReachLock);
-    return mEditor != nullptr ? fn (*mEditor) : neutral;
+    const KXAAXCallGate::Pass pass (mReach);
+    return pass ? fn (mEditor) : neutral;
 }
 
 template <typename Fn>
 void KXAAXViewHost::reach (Fn&& fn)
 {
-    const std::lock_guard<std::recursive_mutex> lock (mReachLock);
-    if (mEditor != nullptr)
-        fn (*mEditor);
+    const KXAAXCallGate::Pass pass (mReach);
+    if (pass)
+        fn (mEditor);
 }
 
 void KXAAXViewHost::takeViewOut()

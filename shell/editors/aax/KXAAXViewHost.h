@@ -1,11 +1,11 @@
 #pragma once
 
+#include "shell/editors/aax/KXAAXCallGate.h"
 #include "shell/view/KXShell_GUI.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 class KXEditorEmbedding;
 class KXShell_AAX_GUI;
@@ -17,7 +17,9 @@ class KXShell_AAX_GUI;
 
     The editor cuts it off when the host uninitialises or deletes the editor (cutOff, on the
     host's thread): the cut waits for an access in progress, never for the message thread to
-    take up work, so a busy message thread cannot make it wait. From then on the view's calls
+    take up work, so a busy message thread cannot make it wait. No lock is held during an
+    access (KXAAXCallGate), so an access takes the instance's locks in whatever order its call
+    needs. From then on the view's calls
     answer as without an effect (no instance, no host), and nothing of the editor is reached.
     The object lives on, shared with the work handed to the message thread, until that work has
     deleted the view there.
@@ -74,7 +76,8 @@ private:
     template <typename Fn>
     void reach (Fn&& fn);
 
-    std::recursive_mutex mReachLock;
-    KXShell_AAX_GUI* mEditor; // null once cut off
+    KXShell_AAX_GUI& mEditor;
+    /** Every reach into the editor is a pass; cutOff closes it. */
+    KXAAXCallGate mReach;
     std::atomic<bool> mCutOff { false };
 };

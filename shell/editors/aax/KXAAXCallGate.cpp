@@ -1,4 +1,4 @@
-#include "adapters/aax/KXAAXHostCallGate.h"
+#include "shell/editors/aax/KXAAXCallGate.h"
 
 #include <algorithm>
 #include <vector>
@@ -6,17 +6,17 @@
 namespace
 {
 /** The gates whose passes the thread is inside, once per pass. */
-thread_local std::vector<const KXAAXHostCallGate*> tPasses;
+thread_local std::vector<const KXAAXCallGate*> tPasses;
 } // namespace
 
-KXAAXHostCallGate::~KXAAXHostCallGate() = default;
+KXAAXCallGate::~KXAAXCallGate() = default;
 
-int KXAAXHostCallGate::passesOnThisThread() const
+int KXAAXCallGate::passesOnThisThread() const
 {
     return static_cast<int> (std::count (tPasses.begin(), tPasses.end(), this));
 }
 
-KXAAXHostCallGate::Pass::Pass (KXAAXHostCallGate& gate) : mGate (gate)
+KXAAXCallGate::Pass::Pass (KXAAXCallGate& gate) : mGate (gate)
 {
     const std::lock_guard<std::mutex> lock (gate.mLock);
     if (! gate.mOpen)
@@ -28,7 +28,7 @@ KXAAXHostCallGate::Pass::Pass (KXAAXHostCallGate& gate) : mGate (gate)
     tPasses.push_back (&gate);
 }
 
-KXAAXHostCallGate::Pass::~Pass()
+KXAAXCallGate::Pass::~Pass()
 {
     if (! mOpen)
         return;
@@ -42,13 +42,13 @@ KXAAXHostCallGate::Pass::~Pass()
     mGate.mPassEnded.notify_all();
 }
 
-void KXAAXHostCallGate::open()
+void KXAAXCallGate::open()
 {
     const std::lock_guard<std::mutex> lock (mLock);
     mOpen = true;
 }
 
-void KXAAXHostCallGate::close()
+void KXAAXCallGate::close()
 {
     std::unique_lock<std::mutex> lock (mLock);
     mOpen = false;
@@ -57,7 +57,7 @@ void KXAAXHostCallGate::close()
     mPassEnded.wait (lock, [&] { return mThreadsInside <= own; });
 }
 
-bool KXAAXHostCallGate::isOpen() const
+bool KXAAXCallGate::isOpen() const
 {
     const std::lock_guard<std::mutex> lock (mLock);
     return mOpen;
