@@ -521,3 +521,33 @@ TEST_F (KXShellAAXEditorThreads, ABusyMessageThreadNeitherHoldsTheTeardownNorLet
     EXPECT_TRUE (flushMessageThread());
     EXPECT_EQ (lookAndFeelUses(), usesBefore) << "a view left behind";
 }
+
+// The host takes the editor and then the effect down while the view ticks on the message thread
+// (its UI reads the instance there): the instance, which the effect owns, goes on the message
+// thread after the view, never under a tick.
+TEST_F (KXShellAAXEditorThreads, TheInstanceTheViewReadsGoesOnTheMessageThreadAfterTheView)
+{
+    ASSERT_TRUE (displayPrepared);
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE (round);
+        auto inserted = std::make_unique<WatchedInsert> (environment, group.get());
+        auto gui = std::unique_ptr<AAX_IEffectGUI> (static_cast<AAX_IEffectGUI*> (KXShell_AAX_GUI::Create()));
+        ASSERT_EQ (gui->Initialize (&inserted->controller, inserted->effect.get(), &inserted->transport), AAX_SUCCESS);
+        HostWindow window;
+        AAXHarnessViewContainer container (AAX_eViewContainer_Type_HWND, window.handle());
+        ASSERT_EQ (gui->SetViewContainer (&container), AAX_SUCCESS);
+        bool ticking = false;
+        ASSERT_TRUE (runOnMessageThread ([&] { ticking = gui != nullptr && dynamic_cast<KXShell_AAX_GUI&> (*gui).getViewComponent()->isTicking(); }));
+        EXPECT_TRUE (ticking);
+        std::this_thread::sleep_for (150ms); // a few ticks
+
+        ASSERT_EQ (gui->SetViewContainer (nullptr), AAX_SUCCESS);
+        ASSERT_EQ (gui->Uninitialize(), AAX_SUCCESS);
+        gui.reset();
+        inserted->effect->Uninitialize();
+        inserted->automation.setEffect (nullptr);
+        inserted->effect.reset();
+        EXPECT_TRUE (flushMessageThread());
+    }
+}
