@@ -166,6 +166,7 @@ KXShell_EffectParameters::~KXShell_EffectParameters()
     // An editor's view, whose deletion its Uninitialize handed to the message thread, may still
     // read the instance there: the instance, and what it reaches of ours, go on the message thread
     // too, after that deletion. Nothing waits for it; when no message thread takes it, it goes here.
+    // Without an editor's view it goes here at once (its group and environment may go next).
     struct Remains
     {
         OwnedInstance plugIn;
@@ -187,7 +188,10 @@ KXShell_EffectParameters::~KXShell_EffectParameters()
     remains->handler = std::move (mParameterHandler);
     remains->processingHost = std::move (mProcessingHost);
     remains->meterWords = std::move (mMeterWords);
-    KXPortableMessageDispatcher::getInstance().postAsync (makePortableLambdaMessage ([remains = std::move (remains)]() mutable { remains.reset(); }));
+    if (mEditorViewMade.load())
+        KXPortableMessageDispatcher::getInstance().postAsync (makePortableLambdaMessage ([remains = std::move (remains)]() mutable { remains.reset(); }));
+    else
+        remains.reset();
 }
 
 //==============================================================================

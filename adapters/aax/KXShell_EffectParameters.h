@@ -65,10 +65,11 @@ class KXShellAAXPH;
       a delivery to this effect is dropped; deliveries on other threads are not affected.
     - Work posted to the message thread (deleting a replaced instance, marking the packet
       dispatcher) holds weak handles or owns what it deletes.
-    - Deleting the effect hands its instance, with the processing host, parameter controller and
-      handler the instance reaches, to the message thread (after an editor's view, whose deletion
-      the editor's Uninitialize handed there before, and which still reads the instance); the
-      controller is cut off from the effect first, waiting for a call in progress.
+    - Once an editor made a view of the instance, deleting the effect hands the instance, with
+      the processing host, parameter controller and handler it reaches, to the message thread
+      (after that view, whose deletion the editor's Uninitialize handed there before, and which
+      still reads the instance); without one it goes at once, as before. The controller is cut
+      off from the effect first, waiting for a call in progress.
 */
 class KXShell_EffectParameters : public QRAAdapter_AAX_CEffectParameters, public IKXAAXEditorAdapter
 {
@@ -173,6 +174,9 @@ public:
     /** Marks the coefficients dirty and generates them. */
     void refreshCoefficients() override;
 
+    /** From now on the instance is deleted on the message thread (see Threads). */
+    void editorViewMade() noexcept override { mEditorViewMade = true; }
+
     /** Whether the calling thread is applying a value the host set (UpdateParameterNormalizedValue)
         to this effect: what the instance makes of it is the host's own doing. */
     bool isApplyingHostUpdate() const noexcept;
@@ -230,6 +234,7 @@ private:
     std::vector<uint32_t> mMeterWords;
     std::atomic<uint32_t> mReportedLatency { 0 };
     std::atomic<bool> mSessionLoading { false };
+    std::atomic<bool> mEditorViewMade { false };
 
     /** Touches made and not yet released, per parameter index. */
     std::mutex mTouchLock;

@@ -94,6 +94,9 @@ void KXShell_AAX_GUI::CreateViewContents()
     // Initialised again after an Uninitialize: a view host of its own.
     if (mViewHost->isCutOff())
         mViewHost = std::make_shared<KXAAXViewHost> (*this);
+    // The effect keeps its instance for the view until the message thread deleted it.
+    if (auto* parameters = getShellParameters())
+        parameters->editorViewMade();
     // A creation that runs after the host stopped waiting and let the editor go builds nothing.
     runOnMessageThreadAndWait ([] (KXAAXViewHost& host) {
         if (! host.isCutOff() && host.getViewComponent() == nullptr)
