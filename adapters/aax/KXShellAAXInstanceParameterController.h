@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/editors/aax/KXAAXCallGate.h"
 #include "adapters/common/KXAdapterParameterController.h"
 
 #include <cstdint>
@@ -16,13 +17,19 @@ class KXShell_EffectParameters;
     not handled here: those operations give the neutral answers of
     KX::KXAdapterParameterController.
 
-    Called on whichever thread changed a value; the edit depth is atomic for that reason.
+    Called on whichever thread changed a value; the edit depth is atomic for that reason. The
+    instance may outlive its effect (it goes on the message thread after an editor's view that
+    still reads it): detach() cuts the calls off from the effect, waiting for one in progress on
+    another thread; from then on they answer as without an effect.
 */
 class KXShellAAXInstanceParameterController : public KX::KXAdapterParameterController
 {
 public:
-    explicit KXShellAAXInstanceParameterController (KXShell_EffectParameters* owner) : mOwner (owner) {}
+    explicit KXShellAAXInstanceParameterController (KXShell_EffectParameters* owner);
     ~KXShellAAXInstanceParameterController() override;
+
+    /** No call reaches the effect once this returns (any thread). */
+    void detach();
 
     /** Marks the owner's coefficients dirty and regenerates them. */
     void coefficientsChanged() override;
@@ -35,4 +42,6 @@ public:
 
 private:
     KXShell_EffectParameters* mOwner;
+    /** The same kind of gate as the effect's way into its host: calls pass while it is open. */
+    KXAAXCallGate mCalls;
 };

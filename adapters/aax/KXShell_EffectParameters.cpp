@@ -121,9 +121,9 @@ int32_t truncateToInt (double value)
 KXShell_EffectParameters::KXShell_EffectParameters (IQRAPlugInEnvironment& environment, IQRAPlugInTypeGroup* typeGroup)
     : mEnvironment (environment),
       mTypeGroup (typeGroup),
-      mProcessingHost (&environment)
+      mProcessingHost (std::make_unique<KXShellPlugInProcessingHost> (&environment))
 {
-    mProcessingHost.setRemoteMode (true);
+    mProcessingHost->setRemoteMode (true);
     mCoefficientField = kCoefficientField;
     installTempoSource();
 }
@@ -137,8 +137,9 @@ void KXShell_EffectParameters::installTempoSource()
     callbacks.tempo = [source = mTempoSource] {
         return source->ask (120.0, [] (KXShell_EffectParameters& effect) {
             double tempo = 120.0;
-            if (effect.Transport() != nullptr)
-                effect.Transport()->GetCurrentTempo (&tempo);
+            const KXAAXCallGate::Pass pass (effect.mHostCalls);
+            if (auto* transport = effect.Transport(); pass && transport != nullptr)
+                transport->GetCurrentTempo (&tempo);
             return tempo;
         });
     };
@@ -155,18 +156,42 @@ KXShell_EffectParameters::~KXShell_EffectParameters()
 
     if (mParameterHandler != nullptr)
         mEnvironment.removeParameterHandler (mParameterHandler.get());
+    // The instance's calls reach this effect no more once this returns (one in progress ends first).
+    if (mParameterController != nullptr)
+        mParameterController->detach();
 
-    mProcessingHost.mRemoteWordArea = nullptr;
-    mProcessingHost.mCaptureArea = nullptr;
-    mProcessingHost.mCaptureAreaSize = 0;
-    mMeterWords.clear();
+    mProcessingHost->mCaptureArea = nullptr;
+    mProcessingHost->mCaptureAreaSize = 0;
 
-    OwnedInstance plugIn (mPlugIn.exchange (nullptr));
-    if (plugIn != nullptr)
-        plugIn->setParameterController (nullptr);
-    mParameterController.reset();
-    mParameterHandler.reset();
-    plugIn.reset();
+    // An editor's view, whose deletion its Uninitialize handed to the message thread, may still
+    // read the instance there: the instance, and what it reaches of ours, go on the message thread
+    // too, after that deletion. Nothing waits for it; when no message thread takes it, it goes here.
+    // Without an editor's view it goes here at once (its group and environment may go next).
+    struct Remains
+    {
+        OwnedInstance plugIn;
+        std::unique_ptr<KXShellAAXInstanceParameterController> controller;
+        std::unique_ptr<KXShellAAXPH> handler;
+        std::unique_ptr<KXShellPlugInProcessingHost> processingHost;
+        std::vector<uint32_t> meterWords;
+
+        ~Remains()
+        {
+            if (plugIn != nullptr)
+                plugIn->setParameterController (nullptr);
+            plugIn.reset(); // leaves the processing host first
+        }
+    };
+    auto remains = std::make_unique<Remains>();
+    remains->plugIn.reset (mPlugIn.exchange (nullptr));
+    remains->controller = std::move (mParameterController);
+    remains->handler = std::move (mParameterHandler);
+    remains->processingHost = std::move (mProcessingHost);
+    remains->meterWords = std::move (mMeterWords);
+    if (mEditorViewMade.load())
+        KXPortableMessageDispatcher::getInstance().postAsync (makePortableLambdaMessage ([remains = std::move (remains)]() mutable { remains.reset(); }));
+    else
+        remains.reset();
 }
 
 //==============================================================================
@@ -204,31 +229,35 @@ AAX_Result KXShell_EffectParameters::EffectInit()
 
     mParameterController = std::make_unique<KXShellAAXInstanceParameterController> (this);
     plugIn->setParameterController (mParameterController.get());
-    plugIn->setProcessingHost (&mProcessingHost);
+    plugIn->setProcessingHost (mProcessingHost.get());
 
     const double rate = getSampleRate();
     plugIn->setSampleRate (rate);
-    mProcessingHost.setSampleRate (rate);
+    mProcessingHost->setSampleRate (rate);
 
-    if (Controller() != nullptr)
     {
-        mReportedLatency = plugIn->getLatencySamples();
-        Controller()->SetSignalLatency (static_cast<int32_t> (mReportedLatency.load()));
+        const KXAAXCallGate::Pass pass (mHostCalls);
+        if (auto* controller = Controller(); pass && controller != nullptr)
+        {
+            mReportedLatency = plugIn->getLatencySamples();
+            controller->SetSignalLatency (static_cast<int32_t> (mReportedLatency.load()));
+        }
     }
 
     mParameterHandler = std::make_unique<KXShellAAXPH> (plugIn, this);
     mEnvironment.addParameterHandler (mParameterHandler.get());
 
     setCaptureChannels (channels);
-    mProcessingHost.mCaptureArea = reinterpret_cast<uint32_t*> (getCaptureBuffers());
-    mProcessingHost.mCaptureAreaSize = static_cast<uint64_t> (mCaptureBuffers.size());
+    mProcessingHost->mCaptureArea = reinterpret_cast<uint32_t*> (getCaptureBuffers());
+    mProcessingHost->mCaptureAreaSize = static_cast<uint64_t> (mCaptureBuffers.size());
     mMeterWords.assign (plugIn->getMeterPacketWordCount(), 0u);
-    mProcessingHost.mRemoteWordArea = mMeterWords.empty() ? nullptr : mMeterWords.data();
+    mProcessingHost->mRemoteWordArea = mMeterWords.empty() ? nullptr : mMeterWords.data();
 
     plugIn->initializeProcessing();
     mDirty = true;
 
-    if (auto* automation = AutomationDelegate())
+    const KXAAXCallGate::Pass pass (mHostCalls);
+    if (auto* automation = AutomationDelegate(); pass && automation != nullptr)
         for (int32_t i = 0; i < plugIn->getNumParameters(); ++i)
             automation->RegisterParameter (idOf (plugIn->getParameterId (i)).c_str());
 
@@ -237,12 +266,29 @@ AAX_Result KXShell_EffectParameters::EffectInit()
 
 AAX_Result KXShell_EffectParameters::Uninitialize()
 {
+    // No call of ours into the host starts from here on, and those in progress on other threads
+    // end first; the host's own thread then ends what the effect began with it.
+    mHostCalls.close();
     auto* plugIn = mPlugIn.load();
     if (plugIn != nullptr)
         if (auto* automation = AutomationDelegate())
+        {
+            // A gesture begun and not ended (an editor's drag, cut short) is released: the host
+            // would keep the control touched.
+            std::vector<int32_t> touched;
+            {
+                const std::lock_guard<std::mutex> lock (mTouchLock);
+                for (size_t i = 0; i < mTouches.size(); ++i)
+                    if (mTouches[i] > 0 && static_cast<int32_t> (i) < plugIn->getNumParameters())
+                        touched.push_back (static_cast<int32_t> (i));
+                mTouches.clear();
+            }
+            for (const int32_t index : touched)
+                automation->PostReleaseRequest (idOf (plugIn->getParameterId (index)).c_str());
             for (int32_t i = 0; i < plugIn->getNumParameters(); ++i)
                 automation->UnregisterParameter (idOf (plugIn->getParameterId (i)).c_str());
-    return AAX_CEffectParameters::Uninitialize();
+        }
+    return QRAAdapter_AAX_CEffectParameters::Uninitialize();
 }
 
 AAX_Result KXShell_EffectParameters::NotificationReceived (AAX_CTypeID type, const void* data, uint32_t size)
@@ -496,9 +542,10 @@ AAX_Result KXShell_EffectParameters::SetParameterNormalizedValue (AAX_CParamID i
     const int32_t index = findParameterIndex (id);
     if (index < 0)
         return AAX_ERROR_INVALID_PARAMETER_ID;
-    tellHost ({ KXHostEditQueue::Kind::Begin, index, 0.0 });
-    tellHost ({ KXHostEditQueue::Kind::Value, index, value });
-    tellHost ({ KXHostEditQueue::Kind::End, index, 0.0 });
+    // As a delivery takes it: outside 0..1 at the nearest end; NaN is no value at all.
+    if (std::isnan (value))
+        return AAX_ERROR_INVALID_ARGUMENT;
+    requestValue (index, std::clamp (value, 0.0, 1.0));
     return AAX_SUCCESS;
 }
 
@@ -507,7 +554,7 @@ AAX_Result KXShell_EffectParameters::TouchParameter (AAX_CParamID id)
     const int32_t index = findParameterIndex (id);
     if (index < 0)
         return AAX_ERROR_INVALID_PARAMETER_ID;
-    tellHost ({ KXHostEditQueue::Kind::Begin, index, 0.0 });
+    requestGesture (index, true);
     return AAX_SUCCESS;
 }
 
@@ -516,62 +563,62 @@ AAX_Result KXShell_EffectParameters::ReleaseParameter (AAX_CParamID id)
     const int32_t index = findParameterIndex (id);
     if (index < 0)
         return AAX_ERROR_INVALID_PARAMETER_ID;
-    tellHost ({ KXHostEditQueue::Kind::End, index, 0.0 });
+    requestGesture (index, false);
     return AAX_SUCCESS;
 }
 
-void KXShell_EffectParameters::tellHost (const KXHostEditQueue::Edit& edit)
+void KXShell_EffectParameters::requestValue (int32_t index, double normalized)
 {
-    // An undo or redo step makes its edits under the instance's parameter lock (KX::KXHeldLock),
-    // and a host answers a set request with a value delivery, maybe on another thread that waits
-    // for that lock, or waits there itself while it holds a lock of its own. What is made inside
-    // such a hold waits for the message thread, which tells it once the lock is let go; what is
-    // made while edits wait goes after them, so the host hears every edit in the order made.
-    if (! KX::KXHeldLock::heldOnThisThread() && ! mEdits.hasEdits())
-    {
-        tellHostNow (edit);
-        return;
-    }
-    // The instance holds the value at once, as when the host answers the request at once: the
-    // editor, the undo history and what the instance derives from it never wait for the host.
-    if (edit.kind == KXHostEditQueue::Kind::Value)
-    {
-        const HostUpdateScope scope (this);
-        storeHostValue (edit.index, edit.value);
-    }
-    mEdits.post (edit);
-    // Never inline, though this may be the message thread: the hold is still on.
-    KXPortableMessageDispatcher::getInstance().postAsync (makePortableLambdaMessage ([handle = mPostedWork.getHandle()]
-    {
-        handle.run ([] (KXShell_EffectParameters& effect) { effect.tellWaitingEdits(); });
-    }));
-}
-
-void KXShell_EffectParameters::tellWaitingEdits()
-{
-    // Of the values that waited, only one the instance still holds is asked for: the host answers
-    // each request with a delivery, and an older value delivered now would go back on what the
-    // instance took since (a redo and a drag in one turn: the redo's value, then the drag's
-    // again). Every gesture's touch and release still go, in order.
-    mEdits.drain ([this] (const KXHostEditQueue::Edit& edit) {
-        if (edit.kind != KXHostEditQueue::Kind::Value || holdsHostValue (edit.index, edit.value))
-            tellHostNow (edit);
-    });
-}
-
-void KXShell_EffectParameters::tellHostNow (const KXHostEditQueue::Edit& edit)
-{
+    // One pass for the whole gesture: Uninitialize waits for its release too.
+    const KXAAXCallGate::Pass pass (mHostCalls);
     auto* plugIn = mPlugIn.load();
     auto* automation = AutomationDelegate();
-    if (plugIn == nullptr || automation == nullptr || edit.index < 0 || edit.index >= plugIn->getNumParameters())
+    if (! pass || plugIn == nullptr || automation == nullptr || index < 0 || index >= plugIn->getNumParameters())
         return;
-    const std::string id = idOf (plugIn->getParameterId (edit.index));
-    switch (edit.kind)
+
+    // An undo or redo step makes its edits inside a hold of the instance's parameter lock: the
+    // instance takes each value at once, so that the step's next gesture records what this one
+    // set however late the host answers. The host's answer to this request comes in order after
+    // those to earlier ones, so the instance ends on the last value asked for.
+    if (KX::KXHeldLock::heldOnThisThread())
     {
-        case KXHostEditQueue::Kind::Begin: automation->PostTouchRequest (id.c_str()); break;
-        case KXHostEditQueue::Kind::Value: automation->PostSetValueRequest (id.c_str(), edit.value); break;
-        case KXHostEditQueue::Kind::End: automation->PostReleaseRequest (id.c_str()); break;
+        const HostUpdateScope scope (this);
+        storeHostValue (index, normalized);
     }
+
+    // Requests go at once, on this thread, whatever lock it holds: the host answers each when it
+    // processes it (at once on this thread, or later on one of its own), in the order made.
+    const std::string id = idOf (plugIn->getParameterId (index));
+    noteGesture (index, true);
+    automation->PostTouchRequest (id.c_str());
+    automation->PostSetValueRequest (id.c_str(), normalized);
+    automation->PostReleaseRequest (id.c_str());
+    noteGesture (index, false);
+}
+
+void KXShell_EffectParameters::requestGesture (int32_t index, bool begin)
+{
+    const KXAAXCallGate::Pass pass (mHostCalls);
+    auto* plugIn = mPlugIn.load();
+    auto* automation = AutomationDelegate();
+    if (! pass || plugIn == nullptr || automation == nullptr || index < 0 || index >= plugIn->getNumParameters())
+        return;
+    const std::string id = idOf (plugIn->getParameterId (index));
+    noteGesture (index, begin);
+    if (begin)
+        automation->PostTouchRequest (id.c_str());
+    else
+        automation->PostReleaseRequest (id.c_str());
+}
+
+void KXShell_EffectParameters::noteGesture (int32_t index, bool begin)
+{
+    const std::lock_guard<std::mutex> lock (mTouchLock);
+    if (static_cast<size_t> (index) >= mTouches.size())
+        mTouches.resize (static_cast<size_t> (index) + 1, 0);
+    auto& touches = mTouches[static_cast<size_t> (index)];
+    // A release with no touch of ours still goes: the host judges it.
+    touches = begin ? touches + 1 : std::max (0, touches - 1);
 }
 
 AAX_Result KXShell_EffectParameters::UpdateParameterNormalizedValue (AAX_CParamID id, double value, AAX_EUpdateSource)
@@ -590,8 +637,11 @@ AAX_Result KXShell_EffectParameters::UpdateParameterNormalizedValue (AAX_CParamI
     value = std::clamp (value, 0.0, 1.0);
 
     storeHostValue (index, value);
-    if (auto* automation = AutomationDelegate())
-        automation->PostCurrentValue (id, value);
+    {
+        const KXAAXCallGate::Pass pass (mHostCalls);
+        if (auto* automation = AutomationDelegate(); pass && automation != nullptr)
+            automation->PostCurrentValue (id, value);
+    }
     ++mNumberOfChanges;
     return AAX_SUCCESS;
 }
@@ -623,10 +673,13 @@ AAX_Result KXShell_EffectParameters::generateLocked (IQRAPlugIn* plugIn)
         return AAX_SUCCESS;
 
     const uint32_t latency = plugIn->getLatencySamples();
-    if (latency != mReportedLatency.load() && Controller() != nullptr)
     {
-        mReportedLatency = latency;
-        Controller()->SetSignalLatency (static_cast<int32_t> (latency));
+        const KXAAXCallGate::Pass pass (mHostCalls);
+        if (auto* controller = Controller(); pass && controller != nullptr && latency != mReportedLatency.load())
+        {
+            mReportedLatency = latency;
+            controller->SetSignalLatency (static_cast<int32_t> (latency));
+        }
     }
 
     plugIn->setSampleRate (getSampleRate());
@@ -660,24 +713,17 @@ AAX_Result KXShell_EffectParameters::generateLocked (IQRAPlugIn* plugIn)
     return AAX_SUCCESS;
 }
 
-bool KXShell_EffectParameters::holdsHostValue (int32_t index, double value) const
-{
-    auto* plugIn = mPlugIn.load();
-    if (plugIn == nullptr || index < 0 || index >= plugIn->getNumParameters())
-        return false;
-    // The host holds values as floats: its echo of a value the instance holds more finely (one
-    // restored from a chunk, or set past the host) is no change. Storing the rounded value would
-    // be one, and for "AB Blend" it would blend the registers over the values just restored.
-    return static_cast<float> (plugIn->normalizedToParameterValue (index, value)) == static_cast<float> (plugIn->getParameterValue (index));
-}
-
 void KXShell_EffectParameters::storeHostValue (int32_t index, double value)
 {
     auto* plugIn = mPlugIn.load();
     if (plugIn == nullptr || index < 0 || index >= plugIn->getNumParameters())
         return;
-    if (! holdsHostValue (index, value))
-        plugIn->setParameterValue (index, static_cast<float> (plugIn->normalizedToParameterValue (index, value)), false);
+    // The host holds values as floats: its echo of a value the instance holds more finely (one
+    // restored from a chunk, or set past the host) is no change. Storing the rounded value would
+    // be one, and for "AB Blend" it would blend the registers over the values just restored.
+    const double plain = static_cast<float> (plugIn->normalizedToParameterValue (index, value));
+    if (plain != static_cast<float> (plugIn->getParameterValue (index)))
+        plugIn->setParameterValue (index, plain, false);
     // After the store: a generation on another thread between a flag set first and the store
     // would clear the flag and post the old values, and nothing would post the new ones.
     mDirty = true;
@@ -900,15 +946,14 @@ int32_t KXShell_EffectParameters::setParameterFromGUI (uint32_t code, double pla
 
     const std::string id = idOf (code);
     const double normalized = static_cast<float> (plugIn->parameterValueToNormalized (index, plainValue));
-
-    tellHost ({ KXHostEditQueue::Kind::Begin, index, 0.0 });
-    tellHost ({ KXHostEditQueue::Kind::Value, index, normalized });
-    tellHost ({ KXHostEditQueue::Kind::End, index, 0.0 });
+    // Taken as SetParameterNormalizedValue takes a normalised value; NaN is no value, plain or not.
+    if (std::isnan (plainValue) || std::isnan (normalized))
+        return AAX_ERROR_INVALID_ARGUMENT;
+    requestValue (index, std::clamp (normalized, 0.0, 1.0));
 
     // Never inline, also on the message thread: this may run under the instance's parameter lock
     // (an undo step, a change the instance dispatches), and posted work holds the guard's lock
-    // while it runs, which the telling of waiting edits holds while the host's answers take the
-    // parameter lock: the two locks are always taken in that order.
+    // while it runs: the guard's lock is never taken inside the parameter lock.
     KXPortableMessageDispatcher::getInstance().postAsync (makePortableLambdaMessage ([handle = mPostedWork.getHandle(), id]
     {
         handle.run ([&id] (KXShell_EffectParameters& effect) { effect.mPacketDispatcher.SetDirty (id.c_str(), true); });

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "adapters/aax/QRAAdapter_AAX_CEffectParameters.h"
-#include "adapters/common/KXHostEditQueue.h"
 #include "core/messaging/KXMessageThread.h"
 #include "core/model/KXPostedWorkGuard.h"
 #include "core/model/KXShellPlugInProcessingHost.h"
@@ -48,18 +47,29 @@ class KXShellAAXPH;
       posted under the lock the packets reach the algorithm in the order the values were stored
       (a generation on another thread between building and posting would put older coefficients
       after newer ones, and a latency beside packets of another).
-    - The host hears the plug-in's own edits (touch, set request, release) at once, but for those
-      made inside a KX::KXHeldLock hold (an undo or redo step, under the instance's parameter
-      lock) and those made while such edits wait: the instance takes their values at once, as
-      when the host answers at once, and the host hears them, in the order made, from the message
-      thread once the lock is let go; of their set requests only those for a value the instance
-      still holds (a later edit of the same turn supersedes an earlier one, whose answer would
-      put the older value back). A set request's answer, the host's value delivery, then comes
-      with no lock of ours held, on whichever thread the host delivers it.
+    - The plug-in's own edits (touch, set request, release) reach the host at once, in the order
+      made, on the thread that makes them, whatever lock of ours it holds: AAX's automation
+      calls are requests, which the host answers when it processes them (a value delivery, at
+      once on the same thread or later on a thread of its own, in order). The instance takes a
+      value when the host delivers it; but inside a KX::KXHeldLock hold (an undo or redo step,
+      under the instance's parameter lock) it takes it at once before the request, so that the
+      step's gestures record what the one before set however late the host answers. An older
+      answer that comes after the instance took a newer value moves it back until the answer to
+      the newer request comes: with the host's answers in order, it ends on the last edit.
+    - Nothing of ours calls the host from work posted to our message thread. Every call into the
+      host's controller, automation delegate or transport is made inside a pass of mHostCalls,
+      which Uninitialize closes: it waits for the calls in progress on other threads (a whole
+      touch, set request and release is one), never for one its own thread is inside, and once
+      it returns no call of ours reaches the host. Deleting the effect waits for no host call.
     - A host value delivery that arrives, on the same thread, while that thread is still inside
       a delivery to this effect is dropped; deliveries on other threads are not affected.
     - Work posted to the message thread (deleting a replaced instance, marking the packet
       dispatcher) holds weak handles or owns what it deletes.
+    - Once an editor made a view of the instance, deleting the effect hands the instance, with
+      the processing host, parameter controller and handler it reaches, to the message thread
+      (after that view, whose deletion the editor's Uninitialize handed there before, and which
+      still reads the instance); without one it goes at once, as before. The controller is cut
+      off from the effect first, waiting for a call in progress.
 */
 class KXShell_EffectParameters : public QRAAdapter_AAX_CEffectParameters, public IKXAAXEditorAdapter
 {
@@ -87,6 +97,9 @@ public:
     ~KXShell_EffectParameters() override;
 
     //==============================================================================
+    /** Closes the way into the host (waiting for our calls in progress on other threads),
+        releases what the effect still has touched, unregisters its parameters and lets the
+        host's objects go: after it returns no call of ours reaches the host. */
     AAX_Result Uninitialize() override;
     AAX_Result NotificationReceived (AAX_CTypeID type, const void* data, uint32_t size) override;
 
@@ -115,12 +128,13 @@ public:
     AAX_Result GetParameterStringFromValue (AAX_CParamID id, double value, AAX_IString* text, int32_t maxLength) const override;
     AAX_Result GetParameterValueString (AAX_CParamID id, AAX_IString* text, int32_t maxLength) const override;
     AAX_Result GetParameterNormalizedValue (AAX_CParamID id, double* value) const override;
-    /** Touch, a set request to the host, release; the host answers with a value delivery. Told
-        later where the edits wait (see Threads). */
+    /** Touch, a set request to the host, release, at once (see Threads); the host answers with a
+        value delivery. A value outside 0..1 is taken at the nearest end, as a delivery takes it;
+        NaN is refused (AAX_ERROR_INVALID_ARGUMENT) and asks nothing. */
     AAX_Result SetParameterNormalizedValue (AAX_CParamID id, double value) override;
-    /** The host's touch request; told later where the edits wait (see Threads). */
+    /** The host's touch request, at once. */
     AAX_Result TouchParameter (AAX_CParamID id) override;
-    /** The host's release request; told later where the edits wait (see Threads). */
+    /** The host's release request, at once. */
     AAX_Result ReleaseParameter (AAX_CParamID id) override;
     /** The host's delivery of a value: stored in the instance (when it differs), confirmed to
         the host, counted as a change. */
@@ -152,11 +166,16 @@ public:
 
     //==============================================================================
     /** Asks the host to set a parameter (by code) to a plain value: touch, set request,
-        release; the host delivers it back. -20001 for a code the instance does not know. */
+        release; the host delivers it back. -20001 for a code the instance does not know; a
+        value whose normalised value is NaN is refused, one outside the range is taken at its
+        nearest end (as SetParameterNormalizedValue). */
     int32_t setParameterFromGUI (uint32_t code, double plainValue) override;
 
     /** Marks the coefficients dirty and generates them. */
     void refreshCoefficients() override;
+
+    /** From now on the instance is deleted on the message thread (see Threads). */
+    void editorViewMade() noexcept override { mEditorViewMade = true; }
 
     /** Whether the calling thread is applying a value the host set (UpdateParameterNormalizedValue)
         to this effect: what the instance makes of it is the host's own doing. */
@@ -189,15 +208,13 @@ protected:
 
 private:
     void installTempoSource();
-    /** The host hears edit at once, or after the edits that wait (see Threads). */
-    void tellHost (const KXHostEditQueue::Edit& edit);
-    /** Tells the host the edits that waited, in order (message thread). */
-    void tellWaitingEdits();
-    /** The host's touch, set request or release for edit. */
-    void tellHostNow (const KXHostEditQueue::Edit& edit);
-    /** Whether the instance holds what a delivery of value (normalised) would store: the host
-        keeps values as floats. */
-    bool holdsHostValue (int32_t index, double value) const;
+    /** Touch, set request (normalised, in 0..1) and release of index, at once on this thread;
+        inside a KX::KXHeldLock hold the instance takes the value first (see Threads). */
+    void requestValue (int32_t index, double normalized);
+    /** The host's touch (begin) or release of index, at once on this thread. */
+    void requestGesture (int32_t index, bool begin);
+    /** Counts a touch made or ended, so that Uninitialize releases what is still touched. */
+    void noteGesture (int32_t index, bool begin);
     /** Stores a value the host set (normalised; held as the host's float). */
     void storeHostValue (int32_t index, double value);
     AAX_Result generateLocked (IQRAPlugIn* plugIn);
@@ -209,16 +226,19 @@ private:
     IQRAPlugInEnvironment& mEnvironment;
     IQRAPlugInTypeGroup* mTypeGroup;
 
-    KXShellPlugInProcessingHost mProcessingHost;
+    /** The instance's processing host (heap: it goes with the instance, see the destructor). */
+    std::unique_ptr<KXShellPlugInProcessingHost> mProcessingHost;
     std::atomic<IQRAPlugIn*> mPlugIn { nullptr };
     std::unique_ptr<KXShellAAXPH> mParameterHandler;
     std::unique_ptr<KXShellAAXInstanceParameterController> mParameterController;
     std::vector<uint32_t> mMeterWords;
     std::atomic<uint32_t> mReportedLatency { 0 };
     std::atomic<bool> mSessionLoading { false };
+    std::atomic<bool> mEditorViewMade { false };
 
-    /** The plug-in's own edits that wait for the message thread, once our locks are let go. */
-    KXHostEditQueue mEdits;
+    /** Touches made and not yet released, per parameter index. */
+    std::mutex mTouchLock;
+    std::vector<int> mTouches;
 
     /** Serialises GenerateCoefficients (recursive: a generation may cause a nested one). */
     std::recursive_mutex mGenerateLock;

@@ -274,32 +274,50 @@ void QRAAdapter_AAX_CEffectParameters::releaseParameterByCode (uint32_t code)
         p->Release();
 }
 
+AAX_Result QRAAdapter_AAX_CEffectParameters::Initialize (AAX_IController* controller, AAX_IAutomationDelegate* automation,
+                                                         AAX_ITransport* transport)
+{
+    mHostCalls.open();
+    return AAX_CEffectParameters::Initialize (controller, automation, transport);
+}
+
+AAX_Result QRAAdapter_AAX_CEffectParameters::Uninitialize()
+{
+    mHostCalls.close();
+    return AAX_CEffectParameters::Uninitialize();
+}
+
 double QRAAdapter_AAX_CEffectParameters::getSampleRate()
 {
     float rate = 0.0f;
-    if (Controller() != nullptr)
-        Controller()->GetSampleRate (&rate);
+    const KXAAXCallGate::Pass pass (mHostCalls);
+    if (auto* controller = Controller(); pass && controller != nullptr)
+        controller->GetSampleRate (&rate);
     return rate == 0.0f ? 44100.0 : static_cast<double> (rate);
 }
 
 int32_t QRAAdapter_AAX_CEffectParameters::postPacket (const void* data, uint32_t size)
 {
-    return Controller() != nullptr ? Controller()->PostPacket (mCoefficientField, data, size) : AAX_ERROR_NULL_OBJECT;
+    const KXAAXCallGate::Pass pass (mHostCalls);
+    auto* controller = Controller();
+    return pass && controller != nullptr ? controller->PostPacket (mCoefficientField, data, size) : AAX_ERROR_NULL_OBJECT;
 }
 
 uint32_t QRAAdapter_AAX_CEffectParameters::getInputStemFormat()
 {
     AAX_EStemFormat format = 0;
-    if (Controller() != nullptr)
-        Controller()->GetInputStemFormat (&format);
+    const KXAAXCallGate::Pass pass (mHostCalls);
+    if (auto* controller = Controller(); pass && controller != nullptr)
+        controller->GetInputStemFormat (&format);
     return static_cast<uint32_t> (format);
 }
 
 uint32_t QRAAdapter_AAX_CEffectParameters::getOutputStemFormat()
 {
     AAX_EStemFormat format = 0;
-    if (Controller() != nullptr)
-        Controller()->GetOutputStemFormat (&format);
+    const KXAAXCallGate::Pass pass (mHostCalls);
+    if (auto* controller = Controller(); pass && controller != nullptr)
+        controller->GetOutputStemFormat (&format);
     return static_cast<uint32_t> (format);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/editors/aax/KXAAXCallGate.h"
 #include "adapters/aax/KXEffectParameters.h"
 #include "platform/aax/AAX_CEffectParameters.h"
 #include "platform/aax/AAX_CString.h"
@@ -27,6 +28,10 @@ class AAX_IParameter;
     and served by the GetChunk that follows, so both agree even when the state changes in
     between; GetChunk refuses to write more bytes than the chunk's declared size (fSize, the
     host's room).
+
+    Threads: every call into the host's controller, automation delegate or transport goes through
+    mHostCalls, which Initialize opens and Uninitialize closes: once Uninitialize returns, none
+    is running and none comes later.
 */
 class QRAAdapter_AAX_CEffectParameters : public AAX_CEffectParameters, public KXEffectParameters
 {
@@ -67,6 +72,12 @@ public:
     virtual bool floatValuesEqual (const char* id, int32_t version, float a, float b);
 
     //==============================================================================
+    /** Opens the way into the host's objects, then keeps them and builds the effect. */
+    AAX_Result Initialize (AAX_IController* controller, AAX_IAutomationDelegate* automation, AAX_ITransport* transport) override;
+    /** Closes the way into the host's objects (waiting for calls in progress on other threads),
+        then lets them go. */
+    AAX_Result Uninitialize() override;
+
     AAX_Result UpdateParameterNormalizedValue (AAX_CParamID id, double value, AAX_EUpdateSource source) override;
     AAX_Result GetNumberOfChunks (int32_t* count) const override;
     AAX_Result GetChunkIDFromIndex (int32_t index, AAX_CTypeID* chunkId) const override;
@@ -100,6 +111,9 @@ protected:
     AAX_Result prepareStateChunk (uint32_t* size) const;
 
     AAX_CString mMasterBypassId;
+
+    /** The way into the host's objects from any thread (see Threads). */
+    KXAAXCallGate mHostCalls;
 
 private:
     int32_t mRequestedAuxStateCount = 0;

@@ -9,9 +9,9 @@
 /**
     The plug-in's own edits on their way to a host, in the order they were made: its editor's
     gestures and values and the instance's own edit steps (undo and redo), each as the host is to
-    hear it: a gesture's begin (VST2 audioMasterBeginEdit, AAX's touch), a value
-    (audioMasterAutomate, AAX's set request) and a gesture's end (audioMasterEndEdit, AAX's
-    release).
+    hear it: a gesture's begin (VST2 audioMasterBeginEdit), a value (audioMasterAutomate) and a
+    gesture's end (audioMasterEndEdit). (The AAX makes its requests at once, where the edit is
+    made: AAX hosts answer them when they process them.)
 
     They are made on threads the host knows nothing of (the library's message thread before a
     VST2 host drives the editor) and under the instance's parameter lock (an undo step): the host

@@ -72,24 +72,27 @@ AAX_Result AAX_CEffectGUI::SetControlHighlightInfo (AAX_CParamID, bool, int32_t)
 
 int32_t AAX_CEffectGUI::GetViewContainerType() const
 {
-    return mViewContainer != nullptr ? mViewContainer->GetType() : AAX_eViewContainer_Type_NULL;
+    auto* container = mViewContainer.load();
+    return container != nullptr ? container->GetType() : AAX_eViewContainer_Type_NULL;
 }
 
 void* AAX_CEffectGUI::GetViewContainerPtr() const
 {
-    return mViewContainer != nullptr ? mViewContainer->GetPtr() : nullptr;
+    auto* container = mViewContainer.load();
+    return container != nullptr ? container->GetPtr() : nullptr;
 }
 
 void AAX_CEffectGUI::UpdateAllParameters()
 {
-    if (mEffectParameters == nullptr)
+    auto* effectParameters = mEffectParameters.load();
+    if (effectParameters == nullptr)
         return;
     int32_t count = 0;
-    mEffectParameters->GetNumberOfParameters (&count);
+    effectParameters->GetNumberOfParameters (&count);
     for (int32_t i = 0; i < count; ++i)
     {
         AAX_CString id;
-        if (mEffectParameters->GetParameterIDFromIndex (i, &id) == AAX_SUCCESS)
+        if (effectParameters->GetParameterIDFromIndex (i, &id) == AAX_SUCCESS)
             ParameterUpdated (id.Get());
     }
 }

@@ -2,6 +2,8 @@
 
 #include "platform/aax/AAX_IEffectGUI.h"
 
+#include <atomic>
+
 /** Base of an editor object: keeps the host's services, the effect's parameters object and the
     view container, and calls the hooks an editor fills in. */
 class AAX_CEffectGUI : public AAX_IEffectGUI
@@ -27,10 +29,13 @@ public:
     AAX_Result GetCustomLabel (AAX_CTypeID selector, AAX_IString* label) const override;
     AAX_Result SetControlHighlightInfo (AAX_CParamID id, bool highlighted, int32_t colour) override;
 
-    AAX_IController* GetController() const noexcept { return mController; }
-    AAX_IEffectParameters* GetEffectParameters() const noexcept { return mEffectParameters; }
-    AAX_ITransport* GetTransport() const noexcept { return mTransport; }
-    AAX_IViewContainer* GetViewContainer() const noexcept { return mViewContainer; }
+    /** The host's objects; null before Initialize and after Uninitialize. Readable from any
+        thread (the host's thread sets and clears them); whether the object behind one is still
+        the host's to call is the editor's to order. */
+    AAX_IController* GetController() const noexcept { return mController.load(); }
+    AAX_IEffectParameters* GetEffectParameters() const noexcept { return mEffectParameters.load(); }
+    AAX_ITransport* GetTransport() const noexcept { return mTransport.load(); }
+    AAX_IViewContainer* GetViewContainer() const noexcept { return mViewContainer.load(); }
     /** Kind and native handle of the view container; AAX_eViewContainer_Type_NULL and null
         without one. */
     int32_t GetViewContainerType() const;
@@ -44,8 +49,8 @@ protected:
     virtual void UpdateAllParameters();
 
 private:
-    AAX_IController* mController = nullptr;
-    AAX_IEffectParameters* mEffectParameters = nullptr;
-    AAX_ITransport* mTransport = nullptr;
-    AAX_IViewContainer* mViewContainer = nullptr;
+    std::atomic<AAX_IController*> mController { nullptr };
+    std::atomic<AAX_IEffectParameters*> mEffectParameters { nullptr };
+    std::atomic<AAX_ITransport*> mTransport { nullptr };
+    std::atomic<AAX_IViewContainer*> mViewContainer { nullptr };
 };

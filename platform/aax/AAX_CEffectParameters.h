@@ -64,10 +64,12 @@ public:
     AAX_Result GetCustomData (AAX_CTypeID dataBlockId, uint32_t size, void* data, uint32_t* written) const override;
     AAX_Result GetCurveDataDisplayRange (AAX_CTypeID curveType, float* xMin, float* xMax, float* yMin, float* yMax) const override;
 
-    /** The host's services; null before Initialize and after Uninitialize. */
-    AAX_IController* Controller() const noexcept { return mController; }
-    AAX_IAutomationDelegate* AutomationDelegate() const noexcept { return mAutomation; }
-    AAX_ITransport* Transport() const noexcept { return mTransport; }
+    /** The host's services; null before Initialize and after Uninitialize. Readable from any
+        thread (Uninitialize clears them on the host's thread); whether the object behind one is
+        still the host's to call is the effect's to order. */
+    AAX_IController* Controller() const noexcept { return mController.load(); }
+    AAX_IAutomationDelegate* AutomationDelegate() const noexcept { return mAutomation.load(); }
+    AAX_ITransport* Transport() const noexcept { return mTransport.load(); }
 
 protected:
     /** Builds the effect once the host's services are known. */
@@ -87,8 +89,8 @@ protected:
     std::atomic<int32_t> mNumberOfChanges { 0 };
 
 private:
-    AAX_IController* mController = nullptr;
-    AAX_IAutomationDelegate* mAutomation = nullptr;
-    AAX_ITransport* mTransport = nullptr;
+    std::atomic<AAX_IController*> mController { nullptr };
+    std::atomic<AAX_IAutomationDelegate*> mAutomation { nullptr };
+    std::atomic<AAX_ITransport*> mTransport { nullptr };
     std::set<std::string> mFilteredParameters;
 };

@@ -22,6 +22,10 @@ public:
     /** Marks the coefficients dirty and generates them. */
     virtual void refreshCoefficients() = 0;
 
+    /** An editor is making a view of the instance, which lives on the message thread and may
+        read the instance there until the message thread deletes it (host's thread). */
+    virtual void editorViewMade() noexcept = 0;
+
 protected:
     ~IKXAAXEditorAdapter() = default;
 };

@@ -1,6 +1,7 @@
 #include "shell/editors/aax/KXShell_AAX_GUI.h"
 
 #include "shell/editors/aax/IKXAAXEditorAdapter.h"
+#include "shell/editors/aax/KXAAXViewHost.h"
 #include "core/model/IQRAPlugIn.h"
 #include "platform/aax/AAX_IController.h"
 #include "platform/aax/AAX_IEffectParameters.h"
@@ -22,7 +23,7 @@
 #include <string>
 #include <utility>
 
-KXShell_AAX_GUI::KXShell_AAX_GUI()
+KXShell_AAX_GUI::KXShell_AAX_GUI() : mViewHost (std::make_shared<KXAAXViewHost> (*this))
 {
     acquireSharedTooltipWindow();
 }
@@ -30,29 +31,26 @@ KXShell_AAX_GUI::KXShell_AAX_GUI()
 KXShell_AAX_GUI::~KXShell_AAX_GUI()
 {
     releaseSharedTooltipWindow();
-    // Work handed over earlier and still running (a view being built after the host's call
-    // stopped waiting for it) ends first; nothing handed over reaches this object afterwards.
-    mPostedWork.detach();
-    // The owned view dies on the message thread, off the host's window; a deletion that began
-    // ends before this object does. One that the message thread could not take in time goes
-    // with the base class, here.
-    if (getViewComponent() != nullptr)
-    {
-        KXPostedWorkGuard<KXShell_AAX_GUI> teardown { *this };
-        KXEditorThreadCalls::runAndWait ([work = teardown.getHandle()] {
-            work.run ([] (KXShell_AAX_GUI& gui) { gui.deleteView(); });
-        }, kHostCallWaitMs);
-    }
+    letViewGo();
+}
+
+void KXShell_AAX_GUI::letViewGo()
+{
+    // Cut first: from here on the view reaches nothing of this object, however long the message
+    // thread takes to delete it. The deletion holds the view host; when no message thread takes
+    // it, the view goes with the host here.
+    mViewHost->cutOff();
+    KXEditorThreadCalls::run ([host = mViewHost] { host->deleteView(); });
 }
 
 AAX_Result KXShell_AAX_GUI::Uninitialize()
 {
     // The view's periodic work reaches the effect through the pointers the base class clears
-    // here, on the message thread: the view goes there first, and the effect may go as soon as
-    // this returns.
-    if (getViewComponent() != nullptr)
-        runOnMessageThreadAndWait ([] (KXShell_AAX_GUI& gui) { gui.deleteView(); });
-    return AAX_CEffectGUI::Uninitialize();
+    // here: it is cut off from them before, and goes on the message thread whenever that comes.
+    mViewHost->cutOff();
+    const AAX_Result result = AAX_CEffectGUI::Uninitialize();
+    letViewGo();
+    return result;
 }
 
 void* KXShell_AAX_GUI::Create()
@@ -65,6 +63,11 @@ IKXAAXEditorAdapter* KXShell_AAX_GUI::getShellParameters() const
     return dynamic_cast<IKXAAXEditorAdapter*> (GetEffectParameters());
 }
 
+KXShell_ViewComponent* KXShell_AAX_GUI::getViewComponent() const
+{
+    return mViewHost->getViewComponent();
+}
+
 KXShell_AAX_GUI::IdText KXShell_AAX_GUI::toIdText (uint32_t code)
 {
     return { { (char) (code >> 24), (char) (code >> 16), (char) (code >> 8), (char) code, 0 } };
@@ -75,20 +78,30 @@ uint32_t KXShell_AAX_GUI::getAAXModifiers (const juce::MouseEvent& event)
     return event.mods.isRightButtonDown() ? AAX_eModifiers_SecondaryButton : 0u;
 }
 
-void KXShell_AAX_GUI::runOnMessageThread (std::function<void (KXShell_AAX_GUI&)> fn)
+void KXShell_AAX_GUI::runOnMessageThread (std::function<void (KXAAXViewHost&)> fn) const
 {
-    KXEditorThreadCalls::run ([work = mPostedWork.getHandle(), fn = std::move (fn)] { work.run (fn); });
+    KXEditorThreadCalls::run ([host = mViewHost, fn = std::move (fn)] { fn (*host); });
 }
 
-bool KXShell_AAX_GUI::runOnMessageThreadAndWait (std::function<void (KXShell_AAX_GUI&)> fn) const
+bool KXShell_AAX_GUI::runOnMessageThreadAndWait (std::function<void (KXAAXViewHost&)> fn) const
 {
-    return KXEditorThreadCalls::runAndWait ([work = mPostedWork.getHandle(), fn = std::move (fn)] { work.run (fn); }, kHostCallWaitMs);
+    return KXEditorThreadCalls::runAndWait ([host = mViewHost, fn = std::move (fn)] { fn (*host); }, kHostCallWaitMs);
 }
 
 //==============================================================================
 void KXShell_AAX_GUI::CreateViewContents()
 {
-    runOnMessageThreadAndWait ([] (KXShell_AAX_GUI& gui) { gui.createViewComponent(); });
+    // Initialised again after an Uninitialize: a view host of its own.
+    if (mViewHost->isCutOff())
+        mViewHost = std::make_shared<KXAAXViewHost> (*this);
+    // The effect keeps its instance for the view until the message thread deleted it.
+    if (auto* parameters = getShellParameters())
+        parameters->editorViewMade();
+    // A creation that runs after the host stopped waiting and let the editor go builds nothing.
+    runOnMessageThreadAndWait ([] (KXAAXViewHost& host) {
+        if (! host.isCutOff() && host.getViewComponent() == nullptr)
+            host.createViewComponent();
+    });
 }
 
 void KXShell_AAX_GUI::CreateViewContainer()
@@ -98,17 +111,17 @@ void KXShell_AAX_GUI::CreateViewContainer()
     void* handle = GetViewContainerPtr();
     if (handle == nullptr)
         return;
-    runOnMessageThreadAndWait ([handle] (KXShell_AAX_GUI& gui) {
-        auto* view = gui.getViewComponent();
-        if (view == nullptr)
+    runOnMessageThreadAndWait ([handle] (KXAAXViewHost& host) {
+        auto* view = host.getViewComponent();
+        if (view == nullptr || host.isCutOff())
             return;
-        gui.takeViewOut();
+        host.takeViewOut();
         view->setTopLeftPosition (0, 0);
-        gui.mEmbedding = std::make_unique<KXEditorEmbedding> (*view, reinterpret_cast<uintptr_t> (handle));
-        gui.mEmbeddedWindow = gui.mEmbedding->getHolderWindow();
-        view->onHostWindowHiddenChanged = [&gui] (bool hidden) {
-            if (gui.mEmbedding != nullptr)
-                gui.mEmbedding->setContentShown (! hidden);
+        host.embedding = std::make_unique<KXEditorEmbedding> (*view, reinterpret_cast<uintptr_t> (handle));
+        host.embeddedWindow = host.embedding->getHolderWindow();
+        view->onHostWindowHiddenChanged = [&host] (bool hidden) {
+            if (host.embedding != nullptr)
+                host.embedding->setContentShown (! hidden);
         };
         view->setHostWindow (reinterpret_cast<uintptr_t> (handle));
         view->grabKeyboardFocus();
@@ -117,30 +130,17 @@ void KXShell_AAX_GUI::CreateViewContainer()
 
 void KXShell_AAX_GUI::DeleteViewContainer()
 {
-    const bool done = runOnMessageThreadAndWait ([] (KXShell_AAX_GUI& gui) {
-        if (auto* view = gui.getViewComponent())
+    const bool done = runOnMessageThreadAndWait ([] (KXAAXViewHost& host) {
+        if (auto* view = host.getViewComponent())
         {
             view->setHostWindow (0);
             view->closeOpenedWindows();
         }
-        gui.takeViewOut();
-        gui.mEmbeddedWindow = 0;
+        host.takeViewOut();
+        host.embeddedWindow = 0;
     });
     if (! done)
-        KXEmbeddedWindow::rescue (mEmbeddedWindow.exchange (0));
-}
-
-void KXShell_AAX_GUI::takeViewOut()
-{
-    mEmbedding.reset();
-    if (auto* view = getViewComponent())
-        view->removeFromDesktop();
-}
-
-void KXShell_AAX_GUI::deleteView()
-{
-    takeViewOut();
-    setViewComponent (nullptr);
+        KXEmbeddedWindow::rescue (mViewHost->embeddedWindow.exchange (0));
 }
 
 AAX_Result KXShell_AAX_GUI::GetViewSize (AAX_Point* size) const
@@ -154,8 +154,8 @@ AAX_Result KXShell_AAX_GUI::GetViewSize (AAX_Point* size) const
         std::atomic<int> width { 0 }, height { 0 };
     };
     auto answer = std::make_shared<Answer>();
-    const bool done = runOnMessageThreadAndWait ([answer] (KXShell_AAX_GUI& gui) {
-        if (auto* view = gui.getViewComponent())
+    const bool done = runOnMessageThreadAndWait ([answer] (KXAAXViewHost& host) {
+        if (auto* view = host.getViewComponent())
         {
             answer->width = view->getWidth();
             answer->height = view->getHeight();
@@ -178,8 +178,8 @@ AAX_Result KXShell_AAX_GUI::NotificationReceived (AAX_CTypeID type, const void* 
         std::memcpy (&vert, data, sizeof (float));
         std::memcpy (&horz, static_cast<const char*> (data) + sizeof (float), sizeof (float));
         if (std::isfinite (vert) && std::isfinite (horz) && std::fabs (vert) < 1.0e6f && std::fabs (horz) < 1.0e6f)
-            runOnMessageThreadAndWait ([vert, horz] (KXShell_AAX_GUI& gui) {
-                if (auto* view = gui.getViewComponent())
+            runOnMessageThreadAndWait ([vert, horz] (KXAAXViewHost& host) {
+                if (auto* view = host.getViewComponent())
                     view->setAvailableSize (static_cast<int> (horz), static_cast<int> (vert));
             });
     }
@@ -201,7 +201,9 @@ AAX_Result KXShell_AAX_GUI::ParameterUpdated (AAX_CParamID id)
         return AAX_SUCCESS;
     const uint32_t code = (uint32_t (uint8_t (id[0])) << 24) | (uint32_t (uint8_t (id[1])) << 16)
                           | (uint32_t (uint8_t (id[2])) << 8) | uint32_t (uint8_t (id[3]));
-    runOnMessageThread ([code] (KXShell_AAX_GUI& gui) { showParameterInUI (gui.getViewComponent(), gui.getPlugIn(), code); });
+    // The instance is reached through the view host (none once it is cut off); it is deleted on
+    // the message thread, so it lives while this runs.
+    runOnMessageThread ([code] (KXAAXViewHost& host) { KXShell_GUI::showParameterInUI (host.getViewComponent(), host.getPlugIn(), code); });
     return AAX_SUCCESS;
 }
 
@@ -211,8 +213,8 @@ AAX_Result KXShell_AAX_GUI::SetControlHighlightInfo (AAX_CParamID id, bool highl
         return AAX_SUCCESS;
     // The call may run on after the wait gave up: it reads and writes only what it holds.
     auto result = std::make_shared<std::atomic<int>> (0);
-    runOnMessageThreadAndWait ([result, text = std::string (id), highlighted, colour] (KXShell_AAX_GUI& gui) {
-        if (auto* view = gui.getViewComponent())
+    runOnMessageThreadAndWait ([result, text = std::string (id), highlighted, colour] (KXAAXViewHost& host) {
+        if (auto* view = host.getViewComponent())
             *result = view->setControlHighlight (text.c_str(), highlighted, colour);
     });
     return result->load();

@@ -1,29 +1,39 @@
 #pragma once
 
-#include "core/model/KXPostedWorkGuard.h"
 #include "platform/aax/AAX_CEffectGUI.h"
-#include "shell/view/KXShell_GUI.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 class IKXAAXEditorAdapter;
-class KXEditorEmbedding;
+class IQRAPlugIn;
+class KXAAXViewHost;
+class KXShell_ViewComponent;
+
+namespace juce
+{
+class MouseEvent;
+}
 
 /**
-    The AAX build's editor object: the host drives it through AAX_IEffectGUI, the shared editor
-    code reaches the host through KXShell_GUI. It owns its view component (made when the host
-    initialises it) and shows it in the host's window while a view container is set.
+    The AAX build's editor object: the host drives it through AAX_IEffectGUI. Its view lives on
+    the message thread with a KXAAXViewHost, which the view talks to as its KXShell_GUI and which
+    reaches this object (the effect, its instance and the host's objects) through one guard.
 
     On Linux the container's native handle (the window-handle kind) is an X11 window, which the
     view embeds into as a child window. Host calls come on the host's UI thread; the JUCE work
     runs on the message thread, and a host call waits for it a bounded time only. What a wait
-    gave up on reaches the object through its posted-work guard: the destructor lets the one
-    that runs end and drops the rest.
+    gave up on holds the view host, never this object.
+
+    Uninitialize and the destructor cut the view host off (waiting only for an access in
+    progress, never for the message thread to take up work) before the host's objects go, then
+    hand the view's deletion to the message thread: from the cut on, the editor reads nothing
+    of the effect, however busy the message thread is. The effect's instance, which the view's
+    UI holds, is deleted on the message thread after that deletion (see
+    KXShell_EffectParameters).
 */
-class KXShell_AAX_GUI : public AAX_CEffectGUI, public KXShell_GUI
+class KXShell_AAX_GUI : public AAX_CEffectGUI
 {
 public:
     /** Longest a host call waits for the message thread. */
@@ -43,7 +53,8 @@ public:
     static void* Create();
 
     //==============================================================================
-    /** The view goes (message thread, waited for) before the host's objects are let go. */
+    /** The view is cut off from this object, the host's objects are let go, and the view's
+        deletion goes to the message thread (not waited for). */
     AAX_Result Uninitialize() override;
     AAX_Result NotificationReceived (AAX_CTypeID type, const void* data, uint32_t size) override;
     AAX_Result GetViewSize (AAX_Point* size) const override;
@@ -53,21 +64,24 @@ public:
     AAX_Result SetControlHighlightInfo (AAX_CParamID id, bool highlighted, int32_t colour) override;
 
     //==============================================================================
-    void coefficientsChanged() override;
-    void updateLatency() override {}
-    IQRAPlugIn* getPlugIn() override;
-    bool setViewContainerSize (int height, int width) override;
-    void setTooltipsEnabled (bool enabled) override;
-    double getSampleRate() override;
-    double getTempo() override;
-    int getNumInputChannels() override;
-    int getNumOutputChannels() override;
-    bool handleParameterMouseDown (uint32_t parameterId, const juce::MouseEvent& event) override;
-    void performParameterEdit (uint32_t parameterId, double value) override;
-    void parameterChangedByHost (int, double) override {}
-    double refreshParameter (uint32_t parameterId) override;
-    void beginEdit (uint32_t parameterId) override;
-    void endEdit (uint32_t parameterId) override;
+    /** @name What the view asks of the editor (through its KXAAXViewHost while not cut off) */
+    void coefficientsChanged();
+    IQRAPlugIn* getPlugIn();
+    /** Asks the host's container for this size: height FIRST, then width. */
+    bool setViewContainerSize (int height, int width);
+    void setTooltipsEnabled (bool enabled);
+    double getSampleRate();
+    double getTempo();
+    int getNumInputChannels();
+    int getNumOutputChannels();
+    bool handleParameterMouseDown (uint32_t parameterId, const juce::MouseEvent& event);
+    void performParameterEdit (uint32_t parameterId, double value);
+    double refreshParameter (uint32_t parameterId);
+    void beginEdit (uint32_t parameterId);
+    void endEdit (uint32_t parameterId);
+
+    /** The view (message thread; null before it is made and once it went). */
+    KXShell_ViewComponent* getViewComponent() const;
 
     /** The AAX modifier bits of a JUCE event: the right button is the secondary button. */
     static uint32_t getAAXModifiers (const juce::MouseEvent& event);
@@ -87,22 +101,16 @@ protected:
 private:
     IKXAAXEditorAdapter* getShellParameters() const;
 
-    /** Runs fn on this object as the message thread: at once when this thread is it, else
-        posted. Through the guard: once the destructor began, fn never reaches the object, and
-        the destructor waits for one that is running. */
-    void runOnMessageThread (std::function<void (KXShell_AAX_GUI&)> fn);
+    /** Runs fn on the view host as the message thread: at once when this thread is it, else
+        posted (fn holds the view host, never this object). */
+    void runOnMessageThread (std::function<void (KXAAXViewHost&)> fn) const;
 
     /** Like runOnMessageThread, but waits up to kHostCallWaitMs for a posted call; false when it
         did not run in time (one not begun is dropped; one that has begun runs on). */
-    bool runOnMessageThreadAndWait (std::function<void (KXShell_AAX_GUI&)> fn) const;
+    bool runOnMessageThreadAndWait (std::function<void (KXAAXViewHost&)> fn) const;
 
-    /** The view leaves the host's window and its holder goes (message thread). */
-    void takeViewOut();
+    /** Cuts the view host off and hands the view's deletion to the message thread. */
+    void letViewGo();
 
-    /** The view leaves the host's window and is deleted (message thread). */
-    void deleteView();
-
-    std::unique_ptr<KXEditorEmbedding> mEmbedding; // the view in the host's window
-    std::atomic<uint64_t> mEmbeddedWindow { 0 };
-    KXPostedWorkGuard<KXShell_AAX_GUI> mPostedWork { *this };
+    std::shared_ptr<KXAAXViewHost> mViewHost;
 };

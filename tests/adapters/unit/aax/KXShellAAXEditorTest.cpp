@@ -2,6 +2,8 @@
 #include "core/model/IKXPlugInUI.h"
 #include "core/model/QRAPlugIn.h"
 #include "core/parameters/IKXParameterValues.h"
+#include "core/support/KXHeldLock.h"
+#include "shell/editors/KXEditorThreadCalls.h"
 #include "shell/editors/KXEmbeddedWindow.h"
 #include "shell/editors/aax/KXShell_AAX_GUI.h"
 #include "shell/view/KXShell_ViewComponent.h"
@@ -18,6 +20,8 @@
 #include "tests/platform/aax/harness/AAXHarnessViewContainer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <atomic>
 #include <cstdlib>
 #include <limits>
@@ -27,6 +31,7 @@
 #include <thread>
 
 using namespace KXTest;
+using namespace std::chrono_literals;
 using KXShellAAXEditor = KXShellEffectFixture;
 using KXShellAAXEditorThreads = KXShellEffectFixture;
 
@@ -224,152 +229,325 @@ TEST_F (KXShellAAXEditor, ASizeTheMessageThreadCouldNotReadInTimeIsNoSize)
 }
 
 // The header's undo and redo put a value back through the editor while the instance holds its
-// parameter lock, and an instance without an editor puts it back through its own gesture: the
-// host hears each step (touch, set request, release) once the lock is let go, in the order made,
-// a drag made right after comes after them, and the host's value ends on the instance's. The
-// instance takes each value once, in the order made: a set request whose value a later edit of
-// the same turn replaced is not made, since the host's answer would put the older value back.
-TEST_F (KXShellAAXEditorThreads, UndoAndRedoReachTheHostInOrderWithNoLockOfOursHeld)
+// parameter lock, and an instance without an editor puts it back through its own gesture. Requests
+// are made where the edit is made, in order: the host hears each step's touch, set request and
+// release during the step, on the message thread, inside the hold, and a drag's at the drag. The
+// instance takes a step's value at once. However late the host answers (at once on the same
+// thread, or later on one of its own, in order), the instance, the editor and the host end on the
+// last edit: a drag and an undo in one turn end on the undo's value.
+TEST_F (KXShellAAXEditorThreads, UndoAndRedoRequestsAreMadeWhereTheEditIsMadeInOrder)
 {
     ASSERT_TRUE (displayPrepared);
-    for (const bool withEditor : { true, false })
+    using Answer = AAXHarnessAutomation::Answer;
+    for (const auto answer : { Answer::atOnce, Answer::later })
+        for (const bool withEditor : { true, false })
+        {
+            SCOPED_TRACE (std::string (answer == Answer::atOnce ? "the host answers at once" : "the host answers later on its own thread")
+                          + (withEditor ? ", the editor's header" : ", the instance without an editor"));
+            auto inserted = insert();
+            ASSERT_EQ (initResult, AAX_SUCCESS);
+            inserted->automation.setAnswer (answer);
+            IQRAPlugIn* plugIn = inserted->plugIn();
+            auto* values = dynamic_cast<QRAPlugIn&> (*plugIn).getParameterValues();
+            ASSERT_NE (values, nullptr);
+
+            GuiPtr gui;
+            KXShell_AAX_GUI* shell = nullptr;
+            std::unique_ptr<HostWindow> window;
+            std::unique_ptr<AAXHarnessViewContainer> container;
+            if (withEditor)
+            {
+                gui.reset (static_cast<AAX_IEffectGUI*> (KXShell_AAX_GUI::Create()));
+                shell = dynamic_cast<KXShell_AAX_GUI*> (gui.get());
+                ASSERT_NE (shell, nullptr);
+                ASSERT_EQ (gui->Initialize (&inserted->controller, inserted->effect.get(), &inserted->transport), AAX_SUCCESS);
+                window = std::make_unique<HostWindow>();
+                container = std::make_unique<AAXHarnessViewContainer> (AAX_eViewContainer_Type_HWND, window->handle());
+                ASSERT_EQ (gui->SetViewContainer (container.get()), AAX_SUCCESS);
+            }
+
+            const int32_t drive = plugIn->findParameterIndex (kDriveId);
+            ASSERT_GE (drive, 0);
+            const double before = plugIn->getParameterValue (drive);
+            // The user's drag and undo or redo step, on the message thread.
+            const auto drag = [&] (double plain) {
+                if (shell != nullptr)
+                    shell->getViewComponent()->getPlugInUI()->performParameterChange (drive, plain);
+                else
+                {
+                    plugIn->beginParameterGesture (drive);
+                    plugIn->setParameterValue (drive, plain, true);
+                    plugIn->endParameterGesture (drive);
+                }
+            };
+            const auto step = [&] (bool undo) {
+                if (shell == nullptr)
+                    return undo ? plugIn->undo() : plugIn->redo();
+                auto& header = shell->getViewComponent()->getHeader();
+                header.refreshUndoAndSnapshotState();
+                auto& button = undo ? header.getUndoButton() : header.getRedoButton();
+                ASSERT_TRUE (button.isEnabled());
+                press (button);
+            };
+            const auto settle = [&] {
+                ASSERT_TRUE (inserted->automation.waitForAnswers());
+                ASSERT_TRUE (flushMessageThread());
+            };
+            ASSERT_TRUE (runOnMessageThread ([&] { drag (before + 3.0); }));
+            settle();
+            ASSERT_DOUBLE_EQ (plugIn->getParameterValue (drive), before + 3.0);
+
+            // Where the host hears each request: on the message thread, and whether inside a hold.
+            struct Heard
+            {
+                bool onMessageThread;
+                bool inHold;
+            };
+            std::mutex heardLock;
+            std::vector<Heard> heard;
+            inserted->automation.clearCalls();
+            inserted->automation.setRequestProbe ([&] {
+                const std::lock_guard<std::mutex> lock (heardLock);
+                heard.push_back ({ KXEditorThreadCalls::isMessageThread(), KX::KXHeldLock::heldOnThisThread() });
+            });
+            std::vector<size_t> requestsAtStepEnd;
+            const auto turn = [&] (std::function<void()> fn) {
+                ASSERT_TRUE (runOnMessageThread ([&] {
+                    fn();
+                    const std::lock_guard<std::mutex> lock (heardLock);
+                    requestsAtStepEnd.push_back (heard.size());
+                }));
+            };
+            struct Turn
+            {
+                const char* name;
+                std::function<void()> edits;
+                double expected; // Drive once the host has answered
+                bool inHold;     // the turn's requests are made inside the step's hold
+            };
+            const Turn turns[] = {
+                { "undo", [&] { step (true); }, before, true },
+                { "redo", [&] { step (false); }, before + 3.0, true },
+                { "undo, redo, then a drag in the same turn", [&] { step (true); step (false); drag (before + 5.0); }, before + 5.0, false },
+                { "a drag, then an undo in the same turn", [&] { drag (before + 7.0); step (true); }, before + 5.0, false },
+            };
+            for (const auto& t : turns)
+            {
+                SCOPED_TRACE (t.name);
+                const size_t from = heard.size();
+                turn (t.edits);
+                {
+                    const std::lock_guard<std::mutex> lock (heardLock);
+                    EXPECT_GT (requestsAtStepEnd.back(), from) << "no request made during the turn";
+                    EXPECT_EQ (requestsAtStepEnd.back(), heard.size()) << "a request made after the turn";
+                    for (size_t r = from; r < heard.size(); ++r)
+                    {
+                        EXPECT_TRUE (heard[r].onMessageThread) << "request " << r << " made on another thread";
+                        if (t.inHold)
+                            EXPECT_TRUE (heard[r].inHold) << "request " << r << " made outside the step";
+                    }
+                }
+                settle();
+                EXPECT_DOUBLE_EQ (plugIn->getParameterValue (drive), t.expected);
+                EXPECT_DOUBLE_EQ (inserted->automation.currentValue ("driv"), inserted->normalized ("driv"));
+                if (shell != nullptr)
+                    EXPECT_DOUBLE_EQ (shell->refreshParameter (kDriveId), t.expected);
+            }
+            inserted->automation.setRequestProbe (nullptr);
+
+            // Every set request inside a gesture, the gestures closed, and the values asked for
+            // in the order of the edits (each edit may ask more than once for its value).
+            const auto calls = inserted->automation.calls();
+            std::ostringstream heardCalls;
+            for (const auto& call : calls)
+                heardCalls << call << "; ";
+            SCOPED_TRACE (heardCalls.str());
+            const auto normalized = [&] (double plain) { return static_cast<float> (plugIn->parameterValueToNormalized (drive, plain)); };
+            std::vector<float> asked;
+            int depth = 0;
+            for (const auto& call : calls)
+            {
+                if (call == "touch driv")
+                    ++depth;
+                else if (call == "release driv")
+                    ASSERT_GE (--depth, 0) << "a release with no touch";
+                else if (call.rfind ("set driv ", 0) == 0)
+                {
+                    ASSERT_GT (depth, 0) << "a set request outside a gesture";
+                    const float value = std::strtof (call.c_str() + 9, nullptr);
+                    if (asked.empty() || std::fabs (asked.back() - value) > 1.0e-5f)
+                        asked.push_back (value);
+                }
+                else
+                    ASSERT_EQ (call.rfind ("current driv ", 0), 0u) << "a request the steps did not make";
+            }
+            EXPECT_EQ (depth, 0) << "a touch with no release";
+            const std::vector<double> edits { before, before + 3.0, before, before + 3.0, before + 5.0, before + 7.0, before + 5.0 };
+            ASSERT_EQ (asked.size(), edits.size());
+            for (size_t e = 0; e < edits.size(); ++e)
+                EXPECT_NEAR (asked[e], normalized (edits[e]), 1.0e-5) << "edit " << e;
+
+            if (gui != nullptr)
+                EXPECT_EQ (gui->SetViewContainer (nullptr), AAX_SUCCESS);
+        }
+}
+
+namespace
+{
+/** An effect that counts the editor's reads of it on the message thread once the test says the
+    editor was uninitialised, and can hold the next such read until the test lets it go. */
+class WatchedEffect : public KXShell_EffectParameters
+{
+public:
+    using KXShell_EffectParameters::KXShell_EffectParameters;
+
+    IQRAPlugIn* getPlugIn() const noexcept override
     {
-        SCOPED_TRACE (withEditor ? "the editor's header" : "the instance without an editor");
-        auto inserted = insert();
-        ASSERT_EQ (initResult, AAX_SUCCESS);
-        IQRAPlugIn* plugIn = inserted->plugIn();
-        auto* values = dynamic_cast<QRAPlugIn&> (*plugIn).getParameterValues();
-        ASSERT_NE (values, nullptr);
-
-        GuiPtr gui;
-        KXShell_AAX_GUI* shell = nullptr;
-        std::unique_ptr<HostWindow> window;
-        std::unique_ptr<AAXHarnessViewContainer> container;
-        if (withEditor)
+        if (KXEditorThreadCalls::isMessageThread())
         {
-            gui.reset (static_cast<AAX_IEffectGUI*> (KXShell_AAX_GUI::Create()));
-            shell = dynamic_cast<KXShell_AAX_GUI*> (gui.get());
-            ASSERT_NE (shell, nullptr);
-            ASSERT_EQ (gui->Initialize (&inserted->controller, inserted->effect.get(), &inserted->transport), AAX_SUCCESS);
-            window = std::make_unique<HostWindow>();
-            container = std::make_unique<AAXHarnessViewContainer> (AAX_eViewContainer_Type_HWND, window->handle());
-            ASSERT_EQ (gui->SetViewContainer (container.get()), AAX_SUCCESS);
-        }
-
-        const int32_t drive = plugIn->findParameterIndex (kDriveId);
-        ASSERT_GE (drive, 0);
-        const double before = plugIn->getParameterValue (drive);
-        // The user's drag and undo or redo step, on the message thread.
-        const auto drag = [&] (double plain) {
-            if (shell != nullptr)
-                shell->getViewComponent()->getPlugInUI()->performParameterChange (drive, plain);
-            else
+            if (editorGone.load())
+                ++readsAfterEditorGone;
+            if (holdNextRead.exchange (false))
             {
-                plugIn->beginParameterGesture (drive);
-                plugIn->setParameterValue (drive, plain, true);
-                plugIn->endParameterGesture (drive);
+                held.set_value();
+                release.wait();
+                if (editorGone.load())
+                    ++readsEndedAfterEditorGone;
             }
-        };
-        const auto step = [&] (bool undo) {
-            if (shell == nullptr)
-                return undo ? plugIn->undo() : plugIn->redo();
-            auto& header = shell->getViewComponent()->getHeader();
-            header.refreshUndoAndSnapshotState();
-            auto& button = undo ? header.getUndoButton() : header.getRedoButton();
-            ASSERT_TRUE (button.isEnabled());
-            press (button);
-        };
-        ASSERT_TRUE (runOnMessageThread ([&] { drag (before + 3.0); }));
-        ASSERT_DOUBLE_EQ (plugIn->getParameterValue (drive), before + 3.0);
-        ASSERT_TRUE (flushMessageThread());
+        }
+        return KXShell_EffectParameters::getPlugIn();
+    }
 
-        // The host's automation thread waits for the parameter lock (a value it delivers) while
-        // it holds a lock of its own that it takes to hear a request: each request asks it to take
-        // the parameter lock, which comes free only when no caller up the stack holds it.
-        std::atomic<int> heard { 0 }, underLock { 0 };
-        std::mutex storedLock;
-        std::vector<double> stored; // the Drive values the instance takes from here on
-        KX::KXInstanceChangeWatcher watcher (*plugIn, [&] (int32_t count, const uint32_t* indices, const double* changed) {
-            const std::lock_guard<std::mutex> lock (storedLock);
-            for (int32_t i = 0; i < count; ++i)
-                if (indices[i] == uint32_t (drive))
-                    stored.push_back (changed[i]);
+    mutable std::atomic<bool> holdNextRead { false };
+    std::atomic<bool> editorGone { false };
+    mutable std::atomic<int> readsAfterEditorGone { 0 };
+    mutable std::atomic<int> readsEndedAfterEditorGone { 0 };
+    mutable std::promise<void> held;
+    std::promise<void> letGo;
+    std::shared_future<void> release { letGo.get_future().share() };
+};
+
+struct WatchedInsert
+{
+    explicit WatchedInsert (QRAPlugInEnvironment& environment, IQRAPlugInTypeGroup* group)
+        : controller (AAX_eStemFormat_Stereo, AAX_eStemFormat_Stereo, 48000.0f),
+          effect (std::make_unique<WatchedEffect> (environment, group))
+    {
+        controller.declarePort (KXShell_EffectParameters::kCoefficientField, 256);
+        automation.setEffect (effect.get());
+        EXPECT_EQ (effect->Initialize (&controller, &automation, &transport), AAX_SUCCESS);
+    }
+
+    AAXHarnessController controller;
+    AAXHarnessAutomation automation;
+    AAXHarnessTransport transport;
+    std::unique_ptr<WatchedEffect> effect;
+};
+} // namespace
+
+// The view reads the effect (its 30 Hz tick asks the editor for the instance) when the host
+// uninitialises the editor: Uninitialize waits for that read to end, and from its return on the
+// editor reads nothing of the effect, though the view lives on until the message thread deletes it.
+TEST_F (KXShellAAXEditorThreads, UninitializeWaitsForAReadOfTheEffectInProgressAndNoneComesAfter)
+{
+    ASSERT_TRUE (displayPrepared);
+    WatchedInsert inserted (environment, group.get());
+    auto gui = std::unique_ptr<AAX_IEffectGUI> (static_cast<AAX_IEffectGUI*> (KXShell_AAX_GUI::Create()));
+    ASSERT_EQ (gui->Initialize (&inserted.controller, inserted.effect.get(), &inserted.transport), AAX_SUCCESS);
+    auto* shell = dynamic_cast<KXShell_AAX_GUI*> (gui.get());
+    ASSERT_NE (shell, nullptr);
+    ASSERT_TRUE (runOnMessageThread ([&] { ASSERT_NE (shell->getViewComponent(), nullptr); }));
+
+    // Waits for the message thread end sooner here: a wait that ends lets nothing through.
+    KXEditorThreadCalls::setWaitLimitForTesting (100);
+    inserted.effect->holdNextRead = true;
+    gui->ParameterUpdated ("driv"); // the view shows the instance's value: a read, if no tick came first
+    ASSERT_EQ (inserted.effect->held.get_future().wait_for (5s), std::future_status::ready) << "the view never read the effect";
+    auto uninitialised = std::async (std::launch::async, [&] {
+        const auto result = gui->Uninitialize();
+        inserted.effect->editorGone = true;
+        return result;
+    });
+    EXPECT_EQ (uninitialised.wait_for (500ms), std::future_status::timeout) << "Uninitialize returned while the editor was reading the effect";
+    inserted.effect->letGo.set_value();
+    KXEditorThreadCalls::setWaitLimitForTesting (0);
+    ASSERT_EQ (uninitialised.wait_for (5s), std::future_status::ready);
+    EXPECT_EQ (uninitialised.get(), AAX_SUCCESS);
+
+    // Ticks that come before the message thread deletes the view, and the view's deletion.
+    std::this_thread::sleep_for (100ms);
+    EXPECT_TRUE (flushMessageThread());
+    EXPECT_EQ (inserted.effect->readsEndedAfterEditorGone.load(), 0) << "a read of the effect outlived Uninitialize";
+    EXPECT_EQ (inserted.effect->readsAfterEditorGone.load(), 0) << "the editor read the effect after Uninitialize";
+    gui.reset();
+    inserted.effect->Uninitialize();
+}
+
+// A message thread busy elsewhere when the host uninitialises and deletes the editor, and then the
+// effect: nothing waits for it (no wait whose end lets the view back to the effect), and once it
+// is free the view's last ticks and its deletion read nothing of the effect, whose instance (which
+// the view's UI holds) goes after the view, on the message thread.
+TEST_F (KXShellAAXEditorThreads, ABusyMessageThreadNeitherHoldsTheTeardownNorLetsTheViewReachTheEffect)
+{
+    ASSERT_TRUE (displayPrepared);
+    const int usesBefore = lookAndFeelUses();
+    auto inserted = std::make_unique<WatchedInsert> (environment, group.get());
+    auto gui = std::unique_ptr<AAX_IEffectGUI> (static_cast<AAX_IEffectGUI*> (KXShell_AAX_GUI::Create()));
+    ASSERT_EQ (gui->Initialize (&inserted->controller, inserted->effect.get(), &inserted->transport), AAX_SUCCESS);
+    HostWindow window;
+    AAXHarnessViewContainer container (AAX_eViewContainer_Type_HWND, window.handle());
+    ASSERT_EQ (gui->SetViewContainer (&container), AAX_SUCCESS);
+    ASSERT_EQ (gui->SetViewContainer (nullptr), AAX_SUCCESS);
+
+    {
+        HeldEditorCall held (std::chrono::seconds (30));
+        AAX_Point size;
+        gui->GetViewSize (&size); // handed over: the message thread is held in it from now on
+        ASSERT_TRUE (held.isHeld());
+
+        auto teardown = std::async (std::launch::async, [&] {
+            gui->Uninitialize();
+            inserted->effect->editorGone = true;
+            gui.reset();
+            inserted->effect->Uninitialize();
+            inserted->automation.setEffect (nullptr);
+            inserted->effect.reset();
         });
-        inserted->automation.clearCalls();
-        inserted->automation.setRequestProbe ([&] {
-            ++heard;
-            if (! eventually ([&] { return isFreeElsewhere (values->getParameterLock()); }, std::chrono::seconds (1)))
-                ++underLock;
-        });
-        // Each request made under the lock holds the message thread a second here.
-        const auto stepTime = std::chrono::seconds (60);
-        ASSERT_TRUE (runOnMessageThread ([&] { step (true); }, stepTime));
-        EXPECT_DOUBLE_EQ (plugIn->getParameterValue (drive), before) << "the instance holds the step's value at once";
-        ASSERT_TRUE (runOnMessageThread ([&] {
-            step (false);
-            // A drag right after, before the message thread turns.
-            drag (before + 5.0);
-        }, stepTime));
-        EXPECT_DOUBLE_EQ (plugIn->getParameterValue (drive), before + 5.0);
-        ASSERT_TRUE (flushMessageThread());
-        inserted->automation.setRequestProbe (nullptr);
+        EXPECT_EQ (teardown.wait_for (1s), std::future_status::ready) << "the teardown waited for the busy message thread";
+        held.release();
+        teardown.wait();
+    }
+    std::this_thread::sleep_for (100ms);
+    EXPECT_TRUE (flushMessageThread());
+    EXPECT_EQ (lookAndFeelUses(), usesBefore) << "a view left behind";
+}
 
-        {
-            const std::lock_guard<std::mutex> lock (storedLock);
-            EXPECT_EQ (stored, (std::vector<double> { before, before + 3.0, before + 5.0 })) << "a value taken again after a later one";
-        }
+// The host takes the editor and then the effect down while the view ticks on the message thread
+// (its UI reads the instance there): the instance, which the effect owns, goes on the message
+// thread after the view, never under a tick.
+TEST_F (KXShellAAXEditorThreads, TheInstanceTheViewReadsGoesOnTheMessageThreadAfterTheView)
+{
+    ASSERT_TRUE (displayPrepared);
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE (round);
+        auto inserted = std::make_unique<WatchedInsert> (environment, group.get());
+        auto gui = std::unique_ptr<AAX_IEffectGUI> (static_cast<AAX_IEffectGUI*> (KXShell_AAX_GUI::Create()));
+        ASSERT_EQ (gui->Initialize (&inserted->controller, inserted->effect.get(), &inserted->transport), AAX_SUCCESS);
+        HostWindow window;
+        AAXHarnessViewContainer container (AAX_eViewContainer_Type_HWND, window.handle());
+        ASSERT_EQ (gui->SetViewContainer (&container), AAX_SUCCESS);
+        bool ticking = false;
+        ASSERT_TRUE (runOnMessageThread ([&] { ticking = gui != nullptr && dynamic_cast<KXShell_AAX_GUI&> (*gui).getViewComponent()->isTicking(); }));
+        EXPECT_TRUE (ticking);
+        std::this_thread::sleep_for (150ms); // a few ticks
 
-        // Each step one or more gestures (the editor's and the instance's may nest), each set
-        // request inside one, with the value of the step, in the order made; the redo's value,
-        // replaced by the drag's in the same turn, is not asked for.
-        const auto calls = inserted->automation.calls();
-        std::ostringstream heardCalls;
-        for (const auto& call : calls)
-            heardCalls << call << "; ";
-        SCOPED_TRACE (heardCalls.str());
-        const auto normalized = [&] (double plain) { return static_cast<float> (plugIn->parameterValueToNormalized (drive, plain)); };
-        std::vector<std::vector<float>> gestures;
-        int depth = 0;
-        for (const auto& call : calls)
-        {
-            if (call == "touch driv")
-            {
-                if (depth++ == 0)
-                    gestures.emplace_back();
-            }
-            else if (call == "release driv")
-                ASSERT_GE (--depth, 0) << "a release with no touch";
-            else if (call.rfind ("set driv ", 0) == 0)
-            {
-                ASSERT_GT (depth, 0) << "a set request outside a gesture";
-                gestures.back().push_back (std::strtof (call.c_str() + 9, nullptr));
-            }
-            else
-                ASSERT_EQ (call.rfind ("current driv ", 0), 0u) << "a request the steps did not make";
-        }
-        EXPECT_EQ (depth, 0) << "a touch with no release";
-        struct Gesture
-        {
-            const char* name;
-            std::optional<float> value; // the value of its set requests; none asked for
-        };
-        const Gesture expected[] = { { "undo", normalized (before) }, { "redo", std::nullopt }, { "drag after", normalized (before + 5.0) } };
-        ASSERT_EQ (gestures.size(), std::size (expected));
-        for (size_t g = 0; g < gestures.size(); ++g)
-        {
-            SCOPED_TRACE (expected[g].name);
-            EXPECT_EQ (gestures[g].empty(), ! expected[g].value.has_value());
-            for (const float value : gestures[g])
-                EXPECT_NEAR (value, expected[g].value.value_or (-1.0f), 1.0e-5);
-        }
-        EXPECT_EQ (heard.load(), int (calls.size()) - int (std::count_if (calls.begin(), calls.end(), [] (const std::string& c) {
-                                     return c.rfind ("current ", 0) == 0;
-                                 })));
-        EXPECT_EQ (underLock.load(), 0) << "the host heard requests while our parameter lock was held";
-
-        // The host's value, answered to its last set request, is the instance's.
-        EXPECT_DOUBLE_EQ (inserted->automation.currentValue ("driv"), inserted->normalized ("driv"));
-        if (gui != nullptr)
-            EXPECT_EQ (gui->SetViewContainer (nullptr), AAX_SUCCESS);
+        ASSERT_EQ (gui->SetViewContainer (nullptr), AAX_SUCCESS);
+        ASSERT_EQ (gui->Uninitialize(), AAX_SUCCESS);
+        gui.reset();
+        inserted->effect->Uninitialize();
+        inserted->automation.setEffect (nullptr);
+        inserted->effect.reset();
+        EXPECT_TRUE (flushMessageThread());
     }
 }

@@ -19,7 +19,8 @@
 namespace KXTest
 {
 /** One inserted AAX effect on the DI product, with the host's controller (a 256-byte
-    coefficient port on field 4), automation (answers set requests at once) and transport. */
+    coefficient port on field 4), automation (answers set requests at once unless a test says
+    otherwise) and transport. A test may delete the effect itself. */
 struct KXShellInsertedEffect
 {
     KXShellInsertedEffect (IQRAPlugInEnvironment& environment, IQRAPlugInTypeGroup* group, AAX_EStemFormat stem, float rate)
@@ -32,7 +33,8 @@ struct KXShellInsertedEffect
 
     ~KXShellInsertedEffect()
     {
-        effect->Uninitialize();
+        if (effect != nullptr)
+            effect->Uninitialize();
         automation.setEffect (nullptr);
         effect.reset();
     }

@@ -1,6 +1,6 @@
 // The AAX effect across host threads: coefficient generations that never lose a change, host
-// deliveries whose re-entrance guard belongs to one thread, and requests made under the
-// instance's parameter lock that the host hears once it is let go.
+// deliveries whose re-entrance guard belongs to one thread, requests made where the edit is made
+// whenever the host answers them, and the end of our calls into the host at Uninitialize.
 #include "core/model/QRAPlugIn.h"
 #include "core/parameters/IKXParameterValues.h"
 #include "core/support/KXHeldLock.h"
@@ -10,6 +10,7 @@
 #include <chrono>
 #include <future>
 #include <limits>
+#include <optional>
 #include <thread>
 
 namespace
@@ -220,36 +221,210 @@ TEST_F (KXShellEffectThreads, ConcurrentDeliveriesAndGenerationsEndOnTheLastValu
 
     effect->Uninitialize();
 }
-// Set requests made inside a hold of the parameter lock on the message thread (as an undo step
-// makes them) wait for its next turn; the instance takes their values at once as the host would
-// deliver them (NaN is no value). Once the hold is over the host hears every gesture in order,
-// and a set request only for the value the instance holds: its answer to an older one would put
-// that back.
-TEST_F (KXShellEffectThreads, RequestsMadeUnderTheLockReachTheHostAfterItWithTheValueTheInstanceHolds)
+// How the harness answers a set request: at once on the requesting thread, or later, in order, on
+// a thread of its own. Every row of the requests runs with both.
+const AAXHarnessAutomation::Answer kAnswers[] = { AAXHarnessAutomation::Answer::atOnce, AAXHarnessAutomation::Answer::later };
+
+const char* nameOf (AAXHarnessAutomation::Answer answer)
+{
+    return answer == AAXHarnessAutomation::Answer::atOnce ? "the host answers at once" : "the host answers later on its own thread";
+}
+
+// An undo or redo step asks for values inside a hold of the parameter lock: the requests are made
+// there, at once and in order, and whenever the host answers them the instance and the host end on
+// the last value asked for (0.7, then 0.3: 0.3).
+TEST_F (KXShellEffectThreads, RequestsInsideAHoldAreMadeThereInOrderAndEndOnTheLastValue)
+{
+    for (const auto answer : kAnswers)
+    {
+        SCOPED_TRACE (nameOf (answer));
+        auto inserted = insert();
+        ASSERT_EQ (AAX_SUCCESS, initResult);
+        inserted->automation.setAnswer (answer);
+        auto& effect = *inserted->effect;
+        auto* values = dynamic_cast<QRAPlugIn&> (*effect.getPlugIn()).getParameterValues();
+        ASSERT_NE (values, nullptr);
+        const auto plainOf = [&] (double normalized) {
+            return double (float (effect.getPlugIn()->normalizedToParameterValue (KXTest::Product::kDriveIndex, normalized)));
+        };
+        std::atomic<int> outsideHold { 0 };
+        inserted->automation.setRequestProbe ([&] {
+            if (! KX::KXHeldLock::heldOnThisThread())
+                ++outsideHold;
+        });
+        inserted->automation.clearCalls();
+        ASSERT_TRUE (runOnMessageThread ([&] {
+            const KX::KXHeldLock hold (values->getParameterLock());
+            ASSERT_EQ (AAX_SUCCESS, effect.SetParameterNormalizedValue ("driv", 0.7));
+            ASSERT_EQ (AAX_SUCCESS, effect.SetParameterNormalizedValue ("driv", 0.3));
+            EXPECT_EQ (valueOf (effect, "driv"), plainOf (0.3)) << "the instance holds the hold's last value at once";
+        }));
+        ASSERT_TRUE (inserted->automation.waitForAnswers());
+        inserted->automation.setRequestProbe (nullptr);
+        EXPECT_EQ (outsideHold.load(), 0) << "a request made after the hold";
+
+        std::vector<std::string> heard { "touch driv", "set driv 0.7", "release driv", "touch driv", "set driv 0.3", "release driv" };
+        if (answer == AAXHarnessAutomation::Answer::atOnce)
+        {
+            heard.insert (heard.begin() + 5, "current driv 0.3");
+            heard.insert (heard.begin() + 2, "current driv 0.7");
+        }
+        else
+        {
+            heard.push_back ("current driv 0.7");
+            heard.push_back ("current driv 0.3");
+        }
+        EXPECT_EQ (inserted->automation.calls(), heard);
+        EXPECT_EQ (valueOf (effect, "driv"), plainOf (0.3));
+        EXPECT_DOUBLE_EQ (inserted->automation.currentValue ("driv"), 0.3);
+    }
+}
+
+// A value outside 0..1 is taken at its nearest end on every way in, as the host's delivery takes
+// it, and NaN is no value on any: asked for inside a hold or outside, by the host's interface or
+// by a plain value from the editor.
+TEST_F (KXShellEffectThreads, ValuesOutsideTheRangeAreTakenAtTheNearestEndOnEveryWayIn)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Row
+    {
+        const char* name;
+        bool inHold;
+        bool plain;          // setParameterFromGUI with a plain value; else SetParameterNormalizedValue
+        double value;        // as passed
+        AAX_Result result;   // what the call answers
+        double expected;     // the normalised value asked for and held after; -1: nothing asked
+    };
+    const Row rows[] = {
+        { "above 1 inside a hold", true, false, 1.5, AAX_SUCCESS, 1.0 },
+        { "below 0 inside a hold", true, false, -0.5, AAX_SUCCESS, 0.0 },
+        { "NaN inside a hold", true, false, nan, AAX_ERROR_INVALID_ARGUMENT, -1.0 },
+        { "above 1 outside a hold", false, false, 7.0, AAX_SUCCESS, 1.0 },
+        { "NaN outside a hold", false, false, nan, AAX_ERROR_INVALID_ARGUMENT, -1.0 },
+        { "a plain value above the range inside a hold", true, true, 99.0, AAX_SUCCESS, 1.0 },
+        { "a plain value below the range", false, true, -99.0, AAX_SUCCESS, 0.0 },
+        { "a plain NaN inside a hold", true, true, nan, AAX_ERROR_INVALID_ARGUMENT, -1.0 },
+    };
+    for (const auto answer : kAnswers)
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (std::string (nameOf (answer)) + ": " + row.name);
+            auto inserted = insert();
+            ASSERT_EQ (AAX_SUCCESS, initResult);
+            inserted->automation.setAnswer (answer);
+            auto& effect = *inserted->effect;
+            auto* values = dynamic_cast<QRAPlugIn&> (*effect.getPlugIn()).getParameterValues();
+            const double before = valueOf (effect, "driv");
+            inserted->automation.clearCalls();
+            AAX_Result result = AAX_ERROR_NULL_OBJECT;
+            ASSERT_TRUE (runOnMessageThread ([&] {
+                std::optional<KX::KXHeldLock> hold;
+                if (row.inHold)
+                    hold.emplace (values->getParameterLock());
+                result = row.plain ? effect.setParameterFromGUI (KXTest::Product::kDriveId, row.value)
+                                   : effect.SetParameterNormalizedValue ("driv", row.value);
+            }));
+            ASSERT_TRUE (inserted->automation.waitForAnswers());
+            EXPECT_EQ (result, row.result);
+            const auto calls = inserted->automation.calls();
+            if (row.expected < 0.0)
+            {
+                EXPECT_EQ (calls, std::vector<std::string> {}) << "a request for no value";
+                EXPECT_EQ (valueOf (effect, "driv"), before);
+                continue;
+            }
+            const std::string value = row.expected == 1.0 ? "1" : "0";
+            ASSERT_EQ (calls.size(), 4u);
+            EXPECT_EQ (calls[1], "set driv " + value);
+            EXPECT_DOUBLE_EQ (inserted->automation.currentValue ("driv"), row.expected);
+            EXPECT_EQ (valueOf (effect, "driv"), double (float (effect.getPlugIn()->normalizedToParameterValue (KXTest::Product::kDriveIndex, row.expected))));
+        }
+}
+
+// A host call of ours in progress on another thread when the host uninitialises and deletes the
+// effect: Uninitialize waits for that gesture to end (touch, set request, release: the host hears
+// no touch without its release), no call of ours reaches the host once it returned (not from that
+// thread, not from a later edit, not from an answer the host delivers after it), and the deletion
+// that follows waits for nothing. The caller is a host thread, or our message thread (the edits
+// an editor or the instance make there).
+TEST_F (KXShellEffectThreads, UninitializeEndsOurHostCallsAndNoneComesAfterIt)
+{
+    for (const auto answer : kAnswers)
+        for (const bool fromMessageThread : { false, true })
+        {
+            SCOPED_TRACE (std::string (nameOf (answer)) + (fromMessageThread ? ", from our message thread" : ", from a host thread"));
+            auto inserted = insert();
+            ASSERT_EQ (AAX_SUCCESS, initResult);
+            inserted->automation.setAnswer (answer);
+            auto& effect = *inserted->effect;
+
+            // The first touch request stops in the host until the test lets it go.
+            auto entered = std::make_shared<std::promise<void>>();
+            std::promise<void> go;
+            std::shared_future<void> released = go.get_future().share();
+            std::atomic<bool> armed { true };
+            inserted->automation.setRequestProbe ([&, entered] {
+                if (armed.exchange (false))
+                {
+                    entered->set_value();
+                    released.wait();
+                }
+            });
+            inserted->automation.clearCalls();
+            const auto edit = [&effect] { effect.SetParameterNormalizedValue ("driv", 0.6); };
+            std::thread host;
+            if (fromMessageThread)
+                juce::MessageManager::callAsync (edit);
+            else
+                host = std::thread (edit);
+            ASSERT_EQ (entered->get_future().wait_for (5s), std::future_status::ready);
+
+            auto uninitialised = std::async (std::launch::async, [&effect] { return effect.Uninitialize(); });
+            EXPECT_EQ (uninitialised.wait_for (100ms), std::future_status::timeout) << "Uninitialize returned while our host call ran";
+            go.set_value();
+            ASSERT_EQ (uninitialised.wait_for (5s), std::future_status::ready);
+            EXPECT_EQ (uninitialised.get(), AAX_SUCCESS);
+            if (host.joinable())
+                host.join();
+            const auto atReturn = inserted->automation.calls();
+            ASSERT_GE (atReturn.size(), 3u);
+            EXPECT_EQ (atReturn[0], "touch driv");
+            EXPECT_EQ (atReturn[1], "set driv 0.6");
+            EXPECT_NE (std::find (atReturn.begin(), atReturn.end(), "release driv"), atReturn.end()) << "a touch with no release";
+            EXPECT_EQ (atReturn.back().rfind ("unregister ", 0), 0u) << "a call after the parameters were unregistered";
+
+            // Edits and answers after the return reach nothing of the host's.
+            effect.SetParameterNormalizedValue ("driv", 0.2);
+            effect.TouchParameter ("thrs");
+            ASSERT_TRUE (runOnMessageThread ([&effect] { effect.setParameterFromGUI (KXTest::Product::kDriveId, 3.0); }));
+            effect.UpdateParameterNormalizedValue ("driv", 0.4, AAX_eUpdateSource_Parameter);
+            effect.GenerateCoefficients();
+            ASSERT_TRUE (inserted->automation.waitForAnswers());
+            ASSERT_TRUE (flushMessageThread());
+            EXPECT_EQ (inserted->automation.calls(), atReturn);
+
+            inserted->automation.setRequestProbe (nullptr);
+            inserted->automation.setEffect (nullptr);
+            EXPECT_TRUE (returnsWithin ([&inserted] { inserted->effect.reset(); }, 5s, "deleting the effect"));
+        }
+}
+
+// A gesture the effect began and the host never heard end (an editor's drag cut short) is
+// released when the effect is uninitialised.
+TEST_F (KXShellEffectThreads, UninitializeReleasesATouchLeftOpen)
 {
     auto inserted = insert();
     ASSERT_EQ (AAX_SUCCESS, initResult);
     auto& effect = *inserted->effect;
-    auto* values = dynamic_cast<QRAPlugIn&> (*effect.getPlugIn()).getParameterValues();
-    ASSERT_NE (values, nullptr);
-    const auto plainOf = [&] (double normalized) {
-        return double (float (effect.getPlugIn()->normalizedToParameterValue (KXTest::Product::kDriveIndex, normalized)));
-    };
     inserted->automation.clearCalls();
-    ASSERT_TRUE (runOnMessageThread ([&] {
-        const KX::KXHeldLock hold (values->getParameterLock());
-        ASSERT_EQ (AAX_SUCCESS, effect.SetParameterNormalizedValue ("driv", 0.25));
-        EXPECT_EQ (valueOf (effect, "driv"), plainOf (0.25));
-        ASSERT_EQ (AAX_SUCCESS, effect.SetParameterNormalizedValue ("driv", std::numeric_limits<double>::quiet_NaN()));
-        EXPECT_EQ (valueOf (effect, "driv"), plainOf (0.25)) << "NaN is no value";
-        ASSERT_EQ (AAX_SUCCESS, effect.SetParameterNormalizedValue ("driv", 0.75));
-        EXPECT_EQ (valueOf (effect, "driv"), plainOf (0.75));
-        EXPECT_EQ (inserted->automation.calls(), std::vector<std::string> {}) << "a request under the lock";
-    }));
-    ASSERT_TRUE (flushMessageThread());
-    const std::vector<std::string> heard { "touch driv", "release driv", "touch driv", "release driv",
-                                           "touch driv", "set driv 0.75", "current driv 0.75", "release driv" };
-    EXPECT_EQ (inserted->automation.calls(), heard);
-    EXPECT_EQ (valueOf (effect, "driv"), plainOf (0.75));
+    ASSERT_EQ (AAX_SUCCESS, effect.TouchParameter ("driv"));
+    ASSERT_EQ (AAX_SUCCESS, effect.TouchParameter ("thrs"));
+    ASSERT_EQ (AAX_SUCCESS, effect.ReleaseParameter ("thrs"));
+    ASSERT_EQ (AAX_SUCCESS, effect.Uninitialize());
+    const auto calls = inserted->automation.calls();
+    ASSERT_GE (calls.size(), 4u);
+    EXPECT_EQ (std::vector<std::string> (calls.begin(), calls.begin() + 4),
+               (std::vector<std::string> { "touch driv", "touch thrs", "release thrs", "release driv" }));
+    EXPECT_EQ (std::count (calls.begin(), calls.end(), "release thrs"), 1);
 }
 } // namespace

@@ -57,13 +57,103 @@ AAX_Result AAXHarnessAutomation::UnregisterParameter (AAX_CParamID id)
     return AAX_SUCCESS;
 }
 
+AAXHarnessAutomation::~AAXHarnessAutomation()
+{
+    stopAnswering();
+}
+
+void AAXHarnessAutomation::setAnswer (Answer answer)
+{
+    const std::lock_guard<std::mutex> lock (mLock);
+    mAnswer = answer;
+}
+
+void AAXHarnessAutomation::setEffect (AAX_IEffectParameters* effect)
+{
+    std::unique_lock<std::mutex> lock (mLock);
+    if (effect != mEffect)
+        mDue.clear();
+    mAnswersChanged.wait (lock, [this] { return ! mDelivering; });
+    mEffect = effect;
+    mAnswersChanged.notify_all();
+}
+
+void AAXHarnessAutomation::stopAnswering()
+{
+    std::thread answerer;
+    {
+        const std::lock_guard<std::mutex> lock (mLock);
+        mStopping = true;
+        mDue.clear();
+        mAnswersChanged.notify_all();
+        answerer = std::move (mAnswerer);
+    }
+    if (answerer.joinable())
+        answerer.join();
+}
+
+bool AAXHarnessAutomation::waitForAnswers (std::chrono::milliseconds limit)
+{
+    std::unique_lock<std::mutex> lock (mLock);
+    return mAnswersChanged.wait_for (lock, limit, [this] { return mDue.empty() && ! mDelivering; });
+}
+
+void AAXHarnessAutomation::answerLater()
+{
+    std::unique_lock<std::mutex> lock (mLock);
+    while (! mStopping && ! mDue.empty())
+    {
+        const auto at = mDue.front().at;
+        if (std::chrono::steady_clock::now() < at)
+        {
+            mAnswersChanged.wait_until (lock, at);
+            continue;
+        }
+        const Due due = mDue.front();
+        mDue.pop_front();
+        auto* effect = mEffect;
+        if (effect == nullptr)
+            continue;
+        mDelivering = true;
+        lock.unlock();
+        effect->UpdateParameterNormalizedValue (due.id.c_str(), due.value, AAX_eUpdateSource_Parameter);
+        lock.lock();
+        mDelivering = false;
+        mAnswersChanged.notify_all();
+    }
+    mAnswersChanged.notify_all();
+}
+
 AAX_Result AAXHarnessAutomation::PostSetValueRequest (AAX_CParamID id, double normalizedValue)
 {
     probe();
     log ("set " + idText (id) + " " + valueText (normalizedValue));
+    std::unique_lock<std::mutex> lock (mLock);
+    auto* effect = mEffect;
+    if (effect == nullptr)
+        return AAX_SUCCESS;
+    if (mAnswer == Answer::later)
+    {
+        mDue.push_back ({ idText (id), normalizedValue, std::chrono::steady_clock::now() + kLaterDelay });
+        // The thread that answers runs while answers are due; one that ran out of them has ended.
+        if (mDue.size() == 1 && ! mDelivering && ! mStopping)
+        {
+            if (mAnswerer.joinable())
+            {
+                auto ended = std::move (mAnswerer);
+                lock.unlock();
+                ended.join();
+                lock.lock();
+            }
+            if (! mAnswerer.joinable() && ! mStopping)
+                mAnswerer = std::thread ([this] { answerLater(); });
+        }
+        mAnswersChanged.notify_all();
+        return AAX_SUCCESS;
+    }
+    lock.unlock();
     // Delivered outside the lock: the effect answers with PostCurrentValue.
-    return mEffect != nullptr ? mEffect->UpdateParameterNormalizedValue (id, normalizedValue, AAX_eUpdateSource_Parameter)
-                              : AAX_SUCCESS;
+    return effect->UpdateParameterNormalizedValue (id, normalizedValue, AAX_eUpdateSource_Parameter);
 }
 
 AAX_Result AAXHarnessAutomation::PostCurrentValue (AAX_CParamID id, double normalizedValue)
