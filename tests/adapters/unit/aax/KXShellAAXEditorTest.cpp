@@ -443,6 +443,15 @@ struct WatchedInsert
     AAXHarnessTransport transport;
     std::unique_ptr<WatchedEffect> effect;
 };
+
+/** An editor of inserted's effect, initialised as the host does; null when it refuses. */
+std::unique_ptr<AAX_IEffectGUI> makeEditor (WatchedInsert& inserted)
+{
+    auto gui = std::unique_ptr<AAX_IEffectGUI> (static_cast<AAX_IEffectGUI*> (KXShell_AAX_GUI::Create()));
+    if (gui->Initialize (&inserted.controller, inserted.effect.get(), &inserted.transport) != AAX_SUCCESS)
+        return nullptr;
+    return gui;
+}
 } // namespace
 
 // The view reads the effect (its 30 Hz tick asks the editor for the instance) when the host
@@ -452,8 +461,8 @@ TEST_F (KXShellAAXEditorThreads, UninitializeWaitsForAReadOfTheEffectInProgressA
 {
     ASSERT_TRUE (displayPrepared);
     WatchedInsert inserted (environment, group.get());
-    auto gui = std::unique_ptr<AAX_IEffectGUI> (static_cast<AAX_IEffectGUI*> (KXShell_AAX_GUI::Create()));
-    ASSERT_EQ (gui->Initialize (&inserted.controller, inserted.effect.get(), &inserted.transport), AAX_SUCCESS);
+    auto gui = makeEditor (inserted);
+    ASSERT_NE (gui, nullptr);
     auto* shell = dynamic_cast<KXShell_AAX_GUI*> (gui.get());
     ASSERT_NE (shell, nullptr);
     ASSERT_TRUE (runOnMessageThread ([&] { ASSERT_NE (shell->getViewComponent(), nullptr); }));
@@ -492,8 +501,8 @@ TEST_F (KXShellAAXEditorThreads, ABusyMessageThreadNeitherHoldsTheTeardownNorLet
     ASSERT_TRUE (displayPrepared);
     const int usesBefore = lookAndFeelUses();
     auto inserted = std::make_unique<WatchedInsert> (environment, group.get());
-    auto gui = std::unique_ptr<AAX_IEffectGUI> (static_cast<AAX_IEffectGUI*> (KXShell_AAX_GUI::Create()));
-    ASSERT_EQ (gui->Initialize (&inserted->controller, inserted->effect.get(), &inserted->transport), AAX_SUCCESS);
+    auto gui = makeEditor (*inserted);
+    ASSERT_NE (gui, nullptr);
     HostWindow window;
     AAXHarnessViewContainer container (AAX_eViewContainer_Type_HWND, window.handle());
     ASSERT_EQ (gui->SetViewContainer (&container), AAX_SUCCESS);
@@ -532,8 +541,8 @@ TEST_F (KXShellAAXEditorThreads, TheInstanceTheViewReadsGoesOnTheMessageThreadAf
     {
         SCOPED_TRACE (round);
         auto inserted = std::make_unique<WatchedInsert> (environment, group.get());
-        auto gui = std::unique_ptr<AAX_IEffectGUI> (static_cast<AAX_IEffectGUI*> (KXShell_AAX_GUI::Create()));
-        ASSERT_EQ (gui->Initialize (&inserted->controller, inserted->effect.get(), &inserted->transport), AAX_SUCCESS);
+        auto gui = makeEditor (*inserted);
+        ASSERT_NE (gui, nullptr);
         HostWindow window;
         AAXHarnessViewContainer container (AAX_eViewContainer_Type_HWND, window.handle());
         ASSERT_EQ (gui->SetViewContainer (&container), AAX_SUCCESS);
