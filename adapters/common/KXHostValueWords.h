@@ -90,10 +90,18 @@ public:
         echo is expected. */
     void told (int32_t index, double normalized) noexcept;
 
-    /** The host set index to normalized by road: true when it is the host's word (the picture
-        takes it; the caller applies it), false when it is an echo or the second road's repeat
-        of a word already handed over (the caller drops it). */
-    bool hostSet (int32_t index, double normalized, Road road) noexcept;
+    /** What a value the host set is to the caller. */
+    enum class Word : uint8_t
+    {
+        kHosts = 0,  // the host's word: the picture takes it, the caller applies it
+        kRepeat = 1, // an echo of ours, or the second road's repeat of a word handed over: dropped
+        kTiming = 2  // (kQueue only) the queues bringing the host's latest controller word: the
+                     // instance and the picture have it; the caller hands it to the engine at
+                     // the point's sample and changes nothing else
+    };
+
+    /** The host set index to normalized by road: whose word it is (see Word). */
+    Word hostSet (int32_t index, double normalized, Road road) noexcept;
 
     /** The host started a block: its time moves on. */
     void blockStarted() noexcept { mNow.fetch_add (1, std::memory_order_relaxed); }
