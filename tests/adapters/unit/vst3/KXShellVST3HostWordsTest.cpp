@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -268,6 +269,57 @@ TEST (Vst3EffectAutomation, AToldValueTheHostSetsBackLateNeverUndoesTheBlendsNew
     EXPECT_EQ (handler->callsOffUiThread(), 0);
 }
 
+TEST (Vst3EffectAutomation, TheQueuesTimingOfTheControllersWordSendsNothingBack)
+{
+    // The host tells the controller first, then its queue brings the same value at 100 (Ardour's
+    // GUI timer ahead of the block, JUCE's hosting always). The engine takes it there; the host
+    // hears nothing of its own value back, in the block or after it: no output point, no edit,
+    // nothing to save. What its blend moved is news once, from the controller's word (a restart
+    // as the call ends, where the host reads Drive and Comp back), not again from the block.
+    using KXTest::Product::kBlendId;
+    struct Case
+    {
+        const char* name;
+        uint32_t parameter;
+        double normalized;
+        size_t news; // restarts for new values
+    };
+    const Case cases[] {
+        { "the host's Drive", kDriveId, driveNormalized (12.0), 0 },
+        { "the host's blend to B", kBlendId, 1.0, 1 },
+    };
+    for (const int32 mode : { int32 (kRealtime), int32 (kOffline) })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (c.name) + (mode == kOffline ? " (offline)" : " (real time)"));
+            AutomatedEffect effect (kRealtime); // set up real-time, the export's calls marked offline (Ardour)
+            IPtr<RecordingHandler> handler = setUpBlend (effect);
+            const size_t edits = handler->edits().size();
+            const size_t dirty = handler->dirtyCalls().size();
+            const size_t news = countRestartsWith (handler->restarts(), kParamValuesChanged);
+
+            effect->setParamNormalized (effect.id (c.parameter), c.normalized);
+            EXPECT_EQ (processTold (effect, mode, { { c.parameter, 100, c.normalized } }), Told {});
+            EXPECT_EQ (processTold (effect, mode, { { c.parameter, 0, c.normalized } }), Told {}) << "the lane holding still";
+            effect->setProcessing (false);
+            ASSERT_TRUE (deliverPending (*effect.holder.effect));
+
+            EXPECT_EQ (handler->edits().size(), edits) << "an edit of the host's own value";
+            EXPECT_EQ (countRestartsWith (handler->restarts(), kParamValuesChanged), news + c.news);
+            EXPECT_EQ (handler->dirtyCalls().size(), dirty) << "a change to save";
+            EXPECT_DOUBLE_EQ (effect->getParamNormalized (effect.id (c.parameter)), c.normalized);
+            if (c.parameter == kBlendId)
+            {
+                // The blend ends on B in sound (the render rows), knobs and what the host reads.
+                EXPECT_EQ (effect.plain (kDriveId), 24.0);
+                EXPECT_EQ (effect.plain (kCompId), 20.0);
+                EXPECT_DOUBLE_EQ (effect->getParamNormalized (effect.id (kDriveId)), 1.0);
+                EXPECT_DOUBLE_EQ (effect->getParamNormalized (effect.id (kCompId)), 0.5);
+            }
+            EXPECT_EQ (handler->callsOffUiThread(), 0);
+        }
+}
+
 //==============================================================================
 TEST (Vst3EffectAutomation, WhoSetAValueLastWinsThroughBothRoads)
 {
@@ -360,6 +412,12 @@ TEST (Vst3EffectAutomation, WhoSetAValueLastWinsThroughBothRoads)
           { { kCtrl, -6.0 }, { kQueue, -6.0 }, { kCtrl, 6.0 }, { kQueue, 6.0 }, { kCtrl, -6.0 }, { kQueue, -6.0 } }, -6.0 },
         { "A, B, A by the controller, the queues bringing the last", kDriveId,
           { { kCtrl, -6.0 }, { kCtrl, 6.0 }, { kCtrl, -6.0 }, { kQueue, -6.0 } }, -6.0 },
+        // The queues bringing the controller's latest word are its timing (the engine takes it
+        // on its sample); a word older than something newer the queues may still bring is not.
+        { "the controller's 6, the editor's 12, the queue's 6 a block later: the editor's stays", kDriveId,
+          { { kCtrl, 6.0 }, { kEdit, 12.0 }, { kQueue, 6.0 } }, 12.0 },
+        { "the controller's 6 then 12, the queues bringing 6 then 12", kDriveId,
+          { { kCtrl, 6.0 }, { kCtrl, 12.0 }, { kQueue, 6.0 }, { kQueue, 12.0 } }, 12.0 },
         // Ardour plays a lane in the queues and repeats its values to the controller later.
         { "the lane A, B, A, then the GUI's late repeats", kDriveId,
           { { kQueue, -6.0 }, { kQueue, 6.0 }, { kQueue, -6.0 }, { kCtrl, 6.0 }, { kCtrl, -6.0 } }, -6.0 },
