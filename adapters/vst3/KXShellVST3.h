@@ -73,12 +73,19 @@ class KXShellVST3InstanceParameterController;
       change), is decided by one rule for both roads (setParamNormalized and the queues), in
       KX::KXHostValueWords: an echo ends, for its road, what was told before it, and the echoed
       value stays expected by each road (its own too: the same edit may come back by it again)
-      until that road brings something newer. On the queues an expectation also ends after 8 of
-      the host's blocks or 500 ms, past which an equal value is the host's word. On the
-      controller, the host's mirror, it has no such end: a setParamNormalized alone equal to a
-      value told that the controller has not gone past is the mirror's and is dropped, however
-      late it comes (the host's word reaches the processor by the queues too). A word that came
-      by one road is expected by the other; any other value is the host's word, which wins.
+      until that road brings something newer. On the queues an expectation of a told value
+      also ends after 8 of the host's blocks or 500 ms, whichever comes first, past which an
+      equal value is the host's word. On the controller, the host's mirror, it has no such end: a
+      setParamNormalized alone equal to a value told that the controller has not gone past is
+      the mirror's and is dropped, however late it comes, as long as the value is among the last
+      8 (KX::KXHostValueWords::kKept) a parameter keeps (the host's word reaches the processor by
+      the queues too). A word that came by one road is expected by the other: a queue's word by
+      the controller, as the mirror's; a controller's word in the queues for the block under way
+      or the next only. There the queues bringing the controller's latest word are its timing:
+      the instance has the value from the controller already, and the engine takes it on the
+      point's sample in that block (the controller's store reaches the engine only when its
+      record comes round); nothing of it goes back to the host. Any other value is the host's
+      word, which wins.
     - Latency changes (an edit ended, host automation, a loaded state, offline parameter changes,
       anything the plug-in changed by itself) reach the host as restartComponent with the
       latency flag, and values the plug-in changed by itself (a preset, the factory default,

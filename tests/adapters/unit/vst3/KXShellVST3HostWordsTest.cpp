@@ -4,8 +4,10 @@
 // back by its road, the host's own automation never goes back to it, and a value of its own wins,
 // even one it was told before, once the road it comes by went past that or (the queues) the
 // echo's life ended. A controller call alone equal to a told value the controller has not gone
-// past is the mirror's, however late it comes. What the host's blend moves is also told as the
-// host's edits where its run loop drives.
+// past is the mirror's, however late it comes, while the value is among the last kKept a
+// parameter keeps. The queues bringing the controller's latest word are its timing, and send
+// nothing back. What the host's blend moves is also told as the host's edits where its run loop
+// drives.
 #include "Vst3HostFakes.h"
 #include "Vst3AutomationFixture.h"
 
