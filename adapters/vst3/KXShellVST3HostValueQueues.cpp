@@ -117,8 +117,11 @@ void KXShellVST3::tellEngineHostValues (IParameterChanges* outputs, int32 offset
     for (int32_t i = 0; i < count; ++i)
     {
         const int32_t index = indices[i];
-        // The host's own value (its lane of Drive) is never told back to it.
-        if (mHostWords.picture().believes (plugIn, index, values[i]) || plugIn.isLatestHostParameterValue (index, values[i]))
+        // The host's own value (its lane of Drive) is never told back to it: also not the one its
+        // queues handed over last while the picture holds a newer word its controller brought,
+        // which the queues are still to hand over at its sample (told, it would be an echo to
+        // expect, and the queues' point of that word would be taken for an older one).
+        if (mHostWords.picture().believes (plugIn, index, values[i]) || plugIn.isHandedOverHostParameterValue (index, values[i]))
             continue;
         const double normalized = plugIn.parameterValueToNormalized (index, values[i]);
         int32 queueIndex = 0;

@@ -322,6 +322,76 @@ TEST (Vst3EffectAutomation, TheQueuesTimingOfTheControllersWordSendsNothingBack)
         }
 }
 
+TEST (Vst3EffectAutomation, TheHostsOlderValueIsNeverToldBackWhileItsControllersWordWaitsForTheQueue)
+{
+    // Ardour's export: the lane's value at each block's end, the GUI's controller call of it
+    // while the block runs, before the queue's point, with the engine running records made
+    // before the lane's last value was stored (the host's Comp calls before the export made them). The engine still runs the lane's
+    // value that the queues handed over; the host picture holds the controller's newer word. That
+    // older value is the host's own: it never goes back to it, and the queue's point of the
+    // controller's word is its timing (the engine takes it after the block, as the queues alone).
+    const int32 n = kAutomationBlock;
+    const double a = driveNormalized (6.0), b = driveNormalized (9.0);
+    const auto run = [&] (bool withController, Told& told) {
+        AutomatedEffect effect (kRealtime);
+        const ParamID drive = effect.id (kDriveId), comp = effect.id (kCompId);
+        std::vector<float> output;
+        // The lane: -6 dB, a ramp's step to 6 dB at the second block's end, to 9 dB at the third's.
+        const std::vector<std::pair<double, double>> lane { { driveNormalized (-6.0), driveNormalized (-6.0) }, { driveNormalized (-6.0), a },
+                                                             { a, b }, { b, b } };
+        for (int block = 0; block < int (lane.size()); ++block)
+        {
+            auto changes = owned (new FakeChanges());
+            int32 index = 0;
+            auto* queue = static_cast<FakeQueue*> (changes->addParameterData (drive, index));
+            queue->addPoint (0, lane[size_t (block)].first, index);
+            queue->addPoint (n, lane[size_t (block)].second, index);
+            // The host's Comp calls as the second block reads its queues; the GUI's call of 9 dB
+            // as the third does, after the lane's value at its start.
+            queue->onFirstRead (1, [&, block] {
+                std::thread ([&, block] {
+                    if (block == 1)
+                        for (const double value : { 0.1, 0.2, 0.3 })
+                            effect->setParamNormalized (comp, value);
+                    else if (block == 2 && withController)
+                        effect->setParamNormalized (drive, b);
+                }).join();
+            });
+            auto outputs = owned (new FakeChanges());
+            SineBlock audio (n, block * n);
+            audio.audio.data.processMode = kOffline;
+            audio.audio.data.inputParameterChanges = changes;
+            audio.audio.data.outputParameterChanges = outputs;
+            effect->process (audio.audio.data);
+            output.insert (output.end(), audio.audio.outputStore[0].begin(), audio.audio.outputStore[0].end());
+            for (int32 q = 0; q < outputs->getParameterCount(); ++q)
+            {
+                IParamValueQueue* out = outputs->getParameterData (q);
+                for (int32 p = 0; p < out->getPointCount(); ++p)
+                {
+                    int32 offset = 0;
+                    ParamValue value = 0.0;
+                    out->getPoint (p, offset, value);
+                    told.emplace_back (out->getParameterId(), offset, value);
+                }
+            }
+        }
+        EXPECT_EQ (effect.plain (kDriveId), 9.0);
+        return output;
+    };
+    Told toldAlone, toldWithController;
+    const auto alone = run (false, toldAlone);
+    const auto withController = run (true, toldWithController);
+    EXPECT_EQ (toldAlone, Told {});
+    EXPECT_EQ (toldWithController, Told {}) << "the host's own Drive told back";
+    ASSERT_EQ (withController.size(), alone.size());
+    size_t first = 0;
+    while (first < alone.size() && alone[first] == withController[first])
+        ++first;
+    EXPECT_EQ (first, alone.size()) << "the render differs from the queues' alone at block " << first / size_t (n) << ", offset "
+                                    << first % size_t (n);
+}
+
 //==============================================================================
 TEST (Vst3EffectAutomation, WhoSetAValueLastWinsThroughBothRoads)
 {
