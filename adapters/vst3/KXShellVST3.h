@@ -68,7 +68,10 @@ class KXShellVST3InstanceParameterController;
       goes back in the block, as points of process's output parameter changes on the sample the
       engine took it at, where the host picture differs; the picture takes them, so they need no
       restart (Ardour 7.3 takes each queue's last point into its shadow values on its audio
-      thread). A host that passes no output changes hears them as the plug-in's other news.
+      thread). A host that passes no output changes hears them as the plug-in's other news. The
+      host's own values never go there: nor the one its queues handed over last that the engine
+      still runs while the picture holds a newer word its controller brought (Ardour's GUI during
+      an export), which the queues are still to bring at its sample.
     - Whose word a host value is, the host's or the echo of what we told it (an edit, an output
       change), is decided by one rule for both roads (setParamNormalized and the queues), in
       KX::KXHostValueWords: an echo ends, for its road, what was told before it, and the echoed
@@ -428,7 +431,8 @@ private:
     /** After a piece of a block that started at offset: what the engine ran it with of the
         host's values and what the host's blend made of them, where the host picture differs,
         as points at offset in the block's output changes (null: the host reads none), noted in
-        the picture. Audio thread: no lock, no allocation of ours. */
+        the picture; never a value that is the latest the host's queues handed over (its own).
+        Audio thread: no lock, no allocation of ours. */
     void tellEngineHostValues (Steinberg::Vst::IParameterChanges* outputs, Steinberg::int32 offset) noexcept;
 
     /** process without the parameter queues' last values: the audio, cut into pieces where the
