@@ -76,7 +76,7 @@ public:
     /** How many of the host's blocks an expected echo lives on the roads that run with them
         (queues, setParameter), or kEchoLifeMs, whichever ends first: hosts echo there within a
         block or two of hearing a value. A controller word expected in the queues lives the block
-        under way or the next only. */
+        under way or the next only (and kEchoLifeMs at most). */
     static constexpr uint32_t kEchoLifeBlocks = 8;
 
     /** How long, at most, an expectation lives on those roads by our clock, however few blocks

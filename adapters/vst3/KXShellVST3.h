@@ -84,11 +84,11 @@ class KXShellVST3InstanceParameterController;
       8 (KX::KXHostValueWords::kKept) a parameter keeps (the host's word reaches the processor by
       the queues too). A word that came by one road is expected by the other: a queue's word by
       the controller, as the mirror's; a controller's word in the queues for the block under way
-      or the next only. There the queues bringing the controller's latest word are its timing:
-      the instance has the value from the controller already, and the engine takes it on the
-      point's sample in that block (the controller's store reaches the engine only when its
-      record comes round); nothing of it goes back to the host. Any other value is the host's
-      word, which wins.
+      or the next only (500 ms at most). There the queues bringing the controller's latest word
+      are its timing: the instance has the value from the controller already, and the engine
+      takes it on the point's sample in that block (the controller's store reaches the engine
+      only when its record comes round); nothing of it goes back to the host. Any other value is
+      the host's word, which wins.
     - Latency changes (an edit ended, host automation, a loaded state, offline parameter changes,
       anything the plug-in changed by itself) reach the host as restartComponent with the
       latency flag, and values the plug-in changed by itself (a preset, the factory default,
