@@ -104,10 +104,10 @@ void KXHostValueWords::expect (int32_t index, double normalized, Expected by) no
                                       std::memory_order_release);
 }
 
-bool KXHostValueWords::hostSet (int32_t index, double normalized, Road road) noexcept
+KXHostValueWords::Word KXHostValueWords::hostSet (int32_t index, double normalized, Road road) noexcept
 {
     if (index < 0 || index >= mCount)
-        return true;
+        return Word::kHosts;
     Parameter& parameter = mParameters[static_cast<size_t> (index)];
     const uint32_t now = mNow.load (std::memory_order_relaxed);
     const uint32_t nowMs = millisecondsNow();
@@ -132,11 +132,17 @@ bool KXHostValueWords::hostSet (int32_t index, double normalized, Road road) noe
 
     // Oldest first: the ring's slot after the newest write holds the oldest.
     const uint32_t next = parameter.next.load (std::memory_order_acquire);
+    uint64_t words[kKept];
+    uint32_t bornAt[kKept];
     for (uint32_t k = 0; k < kKept; ++k)
     {
-        const uint64_t word = parameter.slots[(next + k) % kKept].load (std::memory_order_acquire);
-        const uint32_t bornAt = parameter.bornAt[(next + k) % kKept].load (std::memory_order_relaxed);
-        if (! expectedHere (word) || ! alive (word, bornAt) || std::abs (valueOf (word) - normalized) > kSameValue)
+        words[k] = parameter.slots[(next + k) % kKept].load (std::memory_order_acquire);
+        bornAt[k] = parameter.bornAt[(next + k) % kKept].load (std::memory_order_relaxed);
+    }
+    const auto stillComing = [&] (uint32_t k) { return expectedHere (words[k]) && alive (words[k], bornAt[k]); };
+    for (uint32_t k = 0; k < kKept; ++k)
+    {
+        if (! stillComing (k) || std::abs (valueOf (words[k]) - normalized) > kSameValue)
             continue;
         // The echo: this road brings the values in the order the host heard them, so what it
         // would have brought before this one will not come any more. The value itself may come
@@ -147,7 +153,19 @@ bool KXHostValueWords::hostSet (int32_t index, double normalized, Road road) noe
             auto& older = parameter.slots[(next + j) % kKept];
             pass (older, older.load (std::memory_order_acquire), road);
         }
-        return false;
+        // The queues bringing the host's latest controller word: the instance has it, but a
+        // controller call has no sample; the queue's point is the host's timing of it. Not when
+        // the queues may still bring something newer (a later controller word, a value told
+        // since): then it is an old word, and taking it would undo that.
+        if (road == Road::kQueue && expectedOf (words[k]) == static_cast<uint8_t> (Expected::kQueue))
+        {
+            bool newest = true;
+            for (uint32_t j = k + 1; j < kKept && newest; ++j)
+                newest = ! stillComing (j) || std::abs (valueOf (words[j]) - normalized) <= kSameValue;
+            if (newest)
+                return Word::kTiming;
+        }
+        return Word::kRepeat;
     }
 
     // The host's word: what this road would have brought of ours, or of its own, is behind it.
@@ -158,7 +176,7 @@ bool KXHostValueWords::hostSet (int32_t index, double normalized, Road road) noe
         expect (index, normalized, Expected::kController);
     else if (road == Road::kController)
         expect (index, normalized, Expected::kQueue);
-    return true;
+    return Word::kHosts;
 }
 
 } // namespace KX

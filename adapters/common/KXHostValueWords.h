@@ -40,11 +40,22 @@ namespace KX
     sends both; JUCE's calls the controller first): a controller call alone equal to a value it
     has not mirrored past is taken as the mirror's.
 
+    Each parameter keeps only its last kKept expected values (what was told, and each road's
+    word expected by the other), on every road: once kKept newer ones were written, an older
+    value is forgotten, and a host value equal to it is the host's word, whatever its road and
+    however early it comes. So a controller call alone equal to a told value is the mirror's
+    only while that value is among the last kKept kept.
+
     A format whose host sends one word by two roads (VST3: the edit controller and the
-    processor's parameter queues, in either order) hands each word over once: a word that came
-    by one road is expected by the other, by the queues within the block that is under way or the
+    processor's parameter queues, in either order) stores each word once: a word that came by
+    one road is expected by the other, by the queues within the block that is under way or the
     next to start (hosts fill a block's queues before it starts, with what their controller calls
-    set), by the controller as its mirror.
+    set; past that an equal queue value is the host's word), by the controller as its mirror.
+    A controller call has no sample, though: the queues bringing the controller's latest word,
+    within that block, are its timing (Word::kTiming). The instance and the picture have the
+    value already; the engine takes it on the point's sample. An older controller word the
+    queues bring while they may still bring something newer (the controller's next word, a value
+    told since) is a repeat and dropped: taking it would undo that.
 
     Threads: told, hostSet and blockStarted from any thread, the audio thread included: atomics
     only, no lock, no allocation. follow and stopFollowing as the picture's (no other thread uses
@@ -63,11 +74,14 @@ public:
     };
 
     /** How many of the host's blocks an expected echo lives on the roads that run with them
-        (queues, setParameter): hosts echo there within a block or two of hearing a value. */
+        (queues, setParameter), or kEchoLifeMs, whichever ends first: hosts echo there within a
+        block or two of hearing a value. A controller word expected in the queues lives the block
+        under way or the next only (and kEchoLifeMs at most). */
     static constexpr uint32_t kEchoLifeBlocks = 8;
 
-    /** How long, at most, an expectation lives on those roads by our clock: a host that runs no
-        blocks echoes within a call or two too, and a user's next action takes longer than this. */
+    /** How long, at most, an expectation lives on those roads by our clock, however few blocks
+        came (kEchoLifeBlocks, whichever ends first): a host that runs no blocks echoes within a
+        call or two too, and a user's next action takes longer than this. */
     static constexpr uint32_t kEchoLifeMs = 500;
 
     /** Milliseconds of a steady clock (any origin; differences wrap). */
@@ -76,7 +90,9 @@ public:
     /** The clock every instance reads (null: the steady clock); for tests that step time. */
     static void setClock (Clock clock) noexcept;
 
-    /** Expected values kept per parameter; an older one is forgotten when a newer needs room. */
+    /** Expected values kept per parameter, on all roads together (told values and each road's
+        words expected by the other); the oldest is forgotten when a newer needs room, and a
+        host value equal to it is then the host's word. */
     static constexpr uint32_t kKept = 8;
 
     /** Room for plugIn's parameters, nothing expected; the picture follows plugIn
@@ -90,10 +106,18 @@ public:
         echo is expected. */
     void told (int32_t index, double normalized) noexcept;
 
-    /** The host set index to normalized by road: true when it is the host's word (the picture
-        takes it; the caller applies it), false when it is an echo or the second road's repeat
-        of a word already handed over (the caller drops it). */
-    bool hostSet (int32_t index, double normalized, Road road) noexcept;
+    /** What a value the host set is to the caller. */
+    enum class Word : uint8_t
+    {
+        kHosts = 0,  // the host's word: the picture takes it, the caller applies it
+        kRepeat = 1, // an echo of ours, or the second road's repeat of a word stored already: dropped
+        kTiming = 2  // (kQueue only) the queues bringing the host's latest controller word: the
+                     // instance and the picture have it; the caller hands it to the engine at
+                     // the point's sample and changes nothing else
+    };
+
+    /** The host set index to normalized by road: whose word it is (see Word). */
+    Word hostSet (int32_t index, double normalized, Road road) noexcept;
 
     /** The host started a block: its time moves on. */
     void blockStarted() noexcept { mNow.fetch_add (1, std::memory_order_relaxed); }

@@ -192,7 +192,7 @@ void KXShellVSTEffectBase::setParameter (VstInt32 index, float value)
         return;
     // A host that sets each value it heard of back a block later (MusE) repeats old news: what
     // the blend moved since stays what the plug-in runs and answers.
-    if (! mHostWords.hostSet (index, value, KX::KXHostValueWords::Road::kSetParameter))
+    if (mHostWords.hostSet (index, value, KX::KXHostValueWords::Road::kSetParameter) != KX::KXHostValueWords::Word::kHosts)
         return;
     // The engine runs the next block with it (hosts set automation right before the block it
     // belongs to); the parameter side stores the very same plain value on the tick. The engine's

@@ -68,17 +68,27 @@ class KXShellVST3InstanceParameterController;
       goes back in the block, as points of process's output parameter changes on the sample the
       engine took it at, where the host picture differs; the picture takes them, so they need no
       restart (Ardour 7.3 takes each queue's last point into its shadow values on its audio
-      thread). A host that passes no output changes hears them as the plug-in's other news.
+      thread). A host that passes no output changes hears them as the plug-in's other news. The
+      host's own values never go there: nor the one its queues handed over last that the engine
+      still runs while the picture holds a newer word its controller brought (Ardour's GUI during
+      an export), which the queues are still to bring at its sample.
     - Whose word a host value is, the host's or the echo of what we told it (an edit, an output
       change), is decided by one rule for both roads (setParamNormalized and the queues), in
       KX::KXHostValueWords: an echo ends, for its road, what was told before it, and the echoed
       value stays expected by each road (its own too: the same edit may come back by it again)
-      until that road brings something newer. On the queues an expectation also ends after 8 of
-      the host's blocks or 500 ms, past which an equal value is the host's word. On the
-      controller, the host's mirror, it has no such end: a setParamNormalized alone equal to a
-      value told that the controller has not gone past is the mirror's and is dropped, however
-      late it comes (the host's word reaches the processor by the queues too). A word that came
-      by one road is expected by the other; any other value is the host's word, which wins.
+      until that road brings something newer. On the queues an expectation of a told value
+      also ends after 8 of the host's blocks or 500 ms, whichever comes first, past which an
+      equal value is the host's word. On the controller, the host's mirror, it has no such end: a
+      setParamNormalized alone equal to a value told that the controller has not gone past is
+      the mirror's and is dropped, however late it comes, as long as the value is among the last
+      8 (KX::KXHostValueWords::kKept) a parameter keeps (the host's word reaches the processor by
+      the queues too). A word that came by one road is expected by the other: a queue's word by
+      the controller, as the mirror's; a controller's word in the queues for the block under way
+      or the next only (500 ms at most). There the queues bringing the controller's latest word
+      are its timing: the instance has the value from the controller already, and the engine
+      takes it on the point's sample in that block (the controller's store reaches the engine
+      only when its record comes round); nothing of it goes back to the host. Any other value is
+      the host's word, which wins.
     - Latency changes (an edit ended, host automation, a loaded state, offline parameter changes,
       anything the plug-in changed by itself) reach the host as restartComponent with the
       latency flag, and values the plug-in changed by itself (a preset, the factory default,
@@ -421,7 +431,8 @@ private:
     /** After a piece of a block that started at offset: what the engine ran it with of the
         host's values and what the host's blend made of them, where the host picture differs,
         as points at offset in the block's output changes (null: the host reads none), noted in
-        the picture. Audio thread: no lock, no allocation of ours. */
+        the picture; never a value that is the latest the host's queues handed over (its own).
+        Audio thread: no lock, no allocation of ours. */
     void tellEngineHostValues (Steinberg::Vst::IParameterChanges* outputs, Steinberg::int32 offset) noexcept;
 
     /** process without the parameter queues' last values: the audio, cut into pieces where the

@@ -90,9 +90,14 @@ void KXShellVST3::HostValueQueues::handOverPoint (const Queue& queue, int32 poin
     // nothing, unless the plug-in changed the value by itself since (then the lane's is newer).
     if (plugIn.isLatestHostParameterValue (index, plain))
         return;
-    // The echo of what we told, or the queue's repeat of what the controller brought: the
-    // instance has it, or has moved on since.
-    if (! mEffect.mHostWords.hostSet (index, value, KX::KXHostValueWords::Road::kQueue))
+    // The echo of what we told, or the queue's repeat of an older word: the instance has it, or
+    // has moved on since. The queue bringing what the controller told us last is the host's
+    // timing of it: the instance and the host picture have the value already, but the engine
+    // takes it here, on its sample, in this block (the controller's store reaches the engine
+    // whenever its record comes round). Handed over, the parameter side stores the value it
+    // holds: nothing changes there, nothing moves twice (the blend that moved Drive and Comp
+    // stays where it is), and nothing goes back to the host.
+    if (mEffect.mHostWords.hostSet (index, value, KX::KXHostValueWords::Road::kQueue) == KX::KXHostValueWords::Word::kRepeat)
         return;
     if (plugIn.handOverHostParameterValue (index, plain))
         mHandedOver = true;
@@ -112,8 +117,11 @@ void KXShellVST3::tellEngineHostValues (IParameterChanges* outputs, int32 offset
     for (int32_t i = 0; i < count; ++i)
     {
         const int32_t index = indices[i];
-        // The host's own value (its lane of Drive) is never told back to it.
-        if (mHostWords.picture().believes (plugIn, index, values[i]) || plugIn.isLatestHostParameterValue (index, values[i]))
+        // The host's own value (its lane of Drive) is never told back to it: also not the one its
+        // queues handed over last while the picture holds a newer word its controller brought,
+        // which the queues are still to hand over at its sample (told, it would be an echo to
+        // expect, and the queues' point of that word would be taken for an older one).
+        if (mHostWords.picture().believes (plugIn, index, values[i]) || plugIn.isHandedOverHostParameterValue (index, values[i]))
             continue;
         const double normalized = plugIn.parameterValueToNormalized (index, values[i]);
         int32 queueIndex = 0;

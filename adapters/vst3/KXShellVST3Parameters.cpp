@@ -75,7 +75,7 @@ tresult PLUGIN_API KXShellVST3::setParamNormalized (ParamID id, ParamValue norma
     // two later): the second road's repeat and the echo of what we told are no word of the
     // host's. A word is noted in the host picture first: what the instance derives from it (the
     // blend moving Drive and Comp) is news to the host, the value itself is not.
-    if (mHostWords.hostSet (index, normalized, KX::KXHostValueWords::Road::kController))
+    if (mHostWords.hostSet (index, normalized, KX::KXHostValueWords::Road::kController) == KX::KXHostValueWords::Word::kHosts)
         mPlugIn->setParameterValue (index, mPlugIn->normalizedToParameterValue (index, normalized), false);
     const tresult result = SingleComponentEffect::setParamNormalized (static_cast<ParamID> (index), normalized);
 

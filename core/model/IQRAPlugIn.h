@@ -367,6 +367,12 @@ public:
         repeats its own automation through another road says nothing new. */
     virtual bool isRecentHostParameterValue (int32_t index, double value) noexcept = 0;
 
+    /** Any thread, lock-free: whether value (plain) is the latest value handed over for index,
+        whatever the parameter values did since: an engine that runs it runs the host's own
+        value (the host's controller may have brought a newer one that the host's queues are
+        still to hand over at its sample). */
+    virtual bool isHandedOverHostParameterValue (int32_t index, double value) noexcept = 0;
+
     /** Any thread, lock-free: whether a value handed over for index is newer than what the
         parameter values hold (not stored yet, nor changed by them since). */
     virtual bool hasPendingHostParameterValue (int32_t index) noexcept = 0;

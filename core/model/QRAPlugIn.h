@@ -266,6 +266,7 @@ public:
     bool handOverHostParameterValue (int32_t index, double value) noexcept override;
     bool isLatestHostParameterValue (int32_t index, double value) noexcept override;
     bool isRecentHostParameterValue (int32_t index, double value) noexcept override;
+    bool isHandedOverHostParameterValue (int32_t index, double value) noexcept override;
     bool hasPendingHostParameterValue (int32_t index) noexcept override;
     double getLatestParameterValue (int32_t index) override;
     int32_t applyHostParameterValues (const std::function<void (int32_t index, double value)>& stored) override;

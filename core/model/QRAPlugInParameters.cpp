@@ -188,6 +188,15 @@ bool QRAPlugIn::isRecentHostParameterValue (int32_t index, double value) noexcep
     return stored && mParameterValues->getHostParameterHandoff().isRecentHostValue (index, *stored);
 }
 
+bool QRAPlugIn::isHandedOverHostParameterValue (int32_t index, double value) noexcept
+{
+    const auto stored = toHostHandoffValue (index, value);
+    if (! stored)
+        return false;
+    const auto latest = mParameterValues->getHostParameterHandoff().read (index);
+    return latest.sequence != 0 && latest.value == *stored;
+}
+
 bool QRAPlugIn::hasPendingHostParameterValue (int32_t index) noexcept
 {
     if (mParameterValues == nullptr)

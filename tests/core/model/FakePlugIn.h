@@ -176,6 +176,7 @@ public:
     bool handOverHostParameterValue (int32_t index, double value) noexcept override { return {}; }
     bool isLatestHostParameterValue (int32_t index, double value) noexcept override { return {}; }
     bool isRecentHostParameterValue (int32_t index, double value) noexcept override { return {}; }
+    bool isHandedOverHostParameterValue (int32_t index, double value) noexcept override { return {}; }
     bool hasPendingHostParameterValue (int32_t index) noexcept override { return {}; }
     double getLatestParameterValue (int32_t index) override { return {}; }
     int32_t applyHostParameterValues (const std::function<void (int32_t, double)>& stored) override { return {}; }

@@ -205,10 +205,10 @@ TEST (Vst2HostNewsThreads, TheHostsOwnAutomationIsNeverSentBack)
 }
 
 // Who set a value last wins: what the plug-in told the host (an edit of the editor's) and the host's
-// own setParameter, as hosts interleave them. An echo comes within a few blocks (8, or 500 ms with
-// no block), in the order the host heard the values, and the same value may come back more than
-// once; a value equal to one told is the host's word once setParameter brought something told
-// later or the echo's life ended.
+// own setParameter, as hosts interleave them. An echo comes within a few blocks (its life ends at
+// 8 blocks or 500 ms, whichever comes first), in the order the host heard the values, and the same
+// value may come back more than once; a value equal to one told is the host's word once
+// setParameter brought something told later or the echo's life ended.
 TEST (Vst2HostNewsThreads, WhoSetAValueLastWins)
 {
     enum Kind

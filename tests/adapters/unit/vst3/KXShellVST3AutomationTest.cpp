@@ -624,3 +624,118 @@ TEST (Vst3EffectAutomationThreads, WithoutARunLoopTheNewsWaitsForACallOnTheHosts
     EXPECT_TRUE (handler->restartThreads().back());
     EXPECT_EQ (handler->callsOffUiThread(), 0);
 }
+
+//==============================================================================
+TEST (Vst3EffectAutomation, TheQueuesPointSetsTheEngineWhateverTheControllerBroughtFirst)
+{
+    // Ardour's GUI repeats each automated value to the controller from its timer, also before
+    // the block whose queue carries it reaches the point; JUCE's hosting tells the controller
+    // first by design. A controller call has no sample: the instance stores its word at once,
+    // and the engine would hear it whenever the record that store made comes round, behind the
+    // ones the parameter side made of the blocks before. The queue's point is the host's timing.
+    // Each order renders what the queues alone render, sample for sample, in an export's
+    // offline blocks, and ends on the same values.
+    using KXTest::Product::kBlendId;
+    const int32 n = kAutomationBlock;
+    enum When
+    {
+        kBeforeBlock,  // between the block before and this one
+        kWhileReading, // from another thread while this block reads its queues
+        kAfterBlock    // once this block is over
+    };
+    struct Call
+    {
+        int block;
+        When when;
+        uint32_t parameter;
+        double normalized;
+    };
+    struct Point
+    {
+        uint32_t parameter;
+        int32 offset;
+        double normalized;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<std::vector<Point>> blocks; // the host's queues, block by block
+        std::vector<Call> calls;                // what its controller hears meanwhile
+    };
+    // Drive and Comp step in the block before: the parameter side stores both once it is over,
+    // two records that wait for the engine ahead of whatever the controller's store makes.
+    const double d6 = driveNormalized (6.0), d12 = driveNormalized (12.0), dm3 = driveNormalized (-3.0);
+    const std::vector<Point> before { { kDriveId, 0, driveNormalized (-6.0) }, { kCompId, 0, 0.5 } };
+    const std::vector<Point> start { { kDriveId, 0, driveNormalized (-12.0) }, { kCompId, 0, 0.25 }, { kBlendId, 0, 0.0 } };
+    const std::vector<Case> cases {
+        { "the controller's word between the blocks, the queue's point at 100 of the next",
+          { start, before, { { kDriveId, 100, d12 } }, {} }, { { 2, kBeforeBlock, kDriveId, d12 } } },
+        { "the controller's word while the block reads the point it repeats",
+          { start, before, { { kDriveId, 100, d12 } }, {} }, { { 2, kWhileReading, kDriveId, d12 } } },
+        { "the controller's word, then the queue's point at 100 and again at the block's end",
+          { start, before, { { kDriveId, 100, d12 }, { kDriveId, n, d12 } }, { { kDriveId, 0, d12 } } },
+          { { 2, kBeforeBlock, kDriveId, d12 } } },
+        { "the queue's point first, the controller's repeat after the block",
+          { start, before, { { kDriveId, 100, d12 } }, {} }, { { 2, kAfterBlock, kDriveId, d12 } } },
+        { "the controller between two queue points",
+          { start, { { kDriveId, 40, d6 }, { kCompId, 0, 0.5 } }, { { kDriveId, 200, dm3 } }, {} },
+          { { 1, kAfterBlock, kDriveId, d6 }, { 2, kBeforeBlock, kDriveId, dm3 } } },
+        { "the controller's word, the queue's point in the same block, the lane moving on in the next",
+          { start, before, { { kDriveId, 100, d12 } }, { { kDriveId, 0, d12 }, { kDriveId, 50, d6 } } },
+          { { 2, kWhileReading, kDriveId, d12 }, { 3, kAfterBlock, kDriveId, d6 } } },
+        { "the blend's step the controller brought first moves Drive and Comp on its sample",
+          { start, before, { { kBlendId, 100, 1.0 } }, { { kBlendId, 0, 1.0 } } }, { { 2, kBeforeBlock, kBlendId, 1.0 } } },
+        { "the blend's middle by the controller while the block reads it, then its end by both",
+          { start, before, { { kBlendId, 60, 0.5 } }, { { kBlendId, 0, 0.5 }, { kBlendId, 30, 1.0 } } },
+          { { 2, kWhileReading, kBlendId, 0.5 }, { 3, kBeforeBlock, kBlendId, 1.0 } } },
+    };
+
+    const auto render = [&] (const Case& c, bool withController, std::vector<double>& ends) {
+        AutomatedEffect effect (kRealtime); // set up real-time, the export's calls marked offline (Ardour)
+        IQRAPlugIn& plugIn = *effect->getPlugIn();
+        KXTest::Product::setUserRegisters (plugIn);
+        const auto call = [&] (int block, When when) {
+            if (withController)
+                for (const auto& k : c.calls)
+                    if (k.block == block && k.when == when)
+                        effect->setParamNormalized (effect.id (k.parameter), k.normalized);
+        };
+        std::vector<float> output;
+        for (size_t b = 0; b < c.blocks.size(); ++b)
+        {
+            call (int (b), kBeforeBlock);
+            auto changes = owned (new FakeChanges());
+            FakeQueue* first = nullptr;
+            for (const auto& point : c.blocks[b])
+            {
+                int32 index = 0;
+                auto* queue = static_cast<FakeQueue*> (changes->addParameterData (effect.id (point.parameter), index));
+                queue->addPoint (point.offset, point.normalized, index);
+                first = first != nullptr ? first : queue;
+            }
+            if (first != nullptr)
+                first->onFirstRead (0, [&] { std::thread ([&] { call (int (b), kWhileReading); }).join(); });
+            SineBlock block (n, int32 (b) * n);
+            block.audio.data.processMode = kOffline;
+            block.audio.data.inputParameterChanges = changes;
+            effect->process (block.audio.data);
+            output.insert (output.end(), block.audio.outputStore[0].begin(), block.audio.outputStore[0].end());
+            call (int (b), kAfterBlock);
+        }
+        ends = { effect.plain (kDriveId), effect.plain (kCompId), effect.plain (kBlendId) };
+        return output;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<double> queuesEnd, bothEnd;
+        const auto queuesAlone = render (c, false, queuesEnd);
+        const auto withController = render (c, true, bothEnd);
+        ASSERT_EQ (withController.size(), queuesAlone.size());
+        const size_t first = firstDifference (withController, queuesAlone);
+        EXPECT_EQ (first, withController.size()) << "differs from sample " << first << " (block " << first / size_t (n) << ", offset "
+                                                 << first % size_t (n) << ")";
+        EXPECT_EQ (bothEnd, queuesEnd) << "Drive, Comp and the blend the plug-in ends with";
+    }
+}

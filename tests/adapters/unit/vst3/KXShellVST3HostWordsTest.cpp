@@ -4,8 +4,10 @@
 // back by its road, the host's own automation never goes back to it, and a value of its own wins,
 // even one it was told before, once the road it comes by went past that or (the queues) the
 // echo's life ended. A controller call alone equal to a told value the controller has not gone
-// past is the mirror's, however late it comes. What the host's blend moves is also told as the
-// host's edits where its run loop drives.
+// past is the mirror's, however late it comes, while the value is among the last kKept a
+// parameter keeps. The queues bringing the controller's latest word are its timing, and send
+// nothing back. What the host's blend moves is also told as the host's edits where its run loop
+// drives.
 #include "Vst3HostFakes.h"
 #include "Vst3AutomationFixture.h"
 
@@ -22,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -268,6 +271,127 @@ TEST (Vst3EffectAutomation, AToldValueTheHostSetsBackLateNeverUndoesTheBlendsNew
     EXPECT_EQ (handler->callsOffUiThread(), 0);
 }
 
+TEST (Vst3EffectAutomation, TheQueuesTimingOfTheControllersWordSendsNothingBack)
+{
+    // The host tells the controller first, then its queue brings the same value at 100 (Ardour's
+    // GUI timer ahead of the block, JUCE's hosting always). The engine takes it there; the host
+    // hears nothing of its own value back, in the block or after it: no output point, no edit,
+    // nothing to save. What its blend moved is news once, from the controller's word (a restart
+    // as the call ends, where the host reads Drive and Comp back), not again from the block.
+    using KXTest::Product::kBlendId;
+    struct Case
+    {
+        const char* name;
+        uint32_t parameter;
+        double normalized;
+        size_t news; // restarts for new values
+    };
+    const Case cases[] {
+        { "the host's Drive", kDriveId, driveNormalized (12.0), 0 },
+        { "the host's blend to B", kBlendId, 1.0, 1 },
+    };
+    for (const int32 mode : { int32 (kRealtime), int32 (kOffline) })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (c.name) + (mode == kOffline ? " (offline)" : " (real time)"));
+            AutomatedEffect effect (kRealtime); // set up real-time, the export's calls marked offline (Ardour)
+            IPtr<RecordingHandler> handler = setUpBlend (effect);
+            const size_t edits = handler->edits().size();
+            const size_t dirty = handler->dirtyCalls().size();
+            const size_t news = countRestartsWith (handler->restarts(), kParamValuesChanged);
+
+            effect->setParamNormalized (effect.id (c.parameter), c.normalized);
+            EXPECT_EQ (processTold (effect, mode, { { c.parameter, 100, c.normalized } }), Told {});
+            EXPECT_EQ (processTold (effect, mode, { { c.parameter, 0, c.normalized } }), Told {}) << "the lane holding still";
+            effect->setProcessing (false);
+            ASSERT_TRUE (deliverPending (*effect.holder.effect));
+
+            EXPECT_EQ (handler->edits().size(), edits) << "an edit of the host's own value";
+            EXPECT_EQ (countRestartsWith (handler->restarts(), kParamValuesChanged), news + c.news);
+            EXPECT_EQ (handler->dirtyCalls().size(), dirty) << "a change to save";
+            EXPECT_DOUBLE_EQ (effect->getParamNormalized (effect.id (c.parameter)), c.normalized);
+            if (c.parameter == kBlendId)
+            {
+                // The blend ends on B in sound (the render rows), knobs and what the host reads.
+                EXPECT_EQ (effect.plain (kDriveId), 24.0);
+                EXPECT_EQ (effect.plain (kCompId), 20.0);
+                EXPECT_DOUBLE_EQ (effect->getParamNormalized (effect.id (kDriveId)), 1.0);
+                EXPECT_DOUBLE_EQ (effect->getParamNormalized (effect.id (kCompId)), 0.5);
+            }
+            EXPECT_EQ (handler->callsOffUiThread(), 0);
+        }
+}
+
+TEST (Vst3EffectAutomation, TheHostsOlderValueIsNeverToldBackWhileItsControllersWordWaitsForTheQueue)
+{
+    // Ardour's export: the lane's value at each block's end, the GUI's controller call of it
+    // while the block runs, before the queue's point, with the engine running records made
+    // before the lane's last value was stored (the host's Comp calls before the export made them). The engine still runs the lane's
+    // value that the queues handed over; the host picture holds the controller's newer word. That
+    // older value is the host's own: it never goes back to it, and the queue's point of the
+    // controller's word is its timing (the engine takes it after the block, as the queues alone).
+    const int32 n = kAutomationBlock;
+    const double a = driveNormalized (6.0), b = driveNormalized (9.0);
+    const auto run = [&] (bool withController, Told& told) {
+        AutomatedEffect effect (kRealtime);
+        const ParamID drive = effect.id (kDriveId), comp = effect.id (kCompId);
+        std::vector<float> output;
+        // The lane: -6 dB, a ramp's step to 6 dB at the second block's end, to 9 dB at the third's.
+        const std::vector<std::pair<double, double>> lane { { driveNormalized (-6.0), driveNormalized (-6.0) }, { driveNormalized (-6.0), a },
+                                                             { a, b }, { b, b } };
+        for (int block = 0; block < int (lane.size()); ++block)
+        {
+            auto changes = owned (new FakeChanges());
+            int32 index = 0;
+            auto* queue = static_cast<FakeQueue*> (changes->addParameterData (drive, index));
+            queue->addPoint (0, lane[size_t (block)].first, index);
+            queue->addPoint (n, lane[size_t (block)].second, index);
+            // The host's Comp calls as the second block reads its queues; the GUI's call of 9 dB
+            // as the third does, after the lane's value at its start.
+            queue->onFirstRead (1, [&, block] {
+                std::thread ([&, block] {
+                    if (block == 1)
+                        for (const double value : { 0.1, 0.2, 0.3 })
+                            effect->setParamNormalized (comp, value);
+                    else if (block == 2 && withController)
+                        effect->setParamNormalized (drive, b);
+                }).join();
+            });
+            auto outputs = owned (new FakeChanges());
+            SineBlock audio (n, block * n);
+            audio.audio.data.processMode = kOffline;
+            audio.audio.data.inputParameterChanges = changes;
+            audio.audio.data.outputParameterChanges = outputs;
+            effect->process (audio.audio.data);
+            output.insert (output.end(), audio.audio.outputStore[0].begin(), audio.audio.outputStore[0].end());
+            for (int32 q = 0; q < outputs->getParameterCount(); ++q)
+            {
+                IParamValueQueue* out = outputs->getParameterData (q);
+                for (int32 p = 0; p < out->getPointCount(); ++p)
+                {
+                    int32 offset = 0;
+                    ParamValue value = 0.0;
+                    out->getPoint (p, offset, value);
+                    told.emplace_back (out->getParameterId(), offset, value);
+                }
+            }
+        }
+        EXPECT_EQ (effect.plain (kDriveId), 9.0);
+        return output;
+    };
+    Told toldAlone, toldWithController;
+    const auto alone = run (false, toldAlone);
+    const auto withController = run (true, toldWithController);
+    EXPECT_EQ (toldAlone, Told {});
+    EXPECT_EQ (toldWithController, Told {}) << "the host's own Drive told back";
+    ASSERT_EQ (withController.size(), alone.size());
+    size_t first = 0;
+    while (first < alone.size() && alone[first] == withController[first])
+        ++first;
+    EXPECT_EQ (first, alone.size()) << "the render differs from the queues' alone at block " << first / size_t (n) << ", offset "
+                                    << first % size_t (n);
+}
+
 //==============================================================================
 TEST (Vst3EffectAutomation, WhoSetAValueLastWinsThroughBothRoads)
 {
@@ -360,6 +484,12 @@ TEST (Vst3EffectAutomation, WhoSetAValueLastWinsThroughBothRoads)
           { { kCtrl, -6.0 }, { kQueue, -6.0 }, { kCtrl, 6.0 }, { kQueue, 6.0 }, { kCtrl, -6.0 }, { kQueue, -6.0 } }, -6.0 },
         { "A, B, A by the controller, the queues bringing the last", kDriveId,
           { { kCtrl, -6.0 }, { kCtrl, 6.0 }, { kCtrl, -6.0 }, { kQueue, -6.0 } }, -6.0 },
+        // The queues bringing the controller's latest word are its timing (the engine takes it
+        // on its sample); a word older than something newer the queues may still bring is not.
+        { "the controller's 6, the editor's 12, the queue's 6 a block later: the editor's stays", kDriveId,
+          { { kCtrl, 6.0 }, { kEdit, 12.0 }, { kQueue, 6.0 } }, 12.0 },
+        { "the controller's 6 then 12, the queues bringing 6 then 12", kDriveId,
+          { { kCtrl, 6.0 }, { kCtrl, 12.0 }, { kQueue, 6.0 }, { kQueue, 12.0 } }, 12.0 },
         // Ardour plays a lane in the queues and repeats its values to the controller later.
         { "the lane A, B, A, then the GUI's late repeats", kDriveId,
           { { kQueue, -6.0 }, { kQueue, 6.0 }, { kQueue, -6.0 }, { kCtrl, 6.0 }, { kCtrl, -6.0 } }, -6.0 },
