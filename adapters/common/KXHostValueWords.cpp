@@ -104,6 +104,41 @@ void KXHostValueWords::expect (int32_t index, double normalized, Expected by) no
                                       std::memory_order_release);
 }
 
+bool KXHostValueWords::isExpected (uint64_t word, uint32_t bornAt, Road road, uint32_t now, uint32_t nowMs) noexcept
+{
+    const uint8_t expected = expectedOf (word);
+    if ((word & kUsedBit) == 0 || (word & passedBit (road)) != 0
+        || ! (expected == static_cast<uint8_t> (Expected::kEcho)
+              || (road == Road::kQueue && expected == static_cast<uint8_t> (Expected::kQueue))
+              || (road == Road::kController && expected == static_cast<uint8_t> (Expected::kController))))
+        return false;
+    // The controller mirrors the host's picture whenever its UI gets round to it, however many
+    // blocks and milliseconds later: what it may bring lives until it brought something newer.
+    if (road == Road::kController)
+        return true;
+    // The queues bring a controller word in the block under way or the next one; the rest
+    // come back within the echo's life.
+    const uint32_t age = (now - birthOf (word)) & kBirthMask;
+    return age <= (expected == static_cast<uint8_t> (Expected::kQueue) ? 1u : kEchoLifeBlocks) && nowMs - bornAt <= kEchoLifeMs;
+}
+
+bool KXHostValueWords::awaitsQueue (int32_t index) const noexcept
+{
+    if (index < 0 || index >= mCount)
+        return false;
+    const Parameter& parameter = mParameters[static_cast<size_t> (index)];
+    const uint32_t now = mNow.load (std::memory_order_relaxed);
+    const uint32_t nowMs = millisecondsNow();
+    for (uint32_t k = 0; k < kKept; ++k)
+    {
+        const uint64_t word = parameter.slots[k].load (std::memory_order_acquire);
+        if (expectedOf (word) == static_cast<uint8_t> (Expected::kQueue)
+            && isExpected (word, parameter.bornAt[k].load (std::memory_order_relaxed), Road::kQueue, now, nowMs))
+            return true;
+    }
+    return false;
+}
+
 KXHostValueWords::Word KXHostValueWords::hostSet (int32_t index, double normalized, Road road) noexcept
 {
     if (index < 0 || index >= mCount)
@@ -111,25 +146,6 @@ KXHostValueWords::Word KXHostValueWords::hostSet (int32_t index, double normaliz
     Parameter& parameter = mParameters[static_cast<size_t> (index)];
     const uint32_t now = mNow.load (std::memory_order_relaxed);
     const uint32_t nowMs = millisecondsNow();
-    const auto expectedHere = [road] (uint64_t word) {
-        const uint8_t expected = expectedOf (word);
-        return (word & kUsedBit) != 0 && (word & passedBit (road)) == 0
-            && (expected == static_cast<uint8_t> (Expected::kEcho)
-                || (road == Road::kQueue && expected == static_cast<uint8_t> (Expected::kQueue))
-                || (road == Road::kController && expected == static_cast<uint8_t> (Expected::kController)));
-    };
-    const auto alive = [road, now, nowMs] (uint64_t word, uint32_t bornAt) {
-        // The controller mirrors the host's picture whenever its UI gets round to it, however many
-        // blocks and milliseconds later: what it may bring lives until it brought something newer.
-        if (road == Road::kController)
-            return true;
-        // The queues bring a controller word in the block under way or the next one; the rest
-        // come back within the echo's life.
-        const uint32_t age = (now - birthOf (word)) & kBirthMask;
-        return age <= (expectedOf (word) == static_cast<uint8_t> (Expected::kQueue) ? 1u : kEchoLifeBlocks)
-            && nowMs - bornAt <= kEchoLifeMs;
-    };
-
     // Oldest first: the ring's slot after the newest write holds the oldest.
     const uint32_t next = parameter.next.load (std::memory_order_acquire);
     uint64_t words[kKept];
@@ -139,7 +155,7 @@ KXHostValueWords::Word KXHostValueWords::hostSet (int32_t index, double normaliz
         words[k] = parameter.slots[(next + k) % kKept].load (std::memory_order_acquire);
         bornAt[k] = parameter.bornAt[(next + k) % kKept].load (std::memory_order_relaxed);
     }
-    const auto stillComing = [&] (uint32_t k) { return expectedHere (words[k]) && alive (words[k], bornAt[k]); };
+    const auto stillComing = [&] (uint32_t k) { return isExpected (words[k], bornAt[k], road, now, nowMs); };
     for (uint32_t k = 0; k < kKept; ++k)
     {
         if (! stillComing (k) || std::abs (valueOf (words[k]) - normalized) > kSameValue)

@@ -119,6 +119,10 @@ public:
     /** The host set index to normalized by road: whose word it is (see Word). */
     Word hostSet (int32_t index, double normalized, Road road) noexcept;
 
+    /** Whether a word the controller brought for index is still expected in the queues: the
+        host is still to hand it over there, at its sample. */
+    bool awaitsQueue (int32_t index) const noexcept;
+
     /** The host started a block: its time moves on. */
     void blockStarted() noexcept { mNow.fetch_add (1, std::memory_order_relaxed); }
 
@@ -146,6 +150,10 @@ private:
     };
 
     void expect (int32_t index, double normalized, Expected by) noexcept;
+
+    /** Whether road may still bring the expected value word (written at bornAt by our clock):
+        in use, not passed by road, expected by it, and alive there at block now, nowMs. */
+    static bool isExpected (uint64_t word, uint32_t bornAt, Road road, uint32_t now, uint32_t nowMs) noexcept;
 
     std::unique_ptr<Parameter[]> mParameters;
     int32_t mCount = 0;

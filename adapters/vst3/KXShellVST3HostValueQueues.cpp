@@ -120,8 +120,11 @@ void KXShellVST3::tellEngineHostValues (IParameterChanges* outputs, int32 offset
         // The host's own value (its lane of Drive) is never told back to it: also not the one its
         // queues handed over last while the picture holds a newer word its controller brought,
         // which the queues are still to hand over at its sample (told, it would be an echo to
-        // expect, and the queues' point of that word would be taken for an older one).
-        if (mHostWords.picture().believes (plugIn, index, values[i]) || plugIn.isHandedOverHostParameterValue (index, values[i]))
+        // expect, and the queues' point of that word would be taken for an older one). Only
+        // then: once the parameter values changed by another hand since (the editor), the host
+        // believes that, and the handed-over value the blend comes back to is news to it.
+        if (mHostWords.picture().believes (plugIn, index, values[i]) || plugIn.isLatestHostParameterValue (index, values[i])
+            || (mHostWords.awaitsQueue (index) && plugIn.isHandedOverHostParameterValue (index, values[i])))
             continue;
         const double normalized = plugIn.parameterValueToNormalized (index, values[i]);
         int32 queueIndex = 0;

@@ -393,6 +393,32 @@ TEST (Vst3EffectAutomation, TheHostsOlderValueIsNeverToldBackWhileItsControllers
 }
 
 //==============================================================================
+TEST (Vst3EffectAutomation, TheBlendsValueEqualToTheLanesLastIsToldOnceTheEditorMovedOnFromIt)
+{
+    // The host's Drive lane handed over +24 dB, then the user turned Drive to 0 dB in the editor
+    // (the host heard that edit), then the host's blend lane moves to B, whose Drive is +24 dB. No
+    // controller word waits for the queues: the host believes 0 dB, and the blend's +24 dB is
+    // news to it, though it equals the value its lane handed over last.
+    using KXTest::Product::kBlendId;
+    AutomatedEffect effect (kRealtime);
+    IPtr<RecordingHandler> handler = setUpBlend (effect);
+    IQRAPlugIn& plugIn = *effect->getPlugIn();
+
+    EXPECT_EQ (processTold (effect, kRealtime, { { kDriveId, 0, driveNormalized (24.0) } }), Told {});
+    ASSERT_TRUE (KXTest::eventually ([&] { return effect.plain (kDriveId) == 24.0; }));
+
+    const int32_t drive = plugIn.findParameterIndex (kDriveId);
+    plugIn.beginParameterGesture (drive);
+    plugIn.setParameterValue (drive, 0.0, true);
+    plugIn.endParameterGesture (drive);
+    ASSERT_FALSE (handler->edits().empty());
+
+    EXPECT_EQ (processTold (effect, kRealtime, { { kBlendId, 0, 1.0 } }),
+               (Told { { effect.id (kDriveId), 0, driveNormalized (24.0) }, { effect.id (kCompId), 0, 0.5 } }))
+        << "the blend's Drive not told: the host keeps the editor's 0 dB";
+    EXPECT_EQ (handler->callsOffUiThread(), 0);
+}
+
 TEST (Vst3EffectAutomation, WhoSetAValueLastWinsThroughBothRoads)
 {
     // The host's word and the echo of what the plug-in told it, as hosts interleave them: each
