@@ -346,16 +346,19 @@ TEST (Vst3EffectAutomation, TheHostsOlderValueIsNeverToldBackWhileItsControllers
             auto* queue = static_cast<FakeQueue*> (changes->addParameterData (drive, index));
             queue->addPoint (0, lane[size_t (block)].first, index);
             queue->addPoint (n, lane[size_t (block)].second, index);
-            // The host's Comp calls as the second block reads its queues; the GUI's call of 9 dB
-            // as the third does, after the lane's value at its start.
-            queue->onFirstRead (1, [&, block] {
-                std::thread ([&, block] {
-                    if (block == 1)
-                        for (const double value : { 0.1, 0.2, 0.3 })
-                            effect->setParamNormalized (comp, value);
-                    else if (block == 2 && withController)
-                        effect->setParamNormalized (drive, b);
+            // The host's Comp calls right before the second block, each run alike (made while
+            // that block reads its queues, they reached its second piece or not as the parameter
+            // side's thread came round: the two renders differed there on a loaded machine); the
+            // GUI's call of 9 dB as the third block reads its queues, after the lane's value at
+            // its start.
+            if (block == 1)
+                std::thread ([&] {
+                    for (const double value : { 0.1, 0.2, 0.3 })
+                        effect->setParamNormalized (comp, value);
                 }).join();
+            queue->onFirstRead (1, [&, block] {
+                if (block == 2 && withController)
+                    std::thread ([&] { effect->setParamNormalized (drive, b); }).join();
             });
             auto outputs = owned (new FakeChanges());
             SineBlock audio (n, block * n);
