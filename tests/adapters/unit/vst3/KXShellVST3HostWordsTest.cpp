@@ -367,17 +367,8 @@ TEST (Vst3EffectAutomation, TheHostsOlderValueIsNeverToldBackWhileItsControllers
             audio.audio.data.outputParameterChanges = outputs;
             effect->process (audio.audio.data);
             output.insert (output.end(), audio.audio.outputStore[0].begin(), audio.audio.outputStore[0].end());
-            for (int32 q = 0; q < outputs->getParameterCount(); ++q)
-            {
-                IParamValueQueue* out = outputs->getParameterData (q);
-                for (int32 p = 0; p < out->getPointCount(); ++p)
-                {
-                    int32 offset = 0;
-                    ParamValue value = 0.0;
-                    out->getPoint (p, offset, value);
-                    told.emplace_back (out->getParameterId(), offset, value);
-                }
-            }
+            const Told points = pointsOf (*outputs);
+            told.insert (told.end(), points.begin(), points.end());
         }
         EXPECT_EQ (effect.plain (kDriveId), 9.0);
         return output;

@@ -106,6 +106,24 @@ inline IPtr<RecordingHandler> setUpBlend (AutomatedEffect& effect)
 /** (parameter, offset, normalised value) of every output point of a block. */
 using Told = std::vector<std::tuple<ParamID, int32, double>>;
 
+/** (parameter, offset, normalised value) of every point a block put in outputs. */
+inline Told pointsOf (IParameterChanges& outputs)
+{
+    Told told;
+    for (int32 q = 0; q < outputs.getParameterCount(); ++q)
+    {
+        IParamValueQueue* queue = outputs.getParameterData (q);
+        for (int32 p = 0; p < queue->getPointCount(); ++p)
+        {
+            int32 offset = 0;
+            ParamValue value = 0.0;
+            queue->getPoint (p, offset, value);
+            told.emplace_back (queue->getParameterId(), offset, value);
+        }
+    }
+    return told;
+}
+
 /** (parameter id, offset, normalised value) of the host's points in a block. */
 using InputPoints = std::vector<std::tuple<uint32_t, int32, double>>;
 
@@ -125,18 +143,6 @@ inline Told processTold (AutomatedEffect& effect, int32 mode, const InputPoints&
     audio.audio.data.inputParameterChanges = changes;
     audio.audio.data.outputParameterChanges = outputs;
     effect->process (audio.audio.data);
-    Told told;
-    for (int32 q = 0; q < outputs->getParameterCount(); ++q)
-    {
-        IParamValueQueue* queue = outputs->getParameterData (q);
-        for (int32 p = 0; p < queue->getPointCount(); ++p)
-        {
-            int32 offset = 0;
-            ParamValue value = 0.0;
-            queue->getPoint (p, offset, value);
-            told.emplace_back (queue->getParameterId(), offset, value);
-        }
-    }
-    return told;
+    return pointsOf (*outputs);
 }
 } // namespace KXVst3Test
