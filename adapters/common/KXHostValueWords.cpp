@@ -16,17 +16,19 @@ constexpr uint32_t kBirthMask = (uint32_t (1) << 24) - 1;
 constexpr int kPassedShift = 56;
 constexpr uint64_t kPassedMask = uint64_t (7) << kPassedShift;
 constexpr int kExpectedShift = 59;
+constexpr uint64_t kHeldBit = uint64_t (1) << 61;
 
 // Hosts keep values as floats (Ardour's shadow values, every VST2 host): a value back from one is
 // that close to what was told.
 constexpr double kSameValue = 1.0e-6;
 
-uint64_t pack (double normalized, uint32_t birth, uint8_t expected) noexcept
+uint64_t pack (double normalized, uint32_t birth, uint8_t expected, bool held) noexcept
 {
     const float value = static_cast<float> (normalized);
     uint32_t bits = 0;
     std::memcpy (&bits, &value, sizeof (bits));
-    return kUsedBit | (uint64_t (expected & 3u) << kExpectedShift) | (uint64_t (birth & kBirthMask) << kBirthShift) | bits;
+    return kUsedBit | (held ? kHeldBit : 0) | (uint64_t (expected & 3u) << kExpectedShift)
+         | (uint64_t (birth & kBirthMask) << kBirthShift) | bits;
 }
 
 double valueOf (uint64_t word) noexcept
@@ -79,7 +81,11 @@ void KXHostValueWords::follow (IQRAPlugIn& plugIn, KXInstanceChangeWatcher::Call
             slot.store (0, std::memory_order_relaxed);
         for (auto& bornAt : mParameters[static_cast<size_t> (i)].bornAt)
             bornAt.store (0, std::memory_order_relaxed);
+        for (auto& latest : mParameters[static_cast<size_t> (i)].latest)
+            latest.store (0, std::memory_order_relaxed);
     }
+    mQueuesBrought.store (false, std::memory_order_relaxed);
+    mControllerWords.store (0, std::memory_order_relaxed);
 }
 
 void KXHostValueWords::stopFollowing()
@@ -93,14 +99,15 @@ void KXHostValueWords::told (int32_t index, double normalized) noexcept
     expect (index, normalized, Expected::kEcho);
 }
 
-void KXHostValueWords::expect (int32_t index, double normalized, Expected by) noexcept
+void KXHostValueWords::expect (int32_t index, double normalized, Expected by, bool held, uint64_t latest) noexcept
 {
     if (index < 0 || index >= mCount || ! std::isfinite (normalized))
         return;
     Parameter& parameter = mParameters[static_cast<size_t> (index)];
     const uint32_t n = parameter.next.fetch_add (1, std::memory_order_relaxed);
     parameter.bornAt[n % kKept].store (millisecondsNow(), std::memory_order_relaxed);
-    parameter.slots[n % kKept].store (pack (normalized, mNow.load (std::memory_order_relaxed), static_cast<uint8_t> (by)),
+    parameter.latest[n % kKept].store (latest, std::memory_order_relaxed);
+    parameter.slots[n % kKept].store (pack (normalized, mNow.load (std::memory_order_relaxed), static_cast<uint8_t> (by), held),
                                       std::memory_order_release);
 }
 
@@ -139,10 +146,12 @@ bool KXHostValueWords::awaitsQueue (int32_t index) const noexcept
     return false;
 }
 
-KXHostValueWords::Word KXHostValueWords::hostSet (int32_t index, double normalized, Road road) noexcept
+KXHostValueWords::Word KXHostValueWords::hostSet (int32_t index, double normalized, Road road, Numbers numbers) noexcept
 {
     if (index < 0 || index >= mCount)
         return Word::kHosts;
+    if (road == Road::kQueue)
+        noteQueuePoint();
     Parameter& parameter = mParameters[static_cast<size_t> (index)];
     const uint32_t now = mNow.load (std::memory_order_relaxed);
     const uint32_t nowMs = millisecondsNow();
@@ -155,10 +164,9 @@ KXHostValueWords::Word KXHostValueWords::hostSet (int32_t index, double normaliz
         words[k] = parameter.slots[(next + k) % kKept].load (std::memory_order_acquire);
         bornAt[k] = parameter.bornAt[(next + k) % kKept].load (std::memory_order_relaxed);
     }
-    const auto stillComing = [&] (uint32_t k) { return isExpected (words[k], bornAt[k], road, now, nowMs); };
     for (uint32_t k = 0; k < kKept; ++k)
     {
-        if (! stillComing (k) || std::abs (valueOf (words[k]) - normalized) > kSameValue)
+        if (! isExpected (words[k], bornAt[k], road, now, nowMs) || std::abs (valueOf (words[k]) - normalized) > kSameValue)
             continue;
         // The echo: this road brings the values in the order the host heard them, so what it
         // would have brought before this one will not come any more. The value itself may come
@@ -169,30 +177,119 @@ KXHostValueWords::Word KXHostValueWords::hostSet (int32_t index, double normaliz
             auto& older = parameter.slots[(next + j) % kKept];
             pass (older, older.load (std::memory_order_acquire), road);
         }
-        // The queues bringing the host's latest controller word: the instance has it, but a
-        // controller call has no sample; the queue's point is the host's timing of it. Not when
-        // the queues may still bring something newer (a later controller word, a value told
-        // since): then it is an old word, and taking it would undo that.
+        // The queues bringing a word the controller brought: a controller call has no sample,
+        // the queue's point is the host's timing of it, an older word's too (the host queued
+        // both, each for its own point). Not once the instance changed the parameter by itself
+        // after the word: then the point is old news, and taking it would undo that change.
         if (road == Road::kQueue && expectedOf (words[k]) == static_cast<uint8_t> (Expected::kQueue))
         {
-            bool newest = true;
-            for (uint32_t j = k + 1; j < kKept && newest; ++j)
-                newest = ! stillComing (j) || std::abs (valueOf (words[j]) - normalized) <= kSameValue;
-            if (newest)
-                return Word::kTiming;
+            // Brought: no longer the queues' to bring, nor to be taken when its life ends.
+            auto& slot = parameter.slots[(next + k) % kKept];
+            pass (slot, words[k], Road::kQueue);
+            return numbers.own > parameter.latest[(next + k) % kKept].load (std::memory_order_relaxed) ? Word::kRepeat : Word::kTiming;
         }
         return Word::kRepeat;
     }
 
     // The host's word: what this road would have brought of ours, or of its own, is behind it.
-    for (auto& slot : parameter.slots)
-        pass (slot, slot.load (std::memory_order_acquire), road);
+    passRoad (index, road);
     mPicture.note (index, normalized);
     if (road == Road::kQueue)
+    {
         expect (index, normalized, Expected::kController);
-    else if (road == Road::kController)
-        expect (index, normalized, Expected::kQueue);
+        return Word::kHosts;
+    }
+    if (road == Road::kController)
+    {
+        // While the queues bring points, they bring this word too, on its sample, or something
+        // after it: the caller stores nothing until then.
+        const bool held = queuesAreLive();
+        expect (index, normalized, Expected::kQueue, held, numbers.latest);
+        mControllerWords.fetch_add (1, std::memory_order_acq_rel);
+        if (held)
+            return Word::kHeld;
+    }
     return Word::kHosts;
+}
+
+void KXHostValueWords::queueRepeated (int32_t index, double normalized) noexcept
+{
+    if (index < 0 || index >= mCount)
+        return;
+    noteQueuePoint();
+    passRoad (index, Road::kQueue);
+    mPicture.note (index, normalized);
+}
+
+void KXHostValueWords::passRoad (int32_t index, Road road) noexcept
+{
+    for (auto& slot : mParameters[static_cast<size_t> (index)].slots)
+        pass (slot, slot.load (std::memory_order_acquire), road);
+}
+
+void KXHostValueWords::noteQueuePoint() noexcept
+{
+    mQueuePointBlock.store (mNow.load (std::memory_order_relaxed), std::memory_order_relaxed);
+    mQueuePointMs.store (millisecondsNow(), std::memory_order_relaxed);
+    mQueuesBrought.store (true, std::memory_order_release);
+}
+
+bool KXHostValueWords::queuesAreLive() const noexcept
+{
+    if (! mQueuesBrought.load (std::memory_order_acquire))
+        return false;
+    const uint32_t blocks = mNow.load (std::memory_order_relaxed) - mQueuePointBlock.load (std::memory_order_relaxed);
+    return blocks <= kEchoLifeBlocks && millisecondsNow() - mQueuePointMs.load (std::memory_order_relaxed) <= kEchoLifeMs;
+}
+
+std::optional<double> KXHostValueWords::heldWord (int32_t index) const noexcept
+{
+    if (index < 0 || index >= mCount || mControllerWords.load (std::memory_order_acquire) == 0)
+        return std::nullopt;
+    const Parameter& parameter = mParameters[static_cast<size_t> (index)];
+    const uint32_t next = parameter.next.load (std::memory_order_acquire);
+    for (uint32_t k = kKept; k-- > 0;)
+    {
+        const uint64_t word = parameter.slots[(next + k) % kKept].load (std::memory_order_acquire);
+        if ((word & kUsedBit) != 0 && expectedOf (word) == static_cast<uint8_t> (Expected::kQueue))
+        {
+            if ((word & kHeldBit) == 0 || (word & passedBit (Road::kQueue)) != 0)
+                return std::nullopt;
+            return valueOf (word);
+        }
+    }
+    return std::nullopt;
+}
+
+KXHostValueWords::Unbrought KXHostValueWords::takeUnbrought (int32_t index, double& normalized, uint64_t& latest) noexcept
+{
+    Parameter& parameter = mParameters[static_cast<size_t> (index)];
+    const uint32_t now = mNow.load (std::memory_order_relaxed);
+    const uint32_t nowMs = millisecondsNow();
+    const uint32_t next = parameter.next.load (std::memory_order_acquire);
+    // The controller's latest word decides: still within its life, it waits; past it unbrought,
+    // it is taken (and with it every older one, which it is after).
+    for (uint32_t k = kKept; k-- > 0;)
+    {
+        auto& slot = parameter.slots[(next + k) % kKept];
+        uint64_t word = slot.load (std::memory_order_acquire);
+        if ((word & kUsedBit) == 0 || expectedOf (word) != static_cast<uint8_t> (Expected::kQueue))
+            continue;
+        if ((word & passedBit (Road::kQueue)) != 0)
+            return Unbrought::kNone;
+        const uint32_t bornAt = parameter.bornAt[(next + k) % kKept].load (std::memory_order_relaxed);
+        if (isExpected (word, bornAt, Road::kQueue, now, nowMs))
+            return Unbrought::kWaiting;
+        normalized = valueOf (word);
+        latest = parameter.latest[(next + k) % kKept].load (std::memory_order_relaxed);
+        // Claimed by the one caller that marks it brought: the audio thread and a tick may look
+        // at once.
+        if (! slot.compare_exchange_strong (word, word | passedBit (Road::kQueue), std::memory_order_acq_rel))
+            return Unbrought::kNone;
+        passRoad (index, Road::kQueue);
+        return Unbrought::kTaken;
+    }
+    return Unbrought::kNone;
 }
 
 } // namespace KX

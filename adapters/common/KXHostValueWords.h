@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace KX
 {
@@ -51,14 +52,21 @@ namespace KX
     one road is expected by the other, by the queues within the block that is under way or the
     next to start (hosts fill a block's queues before it starts, with what their controller calls
     set; past that an equal queue value is the host's word), by the controller as its mirror.
-    A controller call has no sample, though: the queues bringing the controller's latest word,
-    within that block, are its timing (Word::kTiming). The instance and the picture have the
-    value already; the engine takes it on the point's sample. An older controller word the
-    queues bring while they may still bring something newer (the controller's next word, a value
-    told since) is a repeat and dropped: taking it would undo that.
+    A controller call has no sample, though: the queues bringing a word the controller brought,
+    within that block, are its timing (Word::kTiming), the older of two words too (the host
+    queued both; each runs from its own point on), as long as the plug-in did not change the
+    parameter by itself since that word (Numbers::own: the editor, undo, a preset, A/B): then the
+    queues' point is old news, and taking it would undo that change. While the queues are live
+    (they brought a point within the last kEchoLifeBlocks blocks and kEchoLifeMs), a controller
+    word is held for them (Word::kHeld): the caller stores nothing, the queues' point of it hands
+    it over at its sample, a point of theirs with another value for the parameter (a repeat of
+    the lane's value included) ends it unheard (a host's GUI mirroring its automation late sends
+    what the lane held many blocks ago), and one the queues do not bring within its life is
+    handed over then (takeUnbrought). The engine's sound never depends on when the host's GUI
+    thread called.
 
-    Threads: told, hostSet and blockStarted from any thread, the audio thread included: atomics
-    only, no lock, no allocation. follow and stopFollowing as the picture's (no other thread uses
+    Threads: told, hostSet, queueRepeated, takeUnbrought, heldWord and blockStarted from any
+    thread, the audio thread included: atomics only, no lock, no allocation. follow and stopFollowing as the picture's (no other thread uses
     the object meanwhile).
 */
 class KXHostValueWords
@@ -111,13 +119,65 @@ public:
     {
         kHosts = 0,  // the host's word: the picture takes it, the caller applies it
         kRepeat = 1, // an echo of ours, or the second road's repeat of a word stored already: dropped
-        kTiming = 2  // (kQueue only) the queues bringing the host's latest controller word: the
-                     // instance and the picture have it; the caller hands it to the engine at
-                     // the point's sample and changes nothing else
+        kTiming = 2, // (kQueue only) the queues bringing a word the controller brought: the picture
+                     // has it; the caller hands it over at the point's sample
+        kHeld = 3    // (kController only) the host's word, held for the queues while they are
+                     // live: the picture has it; the caller stores nothing
     };
 
-    /** The host set index to normalized by road: whose word it is (see Word). */
-    Word hostSet (int32_t index, double normalized, Road road) noexcept;
+    /** The numbers of the instance's changes a host value is judged against (see
+        KXHostParameterHandoff): the latest number taken when the host set it, and that of the
+        instance's latest change of the parameter by itself. */
+    struct Numbers
+    {
+        uint64_t latest = 0;
+        uint64_t own = 0;
+    };
+
+    /** The host set index to normalized by road: whose word it is (see Word). numbers are the
+        instance's as the host set it. */
+    Word hostSet (int32_t index, double normalized, Road road, Numbers numbers) noexcept;
+    Word hostSet (int32_t index, double normalized, Road road) noexcept { return hostSet (index, normalized, road, Numbers {}); }
+
+    /** The queues brought index's latest value again (a lane that holds still): nothing to hand
+        over, but the host's word all the same, which ends what the queues might still bring of
+        index, a controller word held for them included. */
+    void queueRepeated (int32_t index, double normalized) noexcept;
+
+    /** Whether the queues brought a point within the last kEchoLifeBlocks of the host's blocks
+        and kEchoLifeMs: a controller word is held for them then. */
+    bool queuesAreLive() const noexcept;
+
+    /** A controller word expected in the queues that they did not bring within its life, one
+        per parameter (the controller's latest; the older ones are behind it): calls
+        handOver (index, normalized, latest) for each, latest being Numbers::latest as the
+        controller brought it, once. Answers whether a word is still awaited. Any thread (the audio
+        thread at a block's start, a tick at rest): lock-free, no allocation. */
+    template <typename HandOver>
+    bool takeUnbrought (HandOver&& handOver) noexcept
+    {
+        // A word held while this looks is counted in: the count goes back to 0 only if none came.
+        uint32_t words = mControllerWords.load (std::memory_order_acquire);
+        if (words == 0)
+            return false;
+        bool stillHeld = false;
+        for (int32_t index = 0; index < mCount; ++index)
+        {
+            double normalized = 0.0;
+            uint64_t latest = 0;
+            const Unbrought found = takeUnbrought (index, normalized, latest);
+            stillHeld = stillHeld || found == Unbrought::kWaiting;
+            if (found == Unbrought::kTaken)
+                handOver (index, normalized, latest);
+        }
+        if (! stillHeld && ! mControllerWords.compare_exchange_strong (words, 0, std::memory_order_acq_rel))
+            stillHeld = true;
+        return stillHeld;
+    }
+
+    /** The controller's latest word for index that is held for the queues, if one is: what the
+        host set last. */
+    std::optional<double> heldWord (int32_t index) const noexcept;
 
     /** Whether a word the controller brought for index is still expected in the queues: the
         host is still to hand it over there, at its sample. */
@@ -133,12 +193,14 @@ public:
 private:
     // Each expected value is one word: its value as the float a host keeps, the block it was
     // born in (24 bits: wraps after 2^24 blocks, hours of audio; only lives in blocks read it), the
-    // roads that went past it, what it is expected as and a bit that marks the slot used. Slots
-    // are written in turn, so their order is the ring's.
+    // roads that went past it, what it is expected as, whether a controller word is held for the
+    // queues and a bit that marks the slot used. Slots are written in turn, so their order is the
+    // ring's.
     struct Parameter
     {
         std::atomic<uint64_t> slots[kKept];
         std::atomic<uint32_t> bornAt[kKept]; // our clock when each slot was written, before it
+        std::atomic<uint64_t> latest[kKept]; // a controller word's Numbers::latest, before it
         std::atomic<uint32_t> next { 0 };
     };
 
@@ -149,7 +211,20 @@ private:
         kController = 2  // a queue word, expected by the controller
     };
 
-    void expect (int32_t index, double normalized, Expected by) noexcept;
+    void expect (int32_t index, double normalized, Expected by, bool held = false, uint64_t latest = 0) noexcept;
+
+    /** The host's word came by road: what road would have brought before it is behind it. */
+    void passRoad (int32_t index, Road road) noexcept;
+
+    void noteQueuePoint() noexcept;
+
+    enum class Unbrought : uint8_t
+    {
+        kNone = 0,
+        kWaiting = 1, // a held word still within its life
+        kTaken = 2
+    };
+    Unbrought takeUnbrought (int32_t index, double& normalized, uint64_t& latest) noexcept;
 
     /** Whether road may still bring the expected value word (written at bornAt by our clock):
         in use, not passed by road, expected by it, and alive there at block now, nowMs. */
@@ -158,6 +233,11 @@ private:
     std::unique_ptr<Parameter[]> mParameters;
     int32_t mCount = 0;
     std::atomic<uint32_t> mNow { 0 };
+    // The block and our clock when the queues last brought a point, while any did.
+    std::atomic<uint32_t> mQueuePointBlock { 0 };
+    std::atomic<uint32_t> mQueuePointMs { 0 };
+    std::atomic<bool> mQueuesBrought { false };
+    std::atomic<uint32_t> mControllerWords { 0 }; // controller words expected in the queues since none was
     KXHostParameterMirror mPicture;
 };
 

@@ -370,6 +370,15 @@ public:
     void setHandOverHook (std::function<void()> hook) { mHandOverHook = std::move (hook); }
 
 protected:
+    /** The parameter side is about to store value (plain), which the host set for index, into
+        the instance (on the thread applying the host's values, with the instance lock held).
+        Nothing here; a test's effect runs the host's other threads right there. */
+    virtual void willStoreHostValue (int32_t index, double value)
+    {
+        (void) index;
+        (void) value;
+    }
+
     /** Stops both ticks for good and waits for a tick that is running. A derived effect calls
         it first thing in its destructor: a tick that overlaps the destruction would otherwise
         reach an object whose derived part is already gone. */

@@ -4,6 +4,7 @@
 
 #include "core/model/IQRAPlugIn.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -73,15 +74,20 @@ int KXShellVSTEffectBase::applyHostValues()
 {
     const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
     const HostValueScope hostValues (this);
-    const int applied = mHostValues.takePending (
-        [this] (int32_t index, float value) {
-            if (mPlugIn == nullptr)
-                return;
-            const int32_t outerIndex = std::exchange (tApplyingIndex, index);
-            mPlugIn->storeHostParameterValue (index, normalizedToParameterValue (index, value));
-            tApplyingIndex = outerIndex;
-        },
-        [this] (int32_t index) { return publishedValueOf (index); });
+    // Every value setParameter handed over, in the order the host set them: a value stored into
+    // the active register is what the blend the host set after it starts from, as the engine
+    // took it.
+    const int32_t outerIndex = tApplyingIndex;
+    const int stored = mPlugIn == nullptr ? 0
+                     : mPlugIn->applyHostParameterValues (nullptr, [this] (int32_t index, double value) {
+                           tApplyingIndex = index;
+                           willStoreHostValue (index, value);
+                       });
+    tApplyingIndex = outerIndex;
+    // getParameter answers what the instance made of each (a stepped value snaps), unless the
+    // host set another since.
+    const int published = mHostValues.takePending ([] (int32_t, float) {}, [this] (int32_t index) { return publishedValueOf (index); });
+    const int applied = std::max (stored, published);
 
     // Oversampling switched by automation changes the latency: the record follows at once, the
     // host hears of it in its next call.

@@ -486,6 +486,7 @@ tresult PLUGIN_API KXShellVST3::process (ProcessData& data)
     noteBlockMode (offline);
     mHostWords.blockStarted();
     HostValueQueues hostValues (*this, data.inputParameterChanges);
+    hostValues.handOverHeldWords();
     processBlock (data, hostValues, offline);
     // What the host placed at the block's end or past it is what the instance keeps, and a call
     // without audio (a host flushing its parameters) hands over all it carries.
@@ -663,9 +664,23 @@ int KXShellVST3::applyHostValues (bool printValues)
 
 bool KXShellVST3::hostValueTick()
 {
+    // A host at rest brings no block: a controller word held for its queues goes once its life
+    // ends by our clock.
+    const bool held = handOverHeldWordsAtRest();
     const bool stored = applyHostValues() > 0;
     mQuietHostValueTickCount = stored ? 0 : mQuietHostValueTickCount + 1;
-    return mQuietHostValueTickCount < kQuietHostValueTicks;
+    return held || mQuietHostValueTickCount < kQuietHostValueTicks;
+}
+
+bool KXShellVST3::handOverHeldWordsAtRest()
+{
+    const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+    IQRAPlugIn* plugIn = mPlugIn;
+    if (plugIn == nullptr)
+        return false;
+    return mHostWords.takeUnbrought ([plugIn] (int32_t index, double normalized, uint64_t latest) {
+        handOverUnbrought (*plugIn, index, normalized, latest);
+    });
 }
 
 bool KXShellVST3::watchdogTick()

@@ -83,12 +83,18 @@ class KXShellVST3InstanceParameterController;
       the mirror's and is dropped, however late it comes, as long as the value is among the last
       8 (KX::KXHostValueWords::kKept) a parameter keeps (the host's word reaches the processor by
       the queues too). A word that came by one road is expected by the other: a queue's word by
-      the controller, as the mirror's; a controller's word in the queues for the block under way
-      or the next only (500 ms at most). There the queues bringing the controller's latest word
-      are its timing: the instance has the value from the controller already, and the engine
-      takes it on the point's sample in that block (the controller's store reaches the engine
-      only when its record comes round); nothing of it goes back to the host. Any other value is
-      the host's word, which wins.
+      the controller, as the mirror's (and the value the queues handed over last is the
+      controller's mirror however late it comes); a controller's word in the queues for the block
+      under way or the next only (500 ms at most). There the queues bringing a word the
+      controller brought are its timing, an older word's too: the engine takes it on the point's
+      sample in that block, unless the instance changed the parameter by itself after the word
+      (then the point is dropped); nothing of it goes back to the host. While the queues bring
+      points a controller word waits for them, the instance's store too: a point of theirs with
+      another value first ends it, and one they never bring is handed over at the start of the
+      block after the next (or by the host-value tick after 500 ms without blocks). While they
+      bring none, the instance takes it at once and the engine from its next block. Any other
+      value is the host's word, which wins. At one sample the queues' points are handed over in
+      the order of the parameters' indices, whatever order the host filled its queues in.
     - Latency changes (an edit ended, host automation, a loaded state, offline parameter changes,
       anything the plug-in changed by itself) reach the host as restartComponent with the
       latency flag, and values the plug-in changed by itself (a preset, the factory default,
@@ -358,6 +364,15 @@ public:
         host calls that read or replace the state. Answers how many were stored. */
     int applyHostValues (bool printValues = false);
 
+    /** The host-value tick: hands over the controller's words awaited in the queues whose life
+        ended with no block to take them; whether any is still awaited. */
+    bool handOverHeldWordsAtRest();
+
+    /** A controller word the queues did not bring within its life (latest: the instance's
+        latest change number when it came): handed over unless the instance changed index by
+        itself since or it is what was handed over last. Any thread, lock-free. */
+    static bool handOverUnbrought (IQRAPlugIn& plugIn, int32_t index, double normalized, uint64_t latest) noexcept;
+
     /** Whether the host-value tick sleeps (no value handed over lately). */
     bool isHostValueTickAsleep() const { return mHostValueWaker.isAsleep(); }
 
@@ -399,8 +414,13 @@ private:
     public:
         HostValueQueues (KXShellVST3& effect, Steinberg::Vst::IParameterChanges* changes) noexcept;
 
+        /** Hands over, at the block's start, the controller's words held for the queues that they
+            did not bring within their life (KX::KXHostValueWords::takeUnbrought). */
+        void handOverHeldWords() noexcept;
+
         /** Hands over every point at or before offset (all of them once the block has as many
-            pieces as it may have). */
+            pieces as it may have), in the order of their samples, at one sample in the order of
+            the parameters' indices. */
         void handOverUpTo (Steinberg::int32 offset) noexcept;
 
         /** Where the piece that starts at start ends: at the next point left, at the block's end

@@ -42,22 +42,60 @@ KXShellVST3::HostValueQueues::HostValueQueues (KXShellVST3& effect, IParameterCh
     }
 }
 
+bool KXShellVST3::handOverUnbrought (IQRAPlugIn& plugIn, int32_t index, double normalized, uint64_t latest) noexcept
+{
+    // Not once the instance changed the parameter by itself after the word, nor while what was
+    // handed over last is that word (taken at once while the queues were not live).
+    const double plain = plugIn.normalizedToParameterValue (index, normalized);
+    return plugIn.getOwnChangeNumber (index) <= latest && ! plugIn.isLatestHostParameterValue (index, plain)
+        && plugIn.handOverHostParameterValue (index, plain);
+}
+
+void KXShellVST3::HostValueQueues::handOverHeldWords() noexcept
+{
+    // A word the host's controller brought that the queues did not bring within its life: the
+    // engine takes it now, at the block's first sample.
+    IQRAPlugIn* plugIn = mEffect.mPlugIn;
+    if (plugIn == nullptr)
+        return;
+    mEffect.mHostWords.takeUnbrought ([this, plugIn] (int32_t index, double normalized, uint64_t latest) {
+        if (handOverUnbrought (*plugIn, index, normalized, latest))
+            mHandedOver = true;
+    });
+}
+
 void KXShellVST3::HostValueQueues::handOverUpTo (int32 offset) noexcept
 {
     // Once the block has been cut into as many pieces as it may be, every point left goes now.
     const bool lastPiece = mPieces >= kMaxBlockPieces;
-    for (int32 i = 0; i < mCount; ++i)
+    // In the order of their samples, and at one sample in the order of the parameters' indices,
+    // whatever order the host filled its queues in: of a blend and a Drive point on one sample
+    // the blend's comes second.
+    for (;;)
     {
-        Queue& queue = mQueues[i];
-        while (queue.next < queue.points)
+        Queue* first = nullptr;
+        int32 firstOffset = 0;
+        for (int32 i = 0; i < mCount; ++i)
         {
+            Queue& queue = mQueues[i];
+            if (queue.next >= queue.points)
+                continue;
             int32 pointOffset = 0;
             ParamValue value = 0.0;
-            if (queue.queue->getPoint (queue.next, pointOffset, value) == kResultTrue && pointOffset > offset && ! lastPiece)
-                break;
-            handOverPoint (queue, queue.next);
-            ++queue.next;
+            if (queue.queue->getPoint (queue.next, pointOffset, value) != kResultTrue)
+                pointOffset = 0; // an unreadable point goes at once (handOverPoint skips it)
+            if (pointOffset > offset && ! lastPiece)
+                continue;
+            if (first == nullptr || pointOffset < firstOffset || (pointOffset == firstOffset && queue.index < first->index))
+            {
+                first = &queue;
+                firstOffset = pointOffset;
+            }
         }
+        if (first == nullptr)
+            break;
+        handOverPoint (*first, first->next);
+        ++first->next;
     }
     ++mPieces;
 }
@@ -88,16 +126,20 @@ void KXShellVST3::HostValueQueues::handOverPoint (const Queue& queue, int32 poin
     const double plain = plugIn.normalizedToParameterValue (index, value);
     // A lane that holds still brings the same value every block: it changes nothing and wakes
     // nothing, unless the plug-in changed the value by itself since (then the lane's is newer).
+    // What the host's blend moved meanwhile is no such change: the blend came later. It is the
+    // host's word all the same: a controller word held for the queues is behind it.
     if (plugIn.isLatestHostParameterValue (index, plain))
+    {
+        mEffect.mHostWords.queueRepeated (index, value);
         return;
-    // The echo of what we told, or the queue's repeat of an older word: the instance has it, or
-    // has moved on since. The queue bringing what the controller told us last is the host's
-    // timing of it: the instance and the host picture have the value already, but the engine
-    // takes it here, on its sample, in this block (the controller's store reaches the engine
-    // whenever its record comes round). Handed over, the parameter side stores the value it
-    // holds: nothing changes there, nothing moves twice (the blend that moved Drive and Comp
-    // stays where it is), and nothing goes back to the host.
-    if (mEffect.mHostWords.hostSet (index, value, KX::KXHostValueWords::Road::kQueue) == KX::KXHostValueWords::Word::kRepeat)
+    }
+    // The echo of what we told, or the queue's repeat of a word stored already: the instance has
+    // it, or has moved on since. The queue bringing a word the controller brought is the host's
+    // timing of it: the engine takes it here, on its sample, in this block, and the parameter
+    // side stores what it holds already, or what the host held it for; nothing goes back to the
+    // host.
+    const KX::KXHostValueWords::Numbers numbers { plugIn.getLatestChangeNumber(), plugIn.getOwnChangeNumber (index) };
+    if (mEffect.mHostWords.hostSet (index, value, KX::KXHostValueWords::Road::kQueue, numbers) == KX::KXHostValueWords::Word::kRepeat)
         return;
     if (plugIn.handOverHostParameterValue (index, plain))
         mHandedOver = true;

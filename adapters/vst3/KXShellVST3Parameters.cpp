@@ -58,8 +58,11 @@ ParamValue PLUGIN_API KXShellVST3::getParamNormalized (ParamID id)
     const int32_t index = mapParameterId (id);
     if (index < 0)
         return 0.0;
-    // What the host placed last, also before the parameter side stored it: a host that reads its
-    // values back (after a restart we asked for) sends back whatever differs from its own.
+    // What the host placed last, also before the parameter side stored it, or a word of its
+    // controller's held for its queues: a host that reads its values back (after a restart we
+    // asked for) sends back whatever differs from its own.
+    if (const auto held = mHostWords.heldWord (index))
+        return *held;
     return mPlugIn->parameterValueToNormalized (index, mPlugIn->getLatestParameterValue (index));
 }
 
@@ -72,11 +75,25 @@ tresult PLUGIN_API KXShellVST3::setParamNormalized (ParamID id, ParamValue norma
 
     // Hosts hand the processor their changes in its parameter queues and tell the controller
     // too, in either order (Ardour's GUI repeats its automation and what it was told a block or
-    // two later): the second road's repeat and the echo of what we told are no word of the
-    // host's. A word is noted in the host picture first: what the instance derives from it (the
-    // blend moving Drive and Comp) is news to the host, the value itself is not.
-    if (mHostWords.hostSet (index, normalized, KX::KXHostValueWords::Road::kController) == KX::KXHostValueWords::Word::kHosts)
-        mPlugIn->setParameterValue (index, mPlugIn->normalizedToParameterValue (index, normalized), false);
+    // two later, and hands it the latest value its automation placed, however many blocks ago):
+    // the second road's repeat and the echo of what we told are no word of the host's. A word is
+    // noted in the host picture first: what the instance derives from it (the blend moving Drive
+    // and Comp) is news to the host, the value itself is not. A controller call has no sample:
+    // while the queues bring points the word waits for them (their point of it is its sample,
+    // and one of theirs with another value that comes first is the host's later word); else the
+    // instance takes it now and the engine from its next block on.
+    const double plain = mPlugIn->normalizedToParameterValue (index, normalized);
+    if (! mPlugIn->isLatestHostParameterValue (index, plain))
+    {
+        const KX::KXHostValueWords::Numbers numbers { mPlugIn->getLatestChangeNumber(), mPlugIn->getOwnChangeNumber (index) };
+        const auto word = mHostWords.hostSet (index, normalized, KX::KXHostValueWords::Road::kController, numbers);
+        if (word == KX::KXHostValueWords::Word::kHosts && mPlugIn->handOverHostParameterValue (index, plain))
+            applyHostValues();
+        // Until the queues bring it; a host at rest runs no block, and the tick hands it over
+        // once its life ends.
+        if (word == KX::KXHostValueWords::Word::kHosts || word == KX::KXHostValueWords::Word::kHeld)
+            mHostValueWaker.wake();
+    }
     const tresult result = SingleComponentEffect::setParamNormalized (static_cast<ParamID> (index), normalized);
 
     // Host automation of the oversampling changes the latency without any gesture of ours.

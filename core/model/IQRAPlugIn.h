@@ -359,8 +359,21 @@ public:
 
     /** Any thread, lock-free: whether value (plain) is the latest value handed over for index
         and the parameter values have not changed it by themselves since: handing it over again
-        changes nothing (a host's automation lane that holds still sends it every block). */
+        changes nothing (a host's automation lane that holds still sends it every block). What
+        the host's values moved besides (its "AB Blend" moving Drive) is no change by themselves. */
     virtual bool isLatestHostParameterValue (int32_t index, double value) noexcept = 0;
+
+    /** Any thread, lock-free: the number of the instance's latest change of any value, and that
+        of its latest change of index by itself (the editor, undo, a preset, A/B; not a host's
+        value nor what it moved; for "AB Blend" a change of the registers too), on one scale: a change of index by itself numbered above what
+        the first answered at some moment came after that moment (see
+        KX::KXHostParameterHandoff). 0 without parameter values. */
+    virtual uint64_t getLatestChangeNumber() noexcept { return 0; }
+    virtual uint64_t getOwnChangeNumber (int32_t index) noexcept
+    {
+        (void) index;
+        return 0;
+    }
 
     /** Any thread, lock-free: whether value (plain) is one of the last two values handed over
         for index, and the parameter values have not changed it by themselves since: a host that
@@ -398,10 +411,12 @@ public:
         the parameter lock. */
     virtual double getLatestParameterValue (int32_t index) = 0;
 
-    /** Parameter side: stores every value handed over and not stored yet, the earliest handed
-        over first, as storeHostParameterValue does, and calls stored (index, value) after each.
-        Answers how many were stored. */
-    virtual int32_t applyHostParameterValues (const std::function<void (int32_t index, double value)>& stored) = 0;
+    /** Parameter side: stores every value handed over and not stored yet, in the order they were
+        handed over, as storeHostParameterValue does; calls willStore (index, value) right before
+        each store and stored (index, value) after it (either may be empty). Answers how many were
+        stored. */
+    virtual int32_t applyHostParameterValues (const std::function<void (int32_t index, double value)>& stored,
+                                              const std::function<void (int32_t index, double value)>& willStore = nullptr) = 0;
 
     /** Parameter side: stores value as the host's value of index, as setParameterValue (index,
         value, false) does. The engine leaves a value handed over for its own once the parameter

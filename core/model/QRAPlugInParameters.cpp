@@ -182,6 +182,21 @@ bool QRAPlugIn::isLatestHostParameterValue (int32_t index, double value) noexcep
     return stored && mParameterValues->getHostParameterHandoff().isLatestHostValue (index, *stored);
 }
 
+uint64_t QRAPlugIn::getLatestChangeNumber() noexcept
+{
+    return mParameterValues != nullptr ? mParameterValues->getHostParameterHandoff().getLatestNumber() : 0;
+}
+
+uint64_t QRAPlugIn::getOwnChangeNumber (int32_t index) noexcept
+{
+    if (mParameterValues == nullptr)
+        return 0;
+    const auto& handoff = mParameterValues->getHostParameterHandoff();
+    // What "AB Blend" stands for is the registers too: a recall or an edit of them changes it.
+    const uint64_t own = handoff.getOwnSequence (index);
+    return index == mParameterValues->getBlendParameterIndex() ? std::max (own, handoff.getOwnPictureChange()) : own;
+}
+
 bool QRAPlugIn::isRecentHostParameterValue (int32_t index, double value) noexcept
 {
     const auto stored = toHostHandoffValue (index, value);
@@ -220,14 +235,17 @@ double QRAPlugIn::getLatestParameterValue (int32_t index)
         .value_or (values.getParameterValue (index));
 }
 
-int32_t QRAPlugIn::applyHostParameterValues (const std::function<void (int32_t, double)>& stored)
+int32_t QRAPlugIn::applyHostParameterValues (const std::function<void (int32_t, double)>& stored,
+                                             const std::function<void (int32_t, double)>& willStore)
 {
     if (mParameterValues == nullptr)
         return 0;
 
     // Not under the parameter lock: each value is stored as setParameterValue stores it, which
     // lets that lock go before it reaches grouped instances.
-    return mParameterValues->getHostParameterHandoff().takePending ([this, &stored] (int32_t index, double value, uint64_t sequence) {
+    return mParameterValues->getHostParameterHandoff().takePending ([this, &stored, &willStore] (int32_t index, double value, uint64_t sequence) {
+        if (willStore)
+            willStore (index, value);
         storeAndDispatch (index, value, true, sequence);
         if (stored)
             stored (index, value);

@@ -8,7 +8,10 @@ void KXHostParameterHandoff::resize (int32_t count)
 {
     mCount = std::max<int32_t> (0, count);
     mEntries = std::make_unique<Entry[]> (static_cast<size_t> (mCount));
-    mScratch.assign (static_cast<size_t> (mCount), Pending {});
+    mLog = std::make_unique<LogEntry[]> (kLogSize);
+    mScratch.assign (kLogSize, Point {});
+    mLogEnd.store (0);
+    mLogPosition = 0;
     mAnyPending.store (false);
 }
 
@@ -27,7 +30,20 @@ bool KXHostParameterHandoff::handOver (int32_t index, double value) noexcept
     entry.value.store (value, std::memory_order_release);
     // In one order with every other thread's look at its own flags afterwards (a host adapter
     // checks after a value went whether the host said otherwise meanwhile).
-    entry.sequence.store (mCounter.fetch_add (1, std::memory_order_seq_cst) + 1, std::memory_order_seq_cst);
+    const uint64_t sequence = takeNumber();
+    entry.sequence.store (sequence, std::memory_order_seq_cst);
+
+    // Into the log, for readers that take every value in order: a stamp that is odd while the
+    // point is written, so that a reader never takes half of one.
+    const uint64_t position = mLogEnd.fetch_add (1, std::memory_order_acq_rel);
+    LogEntry& logged = mLog[position % kLogSize];
+    logged.stamp.store (2 * position + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_release);
+    logged.index.store (index, std::memory_order_relaxed);
+    logged.value.store (value, std::memory_order_relaxed);
+    logged.sequence.store (sequence, std::memory_order_relaxed);
+    logged.stamp.store (2 * position + 2, std::memory_order_release);
+
     mAnyPending.store (true, std::memory_order_release);
     return true;
 }
@@ -51,7 +67,7 @@ bool KXHostParameterHandoff::isLatestHostValue (int32_t index, double value) con
 
     const Entry& entry = mEntries[static_cast<size_t> (index)];
     const uint64_t sequence = entry.sequence.load (std::memory_order_acquire);
-    return sequence != 0 && entry.stored.load (std::memory_order_acquire) <= sequence
+    return sequence != 0 && entry.own.load (std::memory_order_acquire) < sequence
         && value == entry.value.load (std::memory_order_acquire);
 }
 
@@ -66,6 +82,13 @@ bool KXHostParameterHandoff::isRecentHostValue (int32_t index, double value) con
         return false;
     return value == entry.value.load (std::memory_order_acquire)
         || (entry.hasPrevious.load (std::memory_order_acquire) && value == entry.previous.load (std::memory_order_acquire));
+}
+
+uint64_t KXHostParameterHandoff::getOwnSequence (int32_t index) const noexcept
+{
+    if (index < 0 || index >= mCount)
+        return 0;
+    return mEntries[static_cast<size_t> (index)].own.load (std::memory_order_acquire);
 }
 
 uint64_t KXHostParameterHandoff::getStoredSequence (int32_t index) const noexcept
@@ -98,12 +121,25 @@ void KXHostParameterHandoff::noteStored (int32_t index, double value, bool hostV
     }
 
     if (changed)
-        entry.stored.store (mCounter.fetch_add (1, std::memory_order_seq_cst) + 1, std::memory_order_seq_cst);
+    {
+        const uint64_t own = takeNumber();
+        entry.own.store (own, std::memory_order_seq_cst);
+        entry.stored.store (own, std::memory_order_seq_cst);
+    }
 }
 
-void KXHostParameterHandoff::sortBySequence (size_t count) noexcept
+size_t KXHostParameterHandoff::takeLatest() noexcept
 {
-    std::sort (mScratch.begin(), mScratch.begin() + static_cast<std::ptrdiff_t> (count),
-               [] (const Pending& a, const Pending& b) { return a.sequence < b.sequence; });
+    size_t found = 0;
+    for (int32_t i = 0; i < mCount; ++i)
+    {
+        const Entry& entry = mEntries[static_cast<size_t> (i)];
+        const uint64_t sequence = entry.sequence.load (std::memory_order_acquire);
+        if (sequence > entry.stored.load (std::memory_order_acquire))
+            mScratch[found++] = { i, entry.value.load (std::memory_order_acquire), sequence };
+    }
+    std::sort (mScratch.begin(), mScratch.begin() + static_cast<std::ptrdiff_t> (found),
+               [] (const Point& a, const Point& b) { return a.sequence < b.sequence; });
+    return found;
 }
 } // namespace KX

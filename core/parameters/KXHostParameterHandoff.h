@@ -17,14 +17,17 @@ namespace KX
     not go back to what the parameter values hold, and once they changed the parameter by
     themselves (the editor, a preset, undo) it must not keep the host's older value either. So
     every value handed over and every change the parameter values make take a number from one
-    counter, and the engine runs with whichever is newer: the value handed over, or the
-    parameter values' own as the engine's records carry it, stamped with getStoredSequence.
+    counter: the engine applies the values handed over in the order of their numbers, and takes
+    from the records it runs only the values' own changes newer than what it applied (their
+    numbers, getOwnSequence, and the registers' own changes, getOwnPictureChanges; see
+    KXEngineHostValues); the parameter side stores a value handed over unless the values hold
+    something newer (getStoredSequence).
 
     A value handed over counts as stored once the parameter values stored that very value as
     the host's (noteStored with hostValue): a value the parameter side stores late, after a newer
     one was handed over, leaves the newer one the engine's.
 
-    Threads: handOver, read, getStoredSequence and hasPending from any thread, lock-free and
+    Threads: handOver, read, the numbers' getters and hasPending from any thread, lock-free and
     without allocation (each parameter is a few atomics); resize before any of them, while no
     other thread uses the object; noteStored on the parameter side with the parameter lock
     held; takePending on threads that may lock (it serialises itself, and store may take the
@@ -63,8 +66,10 @@ public:
     Value read (int32_t index) const noexcept;
 
     /** Any thread: whether value is the latest value handed over for index and the parameter
-        values have not changed index by themselves since: handing it over again changes
-        nothing. */
+        values have not changed index by themselves since (the editor, a preset, undo, A/B: see
+        getOwnSequence): handing it over again changes nothing. What a host's value moved besides
+        (its "AB Blend" moving Drive) is no such change: a lane that holds still says nothing new
+        after the blend moved its parameter, whenever the parameter side stored the blend. */
     bool isLatestHostValue (int32_t index, double value) const noexcept;
 
     /** Any thread: whether value is one of the last two values handed over for index, and the
@@ -75,6 +80,15 @@ public:
     /** Any thread: the number of the newest change of index the parameter values hold: their
         own latest change, or the latest value handed over that they stored. */
     uint64_t getStoredSequence (int32_t index) const noexcept;
+
+    /** Any thread: the number of the parameter values' latest change of index by themselves
+        (the editor, a preset, undo, A/B); 0: none. Never one of a host's value or of what such a
+        value moved besides. */
+    uint64_t getOwnSequence (int32_t index) const noexcept;
+
+    /** Any thread: the number the latest value handed over or change of the values' own took, of
+        any parameter: a change that takes one later is newer than everything before it. */
+    uint64_t getLatestNumber() const noexcept { return mCounter.load (std::memory_order_seq_cst); }
 
     /** Any thread: whether a value handed over waits for the parameter side. */
     bool hasPending() const noexcept { return mAnyPending.load (std::memory_order_acquire); }
@@ -87,13 +101,73 @@ public:
         (changed), it is a change of their own and newer than every value handed over before. */
     void noteStored (int32_t index, double value, bool hostValue, bool changed, uint64_t derivedFrom = 0) noexcept;
 
+    /** Parameter side: the values changed the registers or the blend by themselves (an edit, a
+        recall, a preset, undo, a gesture that ends the blend): what a host's blend makes of
+        its values changed, which an engine running ahead of them takes from their next record. */
+    void noteOwnPictureChange() noexcept { mOwnPictureChange.store (takeNumber(), std::memory_order_release); }
+
+    /** Any thread: the number of the values' latest such change (0: none), on the scale of
+        getOwnSequence. */
+    uint64_t getOwnPictureChange() const noexcept { return mOwnPictureChange.load (std::memory_order_acquire); }
+
+    /** One value handed over, as the log of hand-overs keeps it. */
+    struct Point
+    {
+        int32_t index = -1;
+        double value = 0.0;
+        uint64_t sequence = 0; // the number it was handed over with
+    };
+
+    /** How many hand-overs the log keeps for its readers. */
+    static constexpr uint32_t kLogSize = 1024;
+
+    /** Any thread, lock-free, one thread per position: calls point (Point) for each value handed
+        over since position, in the order they were handed over (each road's points in the order
+        its thread handed them over), and moves position past them. A hand-over still being
+        written, and those after it, wait for the next call. False when more than kLogSize were
+        handed over since position, some of them lost: position is at the log's end then, and
+        the reader goes by the latest values (read) instead. */
+    template <typename OnPoint>
+    bool readLog (uint64_t& position, OnPoint&& point) const noexcept
+    {
+        const uint64_t end = mLogEnd.load (std::memory_order_acquire);
+        if (end - position > kLogSize)
+        {
+            position = end;
+            return false;
+        }
+        while (position < end)
+        {
+            const LogEntry& entry = mLog[position % kLogSize];
+            const uint64_t written = 2 * position + 2;
+            if (entry.stamp.load (std::memory_order_acquire) < written)
+                break;
+            const Point read { entry.index.load (std::memory_order_relaxed), entry.value.load (std::memory_order_relaxed),
+                               entry.sequence.load (std::memory_order_relaxed) };
+            std::atomic_thread_fence (std::memory_order_acquire);
+            if (entry.stamp.load (std::memory_order_relaxed) != written)
+            {
+                position = mLogEnd.load (std::memory_order_acquire);
+                return false;
+            }
+            ++position;
+            point (read);
+        }
+        return true;
+    }
+
+    /** Any thread: the position after the latest hand-over in the log. */
+    uint64_t getLogEnd() const noexcept { return mLogEnd.load (std::memory_order_acquire); }
+
     /** Parameter side: calls store (index, value, sequence) for every value handed over and not
-        stored yet, the earliest handed over first, with the number it was handed over with. A
-        value the parameter values changed the parameter after (the editor, a preset, a host's
-        setParamNormalized) is left: it is older than what they hold, and the engine runs with
-        theirs already; one they change it after while it is being taken is refused by the
-        store (see IKXParameterValues::setHostValueIndex). A value handed over again meanwhile is
-        taken by the next call. Answers the number taken. */
+        stored yet, in the order they were handed over (every one of them, also a parameter's
+        earlier ones: a value stored into the active register is what a blend handed over after
+        it starts from), with the number it was handed over with. A value the parameter values
+        changed the parameter after (the editor, a preset, undo) is left: it is older than what
+        they hold; one they change it after while it is being taken is refused by the store (see
+        IKXParameterValues::setHostValueIndex). A hand-over still being written is taken by the
+        next call. Should more than kLogSize wait, the latest value of each parameter is taken,
+        the earliest handed over first. Answers the number taken. */
     template <typename Store>
     int takePending (Store&& store)
     {
@@ -102,22 +176,27 @@ public:
             return 0;
 
         size_t found = 0;
-        for (int32_t i = 0; i < mCount; ++i)
-        {
-            const Entry& entry = mEntries[static_cast<size_t> (i)];
-            const uint64_t sequence = entry.sequence.load (std::memory_order_acquire);
-            if (sequence > entry.taken && sequence > entry.stored.load (std::memory_order_acquire))
-                mScratch[found++] = { i, sequence };
-        }
-        sortBySequence (found);
+        const bool complete = readLog (mLogPosition, [this, &found] (const Point& point) {
+            if (point.index >= 0 && point.index < mCount && found < mScratch.size())
+                mScratch[found++] = point;
+        });
+        if (! complete)
+            found = takeLatest();
+        // One still being written, or one handed over while this read: the next call takes it.
+        if (mLogPosition < mLogEnd.load (std::memory_order_acquire))
+            mAnyPending.store (true, std::memory_order_release);
 
+        int taken = 0;
         for (size_t k = 0; k < found; ++k)
         {
-            Entry& entry = mEntries[static_cast<size_t> (mScratch[k].index)];
-            entry.taken = mScratch[k].sequence;
-            store (mScratch[k].index, entry.value.load (std::memory_order_acquire), mScratch[k].sequence);
+            const Point point = mScratch[k];
+            Entry& entry = mEntries[static_cast<size_t> (point.index)];
+            if (point.sequence <= entry.stored.load (std::memory_order_acquire))
+                continue;
+            store (point.index, point.value, point.sequence);
+            ++taken;
         }
-        return static_cast<int> (found);
+        return taken;
     }
 
 private:
@@ -128,22 +207,33 @@ private:
         std::atomic<bool> hasPrevious { false };
         std::atomic<uint64_t> sequence { 0 }; // of the latest value handed over
         std::atomic<uint64_t> stored { 0 };   // see getStoredSequence
-        uint64_t taken = 0;                   // under mTakeLock: the latest takePending took
+        std::atomic<uint64_t> own { 0 };      // see getOwnSequence
     };
 
-    struct Pending
+    struct LogEntry
     {
-        int32_t index;
-        uint64_t sequence;
+        std::atomic<uint64_t> stamp { 0 }; // 2 * position + 2 once written, odd while it is written
+        std::atomic<int32_t> index { -1 };
+        std::atomic<double> value { 0.0 };
+        std::atomic<uint64_t> sequence { 0 };
     };
 
-    void sortBySequence (size_t count) noexcept;
+    /** takePending's way when the log lost points: each parameter's latest value handed over and
+        not stored yet, into the scratch, the earliest handed over first; answers how many. */
+    size_t takeLatest() noexcept;
+
+    /** A number newer than every one taken before. */
+    uint64_t takeNumber() noexcept { return mCounter.fetch_add (1, std::memory_order_seq_cst) + 1; }
 
     std::unique_ptr<Entry[]> mEntries;
+    std::unique_ptr<LogEntry[]> mLog;
+    std::atomic<uint64_t> mLogEnd { 0 };
     std::mutex mTakeLock;
-    std::vector<Pending> mScratch; // under mTakeLock
+    std::vector<Point> mScratch; // under mTakeLock
+    uint64_t mLogPosition = 0;   // under mTakeLock: where takePending reads the log
     int32_t mCount = 0;
     std::atomic<uint64_t> mCounter { 0 };
     std::atomic<bool> mAnyPending { false };
+    std::atomic<uint64_t> mOwnPictureChange { 0 };
 };
 } // namespace KX

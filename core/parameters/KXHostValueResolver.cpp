@@ -10,13 +10,20 @@ namespace KX
 KXHostValueResolver::Parameter KXHostValueResolver::parameterNow (IKXParameterValues& values, const KXHostParameterHandoff& handoff,
                                                                   int32_t index)
 {
-    return { index, handoff.getStoredSequence (index), values.getSnapshotBlendEnds (index) };
+    Parameter parameter;
+    parameter.index = index;
+    parameter.storedSequence = handoff.getStoredSequence (index);
+    parameter.ownSequence = handoff.getOwnSequence (index);
+    parameter.value = values.getParameterValue (index);
+    parameter.ends = values.getSnapshotBlendEnds (index);
+    return parameter;
 }
 
 KXHostValueResolver::Blend KXHostValueResolver::blendNow (IKXParameterValues& values, const KXHostParameterHandoff& handoff)
 {
     Blend blend;
     blend.index = values.getBlendParameterIndex();
+    blend.ownPictureChange = handoff.getOwnPictureChange();
     if (blend.index >= 0)
     {
         blend.storedSequence = handoff.getStoredSequence (blend.index);

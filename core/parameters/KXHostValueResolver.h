@@ -28,6 +28,7 @@ public:
     {
         int32_t index = -1;            ///< "AB Blend", -1 without it
         uint64_t storedSequence = 0;   ///< the handoff's getStoredSequence of it
+        uint64_t ownPictureChange = 0; ///< the handoff's getOwnPictureChange
         KXSnapshotBlendView view;
     };
 
@@ -36,6 +37,8 @@ public:
     {
         int32_t index = -1;
         uint64_t storedSequence = 0;   ///< the handoff's getStoredSequence of it
+        uint64_t ownSequence = 0;      ///< the handoff's getOwnSequence of it
+        double value = 0.0;            ///< what the values held
         KXSnapshotBlendEnds ends;      ///< its registers' values, when a blend moves it
     };
 

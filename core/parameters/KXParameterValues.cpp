@@ -192,6 +192,17 @@ void KXParameterValues::notifyParametersChanged()
     if (mAccumulateDepth != 0 || mChangeListener == nullptr)
         return;
 
+    // An engine that runs the host's points ahead of these values makes of them what the
+    // registers make: a change of theirs that the values made by themselves (an edit, a recall, a
+    // preset, undo; not one a host's value made while it was stored) reaches it with this flush.
+    auto picture = getBlendPicture();
+    if (picture != mFlushedPicture)
+    {
+        if (mHostValueIndex < 0)
+            mHostHandoff.noteOwnPictureChange();
+        mFlushedPicture = std::move (picture);
+    }
+
     ++mFlushCount;
     mChangeListener->flush (this);
 }

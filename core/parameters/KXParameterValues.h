@@ -473,5 +473,6 @@ private:
     int32_t mHostValueIndex = -1;     // under mParameterLock
     uint64_t mHostValueSequence = 0; // under mParameterLock
     uint64_t mFlushCount = 0;         // under mParameterLock: the flushes the listener heard
+    BlendPicture mFlushedPicture;     // under mParameterLock: the registers as the last flush had them
 };
 } // namespace KX

@@ -44,6 +44,8 @@ SorvikSoundStudiosDI::SorvikSoundStudiosDI (IQRAPlugInType* type, IQRAPlugInEnvi
       mQueue (std::make_unique<Queue>()),
       mHostValues (handoffOf (getParameterValues()))
 {
+    if (mHostValues != nullptr)
+        mEngineValues.emplace (*getParameterValues(), *mHostValues, kNumHostValueParameters, kHostValueParameters);
 }
 
 SorvikSoundStudiosDI::~SorvikSoundStudiosDI()
@@ -171,23 +173,24 @@ int32_t SorvikSoundStudiosDI::process (QRAAudioBlock& input, QRAAudioBlock& outp
 
 const SorvikSoundStudiosDI::Coefficients& SorvikSoundStudiosDI::withHostValues (const QueuedCoefficients& record) noexcept
 {
-    if (mHostValues == nullptr)
+    if (! mEngineValues)
         return record.coefficients;
 
-    const KX::KXHostValueResolver resolver (*getParameterValues(), *mHostValues);
-    mLastViews.blend = record.blend;
-    mLastViews.valid = true;
+    mEngineValues->follow (record.number, record.parameters, record.blend);
+    mEngineValues->takeHandedOver();
+    mRanBlock = true;
     std::optional<double> latest[kNumHostValueParameters];
     bool any = false;
     for (int k = 0; k < kNumHostValueParameters; ++k)
     {
         // A block before the first record was pushed runs the default record, with the host's
         // values all the same.
-        auto parameter = record.parameters[k];
-        parameter.index = kHostValueParameters[k];
-        latest[k] = resolver.resolve (parameter, record.blend);
-        mLastViews.parameters[k] = parameter;
-        any = any || latest[k].has_value();
+        const auto value = mEngineValues->value (k);
+        if (value && (record.number == 0 || *value != record.parameters[k].value))
+        {
+            latest[k] = value;
+            any = true;
+        }
     }
     if (! any)
         return record.coefficients;
@@ -206,17 +209,17 @@ const SorvikSoundStudiosDI::Coefficients& SorvikSoundStudiosDI::withHostValues (
 
 int32_t SorvikSoundStudiosDI::getEngineHostValues (int32_t max, int32_t* indices, double* values) noexcept
 {
-    // Resolved again with the last block's views: a value handed over after its last piece (a
-    // host's point at the block's end) counts as the next block will run it.
-    if (mHostValues == nullptr || ! mLastViews.valid)
+    // A value handed over after the block's last piece (a host's point at the block's end)
+    // counts as the next block will run it.
+    if (! mEngineValues || ! mRanBlock)
         return 0;
-    const KX::KXHostValueResolver resolver (*getParameterValues(), *mHostValues);
+    mEngineValues->takeHandedOver();
     int32_t count = 0;
     for (int k = 0; k < kNumHostValueParameters && count < max; ++k)
-        if (const auto value = resolver.resolve (mLastViews.parameters[k], mLastViews.blend))
+        if (mEngineValues->isAheadOfRecord (k))
         {
             indices[count] = kHostValueParameters[k];
-            values[count] = *value;
+            values[count] = *mEngineValues->value (k);
             ++count;
         }
     return count;

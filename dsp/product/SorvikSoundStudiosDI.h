@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/model/QRAPlugIn.h"
+#include "core/parameters/KXEngineHostValues.h"
 #include "core/parameters/KXHostValueResolver.h"
 #include "dsp/engine/KXCoefficientQueue.h"
 #include "dsp/engine/dsp_zk_di.h"
@@ -33,9 +34,11 @@ class KXHostParameterHandoff;
     latency; process pops one record per block (a record of a new latency drops those waiting
     before it) and getEngineLatencySamples tells the block's latency once it ran the newest latency. Master Bypass, Drive and Comp handed over by a host on its audio thread
     (handOverHostParameterValue), and what a host's "AB Blend" handed over makes of them, go
-    into the record a block runs with, until the values have stored them or changed them since:
-    each queued record carries, for these three, the number of the newest change the values held
-    when they built it and their registers' values (see KX::KXHostValueResolver). Meter road:
+    into the record a block runs with in the order they were handed over, whenever the values
+    store them: each queued record carries, for these three, what the values held when they built
+    it, the numbers of their newest changes and of their own, and their registers' values; the
+    engine takes from a record only what the values changed by themselves (see
+    KX::KXEngineHostValues). Meter road:
     getMeterValue polls, the processing host asks
     receiveRequestPacket for the engine's published gain, packetReceived keeps it as the gain
     reduction (1.0 while bypassed or with Comp at 0).
@@ -214,7 +217,8 @@ private:
     void stopEngineUse() noexcept;
 
     /** The record a block runs with: record's coefficients, or a copy in mHostCoefficients with
-        the host's values handed over after record was built. Audio thread. */
+        the values the engine runs where they differ from record's (mEngineValues). Audio
+        thread. */
     const Coefficients& withHostValues (const QueuedCoefficients& record) noexcept;
 
     template <typename Engine>
@@ -227,13 +231,10 @@ private:
     const std::unique_ptr<Queue> mQueue;
     KX::KXHostParameterHandoff* const mHostValues; // the values' own, null without values
     Coefficients mHostCoefficients;                // audio thread only
-    // The views the last block resolved the host's values with (audio thread only).
-    struct
-    {
-        KX::KXHostValueResolver::Parameter parameters[kNumHostValueParameters] {};
-        KX::KXHostValueResolver::Blend blend {};
-        bool valid = false;
-    } mLastViews;
+    // Master Bypass, Drive and Comp as the engine runs them: the host's points in their order and
+    // the values' own changes (audio thread only; empty without values).
+    std::optional<KX::KXEngineHostValues> mEngineValues;
+    bool mRanBlock = false; // audio thread: a block ran since processing was prepared
     std::atomic<float> mGainReduction { 1.0f };
 
     std::atomic<bool> mProcessingOn { false };

@@ -179,7 +179,10 @@ public:
     bool isHandedOverHostParameterValue (int32_t index, double value) noexcept override { return {}; }
     bool hasPendingHostParameterValue (int32_t index) noexcept override { return {}; }
     double getLatestParameterValue (int32_t index) override { return {}; }
-    int32_t applyHostParameterValues (const std::function<void (int32_t, double)>& stored) override { return {}; }
+    int32_t applyHostParameterValues (const std::function<void (int32_t, double)>& stored, const std::function<void (int32_t, double)>& willStore = nullptr) override
+    {
+        return {};
+    }
     void storeHostParameterValue (int32_t index, double value) override {}
     void writeStateDumpFile (const char* name) override {}
     bool usesGenericPresetSnapshots() override { return {}; }

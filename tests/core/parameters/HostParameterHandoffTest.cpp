@@ -104,6 +104,8 @@ TEST (HostParameterHandoff, TheLatestAndTheRecentValues)
     EXPECT_TRUE (handoff.isLatestHostValue (0, 2.0));
 
     handoff.noteStored (0, 5.0, false, true); // changed by the values themselves
+    EXPECT_GT (handoff.getOwnSequence (0), handoff.read (0).sequence);
+    EXPECT_EQ (handoff.getOwnSequence (0), handoff.getLatestNumber());
     EXPECT_FALSE (handoff.isLatestHostValue (0, 2.0));
     EXPECT_FALSE (handoff.isRecentHostValue (0, 1.0));
     EXPECT_FALSE (handoff.isLatestHostValue (1, 2.0)) << "outside the room";
@@ -141,10 +143,11 @@ TEST (HostParameterHandoff, TheParameterSideTakesEachValueOnceTheEarliestFirst)
     handoff.handOver (3, 1.0);
     handoff.handOver (0, 2.0);
     handoff.handOver (2, 3.0);
-    handoff.handOver (3, 4.0); // again: its latest value, at its latest place
+    handoff.handOver (3, 4.0); // again: both of its values, each at its place (the first may have
+                               // gone into the active register, which a blend between starts from)
     EXPECT_TRUE (handoff.hasPending());
 
-    const std::vector<std::pair<int32_t, double>> expected { { 0, 2.0 }, { 2, 3.0 }, { 3, 4.0 } };
+    const std::vector<std::pair<int32_t, double>> expected { { 3, 1.0 }, { 0, 2.0 }, { 2, 3.0 }, { 3, 4.0 } };
     EXPECT_EQ (takeAll (handoff), expected);
     EXPECT_FALSE (handoff.hasPending());
     EXPECT_TRUE (takeAll (handoff).empty()) << "nothing is taken twice";
@@ -152,6 +155,32 @@ TEST (HostParameterHandoff, TheParameterSideTakesEachValueOnceTheEarliestFirst)
     handoff.handOver (2, 5.0);
     const std::vector<std::pair<int32_t, double>> again { { 2, 5.0 } };
     EXPECT_EQ (takeAll (handoff), again);
+}
+
+TEST (HostParameterHandoff, MoreThanTheLogKeepsIsTakenAsEachParametersLatest)
+{
+    // A parameter side that did not come round for more hand-overs than the log keeps: each
+    // parameter's latest value, the earliest handed over first; the log's readers start again
+    // from its end.
+    KXHostParameterHandoff handoff;
+    handoff.resize (3);
+    handoff.handOver (2, -1.0);
+    for (uint32_t i = 0; i < KXHostParameterHandoff::kLogSize; ++i)
+        handoff.handOver (int32_t (i % 2), double (i));
+    const std::vector<std::pair<int32_t, double>> expected { { 2, -1.0 },
+                                                            { 0, double (KXHostParameterHandoff::kLogSize - 2) },
+                                                            { 1, double (KXHostParameterHandoff::kLogSize - 1) } };
+    EXPECT_EQ (takeAll (handoff), expected);
+
+    handoff.handOver (1, 7.0);
+    const std::vector<std::pair<int32_t, double>> next { { 1, 7.0 } };
+    EXPECT_EQ (takeAll (handoff), next) << "the log again, from where it lost nothing";
+
+    uint64_t position = 0;
+    int read = 0;
+    EXPECT_FALSE (handoff.readLog (position, [&] (const KXHostParameterHandoff::Point&) { ++read; })) << "a reader that lagged";
+    EXPECT_EQ (read, 0);
+    EXPECT_EQ (position, handoff.getLogEnd());
 }
 
 TEST (HostParameterHandoff, WhatTheValuesHoldAlreadyOrChangedSinceIsNotTaken)
@@ -243,7 +272,10 @@ TEST (HostParameterHandoff, WhatAHostValueMovesBesidesIsAsNewAsThatValue)
         EXPECT_FALSE (engineRunsHandedOver (handoff, 1));
         EXPECT_EQ (handoff.getStoredSequence (0), blendFirst ? handoff.read (0).sequence : blend)
             << "the later of the two is what the values hold";
-        EXPECT_EQ (handoff.isLatestHostValue (0, 6.0), blendFirst);
+        // Drive's lane holding still after the blend moved Drive says nothing new, however soon
+        // the values stored the blend: what a host's value moved is no change of their own.
+        EXPECT_TRUE (handoff.isLatestHostValue (0, 6.0));
+        EXPECT_EQ (handoff.getOwnSequence (0), 0u);
     }
 
     // Whether it changed what the values held or not, and never older than what they hold.

@@ -51,7 +51,7 @@ public:
     }
 
     /** Runs action once, on the thread that stores the host's values (the tick, or the end of a
-        host call), when it converts the value it took for index, normalized, to store it: what a
+        host call), right before it stores the value the host set for index, normalized: what a
         host does on its own threads meanwhile. Armed while no other hook is. */
     void whileStoring (int32_t index, float normalized, std::function<void()> action)
     {
@@ -64,14 +64,14 @@ public:
     /** Whether the hook whileStoring armed has run. */
     bool storingHookRan() const { return ! mStoringArmed.load (std::memory_order_acquire); }
 
-    float normalizedToParameterValue (VstInt32 index, float normalized) override
+    void willStoreHostValue (int32_t index, double value) override
     {
-        if (mStoringArmed.load (std::memory_order_acquire) && index == mStoringIndex && normalized == mStoringValue)
+        if (mStoringArmed.load (std::memory_order_acquire) && index == mStoringIndex
+            && parameterValueToNormalized (index, static_cast<float> (value)) == mStoringValue)
         {
             mStoringAction();
             mStoringArmed.store (false, std::memory_order_release);
         }
-        return KXShellVST::normalizedToParameterValue (index, normalized);
     }
 
 private:

@@ -76,6 +76,7 @@ TEST (Vst3EffectAutomation, AQueueValueFromBeforeTheHostsLatestControllerCallIsO
 TEST (Vst3EffectAutomation, AControllerCallRepeatingWhatTheQueuesBroughtChangesNothing)
 {
     // Ardour's GUI repeats the automation's values to the controller a block or two late.
+    KXTest::SteppedEchoClock clock;
     AutomatedEffect effect (kRealtime);
     std::atomic<int> changes { 0 };
     KX::KXInstanceChangeWatcher watcher (*effect->getPlugIn(), [&] (int32_t, const uint32_t*, const double*) { ++changes; });
@@ -90,7 +91,10 @@ TEST (Vst3EffectAutomation, AControllerCallRepeatingWhatTheQueuesBroughtChangesN
     }
     EXPECT_EQ (changes.load(), before);
 
-    // A value of its own is the host's word.
+    // A value of its own is the host's word: once its queues are at rest, the instance takes it
+    // at once (while they bring points, it waits for theirs: see
+    // AControllerWordWaitsForTheQueuesWhileTheyBringPoints).
+    clock.advance (KX::KXHostValueWords::kEchoLifeMs + 1);
     effect->setParamNormalized (effect.id (kDriveId), driveNormalized (-3.0));
     EXPECT_EQ (effect.plain (kDriveId), -3.0);
     // And once the controller moved it, the queues' older values are no longer repeated ones.
@@ -216,6 +220,7 @@ TEST (Vst3EffectAutomation, AToldValueTheHostSetsBackLateNeverUndoesTheBlendsNew
     // it: by then the blend may have moved on. The plug-in keeps running the blend's values; a
     // value of the host's own still wins.
     using KXTest::Product::kBlendId;
+    KXTest::SteppedEchoClock clock;
     AutomatedEffect effect (kRealtime);
     IPtr<RecordingHandler> handler = setUpBlend (effect);
 
@@ -262,7 +267,9 @@ TEST (Vst3EffectAutomation, AToldValueTheHostSetsBackLateNeverUndoesTheBlendsNew
     EXPECT_TRUE (runsB());
     ASSERT_TRUE (KXTest::eventually (runsB));
 
-    // The host's own values win, a value it was told before included once it set one itself.
+    // The host's own values win, a value it was told before included once it set one itself
+    // (with its queues at rest: the instance takes a controller word at once).
+    clock.advance (KX::KXHostValueWords::kEchoLifeMs + 1);
     effect->setParamNormalized (effect.id (kDriveId), driveNormalized (0.0));
     EXPECT_EQ (effect.plain (kDriveId), 0.0);
     ASSERT_EQ (quarter.front().first, effect.id (kDriveId));
@@ -467,8 +474,10 @@ TEST (Vst3EffectAutomation, WhoSetAValueLastWinsThroughBothRoads)
           { { kBlendTo, 0.25 }, { kBlendTo, 0.5 }, { kBlendTo, 0.75 }, { kBlendTo, 1.0 }, { kBlocks, echoLife + 1.0 }, { kCtrl, 0.0 }, { kQueue, 0.0 } }, 0.0 },
         { "blend told -12, 0, +12, +24, the host's 0 a moment later, the queues first", kDriveId,
           { { kBlendTo, 0.25 }, { kBlendTo, 0.5 }, { kBlendTo, 0.75 }, { kBlendTo, 1.0 }, { kBlocks, echoLife + 1.0 }, { kQueue, 0.0 }, { kCtrl, 0.0 } }, 0.0 },
+        // While the queues bring points a controller word waits for them: these never bring it,
+        // and it goes when its life ends.
         { "blend told -12 .. +24, the host's echo of +24, then its 0", kDriveId,
-          { { kBlendTo, 0.25 }, { kBlendTo, 0.5 }, { kBlendTo, 0.75 }, { kBlendTo, 1.0 }, { kCtrl, 24.0 }, { kCtrl, 0.0 } }, 0.0 },
+          { { kBlendTo, 0.25 }, { kBlendTo, 0.5 }, { kBlendTo, 0.75 }, { kBlendTo, 1.0 }, { kCtrl, 24.0 }, { kCtrl, 0.0 }, { kBlocks, 2.0 } }, 0.0 },
         { "blend told -12 .. +24, the host's late echo of 0", kDriveId,
           { { kBlendTo, 0.25 }, { kBlendTo, 0.5 }, { kBlendTo, 0.75 }, { kBlendTo, 1.0 }, { kCtrl, 0.0 } }, 24.0 },
         // The same told value may come back by its road more than once: Ardour's GUI reads a value

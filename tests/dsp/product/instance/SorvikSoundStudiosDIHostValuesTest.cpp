@@ -17,6 +17,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -152,10 +153,11 @@ TEST_F (SorvikSoundStudiosDIHostValuesTest, ALateStoreOfAnOlderValueLeavesTheEng
     expectBlock ({ 12.0, 10.0 });
 
     std::vector<std::pair<int32_t, double>> stored;
-    EXPECT_EQ (plugIn->applyHostParameterValues ([&] (int32_t index, double v) { stored.emplace_back (index, v); }), 2);
-    const std::vector<std::pair<int32_t, double>> expected { { KX::kSorvikSoundStudiosDIComp, 10.0 },
+    EXPECT_EQ (plugIn->applyHostParameterValues ([&] (int32_t index, double v) { stored.emplace_back (index, v); }), 3);
+    const std::vector<std::pair<int32_t, double>> expected { { KX::kSorvikSoundStudiosDIDrive, 6.0 },
+                                                            { KX::kSorvikSoundStudiosDIComp, 10.0 },
                                                             { KX::kSorvikSoundStudiosDIDrive, 12.0 } };
-    EXPECT_EQ (stored, expected) << "the earliest handed over first";
+    EXPECT_EQ (stored, expected) << "every value handed over, in the order it was";
     expectBlock ({ 12.0, 10.0 });
     EXPECT_EQ (plugIn->applyHostParameterValues ({}), 0);
 }
@@ -371,5 +373,82 @@ TEST_F (SorvikSoundStudiosDIHostBlendTest, ARegisterEditReachesTheEngineBeforeTh
         EXPECT_EQ (value (kComp), c.expected.comp);
         expectBlock (c.expected);
         expectBlock (c.expected);
+    }
+}
+
+TEST_F (SorvikSoundStudiosDIHostBlendTest, TheEngineRunsTheHostsPointsInTheirOrderWheneverTheValuesStoreThem)
+{
+    // The host's points, with blocks between them, and the parameter side storing what was
+    // handed over at different moments: never before the end, after every block, after every
+    // point. The engine must render the same each time: its values follow from the points in
+    // their order alone. A point goes into the active register (A, recalled by the user's
+    // registers) until the blend moves, which the blend then starts from.
+    struct Step
+    {
+        int32_t index; // -1: a block
+        double value;
+    };
+    const Step run { -1, 0.0 }; // a block
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        { "Drive, the blend, Drive, the blend, then blocks",
+          { { kDrive, -6.0 }, { kBlend, 0.5 }, { kDrive, 6.0 }, { kBlend, 0.75 }, run, run } },
+        { "Drive into A over blocks, then the blend and Drive in turns",
+          { { kDrive, -6.0 }, run, { kDrive, 0.0 }, run, { kBlend, 0.5 }, run, { kDrive, 12.0 }, run, { kBlend, 0.75 }, run, run } },
+        { "Comp into A, the blend, Comp, the blend", { { kComp, 30.0 }, { kBlend, 0.5 }, { kComp, 10.0 }, { kBlend, 1.0 }, run, run } },
+        { "two lanes a block each, then the blend alone",
+          { { kDrive, -12.0 }, { kBlend, 0.0 }, run, { kDrive, 0.0 }, { kBlend, 0.25 }, run, { kDrive, 12.0 }, { kBlend, 0.5 }, run,
+            { kBlend, 0.75 }, run, { kBlend, 1.0 }, run, run } },
+    };
+    enum class Stores
+    {
+        kAtTheEnd,
+        kAfterEachBlock,
+        kAfterEachPoint
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<float> renders[3];
+        std::pair<double, double> finals[3]; // Drive and Comp the values end with
+        for (const Stores stores : { Stores::kAtTheEnd, Stores::kAfterEachBlock, Stores::kAfterEachPoint })
+        {
+            TearDown();
+            reference = std::make_unique<dsp_zk_di<2>>();
+            this->block = 0; // the same first block's input in each run
+            SetUp();
+            std::vector<float>& rendered = renders[static_cast<int> (stores)];
+            for (const auto& step : c.steps)
+            {
+                if (step.index >= 0)
+                {
+                    ASSERT_TRUE (plugIn->handOverHostParameterValue (step.index, step.value));
+                    if (stores == Stores::kAfterEachPoint)
+                        plugIn->applyHostParameterValues ({});
+                    continue;
+                }
+                std::vector<std::vector<float>> input (2, std::vector<float> (kHostValueFrames, 0.25f));
+                std::vector<std::vector<float>> output (2, std::vector<float> (kHostValueFrames));
+                float* in[2] = { input[0].data(), input[1].data() };
+                float* out[2] = { output[0].data(), output[1].data() };
+                QRAAudioBlock inBlock { kHostValueFrames, 2, 0, in };
+                QRAAudioBlock outBlock { kHostValueFrames, 2, 0, out };
+                plugIn->process (inBlock, outBlock);
+                rendered.insert (rendered.end(), output[0].begin(), output[0].end());
+                if (stores == Stores::kAfterEachBlock)
+                    plugIn->applyHostParameterValues ({});
+            }
+            plugIn->applyHostParameterValues ({});
+            finals[static_cast<int> (stores)] = { value (kDrive), value (kComp) };
+        }
+        // The values, which the editor shows and a host saves, end the same too.
+        EXPECT_EQ (finals[0], finals[2]) << "stored at the end";
+        EXPECT_EQ (finals[1], finals[2]) << "stored after each block";
+        EXPECT_EQ (renders[0], renders[2]) << "stored at the end";
+        EXPECT_EQ (renders[1], renders[2]) << "stored after each block";
     }
 }

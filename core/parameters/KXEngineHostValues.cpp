@@ -1,0 +1,155 @@
+#include "core/parameters/KXEngineHostValues.h"
+
+#include "core/parameters/IKXParameterValues.h"
+#include "core/parameters/KXHostParameterHandoff.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace KX
+{
+KXEngineHostValues::KXEngineHostValues (IKXParameterValues& values, const KXHostParameterHandoff& handoff, int count,
+                                        const int32_t* indices) noexcept
+    : mValues (values), mHandoff (handoff), mCount (std::clamp (count, 0, kMaxParameters)), mBlendIndex (values.getBlendParameterIndex())
+{
+    for (int k = 0; k < mCount; ++k)
+        mFollowed[k].index = indices[k];
+}
+
+void KXEngineHostValues::follow (uint64_t number, const KXHostValueResolver::Parameter* parameters,
+                                 const KXHostValueResolver::Blend& blend) noexcept
+{
+    if (number == mRecordNumber)
+        return;
+    mRecordNumber = number;
+    // The default record was built from nothing the values held.
+    if (number == 0)
+        return;
+
+    for (int k = 0; k < mCount; ++k)
+    {
+        Followed& followed = mFollowed[k];
+        const auto& held = parameters[k];
+        followed.recordSequence = held.storedSequence;
+        // What the values changed by themselves after what the engine runs; or, while the engine
+        // knows nothing of it, what they hold unless the host placed something newer.
+        const bool own = followed.known ? held.ownSequence > followed.sequence : held.storedSequence >= followed.sequence;
+        if (own)
+        {
+            followed.value = held.value;
+            followed.sequence = std::max (held.storedSequence, held.ownSequence);
+            followed.known = true;
+        }
+    }
+
+    // The registers and the blend as the values hold them, when they changed them by themselves
+    // (an edit, a recall, a preset, undo): what the host's points did to them the engine did too.
+    if (! mPictureKnown || blend.ownPictureChange != mPictureChange)
+    {
+        mPictureKnown = true;
+        mPictureChange = blend.ownPictureChange;
+        mView = blend.view;
+        mBlendSequence = std::max (mBlendSequence, blend.storedSequence);
+        for (int k = 0; k < mCount; ++k)
+            mFollowed[k].ends = parameters[k].ends;
+    }
+}
+
+void KXEngineHostValues::takeHandedOver() noexcept
+{
+    // Every value handed over, in order: a parameter's earlier value went into the active register,
+    // which a blend after it starts from.
+    const bool complete = mHandoff.readLog (mLogPosition, [this] (const KXHostParameterHandoff::Point& point) { apply (point); });
+    if (complete)
+        return;
+
+    // More than the log keeps came since: the latest value of each, in the order handed over.
+    KXHostParameterHandoff::Point points[kMaxParameters + 1];
+    int count = 0;
+    for (int k = 0; k < mCount; ++k)
+        points[count++] = { mFollowed[k].index, 0.0, 0 };
+    if (mBlendIndex >= 0)
+        points[count++] = { mBlendIndex, 0.0, 0 };
+    for (int i = 0; i < count; ++i)
+    {
+        const auto handed = mHandoff.read (points[i].index);
+        points[i].value = handed.value;
+        points[i].sequence = handed.sequence;
+    }
+    // A handful at most: an insertion sort.
+    for (int i = 1; i < count; ++i)
+        for (int j = i; j > 0 && points[j].sequence < points[j - 1].sequence; --j)
+            std::swap (points[j], points[j - 1]);
+    for (int i = 0; i < count; ++i)
+        apply (points[i]);
+}
+
+void KXEngineHostValues::apply (const KXHostParameterHandoff::Point& point) noexcept
+{
+    if (point.sequence == 0)
+        return;
+    if (point.index == mBlendIndex)
+    {
+        if (point.sequence > mBlendSequence)
+            applyBlend (point.value, point.sequence);
+        return;
+    }
+    for (int k = 0; k < mCount; ++k)
+        if (mFollowed[k].index == point.index)
+            applyPoint (k, point.value, point.sequence);
+}
+
+void KXEngineHostValues::applyPoint (int slot, double value, uint64_t sequence) noexcept
+{
+    Followed& followed = mFollowed[slot];
+    // A blend applied in this round may have been newer.
+    if (sequence <= followed.sequence)
+        return;
+    followed.value = value;
+    followed.sequence = sequence;
+    followed.known = true;
+    // A store goes into the active register as well, which a later blend starts from.
+    if (followed.ends.moves)
+        mView.storedInActiveRegister (followed.ends, value);
+}
+
+void KXEngineHostValues::applyBlend (double value, uint64_t sequence) noexcept
+{
+    mBlendSequence = sequence;
+    const auto position = mView.positionFor (value);
+    // The values keep the value of "AB Blend" whatever it moves.
+    mView.value = value;
+    if (! position)
+        return;
+    mView.active = -2;
+    mView.x = *position;
+    mView.y = *position;
+    for (int k = 0; k < mCount; ++k)
+    {
+        Followed& followed = mFollowed[k];
+        // What the values changed by themselves, or the host set, after the blend's point stays.
+        if (! followed.ends.moves || sequence <= followed.sequence)
+            continue;
+        const double blended = mValues.blendParameterValue (followed.index, followed.ends, *position);
+        // The values never store what is not a number.
+        if (! std::isfinite (blended))
+            continue;
+        followed.value = blended;
+        followed.sequence = sequence;
+        followed.known = true;
+    }
+}
+
+std::optional<double> KXEngineHostValues::value (int k) const noexcept
+{
+    if (k < 0 || k >= mCount || ! mFollowed[k].known)
+        return std::nullopt;
+    return mFollowed[k].value;
+}
+
+bool KXEngineHostValues::isAheadOfRecord (int k) const noexcept
+{
+    return k >= 0 && k < mCount && mFollowed[k].known && mFollowed[k].sequence > mFollowed[k].recordSequence;
+}
+} // namespace KX

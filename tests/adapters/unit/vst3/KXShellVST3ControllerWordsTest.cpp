@@ -1,0 +1,221 @@
+// A word the VST3 host sets through its controller has no sample: while its queues bring points,
+// it waits for them (their point of it is its sample, their other value first is the host's later
+// word, and one they never bring goes when its life ends); and the queues' point of such a word
+// never undoes what the plug-in changed by itself after it.
+#include "Vst3HostFakes.h"
+#include "Vst3AutomationFixture.h"
+
+#include "core/model/IQRAPlugIn.h"
+#include "support/Eventually.h"
+#include "support/MessageThreadHelpers.h"
+#include "support/ProductParameters.h"
+#include "tests/adapters/unit/common/SteppedEchoClock.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace KXVst3Test;
+
+namespace
+{
+using KXTest::Product::kBlendId;
+using KXTest::Product::kCompId;
+using KXTest::Product::kDriveId;
+
+/** One block of kAutomationBlock samples in real time whose queues hold points, (parameter id,
+    offset, normalised value); channel 0 of its output. */
+std::vector<float> renderBlock (AutomatedEffect& effect, int block, const InputPoints& points)
+{
+    auto changes = owned (new FakeChanges());
+    for (const auto& [id, offset, value] : points)
+    {
+        int32 index = 0;
+        changes->addParameterData (effect.id (id), index)->addPoint (offset, value, index);
+    }
+    SineBlock audio (kAutomationBlock, block * kAutomationBlock);
+    audio.audio.data.inputParameterChanges = changes;
+    effect->process (audio.audio.data);
+    return audio.audio.outputStore[0];
+}
+
+size_t firstDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    const auto [left, right] = std::mismatch (a.begin(), a.end(), b.begin(), b.end());
+    return size_t (left - a.begin());
+}
+} // namespace
+
+TEST (Vst3EffectAutomation, AControllerWordWaitsForTheQueuesWhileTheyBringPoints)
+{
+    // A host's lane keeps the queues bringing points (Comp, held still). Its GUI sets Drive through
+    // the controller between two blocks. Each render must equal the same blocks whose queues alone
+    // bring what the engine is to run.
+    KXTest::SteppedEchoClock clock;
+    const double word = driveNormalized (12.0);
+    const double other = driveNormalized (-6.0);
+    const double lane = 0.25; // Comp's lane
+    struct Case
+    {
+        const char* name;
+        std::vector<InputPoints> after;    // the blocks after the controller's word
+        std::vector<InputPoints> expected; // the same blocks as the engine is to run them
+        double instance;                   // Drive the instance ends with, in dB
+    };
+    const Case cases[] {
+        { "the queues bring it at 100: it runs from there",
+          { { { kCompId, 0, lane }, { kDriveId, 100, word } }, { { kCompId, 0, lane } } },
+          { { { kCompId, 0, lane }, { kDriveId, 100, word } }, { { kCompId, 0, lane } } }, 12.0 },
+        { "the queues bring another value first: the word is behind it",
+          { { { kCompId, 0, lane }, { kDriveId, 50, other } }, { { kCompId, 0, lane } }, { { kCompId, 0, lane } } },
+          { { { kCompId, 0, lane }, { kDriveId, 50, other } }, { { kCompId, 0, lane } }, { { kCompId, 0, lane } } }, -6.0 },
+        { "the queues never bring it: it runs from the block after the next",
+          { { { kCompId, 0, lane } }, { { kCompId, 0, lane } }, { { kCompId, 0, lane } } },
+          { { { kCompId, 0, lane } }, { { kCompId, 0, lane }, { kDriveId, 0, word } }, { { kCompId, 0, lane } } }, 12.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        AutomatedEffect effect (kRealtime);
+        AutomatedEffect reference (kRealtime);
+        std::vector<float> rendered = renderBlock (effect, 0, { { kCompId, 0, lane } });
+        std::vector<float> expected = renderBlock (reference, 0, { { kCompId, 0, lane } });
+
+        effect->setParamNormalized (effect.id (kDriveId), word);
+        EXPECT_EQ (effect.plain (kDriveId), 0.0) << "the instance waits for the queues too";
+        EXPECT_DOUBLE_EQ (effect->getParamNormalized (effect.id (kDriveId)), word) << "the host reads back what it set";
+
+        for (size_t b = 0; b < c.after.size(); ++b)
+        {
+            const auto block = renderBlock (effect, int (b) + 1, c.after[b]);
+            rendered.insert (rendered.end(), block.begin(), block.end());
+            const auto wanted = renderBlock (reference, int (b) + 1, c.expected[b]);
+            expected.insert (expected.end(), wanted.begin(), wanted.end());
+        }
+        EXPECT_EQ (firstDifference (rendered, expected), rendered.size()) << "the render differs from the queues' there";
+        EXPECT_TRUE (KXTest::eventually ([&] { return effect.plain (kDriveId) == c.instance && effect->isHostValueTickAsleep(); }))
+            << "Drive " << effect.plain (kDriveId);
+        EXPECT_DOUBLE_EQ (effect->getParamNormalized (effect.id (kDriveId)), driveNormalized (c.instance));
+    }
+}
+
+TEST (Vst3EffectAutomation, AControllerWordAtRestGoesOnceItsLifeEndsWithNoBlock)
+{
+    // The host stops its blocks right after its GUI set the value: the tick hands it over once its
+    // life ends by our clock.
+    KXTest::SteppedEchoClock clock;
+    AutomatedEffect effect (kRealtime);
+    renderBlock (effect, 0, { { kCompId, 0, 0.25 } });
+    effect->setParamNormalized (effect.id (kDriveId), driveNormalized (12.0));
+    EXPECT_EQ (effect.plain (kDriveId), 0.0);
+    clock.advance (KX::KXHostValueWords::kEchoLifeMs + 1);
+    EXPECT_TRUE (KXTest::eventually ([&] { return effect.plain (kDriveId) == 12.0 && effect->isHostValueTickAsleep(); }))
+        << "Drive " << effect.plain (kDriveId);
+}
+
+TEST (Vst3EffectAutomation, TheQueuesPointOfAnOlderControllerWordNeverUndoesThePlugInsOwnLaterChange)
+{
+    // The host's GUI sets a value through the controller; the plug-in then changes it by itself;
+    // the host's next block brings the controller's word in its queue (queued before the host
+    // heard of the change). The plug-in's change stays: in the instance, in the engine, in what
+    // getParamNormalized answers and in what the host hears. Each row runs twice, the effect beside
+    // a twin whose block brings no such point: both must render, hold and tell the same.
+    KXTest::SteppedEchoClock clock;
+    struct Way
+    {
+        const char* name;
+        std::function<void (IQRAPlugIn&, int32_t index)> prepare; // before the host's word
+        std::function<void (IQRAPlugIn&, int32_t index)> change;  // the plug-in's own, after it
+    };
+    const auto gesture = [] (IQRAPlugIn& plugIn, int32_t index, double plain) {
+        plugIn.beginParameterGesture (index);
+        plugIn.setParameterValue (index, plain, true);
+        plugIn.endParameterGesture (index);
+    };
+    struct Case
+    {
+        uint32_t parameter;
+        double word;     // normalised
+        double own;      // plain: what the plug-in changes it to
+        double firstOwn; // plain: the value an undo goes back to
+    };
+    const Case drive { kDriveId, driveNormalized (6.0), 12.0, 12.0 };
+    const Case blend { kBlendId, 0.5, 1.0, 1.0 };
+    const auto ways = [&] (const Case& c) {
+        return std::vector<Way> {
+            { "the editor, on our message thread", [] (IQRAPlugIn&, int32_t) {},
+              [&, c] (IQRAPlugIn& plugIn, int32_t index) {
+                  ASSERT_TRUE (KXTest::runOnMessageThread ([&] { gesture (plugIn, index, c.own); }));
+              } },
+            { "an undo step, inside its hold",
+              [&, c] (IQRAPlugIn& plugIn, int32_t index) {
+                  gesture (plugIn, index, c.firstOwn);
+                  gesture (plugIn, index, c.parameter == kDriveId ? -3.0 : 0.25);
+              },
+              [] (IQRAPlugIn& plugIn, int32_t) { plugIn.undo(); } },
+            { "a recall of register B", [] (IQRAPlugIn&, int32_t) {}, [] (IQRAPlugIn& plugIn, int32_t) { plugIn.selectSnapshot (1, 1); } },
+        };
+    };
+
+    for (const auto& c : { drive, blend })
+        for (const auto& way : ways (c))
+            for (const bool live : { false, true })
+            {
+                SCOPED_TRACE (std::string (c.parameter == kDriveId ? "Drive, " : "the blend, ") + way.name
+                              + (live ? ", the queues bringing points" : ", the queues at rest"));
+                struct Run
+                {
+                    std::vector<float> rendered;
+                    std::vector<RecordingHandler::Edit> edits;
+                    double drive, comp, blend, read;
+                };
+                const auto run = [&] (bool latePoint) {
+                    AutomatedEffect effect (kRealtime);
+                    IPtr<RecordingHandler> handler = setUpBlend (effect);
+                    IQRAPlugIn& plugIn = *effect->getPlugIn();
+                    const int32_t index = plugIn.findParameterIndex (c.parameter);
+                    way.prepare (plugIn, index);
+                    EXPECT_TRUE (deliverPending (*effect.holder.effect));
+                    Run result;
+                    if (live)
+                        result.rendered = renderBlock (effect, 0, { { kCompId, 0, effect->getParamNormalized (effect.id (kCompId)) } });
+                    else
+                        clock.advance (KX::KXHostValueWords::kEchoLifeMs + 1);
+
+                    effect->setParamNormalized (effect.id (c.parameter), c.word);
+                    way.change (plugIn, index);
+                    EXPECT_TRUE (deliverPending (*effect.holder.effect));
+                    for (int b = 1; b <= 4; ++b)
+                    {
+                        const auto block = renderBlock (effect, b, b == 1 && latePoint ? InputPoints { { c.parameter, 0, c.word } } : InputPoints {});
+                        result.rendered.insert (result.rendered.end(), block.begin(), block.end());
+                    }
+                    EXPECT_TRUE (KXTest::eventually ([&] { return effect->isHostValueTickAsleep(); }));
+                    EXPECT_TRUE (deliverPending (*effect.holder.effect));
+                    result.edits = handler->edits();
+                    result.drive = effect.plain (kDriveId);
+                    result.comp = effect.plain (kCompId);
+                    result.blend = effect.plain (kBlendId);
+                    result.read = effect->getParamNormalized (effect.id (c.parameter));
+                    return result;
+                };
+                const Run withPoint = run (true);
+                const Run without = run (false);
+                EXPECT_EQ (firstDifference (withPoint.rendered, without.rendered), withPoint.rendered.size())
+                    << "the engine took the word's point after the plug-in's change";
+                EXPECT_EQ (withPoint.drive, without.drive);
+                EXPECT_EQ (withPoint.comp, without.comp);
+                EXPECT_EQ (withPoint.blend, without.blend);
+                EXPECT_EQ (withPoint.read, without.read);
+                EXPECT_EQ (withPoint.edits.size(), without.edits.size()) << "the host heard something else";
+                // What the plug-in changed it to.
+                if (std::string (way.name) != "a recall of register B")
+                    EXPECT_EQ (c.parameter == kDriveId ? withPoint.drive : withPoint.blend, c.own);
+                else
+                    EXPECT_EQ (withPoint.drive, 24.0);
+            }
+}

@@ -1,0 +1,188 @@
+// Two of the host's lanes that move one parameter (a Drive lane and an AB Blend lane, which moves
+// Drive too), as Ardour 7.3 plays them into the queues: what the engine runs at each sample
+// follows from the points in their order, whenever the parameter side's thread comes round and
+// whenever the host's GUI thread calls the controller.
+#include "Vst3HostFakes.h"
+#include "Vst3AutomationFixture.h"
+
+#include "core/model/IQRAPlugIn.h"
+#include "core/model/QRAPlugIn.h"
+#include "core/parameters/IKXParameterValues.h"
+#include "support/Eventually.h"
+#include "support/ProductParameters.h"
+#include "tests/adapters/unit/common/SteppedEchoClock.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace KXVst3Test;
+
+namespace
+{
+using KXTest::Product::kBlendId;
+using KXTest::Product::kDriveId;
+
+constexpr int kLaneBlocks = 12;
+
+/** A lane's value at sample t: from at the start to to at the end, held before and after. */
+double rampAt (int64_t t, int64_t start, int64_t end, double from, double to)
+{
+    if (t <= start)
+        return from;
+    if (t >= end)
+        return to;
+    return from + (to - from) * double (t - start) / double (end - start);
+}
+
+/** The Drive lane: -12 dB, up to +24 dB over blocks 2 to 6 (normalised). */
+double driveLaneAt (int64_t t)
+{
+    const int64_t n = kAutomationBlock;
+    return driveNormalized (rampAt (t, 2 * n, 6 * n, -12.0, 24.0));
+}
+
+/** The AB Blend lane: A, over to B across blocks 4 to 8. */
+double blendLaneAt (int64_t t)
+{
+    const int64_t n = kAutomationBlock;
+    return rampAt (t, 4 * n, 8 * n, 0.0, 1.0);
+}
+
+/** What the host does beside the blocks, and when. */
+struct Timing
+{
+    const char* name;
+    bool offline = false;
+    bool blendQueueFirst = false;             // the host fills the blend's queue before Drive's
+    std::optional<std::pair<int, int>> hold;  // the parameter side held from block first to before last
+    int lateMirror = 0;                       // after each block, the GUI's mirror of the lanes this many blocks back
+    bool mirrorWhileReading = false;          // the GUI's mirror of the block's end while the block reads its queues
+    bool controllerFirst = false;             // before each block, the controller gets the block's end values
+};
+
+/** Holds the parameter side's thread: the instance's parameter lock, which it takes to store
+    what the host handed over (the audio thread never takes it). */
+class ParameterSideHold
+{
+public:
+    explicit ParameterSideHold (IQRAPlugIn& plugIn)
+        : mLock (dynamic_cast<QRAPlugIn&> (plugIn).getParameterValues()->getParameterLock(), std::defer_lock)
+    {
+    }
+    void hold() { mLock.lock(); }
+    void release()
+    {
+        if (mLock.owns_lock())
+            mLock.unlock();
+    }
+
+private:
+    std::unique_lock<std::recursive_mutex> mLock;
+};
+
+/** The two lanes over kLaneBlocks blocks through a fresh effect with the user's registers, as
+    timing says; channel 0 of the output. */
+std::vector<float> renderTwoLanes (const Timing& timing)
+{
+    AutomatedEffect effect (timing.offline ? int32 (kOffline) : int32 (kRealtime));
+    IPtr<RecordingHandler> handler = setUpBlend (effect);
+    const ParamID drive = effect.id (kDriveId);
+    const ParamID blend = effect.id (kBlendId);
+    ParameterSideHold parameterSide (*effect->getPlugIn());
+    const auto mirror = [&] (int64_t t) {
+        effect->setParamNormalized (drive, float (driveLaneAt (t)));
+        effect->setParamNormalized (blend, float (blendLaneAt (t)));
+    };
+
+    std::vector<float> rendered;
+    const int32 n = kAutomationBlock;
+    for (int b = 0; b < kLaneBlocks; ++b)
+    {
+        if (timing.hold && b == timing.hold->first)
+            parameterSide.hold();
+        if (timing.hold && b == timing.hold->second)
+            parameterSide.release();
+
+        const int64_t start = int64_t (b) * n;
+        const int64_t end = start + n;
+        if (timing.controllerFirst)
+            mirror (end);
+
+        // Ardour's way: each lane's value at the block's start and at its end.
+        auto changes = owned (new FakeChanges());
+        for (const bool blendQueue : { timing.blendQueueFirst, ! timing.blendQueueFirst })
+        {
+            int32 index = 0;
+            auto* queue = static_cast<FakeQueue*> (changes->addParameterData (blendQueue ? blend : drive, index));
+            const auto lane = blendQueue ? blendLaneAt : driveLaneAt;
+            queue->addPoint (0, lane (start), index);
+            queue->addPoint (n, lane (end), index);
+            if (timing.mirrorWhileReading && ! blendQueue)
+                queue->onFirstRead (1, [&, end] { std::thread ([&, end] { mirror (end); }).join(); });
+        }
+        SineBlock block (n, int32 (start));
+        block.audio.data.processMode = timing.offline ? kOffline : kRealtime;
+        block.audio.data.inputParameterChanges = changes;
+        effect->process (block.audio.data);
+        rendered.insert (rendered.end(), block.audio.outputStore[0].begin(), block.audio.outputStore[0].end());
+
+        if (timing.lateMirror > 0 && b >= timing.lateMirror)
+            mirror (end - int64_t (timing.lateMirror) * n);
+    }
+    parameterSide.release();
+
+    // The blend ends on B: the values, the editor and the host read B's.
+    IQRAPlugIn& plugIn = *effect->getPlugIn();
+    EXPECT_TRUE (KXTest::eventually ([&] {
+        return effect.plain (kBlendId) == 1.0 && effect.plain (kDriveId) == 24.0 && effect->isHostValueTickAsleep();
+    })) << "Drive " << effect.plain (kDriveId) << " dB, blend " << effect.plain (kBlendId);
+    EXPECT_EQ (plugIn.getParameterValue (plugIn.findParameterIndex (KXTest::Product::kCompId)), 20.0);
+    EXPECT_EQ (handler->callsOffUiThread(), 0);
+    return rendered;
+}
+
+size_t firstDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    const auto [left, right] = std::mismatch (a.begin(), a.end(), b.begin(), b.end());
+    return size_t (left - a.begin());
+}
+} // namespace
+
+TEST (Vst3TwoLanesThreads, EveryRenderOfTwoLanesThatMoveDriveIsTheSameWhateverTheThreadsTiming)
+{
+    // The clock of the expected echoes stands still: the rows' blocks decide, not how fast a
+    // loaded machine runs them.
+    KXTest::SteppedEchoClock clock;
+    const Timing reference { "offline, nothing else: the parameter side after every block", true };
+    const std::vector<float> expected = renderTwoLanes (reference);
+
+    const int mirrorLag = 3;
+    const Timing timings[] {
+        { "real time, the parameter side on its own tick" },
+        { "real time, the parameter side held until the end", false, false, std::make_pair (0, kLaneBlocks) },
+        { "real time, the parameter side held from the blend's start to the Drive lane's end", false, false, std::make_pair (4, 6) },
+        { "real time, the parameter side held while both lanes move", false, false, std::make_pair (2, 8) },
+        { "the host fills the blend's queue first", true, true },
+        { "the GUI's mirror three blocks late, after each block", false, false, std::nullopt, mirrorLag },
+        { "the GUI's mirror three blocks late, offline", true, false, std::nullopt, mirrorLag },
+        { "the GUI's mirror late, the parameter side held", false, false, std::make_pair (1, 10), mirrorLag },
+        { "the GUI's mirror while the block reads its queues", false, false, std::nullopt, 0, true },
+        { "the GUI's mirror while the block reads its queues, offline", true, false, std::nullopt, 0, true },
+        { "the controller before each block, then the queues", false, false, std::nullopt, 0, false, true },
+        { "the controller before each block, then the queues, offline", true, false, std::nullopt, 0, false, true },
+    };
+    for (const auto& timing : timings)
+    {
+        SCOPED_TRACE (timing.name);
+        const std::vector<float> rendered = renderTwoLanes (timing);
+        ASSERT_EQ (rendered.size(), expected.size());
+        EXPECT_EQ (firstDifference (rendered, expected), rendered.size()) << "the render differs from the reference there";
+    }
+}
