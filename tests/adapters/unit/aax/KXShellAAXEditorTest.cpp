@@ -735,7 +735,7 @@ TEST_F (KXShellAAXEditorThreads, AViewCallTheHostHoldsForItsOwnThreadHoldsNoTear
         EXPECT_TRUE (flushMessageThread()); // the view's call ends, then the view goes
         const auto& heard = container.calls();
         EXPECT_TRUE (std::none_of (heard.begin(), heard.end(), [] (const std::string& call) { return call.rfind ("mouseDown", 0) == 0; }))
-            << "a click reached the container after the editor was taken down";
+            << "the click went to the container though the editor was taken down during its modifiers";
 
         inserted->effect->Uninitialize();
         inserted->automation.setEffect (nullptr);
