@@ -97,6 +97,17 @@ protected:
         return effect;
     }
 
+    /** An effect inserted as insert() does, whose host answers set requests as given; null when
+        it could not be initialised. */
+    std::unique_ptr<KXShellInsertedEffect> insertAnswering (AAXHarnessAutomation::Answer answer)
+    {
+        auto inserted = insert();
+        if (initResult != AAX_SUCCESS)
+            return nullptr;
+        inserted->automation.setAnswer (answer);
+        return inserted;
+    }
+
     /** The coefficient block an effect posts for these Drive and Comp positions. */
     std::vector<uint8_t> reference (double drive, double comp)
     {
@@ -239,9 +250,8 @@ TEST_F (KXShellEffectThreads, RequestsInsideAHoldAreMadeThereInOrderAndEndOnTheL
     for (const auto answer : kAnswers)
     {
         SCOPED_TRACE (nameOf (answer));
-        auto inserted = insert();
-        ASSERT_EQ (AAX_SUCCESS, initResult);
-        inserted->automation.setAnswer (answer);
+        auto inserted = insertAnswering (answer);
+        ASSERT_NE (inserted, nullptr);
         auto& effect = *inserted->effect;
         auto* values = dynamic_cast<QRAPlugIn&> (*effect.getPlugIn()).getParameterValues();
         ASSERT_NE (values, nullptr);
@@ -310,9 +320,8 @@ TEST_F (KXShellEffectThreads, ValuesOutsideTheRangeAreTakenAtTheNearestEndOnEver
         for (const auto& row : rows)
         {
             SCOPED_TRACE (std::string (nameOf (answer)) + ": " + row.name);
-            auto inserted = insert();
-            ASSERT_EQ (AAX_SUCCESS, initResult);
-            inserted->automation.setAnswer (answer);
+            auto inserted = insertAnswering (answer);
+            ASSERT_NE (inserted, nullptr);
             auto& effect = *inserted->effect;
             auto* values = dynamic_cast<QRAPlugIn&> (*effect.getPlugIn()).getParameterValues();
             const double before = valueOf (effect, "driv");
@@ -354,9 +363,8 @@ TEST_F (KXShellEffectThreads, UninitializeEndsOurHostCallsAndNoneComesAfterIt)
         for (const bool fromMessageThread : { false, true })
         {
             SCOPED_TRACE (std::string (nameOf (answer)) + (fromMessageThread ? ", from our message thread" : ", from a host thread"));
-            auto inserted = insert();
-            ASSERT_EQ (AAX_SUCCESS, initResult);
-            inserted->automation.setAnswer (answer);
+            auto inserted = insertAnswering (answer);
+            ASSERT_NE (inserted, nullptr);
             auto& effect = *inserted->effect;
 
             // The first touch request stops in the host until the test lets it go.
@@ -434,9 +442,8 @@ TEST_F (KXShellEffectThreads, AHostThatUninitialisesInsideItsAnswerHearsNothingA
         for (const auto& row : rows)
         {
             SCOPED_TRACE (std::string (nameOf (answer)) + ": " + row.name);
-            auto inserted = insert();
-            ASSERT_EQ (AAX_SUCCESS, initResult);
-            inserted->automation.setAnswer (answer);
+            auto inserted = insertAnswering (answer);
+            ASSERT_NE (inserted, nullptr);
             auto& effect = *inserted->effect;
             std::vector<std::string> unregistered;
             for (int32_t i = 0; i < effect.getPlugIn()->getNumParameters(); ++i)
