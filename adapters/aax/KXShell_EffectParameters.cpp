@@ -258,7 +258,7 @@ AAX_Result KXShell_EffectParameters::EffectInit()
 
     const KXAAXCallGate::Pass pass (mHostCalls);
     if (auto* automation = AutomationDelegate(); pass && automation != nullptr)
-        for (int32_t i = 0; i < plugIn->getNumParameters(); ++i)
+        for (int32_t i = 0; pass && i < plugIn->getNumParameters(); ++i)
             automation->RegisterParameter (idOf (plugIn->getParameterId (i)).c_str());
 
     return AAX_SUCCESS;
@@ -569,7 +569,10 @@ AAX_Result KXShell_EffectParameters::ReleaseParameter (AAX_CParamID id)
 
 void KXShell_EffectParameters::requestValue (int32_t index, double normalized)
 {
-    // One pass for the whole gesture: Uninitialize waits for its release too.
+    // One pass for the whole gesture: Uninitialize on another thread waits for its release too.
+    // A host that uninitialises inside its answer to one of these requests, on this thread,
+    // closes the pass: what the gesture has not asked yet is not asked (Uninitialize released
+    // the touch), so each request checks it.
     const KXAAXCallGate::Pass pass (mHostCalls);
     auto* plugIn = mPlugIn.load();
     auto* automation = AutomationDelegate();
@@ -591,8 +594,10 @@ void KXShell_EffectParameters::requestValue (int32_t index, double normalized)
     const std::string id = idOf (plugIn->getParameterId (index));
     noteGesture (index, true);
     automation->PostTouchRequest (id.c_str());
-    automation->PostSetValueRequest (id.c_str(), normalized);
-    automation->PostReleaseRequest (id.c_str());
+    if (pass)
+        automation->PostSetValueRequest (id.c_str(), normalized);
+    if (pass)
+        automation->PostReleaseRequest (id.c_str());
     noteGesture (index, false);
 }
 

@@ -60,7 +60,14 @@ class KXShellAAXPH;
       host's controller, automation delegate or transport is made inside a pass of mHostCalls,
       which Uninitialize closes: it waits for the calls in progress on other threads (a whole
       touch, set request and release is one), never for one its own thread is inside, and once
-      it returns no call of ours reaches the host. Deleting the effect waits for no host call.
+      it returns no call of ours reaches the host. A host that uninitialises the effect inside
+      its answer to one of our requests, on the requesting thread, hears nothing more of that
+      gesture after its answer: Uninitialize released the touch, once. Deleting the effect waits
+      for no host call.
+    - What this asks of a host: a request returns without waiting for another thread of the
+      host's. An undo or redo step makes its requests while it holds the instance's parameter
+      lock, so a host whose request waited for its delivery thread while that thread delivers a
+      value to this effect (and so waits for the lock) would deadlock.
     - A host value delivery that arrives, on the same thread, while that thread is still inside
       a delivery to this effect is dropped; deliveries on other threads are not affected.
     - Work posted to the message thread (deleting a replaced instance, marking the packet

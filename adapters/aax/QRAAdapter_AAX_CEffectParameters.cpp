@@ -186,6 +186,9 @@ AAX_IParameter* QRAAdapter_AAX_CEffectParameters::findParameterObject (uint32_t 
 //==============================================================================
 AAX_Result QRAAdapter_AAX_CEffectParameters::EffectInit()
 {
+    // The objects reach the host's delegate only through the gate that Uninitialize closes.
+    mParameterManager.SetAutomationDelegate (AutomationDelegate() != nullptr ? &mGatedAutomation : nullptr);
+
     auto* bypass = new AAX_CParameter<bool> (kMasterBypassID, AAX_CString ("Master Bypass"), false, AAX_CBinaryTaperDelegate<bool>(),
                                              AAX_CBinaryDisplayDelegate<bool> ("bypass", "on"), true);
     bypass->SetNumberOfSteps (2);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/editors/aax/KXAAXCallGate.h"
+#include "adapters/aax/KXAAXGatedAutomation.h"
 #include "adapters/aax/KXEffectParameters.h"
 #include "platform/aax/AAX_CEffectParameters.h"
 #include "platform/aax/AAX_CString.h"
@@ -31,7 +32,9 @@ class AAX_IParameter;
 
     Threads: every call into the host's controller, automation delegate or transport goes through
     mHostCalls, which Initialize opens and Uninitialize closes: once Uninitialize returns, none
-    is running and none comes later.
+    is running and none comes later. The parameter objects call the automation delegate they are
+    given (touch, release, a value set by code or by the bypass, a delivery's current value): they
+    are given the host's delegate behind mHostCalls (KXAAXGatedAutomation), never the host's own.
 */
 class QRAAdapter_AAX_CEffectParameters : public AAX_CEffectParameters, public KXEffectParameters
 {
@@ -87,7 +90,8 @@ public:
     AAX_Result CompareActiveChunk (const AAX_SPlugInChunk* chunk, bool* isEqual) const override;
 
 protected:
-    /** Builds the parameter objects from the descriptor table. */
+    /** Builds the parameter objects from the descriptor table, with the host's automation
+        delegate behind the gate. */
     AAX_Result EffectInit() override;
 
     /** The tables the deriving class sets before initialisation (not owned). */
@@ -114,6 +118,8 @@ protected:
 
     /** The way into the host's objects from any thread (see Threads). */
     KXAAXCallGate mHostCalls;
+    /** The host's automation delegate as the parameter objects reach it. */
+    KXAAXGatedAutomation mGatedAutomation { *this, mHostCalls };
 
 private:
     int32_t mRequestedAuxStateCount = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/aax/AAX_Types.h"
 #include "shell/editors/aax/KXAAXCallGate.h"
 #include "shell/view/KXShell_GUI.h"
 
@@ -7,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+class AAX_CEffectGUI;
+class AAX_IController;
 class KXEditorEmbedding;
 class KXShell_AAX_GUI;
 
@@ -16,16 +19,23 @@ class KXShell_AAX_GUI;
     the effect, its instance and the host's objects) only while it is not cut off.
 
     The editor cuts it off when the host uninitialises or deletes the editor (cutOff, on the
-    host's thread): the cut waits for an access in progress, never for the message thread to
-    take up work, so a busy message thread cannot make it wait. No lock is held during an
-    access (KXAAXCallGate), so an access takes the instance's locks in whatever order its call
-    needs. From then on the view's calls
-    answer as without an effect (no instance, no host), and nothing of the editor is reached.
-    The object lives on, shared with the work handed to the message thread, until that work has
-    deleted the view there.
+    host's thread). The cut waits for an access to the editor or the effect in progress (our own
+    code; the effect's requests in it are posts, see KXShell_EffectParameters), never for the
+    message thread to take up work, so a busy message thread cannot make it wait. The view's
+    calls into the host's container, controller and transport (a resize, the modifiers and a
+    parameter click, the rate, the stem formats, the tempo) are the host's to run, and a host
+    may hold one until its own thread is free, the thread that is cutting this off: the cut does
+    not wait for them (KXAAXCallGate::HostCall). Each reads the host's object inside the
+    reach and, once the host returns, reads nothing of the editor; a call the view makes after
+    another (the click after the modifiers) goes only while not cut off. No lock is held during
+    an access (KXAAXCallGate), so an access takes the instance's locks in whatever order its call
+    needs. From then on the view's calls answer as without an effect (no instance, no host), and
+    nothing of the editor is reached. The object lives on, shared with the work handed to the
+    message thread, until that work has deleted the view there.
 
-    Threads: cutOff and isCutOff on any thread; everything else on the message thread. Accesses
-    nest on the message thread (the host's at-once answer to an edit comes back into the view).
+    Threads: cutOff, isCutOff and isInHostCall on any thread; everything else on the message
+    thread. Accesses nest on the message thread (the host's at-once answer to an edit comes back
+    into the view).
 */
 class KXAAXViewHost : public KXShell_GUI
 {
@@ -39,6 +49,10 @@ public:
 
     /** Whether cutOff was called. */
     bool isCutOff() const noexcept { return mCutOff.load(); }
+
+    /** Whether a call the view made into the host is in progress (the message thread is then
+        the host's until it returns). */
+    bool isInHostCall() const;
 
     /** The view leaves the host's window and its holder goes. */
     void takeViewOut();
@@ -75,6 +89,14 @@ private:
     Result reach (Result neutral, Fn&& fn);
     template <typename Fn>
     void reach (Fn&& fn);
+    /** call (host's object) for the object the editor holds (its container, controller or
+        transport, read inside the reach) while not cut off, else neutral; the cut does not wait
+        for the call. */
+    template <typename Result, typename Object, typename Call>
+    Result callHost (Result neutral, Object* (AAX_CEffectGUI::*object)() const noexcept, Call&& call);
+    /** The channel count of the stem format the controller answers with stemFormat (0 when cut
+        off or without an answer). */
+    int channelsOf (AAX_Result (AAX_IController::*stemFormat) (AAX_EStemFormat*) const);
 
     KXShell_AAX_GUI& mEditor;
     /** Every reach into the editor is a pass; cutOff closes it. */

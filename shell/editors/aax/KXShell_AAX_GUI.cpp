@@ -3,10 +3,7 @@
 #include "shell/editors/aax/IKXAAXEditorAdapter.h"
 #include "shell/editors/aax/KXAAXViewHost.h"
 #include "core/model/IQRAPlugIn.h"
-#include "platform/aax/AAX_IController.h"
 #include "platform/aax/AAX_IEffectParameters.h"
-#include "platform/aax/AAX_ITransport.h"
-#include "platform/aax/AAX_IViewContainer.h"
 #include "shell/editors/KXEditorThreadCalls.h"
 #include "shell/editors/KXEditorEmbedding.h"
 #include "shell/editors/KXEmbeddedWindow.h"
@@ -130,7 +127,11 @@ void KXShell_AAX_GUI::CreateViewContainer()
 
 void KXShell_AAX_GUI::DeleteViewContainer()
 {
-    const bool done = runOnMessageThreadAndWait ([] (KXAAXViewHost& host) {
+    // A message thread inside a call the view made into the host (a resize the host may hold
+    // until this thread is free) takes nothing up before that call ends: the window is rescued at
+    // once, as when the wait runs out.
+    const bool heldByHost = ! KXEditorThreadCalls::isMessageThread() && mViewHost->isInHostCall();
+    const bool done = ! heldByHost && runOnMessageThreadAndWait ([] (KXAAXViewHost& host) {
         if (auto* view = host.getViewComponent())
         {
             view->setHostWindow (0);
@@ -241,65 +242,9 @@ IQRAPlugIn* KXShell_AAX_GUI::getPlugIn()
     return plugIn;
 }
 
-bool KXShell_AAX_GUI::setViewContainerSize (int height, int width)
-{
-    auto* container = GetViewContainer();
-    if (container == nullptr)
-        return false;
-    AAX_Point size;
-    size.vert = static_cast<float> (height);
-    size.horz = static_cast<float> (width);
-    const AAX_Result result = container->SetViewSize (size);
-    std::printf ("KXShell_AAX_GUI::setViewContainerSize result = %d\n", static_cast<int> (result));
-    return result == AAX_SUCCESS;
-}
-
 void KXShell_AAX_GUI::setTooltipsEnabled (bool enabled)
 {
     setSharedTooltipsEnabled (enabled);
-}
-
-double KXShell_AAX_GUI::getSampleRate()
-{
-    float rate = 0.0f;
-    if (auto* controller = GetController())
-        controller->GetSampleRate (&rate);
-    return rate == 0.0f ? 44100.0 : static_cast<double> (rate);
-}
-
-double KXShell_AAX_GUI::getTempo()
-{
-    double tempo = 120.0;
-    if (auto* transport = GetTransport())
-        transport->GetCurrentTempo (&tempo);
-    return tempo;
-}
-
-int KXShell_AAX_GUI::getNumInputChannels()
-{
-    AAX_EStemFormat format {};
-    if (auto* controller = GetController(); controller == nullptr || controller->GetInputStemFormat (&format) != AAX_SUCCESS)
-        return 0;
-    return static_cast<int> (static_cast<uint32_t> (format) & 0xFFFF);
-}
-
-int KXShell_AAX_GUI::getNumOutputChannels()
-{
-    AAX_EStemFormat format {};
-    if (auto* controller = GetController(); controller == nullptr || controller->GetOutputStemFormat (&format) != AAX_SUCCESS)
-        return 0;
-    return static_cast<int> (static_cast<uint32_t> (format) & 0xFFFF);
-}
-
-bool KXShell_AAX_GUI::handleParameterMouseDown (uint32_t parameterId, const juce::MouseEvent& event)
-{
-    auto* container = GetViewContainer();
-    if (container == nullptr)
-        return false;
-    uint32_t modifiers = 0;
-    container->GetModifiers (&modifiers);
-    modifiers |= getAAXModifiers (event);
-    return container->HandleParameterMouseDown (toIdText (parameterId).text, modifiers) == AAX_SUCCESS;
 }
 
 void KXShell_AAX_GUI::performParameterEdit (uint32_t parameterId, double value)

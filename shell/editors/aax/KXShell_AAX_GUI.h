@@ -26,11 +26,14 @@ class MouseEvent;
     runs on the message thread, and a host call waits for it a bounded time only. What a wait
     gave up on holds the view host, never this object.
 
-    Uninitialize and the destructor cut the view host off (waiting only for an access in
-    progress, never for the message thread to take up work) before the host's objects go, then
-    hand the view's deletion to the message thread: from the cut on, the editor reads nothing
-    of the effect, however busy the message thread is. The effect's instance, which the view's
-    UI holds, is deleted on the message thread after that deletion (see
+    Uninitialize and the destructor cut the view host off (waiting only for an access to the
+    editor or the effect in progress, never for a call the view made into the host nor for the
+    message thread to take up work) before the host's objects go, then hand the view's deletion
+    to the message thread: from the cut on, the editor reads nothing of the effect, however busy
+    the message thread is. While the message thread is inside a call the view made into the
+    host, taking the container away does not wait for it (the host may hold that call until its
+    own thread is free): our window leaves the host's at once. The effect's instance, which the
+    view's UI holds, is deleted on the message thread after that deletion (see
     KXShell_EffectParameters).
 */
 class KXShell_AAX_GUI : public AAX_CEffectGUI
@@ -64,17 +67,11 @@ public:
     AAX_Result SetControlHighlightInfo (AAX_CParamID id, bool highlighted, int32_t colour) override;
 
     //==============================================================================
-    /** @name What the view asks of the editor (through its KXAAXViewHost while not cut off) */
+    /** @name What the view asks of the editor and the effect (through its KXAAXViewHost while
+        not cut off; the view host makes the calls into the host's objects itself) */
     void coefficientsChanged();
     IQRAPlugIn* getPlugIn();
-    /** Asks the host's container for this size: height FIRST, then width. */
-    bool setViewContainerSize (int height, int width);
     void setTooltipsEnabled (bool enabled);
-    double getSampleRate();
-    double getTempo();
-    int getNumInputChannels();
-    int getNumOutputChannels();
-    bool handleParameterMouseDown (uint32_t parameterId, const juce::MouseEvent& event);
     void performParameterEdit (uint32_t parameterId, double value);
     double refreshParameter (uint32_t parameterId);
     void beginEdit (uint32_t parameterId);

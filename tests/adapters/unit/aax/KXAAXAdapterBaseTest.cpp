@@ -4,11 +4,17 @@
 #include "core/presets/KXGenericPreset.h"
 #include "core/support/KXCodes.h"
 #include "platform/aax/AAX_CChunkDataParser.h"
+#include "tests/platform/aax/harness/AAXHarnessAutomation.h"
 #include "tests/platform/aax/harness/AAXHarnessController.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -328,5 +334,69 @@ TEST (KXAAXAdapterBase, ControlsChunkComparisonLeavesTheBypassOut)
     short_.fChunkID = AAX_ControlsChunkID;
     ASSERT_EQ (AAX_SUCCESS, effect.CompareActiveChunk (&short_, &equal));
     EXPECT_FALSE (equal);
+}
+
+// The parameter objects' calls into the host's automation (a touch or release by code, a value set
+// by code, the bypass, the host's own set request) go through the effect's way into its host: one
+// in progress on another thread when the host uninitialises the effect holds Uninitialize until it
+// ends (with the host's at-once answer to it), and none comes after Uninitialize returns.
+TEST (KXAAXAdapterBaseThreads, TheParameterObjectsReachTheHostsAutomationOnlyBeforeUninitializeReturns)
+{
+    using namespace std::chrono_literals;
+    struct Row
+    {
+        const char* name;
+        std::function<void (TableEffect&)> call;
+    };
+    const Row rows[] = {
+        { "a touch by code", [] (TableEffect& effect) { effect.touchParameterByCode (KXFourCC ("gain")); } },
+        { "a release by code", [] (TableEffect& effect) { effect.releaseParameterByCode (KXFourCC ("gain")); } },
+        { "a value set by code", [] (TableEffect& effect) { effect.setParameterValueByCode (KXFourCC ("gain"), -3.0); } },
+        { "the bypass", [] (TableEffect& effect) { effect.setBypass (true); } },
+        { "the host's set request", [] (TableEffect& effect) { effect.SetParameterNormalizedValue ("gain", 0.25); } },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        KXTest::AAXHarnessController controller (AAX_eStemFormat_Stereo, AAX_eStemFormat_Stereo, 48000.0f);
+        KXTest::AAXHarnessAutomation automation;
+        TableEffect effect (kRows, kRowCount);
+        automation.setEffect (&effect);
+        ASSERT_EQ (AAX_SUCCESS, effect.Initialize (&controller, &automation, nullptr));
+
+        // The object's first request stops in the host until the test lets it go.
+        std::promise<void> entered;
+        std::promise<void> go;
+        std::shared_future<void> released = go.get_future().share();
+        std::atomic<bool> armed { true };
+        automation.setRequestProbe ([&] {
+            if (armed.exchange (false))
+            {
+                entered.set_value();
+                released.wait();
+            }
+        });
+        std::thread caller ([&] { row.call (effect); });
+        ASSERT_EQ (entered.get_future().wait_for (5s), std::future_status::ready);
+
+        auto uninitialised = std::async (std::launch::async, [&] {
+            const auto result = effect.Uninitialize();
+            return std::make_pair (result, automation.calls());
+        });
+        EXPECT_EQ (uninitialised.wait_for (100ms), std::future_status::timeout) << "Uninitialize returned while an object's host call ran";
+        go.set_value();
+        caller.join();
+        ASSERT_EQ (uninitialised.wait_for (5s), std::future_status::ready);
+        const auto [result, atReturn] = uninitialised.get();
+        EXPECT_EQ (result, AAX_SUCCESS);
+        EXPECT_FALSE (atReturn.empty());
+
+        // The objects are gone with Uninitialize; what the effect still offers reaches nothing.
+        row.call (effect);
+        effect.touchParameterByCode (KXFourCC ("gain"));
+        EXPECT_EQ (automation.calls(), atReturn);
+        automation.setRequestProbe (nullptr);
+        automation.setEffect (nullptr);
+    }
 }
 } // namespace

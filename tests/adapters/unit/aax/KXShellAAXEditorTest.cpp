@@ -6,6 +6,7 @@
 #include "shell/editors/KXEditorThreadCalls.h"
 #include "shell/editors/KXEmbeddedWindow.h"
 #include "shell/editors/aax/KXShell_AAX_GUI.h"
+#include "shell/view/KXShell_GUI.h"
 #include "shell/view/KXShell_ViewComponent.h"
 #include "support/ButtonPress.h"
 #include "support/DisplayPreparation.h"
@@ -23,12 +24,14 @@
 #include <cmath>
 #include <functional>
 #include <atomic>
+#include <future>
 #include <cstdlib>
 #include <limits>
 #include <mutex>
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <type_traits>
 
 using namespace KXTest;
 using namespace std::chrono_literals;
@@ -54,6 +57,16 @@ struct GuiDeleter
     }
 };
 using GuiPtr = std::unique_ptr<AAX_IEffectGUI, GuiDeleter>;
+
+/** ask (the editor object the editor's view talks to), on the message thread, where the view asks
+    it: what the view hears of the host. */
+template <typename Ask>
+auto askView (KXShell_AAX_GUI& editor, Ask ask)
+{
+    std::invoke_result_t<Ask, KXShell_GUI&> answer {};
+    EXPECT_TRUE (runOnMessageThread ([&] { answer = ask (*editor.getViewComponent()->getEditor()); }));
+    return answer;
+}
 } // namespace
 
 TEST_F (KXShellAAXEditor, TheEditorShowsInTheHostsWindowAndTalksThroughTheAAXInterfaces)
@@ -72,7 +85,7 @@ TEST_F (KXShellAAXEditor, TheEditorShowsInTheHostsWindowAndTalksThroughTheAAXInt
     EXPECT_EQ (size.horz, 618.0f);
     EXPECT_EQ (size.vert, 414.0f);
     EXPECT_EQ (shell->getPlugIn(), inserted->plugIn());
-    EXPECT_EQ (shell->getNumInputChannels(), 2);
+    EXPECT_EQ (askView (*shell, [] (KXShell_GUI& view) { return view.getNumInputChannels(); }), 2);
 
     // A window-handle container: the view becomes a child window of the host's window.
     HostWindow window;
@@ -93,14 +106,15 @@ TEST_F (KXShellAAXEditor, TheEditorShowsInTheHostsWindowAndTalksThroughTheAAXInt
     EXPECT_DOUBLE_EQ (shell->refreshParameter (kDriveId), 6.0);
 
     // Resizing asks the host's container, height first in the record's vertical field.
-    EXPECT_TRUE (shell->setViewContainerSize (464, 718));
+    const auto resize = [] (int height, int width) { return [=] (KXShell_GUI& view) { return view.setViewContainerSize (height, width); }; };
+    EXPECT_TRUE (askView (*shell, resize (464, 718)));
     EXPECT_EQ (container.calls().back(), "size 464x718");
     container.setSizeResult (AAX_ERROR_NULL_OBJECT);
-    EXPECT_FALSE (shell->setViewContainerSize (500, 700));
+    EXPECT_FALSE (askView (*shell, resize (500, 700)));
 
     ASSERT_EQ (gui->SetViewContainer (nullptr), AAX_SUCCESS);
     EXPECT_TRUE (eventually ([&] { return window.childCount() == 0; }));
-    EXPECT_FALSE (shell->setViewContainerSize (464, 718));
+    EXPECT_FALSE (askView (*shell, resize (464, 718)));
 }
 
 TEST_F (KXShellAAXEditor, AHostWindowDestroyedBeforeTheContainerGoesEndsNothing)
@@ -150,11 +164,12 @@ TEST_F (KXShellAAXEditor, EditorAnswersWithoutAViewOrAContainer)
     GuiPtr gui (static_cast<AAX_IEffectGUI*> (KXShell_AAX_GUI::Create()));
     auto* shell = dynamic_cast<KXShell_AAX_GUI*> (gui.get());
     ASSERT_EQ (gui->Initialize (&inserted->controller, inserted->effect.get(), &inserted->transport), AAX_SUCCESS);
-    EXPECT_EQ (shell->getNumOutputChannels(), 1);
+    const auto sampleRate = [] (KXShell_GUI& view) { return view.getSampleRate(); };
+    EXPECT_EQ (askView (*shell, [] (KXShell_GUI& view) { return view.getNumOutputChannels(); }), 1);
     inserted->controller.setSampleRate (0.0f);
-    EXPECT_EQ (shell->getSampleRate(), 44100.0);
+    EXPECT_EQ (askView (*shell, sampleRate), 44100.0);
     inserted->controller.setSampleRate (96000.0f);
-    EXPECT_EQ (shell->getSampleRate(), 96000.0);
+    EXPECT_EQ (askView (*shell, sampleRate), 96000.0);
     EXPECT_EQ (KXShell_AAX_GUI::toIdText (kDriveId).text, std::string ("driv"));
 
     // A container of another kind shows nothing and keeps the editor intact.
@@ -559,4 +574,173 @@ TEST_F (KXShellAAXEditorThreads, TheInstanceTheViewReadsGoesOnTheMessageThreadAf
         inserted->effect.reset();
         EXPECT_TRUE (flushMessageThread());
     }
+}
+
+namespace
+{
+/** A host object's call that, once armed, the host holds as a call it hands to its own thread:
+    the call tells the test it began, then waits until the test says the host's thread is free (at
+    most a while, so that a teardown that waits for the call ends in a failure, not a hang). */
+class HostThreadHold
+{
+public:
+    void arm() { mArmed = true; }
+
+    /** Inside the host object's call. */
+    void pass() const
+    {
+        if (! mArmed.exchange (false))
+            return;
+        mBegan.set_value();
+        mFree.wait_for (std::chrono::seconds (30));
+    }
+
+    /** Whether the held call began (waits a few seconds). */
+    bool began() { return mBeganFuture.wait_for (std::chrono::seconds (5)) == std::future_status::ready; }
+
+    /** The host's thread is free: the held call goes on. */
+    void letGo() { std::call_once (mOnce, [this] { mGo.set_value(); }); }
+
+private:
+    mutable std::atomic<bool> mArmed { false };
+    mutable std::promise<void> mBegan;
+    std::future<void> mBeganFuture { mBegan.get_future() };
+    std::promise<void> mGo;
+    std::shared_future<void> mFree { mGo.get_future().share() };
+    std::once_flag mOnce;
+};
+
+class HeldContainer : public AAXHarnessViewContainer
+{
+public:
+    using AAXHarnessViewContainer::AAXHarnessViewContainer;
+
+    AAX_Result GetModifiers (uint32_t* modifiers) const override
+    {
+        hold.pass();
+        return AAXHarnessViewContainer::GetModifiers (modifiers);
+    }
+
+    AAX_Result SetViewSize (const AAX_Point& size) override
+    {
+        hold.pass();
+        return AAXHarnessViewContainer::SetViewSize (size);
+    }
+
+    HostThreadHold hold;
+};
+
+class HeldController : public AAXHarnessController
+{
+public:
+    using AAXHarnessController::AAXHarnessController;
+
+    AAX_Result GetSampleRate (float* rate) const override
+    {
+        hold.pass();
+        return AAXHarnessController::GetSampleRate (rate);
+    }
+
+    AAX_Result GetInputStemFormat (AAX_EStemFormat* format) const override
+    {
+        hold.pass();
+        return AAXHarnessController::GetInputStemFormat (format);
+    }
+
+    HostThreadHold hold;
+};
+
+class HeldTransport : public AAXHarnessTransport
+{
+public:
+    AAX_Result GetCurrentTempo (double* tempo) const override
+    {
+        hold.pass();
+        return AAXHarnessTransport::GetCurrentTempo (tempo);
+    }
+
+    HostThreadHold hold;
+};
+} // namespace
+
+// The view's call into the host's container, controller or transport is in progress on our message
+// thread when the host uninitialises and deletes the editor, and the host holds that call until its
+// own thread, the one taking the editor down, is free (a host that runs such calls on its UI
+// thread). The teardown waits for none of it: not the cut-off, not taking the container away (the
+// message thread, inside the host's call, cannot take that up). Once the host's call returns, the
+// view reads nothing of the deleted editor and calls the host no more: a click whose modifiers were
+// held does not reach the container. The host gives the editor a controller and transport of their
+// own here, so that only the view's calls meet the held one.
+TEST_F (KXShellAAXEditorThreads, AViewCallTheHostHoldsForItsOwnThreadHoldsNoTeardown)
+{
+    ASSERT_TRUE (displayPrepared);
+    enum class Held
+    {
+        container,
+        controller,
+        transport
+    };
+    struct Row
+    {
+        const char* name;
+        Held held;
+        std::function<void (KXShell_GUI&, juce::Component&)> access;
+    };
+    const Row rows[] = {
+        { "the container's resize", Held::container, [] (KXShell_GUI& view, juce::Component&) { view.setViewContainerSize (464, 718); } },
+        { "the container's modifiers for a parameter click", Held::container,
+          [] (KXShell_GUI& view, juce::Component& component) {
+              view.handleParameterMouseDown (kDriveId, clickOn (component, juce::ModifierKeys::rightButtonModifier, { 30.0f, 120.0f }));
+          } },
+        { "the controller's sample rate", Held::controller, [] (KXShell_GUI& view, juce::Component&) { view.getSampleRate(); } },
+        { "the controller's stem format", Held::controller, [] (KXShell_GUI& view, juce::Component&) { view.getNumInputChannels(); } },
+        { "the transport's tempo", Held::transport, [] (KXShell_GUI& view, juce::Component&) { view.getTempo(); } },
+    };
+    const int usesBefore = lookAndFeelUses();
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        auto inserted = std::make_unique<WatchedInsert> (environment, group.get());
+        HeldController controller (AAX_eStemFormat_Stereo, AAX_eStemFormat_Stereo, 48000.0f);
+        HeldTransport transport;
+        auto gui = std::unique_ptr<AAX_IEffectGUI> (static_cast<AAX_IEffectGUI*> (KXShell_AAX_GUI::Create()));
+        ASSERT_EQ (gui->Initialize (&controller, inserted->effect.get(), &transport), AAX_SUCCESS);
+        HostWindow window;
+        HeldContainer container (AAX_eViewContainer_Type_HWND, window.handle());
+        ASSERT_EQ (gui->SetViewContainer (&container), AAX_SUCCESS);
+        KXShell_GUI* view = nullptr;
+        juce::Component* component = nullptr;
+        ASSERT_TRUE (runOnMessageThread ([&] {
+            auto* shown = dynamic_cast<KXShell_AAX_GUI&> (*gui).getViewComponent();
+            component = shown;
+            view = shown != nullptr ? shown->getEditor() : nullptr;
+        }));
+        ASSERT_NE (view, nullptr);
+
+        HostThreadHold& hold = row.held == Held::container ? container.hold : row.held == Held::controller ? controller.hold : transport.hold;
+        hold.arm();
+        KXEditorThreadCalls::run ([&row, view, component] { row.access (*view, *component); });
+        ASSERT_TRUE (hold.began()) << "the view's call never reached the host";
+
+        // The host's thread takes the editor down; once free, it runs the call it held.
+        auto teardown = std::async (std::launch::async, [&] {
+            gui->Uninitialize();
+            gui.reset();
+            hold.letGo();
+        });
+        const auto inTime = std::chrono::milliseconds (KXShell_AAX_GUI::kHostCallWaitMs / 2);
+        EXPECT_EQ (teardown.wait_for (inTime), std::future_status::ready) << "the teardown waited for the view's call in the host";
+        hold.letGo(); // what waited for it goes on now
+        ASSERT_EQ (teardown.wait_for (10s), std::future_status::ready) << "the teardown hangs";
+        EXPECT_TRUE (flushMessageThread()); // the view's call ends, then the view goes
+        const auto& heard = container.calls();
+        EXPECT_TRUE (std::none_of (heard.begin(), heard.end(), [] (const std::string& call) { return call.rfind ("mouseDown", 0) == 0; }))
+            << "the click went to the container though the editor was taken down during its modifiers";
+
+        inserted->effect->Uninitialize();
+        inserted->automation.setEffect (nullptr);
+        inserted->effect.reset();
+        EXPECT_TRUE (flushMessageThread());
+    }
+    EXPECT_EQ (lookAndFeelUses(), usesBefore) << "a view left behind";
 }

@@ -4,6 +4,7 @@
 #include "core/model/QRAPlugIn.h"
 #include "core/parameters/IKXParameterValues.h"
 #include "core/support/KXHeldLock.h"
+#include "platform/aax/AAX_CString.h"
 #include "support/ProductParameters.h"
 #include "tests/adapters/unit/aax/KXShellEffectFixture.h"
 
@@ -94,6 +95,17 @@ protected:
         automation.setEffect (effect.get());
         EXPECT_EQ (AAX_SUCCESS, effect->Initialize (&controller, &automation, &transport));
         return effect;
+    }
+
+    /** An effect inserted as insert() does, whose host answers set requests as given; null when
+        it could not be initialised. */
+    std::unique_ptr<KXShellInsertedEffect> insertAnswering (AAXHarnessAutomation::Answer answer)
+    {
+        auto inserted = insert();
+        if (initResult != AAX_SUCCESS)
+            return nullptr;
+        inserted->automation.setAnswer (answer);
+        return inserted;
     }
 
     /** The coefficient block an effect posts for these Drive and Comp positions. */
@@ -238,9 +250,8 @@ TEST_F (KXShellEffectThreads, RequestsInsideAHoldAreMadeThereInOrderAndEndOnTheL
     for (const auto answer : kAnswers)
     {
         SCOPED_TRACE (nameOf (answer));
-        auto inserted = insert();
-        ASSERT_EQ (AAX_SUCCESS, initResult);
-        inserted->automation.setAnswer (answer);
+        auto inserted = insertAnswering (answer);
+        ASSERT_NE (inserted, nullptr);
         auto& effect = *inserted->effect;
         auto* values = dynamic_cast<QRAPlugIn&> (*effect.getPlugIn()).getParameterValues();
         ASSERT_NE (values, nullptr);
@@ -309,9 +320,8 @@ TEST_F (KXShellEffectThreads, ValuesOutsideTheRangeAreTakenAtTheNearestEndOnEver
         for (const auto& row : rows)
         {
             SCOPED_TRACE (std::string (nameOf (answer)) + ": " + row.name);
-            auto inserted = insert();
-            ASSERT_EQ (AAX_SUCCESS, initResult);
-            inserted->automation.setAnswer (answer);
+            auto inserted = insertAnswering (answer);
+            ASSERT_NE (inserted, nullptr);
             auto& effect = *inserted->effect;
             auto* values = dynamic_cast<QRAPlugIn&> (*effect.getPlugIn()).getParameterValues();
             const double before = valueOf (effect, "driv");
@@ -353,9 +363,8 @@ TEST_F (KXShellEffectThreads, UninitializeEndsOurHostCallsAndNoneComesAfterIt)
         for (const bool fromMessageThread : { false, true })
         {
             SCOPED_TRACE (std::string (nameOf (answer)) + (fromMessageThread ? ", from our message thread" : ", from a host thread"));
-            auto inserted = insert();
-            ASSERT_EQ (AAX_SUCCESS, initResult);
-            inserted->automation.setAnswer (answer);
+            auto inserted = insertAnswering (answer);
+            ASSERT_NE (inserted, nullptr);
             auto& effect = *inserted->effect;
 
             // The first touch request stops in the host until the test lets it go.
@@ -406,6 +415,83 @@ TEST_F (KXShellEffectThreads, UninitializeEndsOurHostCallsAndNoneComesAfterIt)
             inserted->automation.setRequestProbe (nullptr);
             inserted->automation.setEffect (nullptr);
             EXPECT_TRUE (returnsWithin ([&inserted] { inserted->effect.reset(); }, 5s, "deleting the effect"));
+        }
+}
+
+// A host that uninitialises the effect inside its answer to a set request, right after the value's
+// delivery: at once, on the requesting thread (from inside our request), or later, on its own
+// thread. Once Uninitialize returns no call of ours reaches the host, and the gesture's touch is
+// released once: by the gesture when the host answers later, by Uninitialize when the host
+// answers at once (the gesture's own release would come after the parameters were unregistered).
+// The edit is the host's own request from its thread, the editor's on our message thread, or an
+// undo step's inside the instance's hold there.
+TEST_F (KXShellEffectThreads, AHostThatUninitialisesInsideItsAnswerHearsNothingAfterTheReturn)
+{
+    struct Row
+    {
+        const char* name;
+        bool onMessageThread;
+        bool inHold;
+    };
+    const Row rows[] = {
+        { "the host's request on its thread", false, false },
+        { "the editor's edit on our message thread", true, false },
+        { "an undo step inside the instance's hold", true, true },
+    };
+    for (const auto answer : kAnswers)
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (std::string (nameOf (answer)) + ": " + row.name);
+            auto inserted = insertAnswering (answer);
+            ASSERT_NE (inserted, nullptr);
+            auto& effect = *inserted->effect;
+            std::vector<std::string> unregistered;
+            for (int32_t i = 0; i < effect.getPlugIn()->getNumParameters(); ++i)
+            {
+                AAX_CString id;
+                ASSERT_EQ (AAX_SUCCESS, effect.GetParameterIDFromIndex (i, &id));
+                unregistered.push_back ("unregister " + id.StdString());
+            }
+
+            // The host's answer runs on the answering thread; the test reads what it kept after
+            // the answers and the message thread are done.
+            std::vector<std::string> atReturn;
+            int uninitialisations = 0;
+            inserted->automation.setAnswerProbe ([&] {
+                if (uninitialisations++ > 0)
+                    return;
+                EXPECT_EQ (effect.Uninitialize(), AAX_SUCCESS);
+                atReturn = inserted->automation.calls();
+            });
+            inserted->automation.clearCalls();
+            const auto edit = [&] {
+                if (! row.onMessageThread)
+                {
+                    EXPECT_EQ (effect.SetParameterNormalizedValue ("driv", 0.6), AAX_SUCCESS);
+                    return;
+                }
+                auto* values = dynamic_cast<QRAPlugIn&> (*effect.getPlugIn()).getParameterValues();
+                std::optional<KX::KXHeldLock> hold;
+                if (row.inHold)
+                    hold.emplace (values->getParameterLock());
+                const double plain = effect.getPlugIn()->normalizedToParameterValue (KXTest::Product::kDriveIndex, 0.6);
+                EXPECT_EQ (effect.setParameterFromGUI (KXTest::Product::kDriveId, plain), AAX_SUCCESS);
+            };
+            if (row.onMessageThread)
+                ASSERT_TRUE (runOnMessageThread (edit));
+            else
+                edit();
+            ASSERT_TRUE (inserted->automation.waitForAnswers());
+            ASSERT_TRUE (flushMessageThread());
+            inserted->automation.setAnswerProbe (nullptr);
+
+            EXPECT_EQ (uninitialisations, 1);
+            std::vector<std::string> heard { "touch driv", "set driv 0.6", "current driv 0.6", "release driv" };
+            if (answer == AAXHarnessAutomation::Answer::later)
+                std::swap (heard[2], heard[3]);
+            heard.insert (heard.end(), unregistered.begin(), unregistered.end());
+            EXPECT_EQ (atReturn, heard);
+            EXPECT_EQ (inserted->automation.calls(), atReturn) << "a call of ours after Uninitialize returned";
         }
 }
 

@@ -30,15 +30,34 @@ void AAXHarnessAutomation::setRequestProbe (std::function<void()> probe)
     mProbe = std::move (probe);
 }
 
+void AAXHarnessAutomation::setAnswerProbe (std::function<void()> probe)
+{
+    const std::lock_guard<std::mutex> lock (mLock);
+    mAnswerProbe = std::move (probe);
+}
+
+namespace
+{
+    void runProbe (std::mutex& lock, const std::function<void()>& stored)
+    {
+        std::function<void()> probe;
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            probe = stored;
+        }
+        if (probe)
+            probe();
+    }
+}
+
 void AAXHarnessAutomation::probe() const
 {
-    std::function<void()> probe;
-    {
-        const std::lock_guard<std::mutex> lock (mLock);
-        probe = mProbe;
-    }
-    if (probe)
-        probe();
+    runProbe (mLock, mProbe);
+}
+
+void AAXHarnessAutomation::answered() const
+{
+    runProbe (mLock, mAnswerProbe);
 }
 
 AAX_Result AAXHarnessAutomation::RegisterParameter (AAX_CParamID id)
@@ -117,6 +136,7 @@ void AAXHarnessAutomation::answerLater()
         mDelivering = true;
         lock.unlock();
         effect->UpdateParameterNormalizedValue (due.id.c_str(), due.value, AAX_eUpdateSource_Parameter);
+        answered();
         lock.lock();
         mDelivering = false;
         mAnswersChanged.notify_all();
@@ -153,7 +173,9 @@ AAX_Result AAXHarnessAutomation::PostSetValueRequest (AAX_CParamID id, double no
     }
     lock.unlock();
     // Delivered outside the lock: the effect answers with PostCurrentValue.
-    return effect->UpdateParameterNormalizedValue (id, normalizedValue, AAX_eUpdateSource_Parameter);
+    const AAX_Result result = effect->UpdateParameterNormalizedValue (id, normalizedValue, AAX_eUpdateSource_Parameter);
+    answered();
+    return result;
 }
 
 AAX_Result AAXHarnessAutomation::PostCurrentValue (AAX_CParamID id, double normalizedValue)

@@ -57,6 +57,11 @@ public:
         the request is answered (empty: nothing): what the effect holds while the host hears it. */
     void setRequestProbe (std::function<void()> probe);
 
+    /** Runs at the end of each answer to a set request, after its value delivery, on the
+        answering thread (inside the request when the host answers at once; empty: nothing):
+        what a host does next in its answer, such as uninitialising the effect. */
+    void setAnswerProbe (std::function<void()> probe);
+
     /** The effect that receives value deliveries (null: none). Later answers not yet begun are
         dropped; one in progress ends before this returns. */
     void setEffect (AAX_IEffectParameters* effect);
@@ -80,6 +85,7 @@ private:
 
     void log (std::string line);
     void probe() const;
+    void answered() const;
     /** The later answers' thread: delivers what is due, in order, and ends when nothing is. */
     void answerLater();
     void stopAnswering();
@@ -96,5 +102,6 @@ private:
     std::set<std::string> mRegistered;
     std::map<std::string, double> mCurrent;
     std::function<void()> mProbe;
+    std::function<void()> mAnswerProbe;
 };
 } // namespace KXTest
