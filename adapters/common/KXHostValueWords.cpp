@@ -164,10 +164,23 @@ KXHostValueWords::Word KXHostValueWords::hostSet (int32_t index, double normaliz
         words[k] = parameter.slots[(next + k) % kKept].load (std::memory_order_acquire);
         bornAt[k] = parameter.bornAt[(next + k) % kKept].load (std::memory_order_relaxed);
     }
+    const auto matches = [&] (uint32_t k) {
+        return isExpected (words[k], bornAt[k], road, now, nowMs) && std::abs (valueOf (words[k]) - normalized) <= kSameValue;
+    };
     for (uint32_t k = 0; k < kKept; ++k)
     {
-        if (! isExpected (words[k], bornAt[k], road, now, nowMs) || std::abs (valueOf (words[k]) - normalized) > kSameValue)
+        if (! matches (k))
             continue;
+        // Of the controller's words the queues may bring, the latest equal one: the controller
+        // set that value last (A, B, A: the queues' A is the last A's point, what came before it
+        // is behind it).
+        if (road == Road::kQueue && expectedOf (words[k]) == static_cast<uint8_t> (Expected::kQueue))
+            for (uint32_t j = kKept - 1; j > k; --j)
+                if (expectedOf (words[j]) == static_cast<uint8_t> (Expected::kQueue) && matches (j))
+                {
+                    k = j;
+                    break;
+                }
         // The echo: this road brings the values in the order the host heard them, so what it
         // would have brought before this one will not come any more. The value itself may come
         // again by it (Ardour hands an edit to the controller at once and again after its next

@@ -151,28 +151,29 @@ public:
     /** A controller word expected in the queues that they did not bring within its life, one
         per parameter (the controller's latest; the older ones are behind it): calls
         handOver (index, normalized, latest) for each, latest being Numbers::latest as the
-        controller brought it, once. Answers whether a word is still awaited. Any thread (the audio
-        thread at a block's start, a tick at rest): lock-free, no allocation. */
+        controller brought it, once. Answers whether a word is still within its life. Any
+        thread (the audio thread at a block's start, a tick at rest): lock-free, no
+        allocation. */
     template <typename HandOver>
     bool takeUnbrought (HandOver&& handOver) noexcept
     {
-        // A word held while this looks is counted in: the count goes back to 0 only if none came.
+        // A word set while this looks is counted in: the count goes back to 0 only if none came.
         uint32_t words = mControllerWords.load (std::memory_order_acquire);
         if (words == 0)
             return false;
-        bool stillHeld = false;
+        bool awaited = false;
         for (int32_t index = 0; index < mCount; ++index)
         {
             double normalized = 0.0;
             uint64_t latest = 0;
             const Unbrought found = takeUnbrought (index, normalized, latest);
-            stillHeld = stillHeld || found == Unbrought::kWaiting;
+            awaited = awaited || found == Unbrought::kWaiting;
             if (found == Unbrought::kTaken)
                 handOver (index, normalized, latest);
         }
-        if (! stillHeld && ! mControllerWords.compare_exchange_strong (words, 0, std::memory_order_acq_rel))
-            stillHeld = true;
-        return stillHeld;
+        if (! awaited && ! mControllerWords.compare_exchange_strong (words, 0, std::memory_order_acq_rel))
+            awaited = true;
+        return awaited;
     }
 
     /** The controller's latest word for index that is held for the queues, if one is: what the
@@ -221,7 +222,7 @@ private:
     enum class Unbrought : uint8_t
     {
         kNone = 0,
-        kWaiting = 1, // a held word still within its life
+        kWaiting = 1, // a word still within its life
         kTaken = 2
     };
     Unbrought takeUnbrought (int32_t index, double& normalized, uint64_t& latest) noexcept;

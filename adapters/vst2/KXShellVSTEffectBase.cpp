@@ -364,8 +364,10 @@ void KXShellVSTEffectBase::processReplacing (float** inputs, float** outputs, Vs
         if (const VstTimeInfo* info = getTimeInfo (kTimeInfoFilter))
             mPlugIn->setSamplePosition (toSamplePosition (info->samplePos));
 
+    const uint32_t setsBefore = mHostValues.latestSet();
     processAudio (sampleFrames, mNumInputs, inputs, mNumOutputs, outputs);
     followEngineLatency();
+    publishEngineValues (setsBefore);
 
     // A host that calls nothing else while it plays its automation hears from here what that
     // automation moved, when it takes audioMasterAutomate alone (lock-free, allocation-free; a

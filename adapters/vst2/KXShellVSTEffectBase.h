@@ -431,8 +431,25 @@ protected:
     float getSharedSampleRate() const noexcept { return mSharedSampleRate.load(); }
 
 private:
-    /** Publishes the instance's value of every parameter that has no pending host value. */
-    void publishInstanceValues();
+    /** Publishes the instance's value of every parameter that has no pending host value; while
+        the host's blocks come, those the engine takes itself only with engineParameters (the
+        instance changed them by itself: each block publishes what the engine ran of them). */
+    void publishInstanceValues (bool engineParameters = true);
+
+    /** Whether getParameter answers what the engine runs of index, published as the host sets
+        a value on its audio thread and after each block, rather than the instance's value: while
+        the host's blocks come and it sets its values on its audio thread, for a parameter whose
+        host values the engine takes itself. Then what getParameter answers there follows the
+        host's calls and blocks alone, never when the tick came round (Ardour sets a value only
+        where getParameter answers another, and would set a lane's value again at a different
+        block each time). */
+    bool engineAnswers (int32_t index) noexcept;
+
+    /** Audio thread, after a block: publishes what the engine ran of the parameters whose host
+        values it takes itself (not over a value the host set after the block started: one newer
+        than setsBefore), and posts what the host's blend moved and the host does not believe as
+        news in its habit. Lock-free, allocation-free. */
+    void publishEngineValues (uint32_t setsBefore) noexcept;
 
     /** The instance's value of index as getParameter answers it once published (0 without an
         instance). */
@@ -548,6 +565,7 @@ private:
     KXVST2ValueNews mValueNews;
     const int64_t mNewsGapTicks;
     KXVST2BlockThreads mBlockThreads; // the host's audio threads
+    std::atomic<bool> mAutomationOnAudioThread { false }; // the host's latest setParameter came on its audio thread
     KXHostEditQueue mEdits;           // the plug-in's own edits, for the host's next call
     std::atomic<bool> mHabitToLearn { false }; // resumed: the host's habit may be asked for
     std::atomic<double> mWatchdogLimitSeconds { 0.1 };

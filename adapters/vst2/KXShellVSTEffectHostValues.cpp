@@ -59,7 +59,7 @@ bool KXShellVSTEffectBase::hostValueTick()
         const bool applied = applyHostValues() > 0;
         mQuietTicks = applied || changed ? 0 : mQuietTicks + 1;
         if (applied || changed)
-            publishInstanceValues();
+            publishInstanceValues (changed);
         // The instance's own changes (the editor's O/S, undo, A/B, a preset) reach the record
         // here, as the host's automation does in applyHostValues.
         if (changed)
@@ -85,8 +85,10 @@ int KXShellVSTEffectBase::applyHostValues()
                        });
     tApplyingIndex = outerIndex;
     // getParameter answers what the instance made of each (a stepped value snaps), unless the
-    // host set another since.
-    const int published = mHostValues.takePending ([] (int32_t, float) {}, [this] (int32_t index) { return publishedValueOf (index); });
+    // host set another since, or the engine answers it after each block.
+    const int published = mHostValues.takePending ([] (int32_t, float) {}, [this] (int32_t index) {
+        return engineAnswers (index) ? mHostValues.get (index) : publishedValueOf (index);
+    });
     const int applied = std::max (stored, published);
 
     // Oversampling switched by automation changes the latency: the record follows at once, the
@@ -107,7 +109,11 @@ void KXShellVSTEffectBase::postValuesTheHostMoved()
     // Only what the host's values moved besides: whatever else the host does not know yet is the
     // plug-in's own change, told value by value in the host's next call (tellNotedStateChange).
     // A value the host set after the move (its Drive after its blend) is its own and no news.
-    const auto moved = mHostWords.picture().takeChanges (*mPlugIn, [this] (int32_t index) { return mValueNews.takeMoved (index); });
+    // What the engine answers after each block it posts itself (publishEngineValues): the mark
+    // waits for the blocks to stop.
+    const auto moved = mHostWords.picture().takeChanges (*mPlugIn, [this] (int32_t index) {
+        return ! engineAnswers (index) && mValueNews.takeMoved (index);
+    });
     for (const auto& change : moved)
     {
         // getParameter answers it before the host hears of it, converted as every published value
@@ -175,13 +181,41 @@ void KXShellVSTEffectBase::automateHost (int32_t index, float value)
     callHost (audioMasterAutomate, index, 0, nullptr, value);
 }
 
-void KXShellVSTEffectBase::publishInstanceValues()
+void KXShellVSTEffectBase::publishInstanceValues (bool engineParameters)
 {
     const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
     if (mPlugIn == nullptr)
         return;
     for (int32_t i = 0; i < mHostValues.size(); ++i)
-        mHostValues.publish (i, publishedValueOf (i));
+        if (engineParameters || ! engineAnswers (i))
+            mHostValues.publish (i, publishedValueOf (i));
+}
+
+bool KXShellVSTEffectBase::engineAnswers (int32_t index) noexcept
+{
+    IQRAPlugIn* plugIn = mPlugIn;
+    return plugIn != nullptr && mProcessed.load() && mAutomationOnAudioThread.load (std::memory_order_relaxed)
+        && plugIn->isEngineParameter (index);
+}
+
+void KXShellVSTEffectBase::publishEngineValues (uint32_t setsBefore) noexcept
+{
+    IQRAPlugIn* plugIn = mPlugIn;
+    if (plugIn == nullptr)
+        return;
+    for (int32_t i = 0; i < mHostValues.size(); ++i)
+    {
+        bool moved = false;
+        const auto value = plugIn->getEngineValue (i, &moved);
+        if (! value)
+            continue;
+        const float normalized = parameterValueToNormalized (i, static_cast<float> (*value));
+        mHostValues.publishUnlessSetSince (i, normalized, setsBefore);
+        // What the host's blend moved is news to its picture, told in its habit from here or its
+        // next call elsewhere; what it set itself never is.
+        if (moved && ! mHostWords.picture().believes (*plugIn, i, *value))
+            mValueNews.post (i, mHostValues.get (i));
+    }
 }
 
 float KXShellVSTEffectBase::publishedValueOf (int32_t index)
@@ -207,12 +241,20 @@ void KXShellVSTEffectBase::setParameter (VstInt32 index, float value)
     // tick (awake for a value set a moment ago) may take the value from mHostValues as soon as it
     // is there, and stored against the engine's previous value it would be refused and the host's
     // value lost, to the instance and to getParameter alike.
-    if (IQRAPlugIn* plugIn = mPlugIn)
+    IQRAPlugIn* plugIn = mPlugIn;
+    if (plugIn != nullptr)
         plugIn->handOverHostParameterValue (index, static_cast<float> (plugIn->normalizedToParameterValue (index, value)));
     if (mHandOverHook)
         mHandOverHook();
     if (mHostValues.set (index, value))
         mHostValueWaker.wake();
+    // A host that plays its automation on its audio thread reads what it set, and what its blend
+    // moved, back there before its next block (Ardour sets a value only where getParameter
+    // answers another): the engine, which runs on this thread, takes the value now and answers.
+    const bool onAudioThread = mBlockThreads.isAudioThread();
+    mAutomationOnAudioThread.store (onAudioThread, std::memory_order_relaxed);
+    if (onAudioThread && plugIn != nullptr)
+        publishEngineValues (mHostValues.latestSet());
 }
 
 float KXShellVSTEffectBase::getParameter (VstInt32 index)

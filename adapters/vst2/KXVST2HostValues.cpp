@@ -47,6 +47,20 @@ void KXVST2HostValues::publish (int32_t index, float value) noexcept
     }
 }
 
+void KXVST2HostValues::publishUnlessSetSince (int32_t index, float value, uint32_t since) noexcept
+{
+    if (index < 0 || index >= mCount)
+        return;
+
+    auto& word = mWords[static_cast<size_t> (index)];
+    uint64_t expected = word.load (std::memory_order_acquire);
+    // Sequences are compared by their distance, wrap-around included.
+    while ((sequenceOf (expected) == 0 || static_cast<int32_t> (sequenceOf (expected) - since) <= 0)
+           && ! word.compare_exchange_weak (expected, pack (value, 0), std::memory_order_acq_rel))
+    {
+    }
+}
+
 uint64_t KXVST2HostValues::pack (float value, uint32_t sequence) noexcept
 {
     uint32_t bits = 0;

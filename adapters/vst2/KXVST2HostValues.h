@@ -80,6 +80,14 @@ public:
     /** Parameter side: value becomes the published value of index unless a set is pending. */
     void publish (int32_t index, float value) noexcept;
 
+    /** Any thread: value becomes the published value of index unless a set newer than since
+        (latestSet as it answered before) is pending; a pending set up to since is taken as
+        applied. Lock-free. */
+    void publishUnlessSetSince (int32_t index, float value, uint32_t since) noexcept;
+
+    /** Any thread: the sequence of the latest set, for publishUnlessSetSince. */
+    uint32_t latestSet() const noexcept { return mSequence.load (std::memory_order_acquire); }
+
 private:
     struct Pending
     {

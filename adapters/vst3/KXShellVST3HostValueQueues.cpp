@@ -125,10 +125,11 @@ void KXShellVST3::HostValueQueues::handOverPoint (const Queue& queue, int32 poin
     IQRAPlugIn& plugIn = *mEffect.mPlugIn;
     const double plain = plugIn.normalizedToParameterValue (index, value);
     // A lane that holds still brings the same value every block: it changes nothing and wakes
-    // nothing, unless the plug-in changed the value by itself since (then the lane's is newer).
-    // What the host's blend moved meanwhile is no such change: the blend came later. It is the
+    // nothing while the engine runs that value; once something else moved the parameter (the
+    // host's blend, the plug-in itself) it sets it again, the lane's the later word. It is the
     // host's word all the same: a controller word held for the queues is behind it.
-    if (plugIn.isLatestHostParameterValue (index, plain))
+    const auto running = plugIn.isEngineRunningHostValue (index, plain);
+    if (running ? *running : plugIn.isLatestHostParameterValue (index, plain))
     {
         mEffect.mHostWords.queueRepeated (index, value);
         return;

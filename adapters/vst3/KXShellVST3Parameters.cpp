@@ -79,18 +79,18 @@ tresult PLUGIN_API KXShellVST3::setParamNormalized (ParamID id, ParamValue norma
     // the second road's repeat and the echo of what we told are no word of the host's. A word is
     // noted in the host picture first: what the instance derives from it (the blend moving Drive
     // and Comp) is news to the host, the value itself is not. A controller call has no sample:
-    // while the queues bring points the word waits for them (their point of it is its sample,
-    // and one of theirs with another value that comes first is the host's later word); else the
-    // instance takes it now and the engine from its next block on.
+    // the engine takes it at the queues' point of it, or when its life there ends; while the
+    // queues bring points the instance waits for them too (one of theirs with another value that
+    // comes first is the host's later word), else it takes the word now.
     const double plain = mPlugIn->normalizedToParameterValue (index, normalized);
     if (! mPlugIn->isLatestHostParameterValue (index, plain))
     {
         const KX::KXHostValueWords::Numbers numbers { mPlugIn->getLatestChangeNumber(), mPlugIn->getOwnChangeNumber (index) };
         const auto word = mHostWords.hostSet (index, normalized, KX::KXHostValueWords::Road::kController, numbers);
-        if (word == KX::KXHostValueWords::Word::kHosts && mPlugIn->handOverHostParameterValue (index, plain))
-            applyHostValues();
-        // Until the queues bring it; a host at rest runs no block, and the tick hands it over
-        // once its life ends.
+        if (word == KX::KXHostValueWords::Word::kHosts)
+            mPlugIn->storeHostWord (index, plain);
+        // The engine waits for the queues; a host at rest runs no block, and the tick hands it
+        // over once its life ends.
         if (word == KX::KXHostValueWords::Word::kHosts || word == KX::KXHostValueWords::Word::kHeld)
             mHostValueWaker.wake();
     }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -404,6 +405,39 @@ public:
         return 0;
     }
 
+    /** Any thread, lock-free: whether the engine takes the host's values of parameter index
+        itself (getEngineValue answers it). None by default. */
+    virtual bool isEngineParameter (int32_t index) noexcept
+    {
+        (void) index;
+        return false;
+    }
+
+    /** On the thread that runs process: the value (plain) the engine runs parameter index with,
+        every value handed over so far applied; nothing for a parameter whose host values the
+        engine does not take itself. movedByHostBlend, when given, tells whether what the host's
+        "AB Blend" moved set it last (news to the host). Lock-free and without allocation. None
+        by default. */
+    virtual std::optional<double> getEngineValue (int32_t index, bool* movedByHostBlend = nullptr) noexcept
+    {
+        (void) index;
+        (void) movedByHostBlend;
+        return std::nullopt;
+    }
+
+    /** On the thread that runs process: whether the engine runs parameter index at value (plain)
+        already (kept as a store keeps it), and the parameter values hold no word the host set
+        since without a hand-over, so that a host's point of it changes nothing;
+        nothing for a parameter whose host values the engine does not take itself. A lane that
+        holds still says nothing new while the engine runs its value, and sets it again once
+        something else moved the parameter (the host's blend, the plug-in itself). */
+    virtual std::optional<bool> isEngineRunningHostValue (int32_t index, double value) noexcept
+    {
+        (void) index;
+        (void) value;
+        return std::nullopt;
+    }
+
     /** The value of index the parameter values hold once they stored every value handed over:
         the host's latest value of it, or what the host's latest "AB Blend" makes of it, when
         that came after their own; else theirs. What the engine runs with, and what a host
@@ -417,6 +451,13 @@ public:
         stored. */
     virtual int32_t applyHostParameterValues (const std::function<void (int32_t index, double value)>& stored,
                                               const std::function<void (int32_t index, double value)>& willStore = nullptr) = 0;
+
+    /** Parameter side: stores value, which a host set by a road that hands nothing over to the
+        engine (a VST3 controller call, whose sample the host's queues give), as
+        setParameterValue (index, value, false) does, as the host's word: newer than every value
+        handed over before it, and no change of the instance by itself (getOwnChangeNumber), nor
+        is what it moves besides; the engine takes it once it is handed over. */
+    virtual void storeHostWord (int32_t index, double value) { setParameterValue (index, value, false); }
 
     /** Parameter side: stores value as the host's value of index, as setParameterValue (index,
         value, false) does. The engine leaves a value handed over for its own once the parameter

@@ -265,6 +265,7 @@ public:
     // Host values from threads that may not lock
     bool handOverHostParameterValue (int32_t index, double value) noexcept override;
     bool isLatestHostParameterValue (int32_t index, double value) noexcept override;
+    std::optional<bool> isEngineRunningHostValue (int32_t index, double value) noexcept override;
     uint64_t getLatestChangeNumber() noexcept override;
     uint64_t getOwnChangeNumber (int32_t index) noexcept override;
     bool isRecentHostParameterValue (int32_t index, double value) noexcept override;
@@ -274,6 +275,7 @@ public:
     int32_t applyHostParameterValues (const std::function<void (int32_t index, double value)>& stored,
                                       const std::function<void (int32_t index, double value)>& willStore = nullptr) override;
     void storeHostParameterValue (int32_t index, double value) override;
+    void storeHostWord (int32_t index, double value) override;
 
     //==============================================================================
     // Presets

@@ -182,6 +182,17 @@ bool QRAPlugIn::isLatestHostParameterValue (int32_t index, double value) noexcep
     return stored && mParameterValues->getHostParameterHandoff().isLatestHostValue (index, *stored);
 }
 
+std::optional<bool> QRAPlugIn::isEngineRunningHostValue (int32_t index, double value) noexcept
+{
+    const auto stored = toHostHandoffValue (index, value);
+    const auto running = getEngineValue (index);
+    if (! stored || ! running)
+        return std::nullopt;
+    // A word the host set since without a hand-over (a controller call) is in the values: a
+    // point of the engine's value moves them back.
+    return *running == *stored && ! mParameterValues->getHostParameterHandoff().hasWordSinceHandOver (index);
+}
+
 uint64_t QRAPlugIn::getLatestChangeNumber() noexcept
 {
     return mParameterValues != nullptr ? mParameterValues->getHostParameterHandoff().getLatestNumber() : 0;
@@ -272,6 +283,19 @@ void QRAPlugIn::storeHostParameterValue (int32_t index, double value)
         sequence = latest.value == *stored || latest.sequence == 0 ? latest.sequence : latest.sequence - 1;
     }
     storeAndDispatch (index, value, true, sequence);
+}
+
+void QRAPlugIn::storeHostWord (int32_t index, double value)
+{
+    if (index < 0 || index >= getNumParameters())
+    {
+        logMessage (1, "Error: got unexpected parameter index: %d\n", index);
+        return;
+    }
+    // Numbered after every value handed over so far: stored as the host's, it is newer than
+    // those, and so is what it moves besides (the blend moving Drive and Comp).
+    const uint64_t number = mParameterValues != nullptr ? mParameterValues->getHostParameterHandoff().takeWordNumber() : 0;
+    storeAndDispatch (index, value, true, number);
 }
 
 void QRAPlugIn::setParameterValueById (uint32_t id, double value, bool fromUI)

@@ -40,6 +40,7 @@ void KXEngineHostValues::follow (uint64_t number, const KXHostValueResolver::Par
             followed.value = held.value;
             followed.sequence = std::max (held.storedSequence, held.ownSequence);
             followed.known = true;
+            followed.movedByBlend = false;
         }
     }
 
@@ -109,6 +110,7 @@ void KXEngineHostValues::applyPoint (int slot, double value, uint64_t sequence) 
     followed.value = value;
     followed.sequence = sequence;
     followed.known = true;
+    followed.movedByBlend = false;
     // A store goes into the active register as well, which a later blend starts from.
     if (followed.ends.moves)
         mView.storedInActiveRegister (followed.ends, value);
@@ -138,6 +140,7 @@ void KXEngineHostValues::applyBlend (double value, uint64_t sequence) noexcept
         followed.value = blended;
         followed.sequence = sequence;
         followed.known = true;
+        followed.movedByBlend = true;
     }
 }
 
@@ -146,6 +149,32 @@ std::optional<double> KXEngineHostValues::value (int k) const noexcept
     if (k < 0 || k >= mCount || ! mFollowed[k].known)
         return std::nullopt;
     return mFollowed[k].value;
+}
+
+std::optional<double> KXEngineHostValues::valueOf (int32_t index, bool* movedByBlend) const noexcept
+{
+    if (movedByBlend != nullptr)
+        *movedByBlend = false;
+    if (index >= 0 && index == mBlendIndex)
+        return mPictureKnown ? std::optional<double> (mView.value) : std::nullopt;
+    for (int k = 0; k < mCount; ++k)
+        if (mFollowed[k].index == index)
+        {
+            if (movedByBlend != nullptr)
+                *movedByBlend = mFollowed[k].known && mFollowed[k].movedByBlend;
+            return value (k);
+        }
+    return std::nullopt;
+}
+
+bool KXEngineHostValues::follows (int32_t index) const noexcept
+{
+    if (index >= 0 && index == mBlendIndex)
+        return true;
+    for (int k = 0; k < mCount; ++k)
+        if (mFollowed[k].index == index)
+            return true;
+    return false;
 }
 
 bool KXEngineHostValues::isAheadOfRecord (int k) const noexcept

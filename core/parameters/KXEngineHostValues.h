@@ -53,6 +53,14 @@ public:
     /** The value parameter k runs with; nothing while neither a record nor the host gave one. */
     std::optional<double> value (int k) const noexcept;
 
+    /** The value parameter index (one followed, or "AB Blend") runs with; nothing for another
+        parameter or while nothing is known of it. movedByBlend, when given, tells whether the
+        host's blend set it last (not a value of the host's own, nor one the values gave). */
+    std::optional<double> valueOf (int32_t index, bool* movedByBlend = nullptr) const noexcept;
+
+    /** Whether index is one followed, or "AB Blend". */
+    bool follows (int32_t index) const noexcept;
+
     /** Whether parameter k runs with something the record it follows does not hold: a host's
         point, or what its blend moved, that the values have not stored yet. */
     bool isAheadOfRecord (int k) const noexcept;
@@ -65,6 +73,7 @@ private:
         double value = 0.0;
         uint64_t sequence = 0;       // the number of what set it
         uint64_t recordSequence = 0; // the number of the newest change the followed record holds
+        bool movedByBlend = false;   // the host's blend set it last
         KXSnapshotBlendEnds ends;    // its registers' values, when the blend moves it
     };
 

@@ -68,7 +68,7 @@ bool KXHostParameterHandoff::isLatestHostValue (int32_t index, double value) con
     const Entry& entry = mEntries[static_cast<size_t> (index)];
     const uint64_t sequence = entry.sequence.load (std::memory_order_acquire);
     return sequence != 0 && entry.own.load (std::memory_order_acquire) < sequence
-        && value == entry.value.load (std::memory_order_acquire);
+        && entry.word.load (std::memory_order_acquire) < sequence && value == entry.value.load (std::memory_order_acquire);
 }
 
 bool KXHostParameterHandoff::isRecentHostValue (int32_t index, double value) const noexcept
@@ -82,6 +82,14 @@ bool KXHostParameterHandoff::isRecentHostValue (int32_t index, double value) con
         return false;
     return value == entry.value.load (std::memory_order_acquire)
         || (entry.hasPrevious.load (std::memory_order_acquire) && value == entry.previous.load (std::memory_order_acquire));
+}
+
+bool KXHostParameterHandoff::hasWordSinceHandOver (int32_t index) const noexcept
+{
+    if (index < 0 || index >= mCount)
+        return false;
+    const Entry& entry = mEntries[static_cast<size_t> (index)];
+    return entry.word.load (std::memory_order_acquire) > entry.sequence.load (std::memory_order_acquire);
 }
 
 uint64_t KXHostParameterHandoff::getOwnSequence (int32_t index) const noexcept
@@ -98,7 +106,7 @@ uint64_t KXHostParameterHandoff::getStoredSequence (int32_t index) const noexcep
     return mEntries[static_cast<size_t> (index)].stored.load (std::memory_order_acquire);
 }
 
-void KXHostParameterHandoff::noteStored (int32_t index, double value, bool hostValue, bool changed, uint64_t derivedFrom) noexcept
+void KXHostParameterHandoff::noteStored (int32_t index, double value, bool hostValue, bool changed, uint64_t number) noexcept
 {
     if (index < 0 || index >= mCount)
         return;
@@ -107,16 +115,24 @@ void KXHostParameterHandoff::noteStored (int32_t index, double value, bool hostV
     if (hostValue)
     {
         const Value latest = read (index);
-        if (latest.sequence != 0 && latest.value == value
-            && latest.sequence > entry.stored.load (std::memory_order_relaxed))
+        if (number > latest.sequence)
+        {
+            // A word set without a hand-over, newer than every value handed over before it.
+            if (number > entry.stored.load (std::memory_order_relaxed))
+                entry.stored.store (number, std::memory_order_release);
+            entry.word.store (number, std::memory_order_release);
+        }
+        else if (latest.sequence != 0 && latest.value == value && latest.sequence > entry.stored.load (std::memory_order_relaxed))
+        {
             entry.stored.store (latest.sequence, std::memory_order_release);
+        }
         return;
     }
 
-    if (derivedFrom != 0)
+    if (number != 0)
     {
-        if (derivedFrom > entry.stored.load (std::memory_order_relaxed))
-            entry.stored.store (derivedFrom, std::memory_order_release);
+        if (number > entry.stored.load (std::memory_order_relaxed))
+            entry.stored.store (number, std::memory_order_release);
         return;
     }
 

@@ -66,10 +66,11 @@ public:
     Value read (int32_t index) const noexcept;
 
     /** Any thread: whether value is the latest value handed over for index and the parameter
-        values have not changed index by themselves since (the editor, a preset, undo, A/B: see
-        getOwnSequence): handing it over again changes nothing. What a host's value moved besides
-        (its "AB Blend" moving Drive) is no such change: a lane that holds still says nothing new
-        after the blend moved its parameter, whenever the parameter side stored the blend. */
+        values have not changed index since, by themselves (the editor, a preset, undo, A/B: see
+        getOwnSequence) or with a word the host set without a hand-over: handing it over again
+        changes nothing. What a host's value moved besides (its "AB Blend" moving Drive) is no
+        such change: a lane that holds still says nothing new after the blend moved its
+        parameter, whenever the parameter side stored the blend. */
     bool isLatestHostValue (int32_t index, double value) const noexcept;
 
     /** Any thread: whether value is one of the last two values handed over for index, and the
@@ -80,6 +81,10 @@ public:
     /** Any thread: the number of the newest change of index the parameter values hold: their
         own latest change, or the latest value handed over that they stored. */
     uint64_t getStoredSequence (int32_t index) const noexcept;
+
+    /** Any thread: whether the values stored a word of the host's for index that it set without
+        a hand-over (see noteStored) after the latest value handed over. */
+    bool hasWordSinceHandOver (int32_t index) const noexcept;
 
     /** Any thread: the number of the parameter values' latest change of index by themselves
         (the editor, a preset, undo, A/B); 0: none. Never one of a host's value or of what such a
@@ -94,12 +99,19 @@ public:
     bool hasPending() const noexcept { return mAnyPending.load (std::memory_order_acquire); }
 
     /** Parameter side: the parameter values stored value for index. As the host's value
-        (hostValue): it is stored when it is the latest handed over. As what a host's value
-        handed over with number derivedFrom moved besides (the blend moving Drive): the change
-        is as new as that value, whether it changed what they held or not, so that a value of
-        index handed over after it stays newer. Otherwise, when it changed what they held
-        (changed), it is a change of their own and newer than every value handed over before. */
-    void noteStored (int32_t index, double value, bool hostValue, bool changed, uint64_t derivedFrom = 0) noexcept;
+        (hostValue): it is stored when it is the latest handed over; stored with a number of
+        takeWordNumber's, it is a word the host set without a hand-over, newer than every value
+        handed over before it and no change of their own. As what a host's value with number
+        derivedFrom moved besides (the blend moving Drive): the change is as new as that value,
+        whether it changed what they held or not, so that a value of index handed over after it
+        stays newer. Otherwise, when it changed what they held (changed), it is a change of their
+        own and newer than every value handed over before. number is hostValue's (0: none), else
+        derivedFrom (0: not derived). */
+    void noteStored (int32_t index, double value, bool hostValue, bool changed, uint64_t number = 0) noexcept;
+
+    /** Any thread: a number newer than every one taken before, for a word a host set without a
+        hand-over (see noteStored). */
+    uint64_t takeWordNumber() noexcept { return takeNumber(); }
 
     /** Parameter side: the values changed the registers or the blend by themselves (an edit, a
         recall, a preset, undo, a gesture that ends the blend): what a host's blend makes of
@@ -208,6 +220,7 @@ private:
         std::atomic<uint64_t> sequence { 0 }; // of the latest value handed over
         std::atomic<uint64_t> stored { 0 };   // see getStoredSequence
         std::atomic<uint64_t> own { 0 };      // see getOwnSequence
+        std::atomic<uint64_t> word { 0 };     // the number of the latest word stored without a hand-over
     };
 
     struct LogEntry

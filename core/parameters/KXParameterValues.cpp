@@ -455,7 +455,7 @@ bool KXParameterValues::storeParameterValue (int32_t index, double value, QRAPar
     const double after = mValues[static_cast<size_t> (index)];
     // The engine may be running with a value the host handed over: it learns here whether the
     // values caught up with it or changed the parameter by themselves since.
-    mHostHandoff.noteStored (index, after, hostValue, after != before, derivedSequence);
+    mHostHandoff.noteStored (index, after, hostValue, after != before, sequence);
     return result;
 }
 

@@ -225,6 +225,20 @@ int32_t SorvikSoundStudiosDI::getEngineHostValues (int32_t max, int32_t* indices
     return count;
 }
 
+bool SorvikSoundStudiosDI::isEngineParameter (int32_t index) noexcept
+{
+    // What it follows is fixed when it is made: readable from any thread.
+    return mEngineValues && mEngineValues->follows (index);
+}
+
+std::optional<double> SorvikSoundStudiosDI::getEngineValue (int32_t index, bool* movedByHostBlend) noexcept
+{
+    if (! mEngineValues)
+        return std::nullopt;
+    mEngineValues->takeHandedOver();
+    return mEngineValues->valueOf (index, movedByHostBlend);
+}
+
 int32_t SorvikSoundStudiosDI::processContext (void* context)
 {
     const auto* record = static_cast<const ContextRecord*> (context);

@@ -136,6 +136,14 @@ public:
         decides them. */
     int32_t getEngineHostValues (int32_t max, int32_t* indices, double* values) noexcept override;
 
+    /** Master Bypass, Drive, Comp and "AB Blend": the parameters whose host values the engine
+        takes itself. */
+    bool isEngineParameter (int32_t index) noexcept override;
+
+    /** Master Bypass, Drive, Comp and "AB Blend" as the engine runs them (see
+        KX::KXEngineHostValues); nothing for the other parameters. */
+    std::optional<double> getEngineValue (int32_t index, bool* movedByHostBlend = nullptr) noexcept override;
+
     /** Runs the engine in the record (see ContextRecord) when its engine, coefficient, length
         and channel fields are set; answers 0. */
     int32_t processContext (void* context) override;

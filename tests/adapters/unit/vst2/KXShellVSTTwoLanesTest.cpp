@@ -3,6 +3,7 @@
 // before the block, only for a value that getParameter does not answer already. What the engine
 // runs follows from the host's calls in their order, whenever the parameter side's thread comes
 // round and whatever getParameter answered meanwhile.
+#include "tests/adapters/unit/common/TwoLanes.h"
 #include "tests/adapters/unit/vst2/KXVST2FakeHost.h"
 
 #include "core/model/IQRAPlugIn.h"
@@ -27,32 +28,11 @@ namespace
 using KXTest::Product::kBlendIndex;
 using KXTest::Product::kCompIndex;
 using KXTest::Product::kDriveIndex;
+using KXTest::kTwoLaneBlocks;
 
-constexpr int kBlock = 256;
-constexpr int kLaneBlocks = 12;
+constexpr int kVst2LaneBlock = 256;
 
-double rampAt (int64_t t, int64_t start, int64_t end, double from, double to)
-{
-    if (t <= start)
-        return from;
-    if (t >= end)
-        return to;
-    return from + (to - from) * double (t - start) / double (end - start);
-}
-
-/** The Drive lane, normalised: -12 dB, up to +24 dB over blocks 2 to 6. */
-float driveLaneAt (int64_t t)
-{
-    return float ((rampAt (t, 2 * kBlock, 6 * kBlock, -12.0, 24.0) + 24.0) / 48.0);
-}
-
-/** The AB Blend lane: A, over to B across blocks 4 to 8. */
-float blendLaneAt (int64_t t)
-{
-    return float (rampAt (t, 4 * kBlock, 8 * kBlock, 0.0, 1.0));
-}
-
-struct Timing
+struct Vst2LaneTiming
 {
     const char* name;
     bool skipsWhatItReads = true;  // the host sets only what getParameter does not answer (Ardour)
@@ -63,67 +43,58 @@ struct Timing
 
 /** The two lanes through a fresh effect with the user's registers, the parameter side held but
     where timing lets it run; channel 0 of the output. */
-std::vector<float> renderTwoLanes (const Timing& timing)
+std::vector<float> renderVst2TwoLanes (const Vst2LaneTiming& timing)
 {
     FakeHost host;
     auto effect = makeEffect<KXShellVST> (host);
     dispatch (*effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
-    dispatch (*effect, effSetBlockSize, 0, kBlock);
+    dispatch (*effect, effSetBlockSize, 0, kVst2LaneBlock);
     dispatch (*effect, effOpen);
     dispatch (*effect, effMainsChanged, 0, 1);
     IQRAPlugIn& plugIn = *effect->getPlugIn();
     KXTest::Product::setUserRegisters (plugIn);
     EXPECT_TRUE (settle (*effect));
 
-    std::unique_lock<std::recursive_mutex> parameterSide (dynamic_cast<QRAPlugIn&> (plugIn).getParameterValues()->getParameterLock(),
-                                                          std::defer_lock);
-    const auto hold = [&] {
-        if (! parameterSide.owns_lock())
-            parameterSide.lock();
-    };
-    const auto release = [&] {
-        if (parameterSide.owns_lock())
-            parameterSide.unlock();
-    };
+    KXTest::ParameterSideHold parameterSide (plugIn);
     const auto set = [&] (int32_t index, float value) {
         if (! timing.skipsWhatItReads || effect->getParameter (index) != value)
             effect->setParameter (index, value);
     };
 
     std::vector<float> rendered;
-    std::vector<float> input (kBlock), left (kBlock), right (kBlock);
-    for (int b = 0; b < kLaneBlocks; ++b)
+    std::vector<float> input (kVst2LaneBlock), left (kVst2LaneBlock), right (kVst2LaneBlock);
+    for (int b = 0; b < kTwoLaneBlocks; ++b)
     {
         const bool free = timing.free && b >= timing.free->first && b < timing.free->second;
         if (free)
-            release();
+            parameterSide.release();
         else
-            hold();
+            parameterSide.hold();
 
-        const int64_t start = int64_t (b) * kBlock;
+        const int64_t start = int64_t (b) * kVst2LaneBlock;
         const auto setLanes = [&] {
-            set (kDriveIndex, driveLaneAt (start));
-            set (kBlendIndex, blendLaneAt (start));
+            set (kDriveIndex, float (KXTest::driveLaneAt (start, kVst2LaneBlock)));
+            set (kBlendIndex, float (KXTest::blendLaneAt (start, kVst2LaneBlock)));
         };
         if (timing.fromAnotherThread)
             std::thread (setLanes).join();
         else
             setLanes();
 
-        for (int i = 0; i < kBlock; ++i)
+        for (int i = 0; i < kVst2LaneBlock; ++i)
             input[size_t (i)] = 0.3f * std::sin (0.031f * float (start + i));
         float* inputs[2] = { input.data(), input.data() };
         float* outputs[2] = { left.data(), right.data() };
-        effect->processReplacing (inputs, outputs, kBlock);
+        effect->processReplacing (inputs, outputs, kVst2LaneBlock);
         rendered.insert (rendered.end(), left.begin(), left.end());
 
         if (timing.storesAfterEachBlock)
         {
-            release();
+            parameterSide.release();
             EXPECT_TRUE (settle (*effect));
         }
     }
-    release();
+    parameterSide.release();
 
     // The blend ends on B: the values and what the host reads back.
     EXPECT_TRUE (settle (*effect));
@@ -135,30 +106,25 @@ std::vector<float> renderTwoLanes (const Timing& timing)
     return rendered;
 }
 
-size_t firstDifference (const std::vector<float>& a, const std::vector<float>& b)
-{
-    const auto [left, right] = std::mismatch (a.begin(), a.end(), b.begin(), b.end());
-    return size_t (left - a.begin());
-}
 } // namespace
 
 TEST (KXShellVSTTwoLanesThreads, EveryRenderOfTwoLanesThatMoveDriveIsTheSameWhateverTheThreadsTiming)
 {
-    const Timing reference { "the parameter side held until the end" };
-    const std::vector<float> expected = renderTwoLanes (reference);
-    const Timing timings[] {
+    const Vst2LaneTiming reference { "the parameter side held until the end" };
+    const std::vector<float> expected = renderVst2TwoLanes (reference);
+    const Vst2LaneTiming timings[] {
         { "the parameter side let run to its end after every block", true, true },
-        { "the parameter side on its own tick", true, false, std::make_pair (0, kLaneBlocks) },
+        { "the parameter side on its own tick", true, false, std::make_pair (0, kTwoLaneBlocks) },
         { "the parameter side on its own while both lanes move", true, false, std::make_pair (4, 6) },
-        { "the parameter side on its own from the blend's start", true, false, std::make_pair (4, kLaneBlocks) },
+        { "the parameter side on its own from the blend's start", true, false, std::make_pair (4, kTwoLaneBlocks) },
         { "a host that sets every value every block", false, true },
         { "a host that sets them from a thread of its own between blocks", true, true, std::nullopt, true },
     };
     for (const auto& timing : timings)
     {
         SCOPED_TRACE (timing.name);
-        const std::vector<float> rendered = renderTwoLanes (timing);
+        const std::vector<float> rendered = renderVst2TwoLanes (timing);
         ASSERT_EQ (rendered.size(), expected.size());
-        EXPECT_EQ (firstDifference (rendered, expected), rendered.size()) << "the render differs from the reference there";
+        EXPECT_EQ (KXTest::firstDifference (rendered, expected), rendered.size()) << "the render differs from the reference there";
     }
 }

@@ -3,6 +3,7 @@
 // moves reaches the host (in the block's output changes, or as news once an export is over).
 #include "Vst3HostFakes.h"
 #include "Vst3AutomationFixture.h"
+#include "tests/adapters/unit/common/TwoLanes.h"
 
 #include "core/model/IQRAPlugIn.h"
 #include "core/model/QRAPlugIn.h"
@@ -39,9 +40,9 @@ using KXTest::Product::kDriveId;
 // time than now finds the export quiet.
 constexpr int32 kTenSecondsLimitBlock = 240000;
 
-/** The reference: the same input cut into pieces by hand, Drive set through the edit controller
-    (the parameter values' own road) before each piece. pieces are (start, Drive), ascending
-    from 0, over the whole render. */
+/** The reference: the same input cut into pieces by hand, Drive set by the parameter values
+    themselves (their own road, which the engine takes from the next block on) before each piece.
+    pieces are (start, Drive), ascending from 0, over the whole render. */
 std::vector<float> renderInPieces (AutomatedEffect& effect, const std::vector<std::pair<int32, double>>& pieces, int32 total)
 {
     std::vector<float> rendered;
@@ -49,7 +50,8 @@ std::vector<float> renderInPieces (AutomatedEffect& effect, const std::vector<st
     {
         const int32 start = pieces[p].first;
         const int32 end = p + 1 < pieces.size() ? pieces[p + 1].first : total;
-        effect->setParamNormalized (effect.id (kDriveId), driveNormalized (pieces[p].second));
+        IQRAPlugIn& plugIn = *effect->getPlugIn();
+        plugIn.setParameterValue (plugIn.findParameterIndex (kDriveId), pieces[p].second, false);
 
         // The input of the piece as renderWithQueues cuts it: sample i of block b is first + i.
         SineBlock block (end - start, start);
@@ -105,13 +107,6 @@ void setProcessingOffAndDeliver (AutomatedEffect& effect)
     ASSERT_TRUE (deliverPending (*effect.holder.effect));
 }
 
-size_t firstDifference (const std::vector<float>& a, const std::vector<float>& b)
-{
-    for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
-        if (a[i] != b[i])
-            return i;
-    return std::min (a.size(), b.size());
-}
 } // namespace
 
 //==============================================================================
@@ -150,7 +145,7 @@ TEST (Vst3EffectAutomation, TheBlockIsCutWhereTheHostsValueChanges)
             AutomatedEffect reference (mode);
             const auto expected = renderInPieces (reference, c.expected, total);
             ASSERT_EQ (output.size(), expected.size());
-            EXPECT_EQ (firstDifference (output, expected), output.size()) << "the automated render differs from the cut one";
+            EXPECT_EQ (KXTest::firstDifference (output, expected), output.size()) << "the automated render differs from the cut one";
 
             // The first change is heard from its own sample on, not from the block's start or a
             // block later: the engine's drive ramp starts at that sample and moves the gain from
@@ -159,7 +154,7 @@ TEST (Vst3EffectAutomation, TheBlockIsCutWhereTheHostsValueChanges)
             {
                 AutomatedEffect unchanged (mode);
                 const auto flat = renderInPieces (unchanged, { c.expected.front() }, total);
-                EXPECT_EQ (firstDifference (output, flat), size_t (c.expected[1].first) + 1);
+                EXPECT_EQ (KXTest::firstDifference (output, flat), size_t (c.expected[1].first) + 1);
             }
         }
 }
@@ -364,7 +359,7 @@ TEST (Vst3EffectAutomation, TheHostsBlendLandsOnItsPointAndALaterDriveStays)
             reference->process (block.audio.data);
             expected.insert (expected.end(), block.audio.outputStore[0].begin(), block.audio.outputStore[0].end());
         }
-        EXPECT_EQ (firstDifference (output, expected), output.size()) << "the automated render differs from the cut one";
+        EXPECT_EQ (KXTest::firstDifference (output, expected), output.size()) << "the automated render differs from the cut one";
 
         // The host hears its own Drive back, not the blend's, from the moment it placed it.
         EXPECT_DOUBLE_EQ (effect->getParamNormalized (effect.id (kDriveId)), driveNormalized (6.0));
@@ -733,7 +728,7 @@ TEST (Vst3EffectAutomation, TheQueuesPointSetsTheEngineWhateverTheControllerBrou
         const auto queuesAlone = render (c, false, queuesEnd);
         const auto withController = render (c, true, bothEnd);
         ASSERT_EQ (withController.size(), queuesAlone.size());
-        const size_t first = firstDifference (withController, queuesAlone);
+        const size_t first = KXTest::firstDifference (withController, queuesAlone);
         EXPECT_EQ (first, withController.size()) << "differs from sample " << first << " (block " << first / size_t (n) << ", offset "
                                                  << first % size_t (n) << ")";
         EXPECT_EQ (bothEnd, queuesEnd) << "Drive, Comp and the blend the plug-in ends with";

@@ -10,6 +10,7 @@
 #include "support/MessageThreadHelpers.h"
 #include "support/ProductParameters.h"
 #include "tests/adapters/unit/common/SteppedEchoClock.h"
+#include "tests/adapters/unit/common/TwoLanes.h"
 
 #include <gtest/gtest.h>
 
@@ -27,89 +28,83 @@ using KXTest::Product::kBlendId;
 using KXTest::Product::kCompId;
 using KXTest::Product::kDriveId;
 
-/** One block of kAutomationBlock samples in real time whose queues hold points, (parameter id,
-    offset, normalised value); channel 0 of its output. */
-std::vector<float> renderBlock (AutomatedEffect& effect, int block, const InputPoints& points)
-{
-    auto changes = owned (new FakeChanges());
-    for (const auto& [id, offset, value] : points)
-    {
-        int32 index = 0;
-        changes->addParameterData (effect.id (id), index)->addPoint (offset, value, index);
-    }
-    SineBlock audio (kAutomationBlock, block * kAutomationBlock);
-    audio.audio.data.inputParameterChanges = changes;
-    effect->process (audio.audio.data);
-    return audio.audio.outputStore[0];
-}
-
-size_t firstDifference (const std::vector<float>& a, const std::vector<float>& b)
-{
-    const auto [left, right] = std::mismatch (a.begin(), a.end(), b.begin(), b.end());
-    return size_t (left - a.begin());
-}
 } // namespace
 
-TEST (Vst3EffectAutomation, AControllerWordWaitsForTheQueuesWhileTheyBringPoints)
+TEST (Vst3EffectAutomation, AControllerWordRunsFromTheQueuesPointOfItOrTheEndOfItsLife)
 {
-    // A host's lane keeps the queues bringing points (Comp, held still). Its GUI sets Drive through
-    // the controller between two blocks. Each render must equal the same blocks whose queues alone
-    // bring what the engine is to run.
+    // The host's GUI sets Drive through the controller between two blocks: with its queues
+    // bringing points (a lane of Comp held still) and with them at rest. Each render must equal
+    // the same blocks whose queues alone bring what the engine is to run.
     KXTest::SteppedEchoClock clock;
     const double word = driveNormalized (12.0);
+    const double earlier = driveNormalized (3.0);
     const double other = driveNormalized (-6.0);
-    const double lane = 0.25; // Comp's lane
     struct Case
     {
         const char* name;
-        std::vector<InputPoints> after;    // the blocks after the controller's word
+        std::vector<double> words;         // the controller's, in order
+        std::vector<InputPoints> after;    // the blocks after the controller's words
         std::vector<InputPoints> expected; // the same blocks as the engine is to run them
         double instance;                   // Drive the instance ends with, in dB
     };
     const Case cases[] {
-        { "the queues bring it at 100: it runs from there",
-          { { { kCompId, 0, lane }, { kDriveId, 100, word } }, { { kCompId, 0, lane } } },
-          { { { kCompId, 0, lane }, { kDriveId, 100, word } }, { { kCompId, 0, lane } } }, 12.0 },
-        { "the queues bring another value first: the word is behind it",
-          { { { kCompId, 0, lane }, { kDriveId, 50, other } }, { { kCompId, 0, lane } }, { { kCompId, 0, lane } } },
-          { { { kCompId, 0, lane }, { kDriveId, 50, other } }, { { kCompId, 0, lane } }, { { kCompId, 0, lane } } }, -6.0 },
-        { "the queues never bring it: it runs from the block after the next",
-          { { { kCompId, 0, lane } }, { { kCompId, 0, lane } }, { { kCompId, 0, lane } } },
-          { { { kCompId, 0, lane } }, { { kCompId, 0, lane }, { kDriveId, 0, word } }, { { kCompId, 0, lane } } }, 12.0 },
+        { "the queues bring it at 100: it runs from there", { word }, { { { kDriveId, 100, word } }, {} }, { { { kDriveId, 100, word } }, {} }, 12.0 },
+        { "the queues bring another value first: the word is behind it", { word }, { { { kDriveId, 50, other } }, {}, {} },
+          { { { kDriveId, 50, other } }, {}, {} }, -6.0 },
+        { "the queues never bring it: it runs from the block after the next", { word }, { {}, {}, {} },
+          { {}, { { kDriveId, 0, word } }, {} }, 12.0 },
+        { "two words, the queues bringing both in one block: each from its point", { earlier, word },
+          { { { kDriveId, 50, earlier }, { kDriveId, 150, word } }, {} }, { { { kDriveId, 50, earlier }, { kDriveId, 150, word } }, {} }, 12.0 },
+        { "two words, the queues bringing the first: the last from the block after the next", { earlier, word },
+          { { { kDriveId, 50, earlier } }, {}, {} }, { { { kDriveId, 50, earlier } }, { { kDriveId, 0, word } }, {} }, 12.0 },
     };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        AutomatedEffect effect (kRealtime);
-        AutomatedEffect reference (kRealtime);
-        std::vector<float> rendered = renderBlock (effect, 0, { { kCompId, 0, lane } });
-        std::vector<float> expected = renderBlock (reference, 0, { { kCompId, 0, lane } });
-
-        effect->setParamNormalized (effect.id (kDriveId), word);
-        EXPECT_EQ (effect.plain (kDriveId), 0.0) << "the instance waits for the queues too";
-        EXPECT_DOUBLE_EQ (effect->getParamNormalized (effect.id (kDriveId)), word) << "the host reads back what it set";
-
-        for (size_t b = 0; b < c.after.size(); ++b)
+    for (const bool live : { true, false })
+        for (const auto& c : cases)
         {
-            const auto block = renderBlock (effect, int (b) + 1, c.after[b]);
-            rendered.insert (rendered.end(), block.begin(), block.end());
-            const auto wanted = renderBlock (reference, int (b) + 1, c.expected[b]);
-            expected.insert (expected.end(), wanted.begin(), wanted.end());
+            SCOPED_TRACE (std::string (c.name) + (live ? ", the queues bringing points" : ", the queues at rest"));
+            // A lane of Comp, held still, keeps the queues bringing points.
+            const auto withLane = [live] (InputPoints points) {
+                if (live)
+                    points.insert (points.begin(), { kCompId, 0, 0.25 });
+                return points;
+            };
+            AutomatedEffect effect (kRealtime);
+            AutomatedEffect reference (kRealtime);
+            std::vector<float> rendered = renderPoints (effect, 0, withLane ({}));
+            std::vector<float> expected = renderPoints (reference, 0, withLane ({}));
+            if (! live)
+                clock.advance (KX::KXHostValueWords::kEchoLifeMs + 1);
+
+            for (const double w : c.words)
+                effect->setParamNormalized (effect.id (kDriveId), w);
+            if (live)
+                EXPECT_EQ (effect.plain (kDriveId), 0.0) << "the instance waits for the queues too";
+            else
+                EXPECT_DOUBLE_EQ (effect.plain (kDriveId), effect->getPlugIn()->normalizedToParameterValue (effect.id (kDriveId), c.words.back()))
+                    << "the instance takes it at once";
+            EXPECT_DOUBLE_EQ (effect->getParamNormalized (effect.id (kDriveId)), c.words.back()) << "the host reads back what it set";
+
+            for (size_t b = 0; b < c.after.size(); ++b)
+            {
+                const auto block = renderPoints (effect, int (b) + 1, withLane (c.after[b]));
+                rendered.insert (rendered.end(), block.begin(), block.end());
+                const auto wanted = renderPoints (reference, int (b) + 1, withLane (c.expected[b]));
+                expected.insert (expected.end(), wanted.begin(), wanted.end());
+            }
+            EXPECT_EQ (KXTest::firstDifference (rendered, expected), rendered.size()) << "the render differs from the queues' there";
+            EXPECT_TRUE (KXTest::eventually ([&] { return effect.plain (kDriveId) == c.instance && effect->isHostValueTickAsleep(); }))
+                << "Drive " << effect.plain (kDriveId);
+            EXPECT_DOUBLE_EQ (effect->getParamNormalized (effect.id (kDriveId)), driveNormalized (c.instance));
         }
-        EXPECT_EQ (firstDifference (rendered, expected), rendered.size()) << "the render differs from the queues' there";
-        EXPECT_TRUE (KXTest::eventually ([&] { return effect.plain (kDriveId) == c.instance && effect->isHostValueTickAsleep(); }))
-            << "Drive " << effect.plain (kDriveId);
-        EXPECT_DOUBLE_EQ (effect->getParamNormalized (effect.id (kDriveId)), driveNormalized (c.instance));
-    }
 }
 
-TEST (Vst3EffectAutomation, AControllerWordAtRestGoesOnceItsLifeEndsWithNoBlock)
+TEST (Vst3EffectAutomation, AControllerWordHeldForTheQueuesGoesOnceItsLifeEndsWithNoBlock)
 {
     // The host stops its blocks right after its GUI set the value: the tick hands it over once its
     // life ends by our clock.
     KXTest::SteppedEchoClock clock;
     AutomatedEffect effect (kRealtime);
-    renderBlock (effect, 0, { { kCompId, 0, 0.25 } });
+    renderPoints (effect, 0, { { kCompId, 0, 0.25 } });
     effect->setParamNormalized (effect.id (kDriveId), driveNormalized (12.0));
     EXPECT_EQ (effect.plain (kDriveId), 0.0);
     clock.advance (KX::KXHostValueWords::kEchoLifeMs + 1);
@@ -182,7 +177,7 @@ TEST (Vst3EffectAutomation, TheQueuesPointOfAnOlderControllerWordNeverUndoesTheP
                     EXPECT_TRUE (deliverPending (*effect.holder.effect));
                     Run result;
                     if (live)
-                        result.rendered = renderBlock (effect, 0, { { kCompId, 0, effect->getParamNormalized (effect.id (kCompId)) } });
+                        result.rendered = renderPoints (effect, 0, { { kCompId, 0, effect->getParamNormalized (effect.id (kCompId)) } });
                     else
                         clock.advance (KX::KXHostValueWords::kEchoLifeMs + 1);
 
@@ -191,7 +186,7 @@ TEST (Vst3EffectAutomation, TheQueuesPointOfAnOlderControllerWordNeverUndoesTheP
                     EXPECT_TRUE (deliverPending (*effect.holder.effect));
                     for (int b = 1; b <= 4; ++b)
                     {
-                        const auto block = renderBlock (effect, b, b == 1 && latePoint ? InputPoints { { c.parameter, 0, c.word } } : InputPoints {});
+                        const auto block = renderPoints (effect, b, b == 1 && latePoint ? InputPoints { { c.parameter, 0, c.word } } : InputPoints {});
                         result.rendered.insert (result.rendered.end(), block.begin(), block.end());
                     }
                     EXPECT_TRUE (KXTest::eventually ([&] { return effect->isHostValueTickAsleep(); }));
@@ -205,7 +200,7 @@ TEST (Vst3EffectAutomation, TheQueuesPointOfAnOlderControllerWordNeverUndoesTheP
                 };
                 const Run withPoint = run (true);
                 const Run without = run (false);
-                EXPECT_EQ (firstDifference (withPoint.rendered, without.rendered), withPoint.rendered.size())
+                EXPECT_EQ (KXTest::firstDifference (withPoint.rendered, without.rendered), withPoint.rendered.size())
                     << "the engine took the word's point after the plug-in's change";
                 EXPECT_EQ (withPoint.drive, without.drive);
                 EXPECT_EQ (withPoint.comp, without.comp);

@@ -11,6 +11,7 @@
 #include "support/Eventually.h"
 #include "support/ProductParameters.h"
 #include "tests/adapters/unit/common/SteppedEchoClock.h"
+#include "tests/adapters/unit/common/TwoLanes.h"
 
 #include <gtest/gtest.h>
 
@@ -28,35 +29,20 @@ namespace
 {
 using KXTest::Product::kBlendId;
 using KXTest::Product::kDriveId;
+using KXTest::kTwoLaneBlocks;
 
-constexpr int kLaneBlocks = 12;
-
-/** A lane's value at sample t: from at the start to to at the end, held before and after. */
-double rampAt (int64_t t, int64_t start, int64_t end, double from, double to)
+double driveQueueValueAt (int64_t t)
 {
-    if (t <= start)
-        return from;
-    if (t >= end)
-        return to;
-    return from + (to - from) * double (t - start) / double (end - start);
+    return KXTest::driveLaneAt (t, kAutomationBlock);
 }
 
-/** The Drive lane: -12 dB, up to +24 dB over blocks 2 to 6 (normalised). */
-double driveLaneAt (int64_t t)
+double blendQueueValueAt (int64_t t)
 {
-    const int64_t n = kAutomationBlock;
-    return driveNormalized (rampAt (t, 2 * n, 6 * n, -12.0, 24.0));
-}
-
-/** The AB Blend lane: A, over to B across blocks 4 to 8. */
-double blendLaneAt (int64_t t)
-{
-    const int64_t n = kAutomationBlock;
-    return rampAt (t, 4 * n, 8 * n, 0.0, 1.0);
+    return KXTest::blendLaneAt (t, kAutomationBlock);
 }
 
 /** What the host does beside the blocks, and when. */
-struct Timing
+struct Vst3LaneTiming
 {
     const char* name;
     bool offline = false;
@@ -67,43 +53,23 @@ struct Timing
     bool controllerFirst = false;             // before each block, the controller gets the block's end values
 };
 
-/** Holds the parameter side's thread: the instance's parameter lock, which it takes to store
-    what the host handed over (the audio thread never takes it). */
-class ParameterSideHold
-{
-public:
-    explicit ParameterSideHold (IQRAPlugIn& plugIn)
-        : mLock (dynamic_cast<QRAPlugIn&> (plugIn).getParameterValues()->getParameterLock(), std::defer_lock)
-    {
-    }
-    void hold() { mLock.lock(); }
-    void release()
-    {
-        if (mLock.owns_lock())
-            mLock.unlock();
-    }
-
-private:
-    std::unique_lock<std::recursive_mutex> mLock;
-};
-
-/** The two lanes over kLaneBlocks blocks through a fresh effect with the user's registers, as
+/** The two lanes over kTwoLaneBlocks blocks through a fresh effect with the user's registers, as
     timing says; channel 0 of the output. */
-std::vector<float> renderTwoLanes (const Timing& timing)
+std::vector<float> renderVst3TwoLanes (const Vst3LaneTiming& timing)
 {
     AutomatedEffect effect (timing.offline ? int32 (kOffline) : int32 (kRealtime));
     IPtr<RecordingHandler> handler = setUpBlend (effect);
     const ParamID drive = effect.id (kDriveId);
     const ParamID blend = effect.id (kBlendId);
-    ParameterSideHold parameterSide (*effect->getPlugIn());
+    KXTest::ParameterSideHold parameterSide (*effect->getPlugIn());
     const auto mirror = [&] (int64_t t) {
-        effect->setParamNormalized (drive, float (driveLaneAt (t)));
-        effect->setParamNormalized (blend, float (blendLaneAt (t)));
+        effect->setParamNormalized (drive, float (driveQueueValueAt (t)));
+        effect->setParamNormalized (blend, float (blendQueueValueAt (t)));
     };
 
     std::vector<float> rendered;
     const int32 n = kAutomationBlock;
-    for (int b = 0; b < kLaneBlocks; ++b)
+    for (int b = 0; b < kTwoLaneBlocks; ++b)
     {
         if (timing.hold && b == timing.hold->first)
             parameterSide.hold();
@@ -121,7 +87,7 @@ std::vector<float> renderTwoLanes (const Timing& timing)
         {
             int32 index = 0;
             auto* queue = static_cast<FakeQueue*> (changes->addParameterData (blendQueue ? blend : drive, index));
-            const auto lane = blendQueue ? blendLaneAt : driveLaneAt;
+            const auto lane = blendQueue ? blendQueueValueAt : driveQueueValueAt;
             queue->addPoint (0, lane (start), index);
             queue->addPoint (n, lane (end), index);
             if (timing.mirrorWhileReading && ! blendQueue)
@@ -147,12 +113,6 @@ std::vector<float> renderTwoLanes (const Timing& timing)
     EXPECT_EQ (handler->callsOffUiThread(), 0);
     return rendered;
 }
-
-size_t firstDifference (const std::vector<float>& a, const std::vector<float>& b)
-{
-    const auto [left, right] = std::mismatch (a.begin(), a.end(), b.begin(), b.end());
-    return size_t (left - a.begin());
-}
 } // namespace
 
 TEST (Vst3TwoLanesThreads, EveryRenderOfTwoLanesThatMoveDriveIsTheSameWhateverTheThreadsTiming)
@@ -160,13 +120,13 @@ TEST (Vst3TwoLanesThreads, EveryRenderOfTwoLanesThatMoveDriveIsTheSameWhateverTh
     // The clock of the expected echoes stands still: the rows' blocks decide, not how fast a
     // loaded machine runs them.
     KXTest::SteppedEchoClock clock;
-    const Timing reference { "offline, nothing else: the parameter side after every block", true };
-    const std::vector<float> expected = renderTwoLanes (reference);
+    const Vst3LaneTiming reference { "offline, nothing else: the parameter side after every block", true };
+    const std::vector<float> expected = renderVst3TwoLanes (reference);
 
     const int mirrorLag = 3;
-    const Timing timings[] {
+    const Vst3LaneTiming timings[] {
         { "real time, the parameter side on its own tick" },
-        { "real time, the parameter side held until the end", false, false, std::make_pair (0, kLaneBlocks) },
+        { "real time, the parameter side held until the end", false, false, std::make_pair (0, kTwoLaneBlocks) },
         { "real time, the parameter side held from the blend's start to the Drive lane's end", false, false, std::make_pair (4, 6) },
         { "real time, the parameter side held while both lanes move", false, false, std::make_pair (2, 8) },
         { "the host fills the blend's queue first", true, true },
@@ -181,8 +141,8 @@ TEST (Vst3TwoLanesThreads, EveryRenderOfTwoLanesThatMoveDriveIsTheSameWhateverTh
     for (const auto& timing : timings)
     {
         SCOPED_TRACE (timing.name);
-        const std::vector<float> rendered = renderTwoLanes (timing);
+        const std::vector<float> rendered = renderVst3TwoLanes (timing);
         ASSERT_EQ (rendered.size(), expected.size());
-        EXPECT_EQ (firstDifference (rendered, expected), rendered.size()) << "the render differs from the reference there";
+        EXPECT_EQ (KXTest::firstDifference (rendered, expected), rendered.size()) << "the render differs from the reference there";
     }
 }

@@ -127,6 +127,22 @@ inline Told pointsOf (IParameterChanges& outputs)
 /** (parameter id, offset, normalised value) of the host's points in a block. */
 using InputPoints = std::vector<std::tuple<uint32_t, int32, double>>;
 
+/** Block number block (kAutomationBlock samples of the sine, real time) whose queues hold
+    points; channel 0 of its output. */
+inline std::vector<float> renderPoints (AutomatedEffect& effect, int block, const InputPoints& points)
+{
+    auto changes = owned (new FakeChanges());
+    for (const auto& [id, offset, value] : points)
+    {
+        int32 index = 0;
+        changes->addParameterData (effect.id (id), index)->addPoint (offset, value, index);
+    }
+    SineBlock audio (kAutomationBlock, block * kAutomationBlock);
+    audio.audio.data.inputParameterChanges = changes;
+    effect->process (audio.audio.data);
+    return audio.audio.outputStore[0];
+}
+
 /** One block of kAutomationBlock samples in mode with points in its queues: what it told the
     host in its output changes. */
 inline Told processTold (AutomatedEffect& effect, int32 mode, const InputPoints& points)
