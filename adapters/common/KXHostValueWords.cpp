@@ -199,7 +199,14 @@ KXHostValueWords::Word KXHostValueWords::hostSet (int32_t index, double normaliz
             // Brought: no longer the queues' to bring, nor to be taken when its life ends.
             auto& slot = parameter.slots[(next + k) % kKept];
             pass (slot, words[k], Road::kQueue);
-            return numbers.own > parameter.latest[(next + k) % kKept].load (std::memory_order_relaxed) ? Word::kRepeat : Word::kTiming;
+            if (numbers.own > parameter.latest[(next + k) % kKept].load (std::memory_order_relaxed))
+                return Word::kRepeat;
+            // A later word of the controller's the queues may still bring is the instance's.
+            for (uint32_t j = k + 1; j < kKept; ++j)
+                if (expectedOf (words[j]) == static_cast<uint8_t> (Expected::kQueue) && (words[j] & kUsedBit) != 0
+                    && (words[j] & passedBit (Road::kQueue)) == 0)
+                    return Word::kOlderTiming;
+            return Word::kTiming;
         }
         return Word::kRepeat;
     }

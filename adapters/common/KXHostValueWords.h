@@ -54,20 +54,21 @@ namespace KX
     set; past that an equal queue value is the host's word), by the controller as its mirror.
     A controller call has no sample, though: the queues bringing a word the controller brought,
     within that block, are its timing (Word::kTiming), the older of two words too (the host
-    queued both; each runs from its own point on), as long as the plug-in did not change the
+    queued both; each runs from its own point on: Word::kOlderTiming, for the engine alone, the
+    instance keeping the later word), as long as the plug-in did not change the
     parameter by itself since that word (Numbers::own: the editor, undo, a preset, A/B): then the
-    queues' point is old news, and taking it would undo that change. While the queues are live
-    (they brought a point within the last kEchoLifeBlocks blocks and kEchoLifeMs), a controller
-    word is held for them (Word::kHeld): the caller stores nothing, the queues' point of it hands
-    it over at its sample, a point of theirs with another value for the parameter (a repeat of
-    the lane's value included) ends it unheard (a host's GUI mirroring its automation late sends
-    what the lane held many blocks ago), and one the queues do not bring within its life is
-    handed over then (takeUnbrought). The engine's sound never depends on when the host's GUI
-    thread called.
+    queues' point is old news, and taking it would undo that change. Of equal words the queues
+    bring the latest's point. A point of theirs with another value for the parameter (a repeat of
+    the lane's value included) ends the controller's words unheard (a host's GUI mirroring its
+    automation late sends what the lane held many blocks ago), and one they do not bring within
+    its life is handed over then (takeUnbrought): the engine takes a controller word at one of
+    these, never when the call came. While the queues are live (they brought a point within the
+    last kEchoLifeBlocks blocks and kEchoLifeMs) the instance waits for them too (Word::kHeld:
+    the caller stores nothing); at rest it stores the word at once (Word::kHosts).
 
     Threads: told, hostSet, queueRepeated, takeUnbrought, heldWord and blockStarted from any
-    thread, the audio thread included: atomics only, no lock, no allocation. follow and stopFollowing as the picture's (no other thread uses
-    the object meanwhile).
+    thread, the audio thread included: atomics only, no lock, no allocation. follow and
+    stopFollowing as the picture's (no other thread uses the object meanwhile).
 */
 class KXHostValueWords
 {
@@ -119,10 +120,13 @@ public:
     {
         kHosts = 0,  // the host's word: the picture takes it, the caller applies it
         kRepeat = 1, // an echo of ours, or the second road's repeat of a word stored already: dropped
-        kTiming = 2, // (kQueue only) the queues bringing a word the controller brought: the picture
-                     // has it; the caller hands it over at the point's sample
-        kHeld = 3    // (kController only) the host's word, held for the queues while they are
-                     // live: the picture has it; the caller stores nothing
+        kTiming = 2,      // (kQueue only) the queues bringing a word the controller brought: the
+                          // picture has it; the caller hands it over at the point's sample
+        kHeld = 3,        // (kController only) the host's word, held for the queues while they are
+                          // live: the picture has it; the caller stores nothing
+        kOlderTiming = 4  // (kQueue only) the queues bringing a word the controller brought while
+                          // a later word of its waits for them: the caller hands it to the engine
+                          // alone at the point's sample, the instance keeps or waits for the later
     };
 
     /** The numbers of the instance's changes a host value is judged against (see

@@ -155,10 +155,12 @@ public:
     void processReplacing (float** inputs, float** outputs, VstInt32 sampleFrames) override;
 
     /** Any thread, lock-free: a finite value of a parameter index becomes the latest value of
-        the parameter, unless it is the host's echo of a value it was told (see Threads). The engine runs the next block with it (IQRAPlugIn::
-        handOverHostParameterValue); the host-value tick stores it in the parameter values on
-        the ticker thread: at once when the tick slept (it wakes for it), else at its next tick,
-        within 5 ms. */
+        the parameter, unless it is the host's echo of a value it was told (see Threads). The
+        engine runs the next block with it (IQRAPlugIn::handOverHostParameterValue); the
+        host-value tick stores it in the parameter values on the ticker thread: at once when the
+        tick slept (it wakes for it), else at its next tick, within 5 ms. On the host's audio
+        thread getParameter then answers what the engine runs of the parameters it takes itself
+        (engineAnswers). */
     void setParameter (VstInt32 index, float value) override;
 
     /** Any thread, lock-free: the latest value set, else the instance's value as last

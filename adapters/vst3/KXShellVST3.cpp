@@ -486,7 +486,7 @@ tresult PLUGIN_API KXShellVST3::process (ProcessData& data)
     noteBlockMode (offline);
     mHostWords.blockStarted();
     HostValueQueues hostValues (*this, data.inputParameterChanges);
-    hostValues.handOverHeldWords();
+    hostValues.handOverUnbroughtWords();
     processBlock (data, hostValues, offline);
     // What the host placed at the block's end or past it is what the instance keeps, and a call
     // without audio (a host flushing its parameters) hands over all it carries.
@@ -664,15 +664,15 @@ int KXShellVST3::applyHostValues (bool printValues)
 
 bool KXShellVST3::hostValueTick()
 {
-    // A host at rest brings no block: a controller word held for its queues goes once its life
+    // A host at rest brings no block: a controller word awaited in its queues goes once its life
     // ends by our clock.
-    const bool held = handOverHeldWordsAtRest();
+    const bool held = handOverUnbroughtWordsAtRest();
     const bool stored = applyHostValues() > 0;
     mQuietHostValueTickCount = stored ? 0 : mQuietHostValueTickCount + 1;
     return held || mQuietHostValueTickCount < kQuietHostValueTicks;
 }
 
-bool KXShellVST3::handOverHeldWordsAtRest()
+bool KXShellVST3::handOverUnbroughtWordsAtRest()
 {
     const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
     IQRAPlugIn* plugIn = mPlugIn;

@@ -366,7 +366,7 @@ public:
 
     /** The host-value tick: hands over the controller's words awaited in the queues whose life
         ended with no block to take them; whether any is still awaited. */
-    bool handOverHeldWordsAtRest();
+    bool handOverUnbroughtWordsAtRest();
 
     /** A controller word the queues did not bring within its life (latest: the instance's
         latest change number when it came): handed over unless the instance changed index by
@@ -414,9 +414,9 @@ private:
     public:
         HostValueQueues (KXShellVST3& effect, Steinberg::Vst::IParameterChanges* changes) noexcept;
 
-        /** Hands over, at the block's start, the controller's words held for the queues that they
+        /** Hands over, at the block's start, the controller's words awaited in the queues that they
             did not bring within their life (KX::KXHostValueWords::takeUnbrought). */
-        void handOverHeldWords() noexcept;
+        void handOverUnbroughtWords() noexcept;
 
         /** Hands over every point at or before offset (all of them once the block has as many
             pieces as it may have), in the order of their samples, at one sample in the order of

@@ -51,7 +51,7 @@ bool KXShellVST3::handOverUnbrought (IQRAPlugIn& plugIn, int32_t index, double n
         && plugIn.handOverHostParameterValue (index, plain);
 }
 
-void KXShellVST3::HostValueQueues::handOverHeldWords() noexcept
+void KXShellVST3::HostValueQueues::handOverUnbroughtWords() noexcept
 {
     // A word the host's controller brought that the queues did not bring within its life: the
     // engine takes it now, at the block's first sample.
@@ -140,10 +140,21 @@ void KXShellVST3::HostValueQueues::handOverPoint (const Queue& queue, int32 poin
     // side stores what it holds already, or what the host held it for; nothing goes back to the
     // host.
     const KX::KXHostValueWords::Numbers numbers { plugIn.getLatestChangeNumber(), plugIn.getOwnChangeNumber (index) };
-    if (mEffect.mHostWords.hostSet (index, value, KX::KXHostValueWords::Road::kQueue, numbers) == KX::KXHostValueWords::Word::kRepeat)
-        return;
-    if (plugIn.handOverHostParameterValue (index, plain))
-        mHandedOver = true;
+    switch (mEffect.mHostWords.hostSet (index, value, KX::KXHostValueWords::Road::kQueue, numbers))
+    {
+        case KX::KXHostValueWords::Word::kRepeat:
+            return;
+        case KX::KXHostValueWords::Word::kOlderTiming:
+            // The controller set a later word since: the instance keeps it, or waits for its point.
+            plugIn.handOverHostParameterValueToEngine (index, plain);
+            return;
+        case KX::KXHostValueWords::Word::kHosts:
+        case KX::KXHostValueWords::Word::kTiming:
+        case KX::KXHostValueWords::Word::kHeld:
+            if (plugIn.handOverHostParameterValue (index, plain))
+                mHandedOver = true;
+            return;
+    }
 }
 
 void KXShellVST3::tellEngineHostValues (IParameterChanges* outputs, int32 offset) noexcept

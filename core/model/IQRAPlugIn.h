@@ -358,6 +358,17 @@ public:
         instance without parameter values. */
     virtual bool handOverHostParameterValue (int32_t index, double value) noexcept = 0;
 
+    /** Any thread, lock-free and without allocation: as handOverHostParameterValue, for the
+        engine alone: the parameter values never store it, nor does anything answer it as the
+        host's latest (a host's point of an older word it set, whose newer word the values keep
+        or wait for). False as handOverHostParameterValue's, and without parameter values. */
+    virtual bool handOverHostParameterValueToEngine (int32_t index, double value) noexcept
+    {
+        (void) index;
+        (void) value;
+        return false;
+    }
+
     /** Any thread, lock-free: whether value (plain) is the latest value handed over for index
         and the parameter values have not changed it by themselves since: handing it over again
         changes nothing (a host's automation lane that holds still sends it every block). What
@@ -391,10 +402,10 @@ public:
         parameter values hold (not stored yet, nor changed by them since). */
     virtual bool hasPendingHostParameterValue (int32_t index) noexcept = 0;
 
-    /** On the thread that runs process, after a block: the values the engine runs with from
-        values a host handed over (its own, or what its "AB Blend" made of them, also ones handed
-        over after the block's last piece) that the parameter values did not hold when its record
-        was built, at most max of them, as (index, plain value) pairs into indices and values.
+    /** On the thread that runs process, after a block: the values the engine runs with that a
+        host's "AB Blend" made of them (also one handed over after the block's last piece) and the
+        parameter values did not hold when its record was built, at most max of them, as (index,
+        plain value) pairs into indices and values.
         Answers how many. Lock-free and without allocation: an adapter tells its host in the block
         what the host's blend moved. None by default. */
     virtual int32_t getEngineHostValues (int32_t max, int32_t* indices, double* values) noexcept

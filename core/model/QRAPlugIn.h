@@ -264,6 +264,7 @@ public:
     //==============================================================================
     // Host values from threads that may not lock
     bool handOverHostParameterValue (int32_t index, double value) noexcept override;
+    bool handOverHostParameterValueToEngine (int32_t index, double value) noexcept override;
     bool isLatestHostParameterValue (int32_t index, double value) noexcept override;
     std::optional<bool> isEngineRunningHostValue (int32_t index, double value) noexcept override;
     uint64_t getLatestChangeNumber() noexcept override;

@@ -176,6 +176,12 @@ bool QRAPlugIn::handOverHostParameterValue (int32_t index, double value) noexcep
     return stored && mParameterValues->getHostParameterHandoff().handOver (index, *stored);
 }
 
+bool QRAPlugIn::handOverHostParameterValueToEngine (int32_t index, double value) noexcept
+{
+    const auto stored = toHostHandoffValue (index, value);
+    return stored && mParameterValues->getHostParameterHandoff().handOverToEngine (index, *stored);
+}
+
 bool QRAPlugIn::isLatestHostParameterValue (int32_t index, double value) noexcept
 {
     const auto stored = toHostHandoffValue (index, value);

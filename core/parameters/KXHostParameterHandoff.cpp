@@ -33,8 +33,23 @@ bool KXHostParameterHandoff::handOver (int32_t index, double value) noexcept
     const uint64_t sequence = takeNumber();
     entry.sequence.store (sequence, std::memory_order_seq_cst);
 
-    // Into the log, for readers that take every value in order: a stamp that is odd while the
-    // point is written, so that a reader never takes half of one.
+    log (index, value, sequence, false);
+    mAnyPending.store (true, std::memory_order_release);
+    return true;
+}
+
+bool KXHostParameterHandoff::handOverToEngine (int32_t index, double value) noexcept
+{
+    if (index < 0 || index >= mCount)
+        return false;
+    log (index, value, takeNumber(), true);
+    return true;
+}
+
+void KXHostParameterHandoff::log (int32_t index, double value, uint64_t sequence, bool engineOnly) noexcept
+{
+    // For readers that take every value in order: a stamp that is odd while the point is
+    // written, so that a reader never takes half of one.
     const uint64_t position = mLogEnd.fetch_add (1, std::memory_order_acq_rel);
     LogEntry& logged = mLog[position % kLogSize];
     logged.stamp.store (2 * position + 1, std::memory_order_relaxed);
@@ -42,10 +57,8 @@ bool KXHostParameterHandoff::handOver (int32_t index, double value) noexcept
     logged.index.store (index, std::memory_order_relaxed);
     logged.value.store (value, std::memory_order_relaxed);
     logged.sequence.store (sequence, std::memory_order_relaxed);
+    logged.engineOnly.store (engineOnly, std::memory_order_relaxed);
     logged.stamp.store (2 * position + 2, std::memory_order_release);
-
-    mAnyPending.store (true, std::memory_order_release);
-    return true;
 }
 
 KXHostParameterHandoff::Value KXHostParameterHandoff::read (int32_t index) const noexcept

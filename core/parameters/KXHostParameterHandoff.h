@@ -17,18 +17,20 @@ namespace KX
     not go back to what the parameter values hold, and once they changed the parameter by
     themselves (the editor, a preset, undo) it must not keep the host's older value either. So
     every value handed over and every change the parameter values make take a number from one
-    counter: the engine applies the values handed over in the order of their numbers, and takes
-    from the records it runs only the values' own changes newer than what it applied (their
-    numbers, getOwnSequence, and the registers' own changes, getOwnPictureChanges; see
-    KXEngineHostValues); the parameter side stores a value handed over unless the values hold
-    something newer (getStoredSequence).
+    counter. Every value handed over also goes into a log (kLogSize hand-overs) that each reader
+    reads in order from a position of its own (readLog): the engine applies every one of them,
+    and takes from the records it runs only the values' own changes newer than what it applied
+    (getOwnSequence, and the registers' own changes, getOwnPictureChange; see
+    KXEngineHostValues); the parameter side stores every one of them too (takePending), unless
+    the values hold something newer (getStoredSequence). Both end where the host's values in
+    their order lead, whichever moment each came round at.
 
     A value handed over counts as stored once the parameter values stored that very value as
     the host's (noteStored with hostValue): a value the parameter side stores late, after a newer
     one was handed over, leaves the newer one the engine's.
 
-    Threads: handOver, read, the numbers' getters and hasPending from any thread, lock-free and
-    without allocation (each parameter is a few atomics); resize before any of them, while no
+    Threads: handOver, read, readLog, the numbers' getters and hasPending from any thread,
+    lock-free and without allocation (each parameter is a few atomics); resize before any of them, while no
     other thread uses the object; noteStored on the parameter side with the parameter lock
     held; takePending on threads that may lock (it serialises itself, and store may take the
     parameter lock).
@@ -60,6 +62,12 @@ public:
     /** Any thread: value becomes the host's latest of index, newer than everything before.
         False (nothing kept) for an index outside the room. */
     bool handOver (int32_t index, double value) noexcept;
+
+    /** Any thread: value goes into the log for the engine alone, numbered as a hand-over: the
+        parameter side never stores it, and read, the latest and recent values and what is pending
+        stay as they were (a host's point of an older word it set, whose newer word the values
+        keep). False for an index outside the room. */
+    bool handOverToEngine (int32_t index, double value) noexcept;
 
     /** Any thread: the latest value handed over for index (sequence 0 outside the room or when
         none was). */
@@ -127,7 +135,8 @@ public:
     {
         int32_t index = -1;
         double value = 0.0;
-        uint64_t sequence = 0; // the number it was handed over with
+        uint64_t sequence = 0;   // the number it was handed over with
+        bool engineOnly = false; // handed over to the engine alone (handOverToEngine)
     };
 
     /** How many hand-overs the log keeps for its readers. */
@@ -155,7 +164,7 @@ public:
             if (entry.stamp.load (std::memory_order_acquire) < written)
                 break;
             const Point read { entry.index.load (std::memory_order_relaxed), entry.value.load (std::memory_order_relaxed),
-                               entry.sequence.load (std::memory_order_relaxed) };
+                               entry.sequence.load (std::memory_order_relaxed), entry.engineOnly.load (std::memory_order_relaxed) };
             std::atomic_thread_fence (std::memory_order_acquire);
             if (entry.stamp.load (std::memory_order_relaxed) != written)
             {
@@ -189,7 +198,7 @@ public:
 
         size_t found = 0;
         const bool complete = readLog (mLogPosition, [this, &found] (const Point& point) {
-            if (point.index >= 0 && point.index < mCount && found < mScratch.size())
+            if (! point.engineOnly && point.index >= 0 && point.index < mCount && found < mScratch.size())
                 mScratch[found++] = point;
         });
         if (! complete)
@@ -229,7 +238,11 @@ private:
         std::atomic<int32_t> index { -1 };
         std::atomic<double> value { 0.0 };
         std::atomic<uint64_t> sequence { 0 };
+        std::atomic<bool> engineOnly { false };
     };
+
+    /** Writes a point into the log. */
+    void log (int32_t index, double value, uint64_t sequence, bool engineOnly) noexcept;
 
     /** takePending's way when the log lost points: each parameter's latest value handed over and
         not stored yet, into the scratch, the earliest handed over first; answers how many. */

@@ -216,12 +216,18 @@ int32_t SorvikSoundStudiosDI::getEngineHostValues (int32_t max, int32_t* indices
     mEngineValues->takeHandedOver();
     int32_t count = 0;
     for (int k = 0; k < kNumHostValueParameters && count < max; ++k)
-        if (mEngineValues->isAheadOfRecord (k))
+    {
+        // What the host's blend moved, not a value of the host's own (its lane, or an older word
+        // of its controller's the engine runs until the later one's point).
+        bool moved = false;
+        const auto value = mEngineValues->valueOf (kHostValueParameters[k], &moved);
+        if (value && moved && mEngineValues->isAheadOfRecord (k))
         {
             indices[count] = kHostValueParameters[k];
-            values[count] = *mEngineValues->value (k);
+            values[count] = *value;
             ++count;
         }
+    }
     return count;
 }
 

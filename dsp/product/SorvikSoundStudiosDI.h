@@ -132,8 +132,8 @@ public:
     int32_t process (QRAAudioBlock& input, QRAAudioBlock& output) override;
 
     /** The host values the next block runs with as the last block's record stands (see
-        IQRAPlugIn::getEngineHostValues): Master Bypass, Drive and Comp where a value handed over
-        decides them. */
+        IQRAPlugIn::getEngineHostValues): Drive and Comp where the host's blend moved them and the
+        values have not stored that yet. */
     int32_t getEngineHostValues (int32_t max, int32_t* indices, double* values) noexcept override;
 
     /** Master Bypass, Drive, Comp and "AB Blend": the parameters whose host values the engine

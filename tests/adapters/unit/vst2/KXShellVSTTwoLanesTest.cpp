@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -41,28 +42,47 @@ struct Vst2LaneTiming
     bool fromAnotherThread = false; // the host sets its values from a thread of its own between blocks
 };
 
-/** The two lanes through a fresh effect with the user's registers, the parameter side held but
-    where timing lets it run; channel 0 of the output. */
-std::vector<float> renderVst2TwoLanes (const Vst2LaneTiming& timing)
+/** A VST2 effect at 48 kHz, blocks of kVst2LaneBlock, switched on, with the user's registers. */
+std::unique_ptr<KXShellVST> openLanesEffect (FakeHost& host)
 {
-    FakeHost host;
     auto effect = makeEffect<KXShellVST> (host);
     dispatch (*effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
     dispatch (*effect, effSetBlockSize, 0, kVst2LaneBlock);
     dispatch (*effect, effOpen);
     dispatch (*effect, effMainsChanged, 0, 1);
-    IQRAPlugIn& plugIn = *effect->getPlugIn();
-    KXTest::Product::setUserRegisters (plugIn);
+    KXTest::Product::setUserRegisters (*effect->getPlugIn());
     EXPECT_TRUE (settle (*effect));
+    return effect;
+}
 
-    KXTest::ParameterSideHold parameterSide (plugIn);
-    const auto set = [&] (int32_t index, float value) {
-        if (! timing.skipsWhatItReads || effect->getParameter (index) != value)
-            effect->setParameter (index, value);
-    };
+/** A host's values before a block as timing sets them: Ardour sets only what getParameter does
+    not answer already. */
+void setAsHost (KXShellVST& effect, const Vst2LaneTiming& timing, int32_t index, float value)
+{
+    if (! timing.skipsWhatItReads || effect.getParameter (index) != value)
+        effect.setParameter (index, value);
+}
 
+/** One block of kVst2LaneBlock samples starting at sample start (a sine, or silence); channel 0
+    of its output. */
+std::vector<float> playBlock (KXShellVST& effect, int64_t start, bool silent = false)
+{
+    std::vector<float> input (kVst2LaneBlock, 0.0f), left (kVst2LaneBlock), right (kVst2LaneBlock);
+    if (! silent)
+        for (int i = 0; i < kVst2LaneBlock; ++i)
+            input[size_t (i)] = 0.3f * std::sin (0.031f * float (start + i));
+    float* inputs[2] = { input.data(), input.data() };
+    float* outputs[2] = { left.data(), right.data() };
+    effect.processReplacing (inputs, outputs, kVst2LaneBlock);
+    return left;
+}
+
+/** The two lanes through effect, the parameter side held but where timing lets it run; channel 0
+    of the output. */
+std::vector<float> renderLanes (KXShellVST& effect, const Vst2LaneTiming& timing)
+{
+    KXTest::ParameterSideHold parameterSide (*effect.getPlugIn());
     std::vector<float> rendered;
-    std::vector<float> input (kVst2LaneBlock), left (kVst2LaneBlock), right (kVst2LaneBlock);
     for (int b = 0; b < kTwoLaneBlocks; ++b)
     {
         const bool free = timing.free && b >= timing.free->first && b < timing.free->second;
@@ -73,30 +93,36 @@ std::vector<float> renderVst2TwoLanes (const Vst2LaneTiming& timing)
 
         const int64_t start = int64_t (b) * kVst2LaneBlock;
         const auto setLanes = [&] {
-            set (kDriveIndex, float (KXTest::driveLaneAt (start, kVst2LaneBlock)));
-            set (kBlendIndex, float (KXTest::blendLaneAt (start, kVst2LaneBlock)));
+            setAsHost (effect, timing, kDriveIndex, float (KXTest::driveLaneAt (start, kVst2LaneBlock)));
+            setAsHost (effect, timing, kBlendIndex, float (KXTest::blendLaneAt (start, kVst2LaneBlock)));
         };
         if (timing.fromAnotherThread)
             std::thread (setLanes).join();
         else
             setLanes();
 
-        for (int i = 0; i < kVst2LaneBlock; ++i)
-            input[size_t (i)] = 0.3f * std::sin (0.031f * float (start + i));
-        float* inputs[2] = { input.data(), input.data() };
-        float* outputs[2] = { left.data(), right.data() };
-        effect->processReplacing (inputs, outputs, kVst2LaneBlock);
-        rendered.insert (rendered.end(), left.begin(), left.end());
+        const auto block = playBlock (effect, start);
+        rendered.insert (rendered.end(), block.begin(), block.end());
 
         if (timing.storesAfterEachBlock)
         {
             parameterSide.release();
-            EXPECT_TRUE (settle (*effect));
+            EXPECT_TRUE (settle (effect));
         }
     }
     parameterSide.release();
+    return rendered;
+}
+
+/** The two lanes through a fresh effect, as renderLanes; the blend ends on B. */
+std::vector<float> renderVst2TwoLanes (const Vst2LaneTiming& timing)
+{
+    FakeHost host;
+    auto effect = openLanesEffect (host);
+    const std::vector<float> rendered = renderLanes (*effect, timing);
 
     // The blend ends on B: the values and what the host reads back.
+    IQRAPlugIn& plugIn = *effect->getPlugIn();
     EXPECT_TRUE (settle (*effect));
     EXPECT_EQ (plugIn.getParameterValue (kBlendIndex), 1.0);
     EXPECT_EQ (plugIn.getParameterValue (kDriveIndex), 24.0);
@@ -105,7 +131,6 @@ std::vector<float> renderVst2TwoLanes (const Vst2LaneTiming& timing)
     effect->close(); // effClose would delete the effect, which the test owns
     return rendered;
 }
-
 } // namespace
 
 TEST (KXShellVSTTwoLanesThreads, EveryRenderOfTwoLanesThatMoveDriveIsTheSameWhateverTheThreadsTiming)
@@ -127,4 +152,31 @@ TEST (KXShellVSTTwoLanesThreads, EveryRenderOfTwoLanesThatMoveDriveIsTheSameWhat
         ASSERT_EQ (rendered.size(), expected.size());
         EXPECT_EQ (KXTest::firstDifference (rendered, expected), rendered.size()) << "the render differs from the reference there";
     }
+}
+
+TEST (KXShellVSTTwoLanesThreads, ARenderAfterArdoursRestartEqualsTheFirst)
+{
+    // Ardour 7.3 between two exports: it switches the plug-in off and on, then runs a few blocks of
+    // silence at rest, setting each lane's value at the session's start where getParameter
+    // answers another, then exports again. The blend ended on B and starts from A again: Drive,
+    // which the blend moved, is set again, so the second render starts as the first.
+    FakeHost host;
+    auto effect = openLanesEffect (host);
+    const Vst2LaneTiming exportRun { "an export", true, true };
+    const std::vector<float> first = renderLanes (*effect, exportRun);
+
+    dispatch (*effect, effMainsChanged, 0, 0);
+    dispatch (*effect, effMainsChanged, 0, 1);
+    for (int b = 0; b < 4; ++b)
+    {
+        setAsHost (*effect, exportRun, kDriveIndex, float (KXTest::driveLaneAt (0, kVst2LaneBlock)));
+        setAsHost (*effect, exportRun, kBlendIndex, float (KXTest::blendLaneAt (0, kVst2LaneBlock)));
+        playBlock (*effect, 0, true);
+    }
+    EXPECT_TRUE (settle (*effect));
+
+    const std::vector<float> second = renderLanes (*effect, exportRun);
+    ASSERT_EQ (second.size(), first.size());
+    EXPECT_EQ (KXTest::firstDifference (second, first), second.size()) << "the second render differs from the first there";
+    effect->close();
 }

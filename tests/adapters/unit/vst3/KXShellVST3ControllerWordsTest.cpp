@@ -46,6 +46,7 @@ TEST (Vst3EffectAutomation, AControllerWordRunsFromTheQueuesPointOfItOrTheEndOfI
         std::vector<InputPoints> after;    // the blocks after the controller's words
         std::vector<InputPoints> expected; // the same blocks as the engine is to run them
         double instance;                   // Drive the instance ends with, in dB
+        bool keepsLastWord = false;        // at rest the instance holds the controller's last word throughout
     };
     const Case cases[] {
         { "the queues bring it at 100: it runs from there", { word }, { { { kDriveId, 100, word } }, {} }, { { { kDriveId, 100, word } }, {} }, 12.0 },
@@ -54,9 +55,10 @@ TEST (Vst3EffectAutomation, AControllerWordRunsFromTheQueuesPointOfItOrTheEndOfI
         { "the queues never bring it: it runs from the block after the next", { word }, { {}, {}, {} },
           { {}, { { kDriveId, 0, word } }, {} }, 12.0 },
         { "two words, the queues bringing both in one block: each from its point", { earlier, word },
-          { { { kDriveId, 50, earlier }, { kDriveId, 150, word } }, {} }, { { { kDriveId, 50, earlier }, { kDriveId, 150, word } }, {} }, 12.0 },
+          { { { kDriveId, 50, earlier }, { kDriveId, 150, word } }, {} }, { { { kDriveId, 50, earlier }, { kDriveId, 150, word } }, {} }, 12.0,
+          true },
         { "two words, the queues bringing the first: the last from the block after the next", { earlier, word },
-          { { { kDriveId, 50, earlier } }, {}, {} }, { { { kDriveId, 50, earlier } }, { { kDriveId, 0, word } }, {} }, 12.0 },
+          { { { kDriveId, 50, earlier } }, {}, {} }, { { { kDriveId, 50, earlier } }, { { kDriveId, 0, word } }, {} }, 12.0, true },
     };
     for (const bool live : { true, false })
         for (const auto& c : cases)
@@ -88,6 +90,13 @@ TEST (Vst3EffectAutomation, AControllerWordRunsFromTheQueuesPointOfItOrTheEndOfI
             {
                 const auto block = renderPoints (effect, int (b) + 1, withLane (c.after[b]));
                 rendered.insert (rendered.end(), block.begin(), block.end());
+                // The queues' point of the older word is the engine's alone: the instance, which
+                // took the later word at once, never goes back (a state saved now keeps it).
+                if (! live && c.keepsLastWord)
+                {
+                    effect->applyHostValues();
+                    EXPECT_EQ (effect.plain (kDriveId), c.instance) << "after block " << b + 1;
+                }
                 const auto wanted = renderPoints (reference, int (b) + 1, withLane (c.expected[b]));
                 expected.insert (expected.end(), wanted.begin(), wanted.end());
             }

@@ -53,12 +53,10 @@ struct Vst3LaneTiming
     bool controllerFirst = false;             // before each block, the controller gets the block's end values
 };
 
-/** The two lanes over kTwoLaneBlocks blocks through a fresh effect with the user's registers, as
-    timing says; channel 0 of the output. */
-std::vector<float> renderVst3TwoLanes (const Vst3LaneTiming& timing)
+/** The two lanes over kTwoLaneBlocks blocks through effect, as timing says; channel 0 of the
+    output. */
+std::vector<float> renderLanes (AutomatedEffect& effect, const Vst3LaneTiming& timing)
 {
-    AutomatedEffect effect (timing.offline ? int32 (kOffline) : int32 (kRealtime));
-    IPtr<RecordingHandler> handler = setUpBlend (effect);
     const ParamID drive = effect.id (kDriveId);
     const ParamID blend = effect.id (kBlendId);
     KXTest::ParameterSideHold parameterSide (*effect->getPlugIn());
@@ -103,6 +101,16 @@ std::vector<float> renderVst3TwoLanes (const Vst3LaneTiming& timing)
             mirror (end - int64_t (timing.lateMirror) * n);
     }
     parameterSide.release();
+    return rendered;
+}
+
+/** The two lanes through a fresh effect with the user's registers, as timing says; channel 0 of
+    the output. */
+std::vector<float> renderVst3TwoLanes (const Vst3LaneTiming& timing)
+{
+    AutomatedEffect effect (timing.offline ? int32 (kOffline) : int32 (kRealtime));
+    IPtr<RecordingHandler> handler = setUpBlend (effect);
+    std::vector<float> rendered = renderLanes (effect, timing);
 
     // The blend ends on B: the values, the editor and the host read B's.
     IQRAPlugIn& plugIn = *effect->getPlugIn();
@@ -145,4 +153,40 @@ TEST (Vst3TwoLanesThreads, EveryRenderOfTwoLanesThatMoveDriveIsTheSameWhateverTh
         ASSERT_EQ (rendered.size(), expected.size());
         EXPECT_EQ (KXTest::firstDifference (rendered, expected), rendered.size()) << "the render differs from the reference there";
     }
+}
+
+TEST (Vst3TwoLanesThreads, ARenderAfterArdoursRestartEqualsTheFirst)
+{
+    // Ardour 7.3 between two exports: it restarts processing, then runs a few blocks of silence at
+    // rest with each lane's value at the session's start, then exports again. The blend ended on
+    // B in the first render and starts from A in the second: the Drive lane, holding still at its
+    // start, sets Drive again once the blend moved it, so the second render starts as the first.
+    KXTest::SteppedEchoClock clock;
+    AutomatedEffect effect (kOffline);
+    IPtr<RecordingHandler> handler = setUpBlend (effect);
+    const Vst3LaneTiming exportRun { "an export", true };
+    const std::vector<float> first = renderLanes (effect, exportRun);
+
+    effect->setProcessing (false);
+    effect->setActive (false);
+    effect->setActive (true);
+    effect->setProcessing (true);
+    for (int b = 0; b < 4; ++b)
+    {
+        auto changes = owned (new FakeChanges());
+        int32 index = 0;
+        changes->addParameterData (effect.id (kDriveId), index)->addPoint (0, driveQueueValueAt (0), index);
+        changes->addParameterData (effect.id (kBlendId), index)->addPoint (0, blendQueueValueAt (0), index);
+        AudioFixture silence (2, kAutomationBlock);
+        for (auto& channel : silence.inputStore)
+            std::fill (channel.begin(), channel.end(), 0.0f);
+        silence.data.processMode = kRealtime;
+        silence.data.inputParameterChanges = changes;
+        effect->process (silence.data);
+    }
+    ASSERT_TRUE (KXTest::eventually ([&] { return effect->isHostValueTickAsleep(); }));
+
+    const std::vector<float> second = renderLanes (effect, exportRun);
+    ASSERT_EQ (second.size(), first.size());
+    EXPECT_EQ (KXTest::firstDifference (second, first), second.size()) << "the second render differs from the first there";
 }
