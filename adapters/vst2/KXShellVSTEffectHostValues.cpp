@@ -212,9 +212,14 @@ void KXShellVSTEffectBase::publishEngineValues (uint32_t setsBefore) noexcept
         const float normalized = parameterValueToNormalized (i, static_cast<float> (*value));
         mHostValues.publishUnlessSetSince (i, normalized, setsBefore);
         // What the host's blend moved is news to its picture, told in its habit from here or its
-        // next call elsewhere; what it set itself never is.
+        // next call elsewhere (a host that re-reads hears nothing but to read, so its picture
+        // takes the value as it is posted, as the tick's news does); what it set itself never is.
         if (moved && ! mHostWords.picture().believes (*plugIn, i, *value))
-            mValueNews.post (i, mHostValues.get (i));
+        {
+            const float told = mHostValues.get (i);
+            mHostWords.picture().note (i, told);
+            mValueNews.post (i, told);
+        }
     }
 }
 

@@ -93,8 +93,9 @@ class KXShellVST3InstanceParameterController;
       another value first ends it, and one they never bring is handed over at the start of the
       block after the next (or by the host-value tick after 500 ms without blocks). While they
       bring none, the instance takes it at once and the engine from its next block. Any other
-      value is the host's word, which wins. At one sample the queues' points are handed over in
-      the order of the parameters' indices, whatever order the host filled its queues in.
+      value is the host's word, which wins. At one sample the queues' points are handed over
+      "AB Blend" first, then the others in the order of their indices, whatever order the host
+      filled its queues in: a lane's value of a parameter the blend moves is what it takes there.
     - Latency changes (an edit ended, host automation, a loaded state, offline parameter changes,
       anything the plug-in changed by itself) reach the host as restartComponent with the
       latency flag, and values the plug-in changed by itself (a preset, the factory default,
@@ -419,8 +420,8 @@ private:
         void handOverUnbroughtWords() noexcept;
 
         /** Hands over every point at or before offset (all of them once the block has as many
-            pieces as it may have), in the order of their samples, at one sample in the order of
-            the parameters' indices. */
+            pieces as it may have), in the order of their samples, at one sample "AB Blend" first,
+            then the others in the order of their indices. */
         void handOverUpTo (Steinberg::int32 offset) noexcept;
 
         /** Where the piece that starts at start ends: at the next point left, at the block's end
@@ -445,6 +446,7 @@ private:
         Queue mQueues[kMaxHostValueQueues] {};
         int32_t mCount = 0;
         int32_t mPieces = 0;
+        int32_t mBlendIndex = -1; // "AB Blend": its points go first at a sample
         bool mHandedOver = false;
     };
 

@@ -18,6 +18,7 @@ KXShellVST3::HostValueQueues::HostValueQueues (KXShellVST3& effect, IParameterCh
 {
     if (changes == nullptr || effect.mPlugIn == nullptr)
         return;
+    mBlendIndex = effect.mPlugIn->getBlendParameterIndex();
 
     const int32 queueCount = changes->getParameterCount();
     for (int32 q = 0; q < queueCount; ++q)
@@ -68,9 +69,12 @@ void KXShellVST3::HostValueQueues::handOverUpTo (int32 offset) noexcept
 {
     // Once the block has been cut into as many pieces as it may be, every point left goes now.
     const bool lastPiece = mPieces >= kMaxBlockPieces;
-    // In the order of their samples, and at one sample in the order of the parameters' indices,
-    // whatever order the host filled its queues in: of a blend and a Drive point on one sample
-    // the blend's comes second.
+    // In the order of their samples, and at one sample "AB Blend" first, then the others in the
+    // order of their indices, whatever order the host filled its queues in: a lane's value of a
+    // parameter the blend moves is what that parameter takes at the sample both points share (the
+    // blend's lane holding still then moves nothing at the next block's start, and the lane's
+    // says nothing new there).
+    const auto rank = [this] (int32_t index) { return index == mBlendIndex ? -1 : index; };
     for (;;)
     {
         Queue* first = nullptr;
@@ -86,7 +90,7 @@ void KXShellVST3::HostValueQueues::handOverUpTo (int32 offset) noexcept
                 pointOffset = 0; // an unreadable point goes at once (handOverPoint skips it)
             if (pointOffset > offset && ! lastPiece)
                 continue;
-            if (first == nullptr || pointOffset < firstOffset || (pointOffset == firstOffset && queue.index < first->index))
+            if (first == nullptr || pointOffset < firstOffset || (pointOffset == firstOffset && rank (queue.index) < rank (first->index)))
             {
                 first = &queue;
                 firstOffset = pointOffset;

@@ -416,6 +416,9 @@ public:
         return 0;
     }
 
+    /** Any thread, lock-free: the index of "AB Blend", whose value moves others; -1 without it. */
+    virtual int32_t getBlendParameterIndex() noexcept { return -1; }
+
     /** Any thread, lock-free: whether the engine takes the host's values of parameter index
         itself (getEngineValue answers it). None by default. */
     virtual bool isEngineParameter (int32_t index) noexcept

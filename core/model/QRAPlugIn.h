@@ -268,6 +268,7 @@ public:
     bool isLatestHostParameterValue (int32_t index, double value) noexcept override;
     std::optional<bool> isEngineRunningHostValue (int32_t index, double value) noexcept override;
     uint64_t getLatestChangeNumber() noexcept override;
+    int32_t getBlendParameterIndex() noexcept override;
     uint64_t getOwnChangeNumber (int32_t index) noexcept override;
     bool isRecentHostParameterValue (int32_t index, double value) noexcept override;
     bool isHandedOverHostParameterValue (int32_t index, double value) noexcept override;

@@ -199,6 +199,11 @@ std::optional<bool> QRAPlugIn::isEngineRunningHostValue (int32_t index, double v
     return *running == *stored && ! mParameterValues->getHostParameterHandoff().hasWordSinceHandOver (index);
 }
 
+int32_t QRAPlugIn::getBlendParameterIndex() noexcept
+{
+    return mParameterValues != nullptr ? mParameterValues->getBlendParameterIndex() : -1;
+}
+
 uint64_t QRAPlugIn::getLatestChangeNumber() noexcept
 {
     return mParameterValues != nullptr ? mParameterValues->getHostParameterHandoff().getLatestNumber() : 0;
