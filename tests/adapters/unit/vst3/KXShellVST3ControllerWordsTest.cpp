@@ -186,7 +186,14 @@ TEST (Vst3EffectAutomation, TheQueuesPointOfAnOlderControllerWordNeverUndoesTheP
                     EXPECT_TRUE (deliverPending (*effect.holder.effect));
                     Run result;
                     if (live)
+                    {
                         result.rendered = renderPoints (effect, 0, { { kCompId, 0, effect->getParamNormalized (effect.id (kCompId)) } });
+                        // The first block hands the lane's value over (the engine knew nothing
+                        // yet): stored now, not whenever the tick comes round, so that the
+                        // plug-in's change reaches the engine at the same block in both runs (a
+                        // record the store pushes after the change would queue before it).
+                        effect->applyHostValues();
+                    }
                     else
                         clock.advance (KX::KXHostValueWords::kEchoLifeMs + 1);
 
