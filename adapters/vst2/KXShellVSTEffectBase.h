@@ -330,8 +330,10 @@ public:
         the host, that thread stores the delay there once the host has answered, and tells it. */
     void setInitialDelay (VstInt32 delay) override;
 
-    /** Whether values handed over by setParameter wait for the parameter side. */
-    bool hasPendingHostValues() const noexcept { return mHostValues.hasPending(); }
+    /** Whether values handed over by setParameter wait for the parameter side: to be published
+        for getParameter, or to be stored into the instance (one handed over while the tick
+        stores the one before waits for the next tick, after getParameter's was taken). */
+    bool hasPendingHostValues() const noexcept;
 
     /** The watchdog's limit in seconds, from the last sample rate and block size set. */
     double getWatchdogLimitSeconds() const noexcept { return mWatchdogLimitSeconds.load(); }

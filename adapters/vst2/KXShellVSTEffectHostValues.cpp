@@ -191,6 +191,19 @@ void KXShellVSTEffectBase::publishInstanceValues (bool engineParameters)
             mHostValues.publish (i, publishedValueOf (i));
 }
 
+bool KXShellVSTEffectBase::hasPendingHostValues() const noexcept
+{
+    if (mHostValues.hasPending())
+        return true;
+    IQRAPlugIn* plugIn = mPlugIn;
+    if (plugIn == nullptr)
+        return false;
+    for (int32_t i = 0; i < mHostValues.size(); ++i)
+        if (plugIn->hasPendingHostParameterValue (i))
+            return true;
+    return false;
+}
+
 bool KXShellVSTEffectBase::engineAnswers (int32_t index) noexcept
 {
     IQRAPlugIn* plugIn = mPlugIn;

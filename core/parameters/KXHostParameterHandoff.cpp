@@ -49,15 +49,16 @@ bool KXHostParameterHandoff::handOverToEngine (int32_t index, double value) noex
 void KXHostParameterHandoff::log (int32_t index, double value, uint64_t sequence, bool engineOnly) noexcept
 {
     // For readers that take every value in order: a stamp that is odd while the point is
-    // written, so that a reader never takes half of one.
+    // written, so that a reader never takes half of one. Each field is stored with release
+    // (rather than behind a fence, which ThreadSanitizer cannot follow): a reader that sees
+    // any field of this point then sees the odd stamp stored before it.
     const uint64_t position = mLogEnd.fetch_add (1, std::memory_order_acq_rel);
     LogEntry& logged = mLog[position % kLogSize];
     logged.stamp.store (2 * position + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence (std::memory_order_release);
-    logged.index.store (index, std::memory_order_relaxed);
-    logged.value.store (value, std::memory_order_relaxed);
-    logged.sequence.store (sequence, std::memory_order_relaxed);
-    logged.engineOnly.store (engineOnly, std::memory_order_relaxed);
+    logged.index.store (index, std::memory_order_release);
+    logged.value.store (value, std::memory_order_release);
+    logged.sequence.store (sequence, std::memory_order_release);
+    logged.engineOnly.store (engineOnly, std::memory_order_release);
     logged.stamp.store (2 * position + 2, std::memory_order_release);
 }
 

@@ -163,9 +163,10 @@ public:
             const uint64_t written = 2 * position + 2;
             if (entry.stamp.load (std::memory_order_acquire) < written)
                 break;
-            const Point read { entry.index.load (std::memory_order_relaxed), entry.value.load (std::memory_order_relaxed),
-                               entry.sequence.load (std::memory_order_relaxed), entry.engineOnly.load (std::memory_order_relaxed) };
-            std::atomic_thread_fence (std::memory_order_acquire);
+            // Acquire on each field: one a later writer of this slot stored brings its odd stamp
+            // with it, so the second look at the stamp cannot miss that writer.
+            const Point read { entry.index.load (std::memory_order_acquire), entry.value.load (std::memory_order_acquire),
+                               entry.sequence.load (std::memory_order_acquire), entry.engineOnly.load (std::memory_order_acquire) };
             if (entry.stamp.load (std::memory_order_relaxed) != written)
             {
                 position = mLogEnd.load (std::memory_order_acquire);
