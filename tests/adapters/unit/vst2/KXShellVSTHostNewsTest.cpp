@@ -485,6 +485,40 @@ TEST (Vst2HostNewsThreads, AMoveTheTickIsStoringAsTheHostsCallEndsIsToldInThatCa
     EXPECT_EQ (f.effect->getParameter (kDriveIndex), normalizedNow (f, kDriveIndex));
 }
 
+// A host that re-reads and plays its blend lane on its audio thread (the engine answers its
+// values there): each move of Drive the blend makes is news to it, also a move back to what Drive
+// held before the lane began (B's 0.8: 0.5, 0.8, 0.2, 0.8).
+TEST (Vst2HostNewsThreads, AHostThatRereadsHearsEachMoveItsBlendMakesOnItsAudioThread)
+{
+    Vst2NewsFixture f (1);
+    playWithABApart (f);
+    float rereadDrive = -1.0f;
+    f.host.onCall (KXVST2::audioMasterUpdateDisplay, [&] { rereadDrive = f.effect->getParameter (kDriveIndex); });
+    // One audio thread for the whole lane, as a host has: the lane's value set right before its
+    // block there; the host's UI thread idles after each block.
+    std::thread ([&] {
+        float left[64] = {}, right[64] = {};
+        float* inputs[] = { left, right };
+        float* outputs[] = { left, right };
+        f.effect->processReplacing (inputs, outputs, 64);
+        double seconds = 1.0;
+        for (const float blend : { 0.5f, 1.0f, 0.0f, 1.0f })
+        {
+            SCOPED_TRACE (testing::Message() << "blend " << blend << " at " << seconds << " s");
+            f.effect->clock.store (juce::Time::secondsToHighResolutionTicks (100.0 + seconds));
+            f.effect->setParameter (kBlendIndex, blend);
+            f.effect->processReplacing (inputs, outputs, 64);
+            ASSERT_TRUE (settle (*f.effect));
+            rereadDrive = -1.0f;
+            f.idleOnNewHostThread();
+            EXPECT_EQ (rereadDrive, f.effect->getParameter (kDriveIndex)) << "the host re-read Drive";
+            EXPECT_NEAR (rereadDrive, normalizedNow (f, kDriveIndex), 1.0e-6);
+            seconds += 1.0;
+        }
+    }).join();
+    f.host.onCall (KXVST2::audioMasterUpdateDisplay, nullptr);
+}
+
 // JUCE's VST2 host asks for a parameter's text (effGetParamDisplay) from inside the effect's
 // audioMasterAutomate, on the thread the automate came on. On the audio thread that call is no
 // outermost host call of its own: its end neither locks nor allocates (what waits for a host call,

@@ -190,3 +190,42 @@ TEST (Vst3TwoLanesThreads, ARenderAfterArdoursRestartEqualsTheFirst)
     ASSERT_EQ (second.size(), first.size());
     EXPECT_EQ (KXTest::firstDifference (second, first), second.size()) << "the second render differs from the first there";
 }
+
+TEST (Vst3TwoLanesThreads, AtOneSampleTheBlendGoesFirstSoThatTheDriveLanesPointIsWhatDriveTakes)
+{
+    // A block that opens with a point of each lane: the blend's moves Drive between the registers,
+    // and the Drive lane's says what Drive is from that sample on, whichever queue the host filled
+    // first. Blend 0.5 moves Drive away from what the lane says.
+    KXTest::SteppedEchoClock clock;
+    const struct
+    {
+        const char* name;
+        bool blendQueueFirst;
+    } cases[] = { { "the host fills Drive's queue first", false }, { "the host fills the blend's queue first", true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        AutomatedEffect effect (kRealtime);
+        IPtr<RecordingHandler> handler = setUpBlend (effect);
+        IQRAPlugIn& plugIn = *effect->getPlugIn();
+        const int32_t driveIndex = plugIn.findParameterIndex (kDriveId);
+        const double laneDrive = -6.0;
+
+        auto changes = owned (new FakeChanges());
+        for (const bool blendQueue : { c.blendQueueFirst, ! c.blendQueueFirst })
+        {
+            int32 index = 0;
+            const ParamID id = effect.id (blendQueue ? kBlendId : kDriveId);
+            const double normalized = blendQueue ? 0.5 : plugIn.parameterValueToNormalized (driveIndex, laneDrive);
+            changes->addParameterData (id, index)->addPoint (0, normalized, index);
+        }
+        SineBlock block (kAutomationBlock, 0);
+        block.audio.data.inputParameterChanges = changes;
+        effect->process (block.audio.data);
+
+        EXPECT_EQ (plugIn.getEngineValue (driveIndex), std::optional<double> (laneDrive)) << "what the engine runs";
+        EXPECT_TRUE (KXTest::eventually ([&] { return effect->isHostValueTickAsleep(); }));
+        EXPECT_EQ (effect.plain (kBlendId), 0.5);
+        EXPECT_EQ (effect.plain (kDriveId), laneDrive) << "what the instance holds";
+    }
+}
