@@ -20,6 +20,7 @@ KXEngineHostValues::KXEngineHostValues (IKXParameterValues& values, const KXHost
 void KXEngineHostValues::follow (uint64_t number, const KXHostValueResolver::Parameter* parameters,
                                  const KXHostValueResolver::Blend& blend) noexcept
 {
+    mFollowedAny = true;
     if (number == mRecordNumber)
         return;
     mRecordNumber = number;
@@ -59,6 +60,12 @@ void KXEngineHostValues::follow (uint64_t number, const KXHostValueResolver::Par
 
 void KXEngineHostValues::takeHandedOver() noexcept
 {
+    // Before the first block followed its record the registers are unknown: a blend point taken
+    // now (a host adapter asking what the engine runs, between the queues' points of that block)
+    // would move nothing, and the record's picture would then replace what it set. The block
+    // takes them after its record.
+    if (! mFollowedAny)
+        return;
     // Every value handed over, in order: a parameter's earlier value went into the active register,
     // which a blend after it starts from.
     const bool complete = mHandoff.readLog (mLogPosition, [this] (const KXHostParameterHandoff::Point& point) { apply (point); });

@@ -47,7 +47,8 @@ public:
     void follow (uint64_t number, const KXHostValueResolver::Parameter* parameters, const KXHostValueResolver::Blend& blend) noexcept;
 
     /** Applies every value handed over since, in the order they were (each parameter's latest
-        alone, should more than the handoff's log keeps have come). */
+        alone, should more than the handoff's log keeps have come). Nothing before the first
+        follow: the values handed over wait for the block that follows its record. */
     void takeHandedOver() noexcept;
 
     /** The value parameter k runs with; nothing while neither a record nor the host gave one. */
@@ -92,5 +93,6 @@ private:
     uint64_t mRecordNumber = 0;
     uint64_t mLogPosition = 0;       // where the handoff's log of hand-overs is read
     bool mPictureKnown = false;
+    bool mFollowedAny = false;       // a block followed its record
 };
 } // namespace KX

@@ -223,6 +223,7 @@ TEST (Vst3TwoLanesThreads, AtOneSampleTheBlendGoesFirstSoThatTheDriveLanesPointI
         block.audio.data.inputParameterChanges = changes;
         effect->process (block.audio.data);
 
+        EXPECT_EQ (plugIn.getEngineValue (plugIn.findParameterIndex (kBlendId)), std::optional<double> (0.5)) << "the engine's blend";
         EXPECT_EQ (plugIn.getEngineValue (driveIndex), std::optional<double> (laneDrive)) << "what the engine runs";
         EXPECT_TRUE (KXTest::eventually ([&] { return effect->isHostValueTickAsleep(); }));
         EXPECT_EQ (effect.plain (kBlendId), 0.5);
