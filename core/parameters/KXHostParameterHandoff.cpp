@@ -8,9 +8,9 @@ void KXHostParameterHandoff::resize (int32_t count)
 {
     mCount = std::max<int32_t> (0, count);
     mEntries = std::make_unique<Entry[]> (static_cast<size_t> (mCount));
-    mLog = std::make_unique<LogEntry[]> (kLogSize);
+    mTaken = std::make_unique<uint64_t[]> (static_cast<size_t> (mCount));
     mScratch.assign (kLogSize, Point {});
-    mLogEnd.store (0);
+    mLog.reset();
     mLogPosition = 0;
     mAnyPending.store (false);
 }
@@ -33,7 +33,7 @@ bool KXHostParameterHandoff::handOver (int32_t index, double value) noexcept
     const uint64_t sequence = takeNumber();
     entry.sequence.store (sequence, std::memory_order_seq_cst);
 
-    log (index, value, sequence, false);
+    mLog.write ({ index, value, sequence, false });
     mAnyPending.store (true, std::memory_order_release);
     return true;
 }
@@ -42,24 +42,8 @@ bool KXHostParameterHandoff::handOverToEngine (int32_t index, double value) noex
 {
     if (index < 0 || index >= mCount)
         return false;
-    log (index, value, takeNumber(), true);
+    mLog.write ({ index, value, takeNumber(), true });
     return true;
-}
-
-void KXHostParameterHandoff::log (int32_t index, double value, uint64_t sequence, bool engineOnly) noexcept
-{
-    // For readers that take every value in order: a stamp that is odd while the point is
-    // written, so that a reader never takes half of one. Each field is stored with release
-    // (rather than behind a fence, which ThreadSanitizer cannot follow): a reader that sees
-    // any field of this point then sees the odd stamp stored before it.
-    const uint64_t position = mLogEnd.fetch_add (1, std::memory_order_acq_rel);
-    LogEntry& logged = mLog[position % kLogSize];
-    logged.stamp.store (2 * position + 1, std::memory_order_relaxed);
-    logged.index.store (index, std::memory_order_release);
-    logged.value.store (value, std::memory_order_release);
-    logged.sequence.store (sequence, std::memory_order_release);
-    logged.engineOnly.store (engineOnly, std::memory_order_release);
-    logged.stamp.store (2 * position + 2, std::memory_order_release);
 }
 
 KXHostParameterHandoff::Value KXHostParameterHandoff::read (int32_t index) const noexcept
@@ -164,9 +148,12 @@ size_t KXHostParameterHandoff::takeLatest() noexcept
     for (int32_t i = 0; i < mCount; ++i)
     {
         const Entry& entry = mEntries[static_cast<size_t> (i)];
+        // The number first: the value read after it is that number's or a newer one, never an
+        // older one that a later point of the log would then be refused against.
         const uint64_t sequence = entry.sequence.load (std::memory_order_acquire);
-        if (sequence > entry.stored.load (std::memory_order_acquire))
-            mScratch[found++] = { i, entry.value.load (std::memory_order_acquire), sequence };
+        const double value = entry.value.load (std::memory_order_acquire);
+        if (sequence > entry.stored.load (std::memory_order_acquire) && sequence > mTaken[static_cast<size_t> (i)])
+            mScratch[found++] = { i, value, sequence };
     }
     std::sort (mScratch.begin(), mScratch.begin() + static_cast<std::ptrdiff_t> (found),
                [] (const Point& a, const Point& b) { return a.sequence < b.sequence; });

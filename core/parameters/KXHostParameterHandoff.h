@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/parameters/KXHostValueLog.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace KX
@@ -131,65 +134,40 @@ public:
     uint64_t getOwnPictureChange() const noexcept { return mOwnPictureChange.load (std::memory_order_acquire); }
 
     /** One value handed over, as the log of hand-overs keeps it. */
-    struct Point
-    {
-        int32_t index = -1;
-        double value = 0.0;
-        uint64_t sequence = 0;   // the number it was handed over with
-        bool engineOnly = false; // handed over to the engine alone (handOverToEngine)
-    };
+    using Point = KXHostValueLog::Point;
 
     /** How many hand-overs the log keeps for its readers. */
-    static constexpr uint32_t kLogSize = 1024;
+    static constexpr uint32_t kLogSize = KXHostValueLog::kSize;
 
     /** Any thread, lock-free, one thread per position: calls point (Point) for each value handed
-        over since position, in the order they were handed over (each road's points in the order
-        its thread handed them over), and moves position past them. A hand-over still being
-        written, and those after it, wait for the next call. False when more than kLogSize were
-        handed over since position, some of them lost: position is at the log's end then, and
-        the reader goes by the latest values (read) instead. */
+        over since position, in the log's order (each thread's points in the order it handed them
+        over; see KXHostValueLog), and moves position past them. A hand-over whose writer is
+        stopped between its steps holds back none after it: it goes into the log again, later.
+        False when more than kLogSize were handed over since position, some of them lost:
+        position is at the log's end then, and the reader goes by the latest values (read)
+        instead. */
     template <typename OnPoint>
     bool readLog (uint64_t& position, OnPoint&& point) const noexcept
     {
-        const uint64_t end = mLogEnd.load (std::memory_order_acquire);
-        if (end - position > kLogSize)
-        {
-            position = end;
-            return false;
-        }
-        while (position < end)
-        {
-            const LogEntry& entry = mLog[position % kLogSize];
-            const uint64_t written = 2 * position + 2;
-            if (entry.stamp.load (std::memory_order_acquire) < written)
-                break;
-            // Acquire on each field: one a later writer of this slot stored brings its odd stamp
-            // with it, so the second look at the stamp cannot miss that writer.
-            const Point read { entry.index.load (std::memory_order_acquire), entry.value.load (std::memory_order_acquire),
-                               entry.sequence.load (std::memory_order_acquire), entry.engineOnly.load (std::memory_order_acquire) };
-            if (entry.stamp.load (std::memory_order_relaxed) != written)
-            {
-                position = mLogEnd.load (std::memory_order_acquire);
-                return false;
-            }
-            ++position;
-            point (read);
-        }
-        return true;
+        return mLog.read (position, std::forward<OnPoint> (point));
     }
 
     /** Any thread: the position after the latest hand-over in the log. */
-    uint64_t getLogEnd() const noexcept { return mLogEnd.load (std::memory_order_acquire); }
+    uint64_t getLogEnd() const noexcept { return mLog.end(); }
+
+    /** Tests only: the log's seam that stops a writer between its steps. */
+    void setLogWriteHook (KXHostValueLog::WriteHook hook, void* context) noexcept { mLog.setWriteHook (hook, context); }
 
     /** Parameter side: calls store (index, value, sequence) for every value handed over and not
-        stored yet, in the order they were handed over (every one of them, also a parameter's
-        earlier ones: a value stored into the active register is what a blend handed over after
-        it starts from), with the number it was handed over with. A value the parameter values
-        changed the parameter after (the editor, a preset, undo) is left: it is older than what
-        they hold; one they change it after while it is being taken is refused by the store (see
-        IKXParameterValues::setHostValueIndex). A hand-over still being written is taken by the
-        next call. Should more than kLogSize wait, the latest value of each parameter is taken,
-        the earliest handed over first. Answers the number taken. */
+        stored yet, in the log's order (every one of them, also a parameter's earlier ones: a value
+        stored into the active register is what a blend handed over after it starts from), with
+        the number it was handed over with. Never one older than a value of the same parameter it
+        took before: a value the parameter values changed the parameter after (the editor, a
+        preset, undo) is left, and so is one handed over before a value taken already (after more
+        than kLogSize waited, or a writer stopped in the middle). One they change it after while
+        it is being taken is refused by the store (see IKXParameterValues::setHostValueIndex).
+        Should more than kLogSize wait, the latest value of each parameter is taken, the earliest
+        handed over first. Answers the number taken. */
     template <typename Store>
     int takePending (Store&& store)
     {
@@ -204,17 +182,18 @@ public:
         });
         if (! complete)
             found = takeLatest();
-        // One still being written, or one handed over while this read: the next call takes it.
-        if (mLogPosition < mLogEnd.load (std::memory_order_acquire))
+        // One handed over while this read: the next call takes it.
+        if (mLogPosition < getLogEnd())
             mAnyPending.store (true, std::memory_order_release);
 
         int taken = 0;
         for (size_t k = 0; k < found; ++k)
         {
             const Point point = mScratch[k];
-            Entry& entry = mEntries[static_cast<size_t> (point.index)];
-            if (point.sequence <= entry.stored.load (std::memory_order_acquire))
+            const auto slot = static_cast<size_t> (point.index);
+            if (point.sequence <= mTaken[slot] || point.sequence <= mEntries[slot].stored.load (std::memory_order_acquire))
                 continue;
+            mTaken[slot] = point.sequence;
             store (point.index, point.value, point.sequence);
             ++taken;
         }
@@ -233,30 +212,19 @@ private:
         std::atomic<uint64_t> word { 0 };     // the number of the latest word stored without a hand-over
     };
 
-    struct LogEntry
-    {
-        std::atomic<uint64_t> stamp { 0 }; // 2 * position + 2 once written, odd while it is written
-        std::atomic<int32_t> index { -1 };
-        std::atomic<double> value { 0.0 };
-        std::atomic<uint64_t> sequence { 0 };
-        std::atomic<bool> engineOnly { false };
-    };
-
-    /** Writes a point into the log. */
-    void log (int32_t index, double value, uint64_t sequence, bool engineOnly) noexcept;
-
     /** takePending's way when the log lost points: each parameter's latest value handed over and
-        not stored yet, into the scratch, the earliest handed over first; answers how many. */
+        neither stored nor taken yet, into the scratch, the earliest handed over first; answers how
+        many. */
     size_t takeLatest() noexcept;
 
     /** A number newer than every one taken before. */
     uint64_t takeNumber() noexcept { return mCounter.fetch_add (1, std::memory_order_seq_cst) + 1; }
 
     std::unique_ptr<Entry[]> mEntries;
-    std::unique_ptr<LogEntry[]> mLog;
-    std::atomic<uint64_t> mLogEnd { 0 };
+    KXHostValueLog mLog;
     std::mutex mTakeLock;
-    std::vector<Point> mScratch; // under mTakeLock
+    std::vector<Point> mScratch;          // under mTakeLock
+    std::unique_ptr<uint64_t[]> mTaken;   // under mTakeLock: the number of each parameter's value taken last
     uint64_t mLogPosition = 0;   // under mTakeLock: where takePending reads the log
     int32_t mCount = 0;
     std::atomic<uint64_t> mCounter { 0 };

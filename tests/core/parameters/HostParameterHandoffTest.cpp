@@ -218,32 +218,41 @@ TEST (HostParameterHandoff, AValueHandedOverWhileTheSideTakesIsTakenNextTime)
 
 TEST (HostParameterHandoffThreads, NothingHandedOverIsLostWhileTheSideTakes)
 {
-    KXHostParameterHandoff handoff;
-    handoff.resize (2);
-    constexpr int kValues = 20000;
+    // The parameter side takes while the audio thread hands over, falling more than the log keeps
+    // behind now and then. Each parameter's values come in the order handed over, never an older
+    // one after a newer, whether the store notes what it stored as the parameter values do (a
+    // value is stored as the host's when it is still the latest handed over) or not.
+    for (const bool notes : { false, true })
+    {
+        SCOPED_TRACE (notes ? "the store notes what it stored" : "a bare store");
+        KXHostParameterHandoff handoff;
+        handoff.resize (2);
+        constexpr int kValues = 20000;
 
-    std::atomic<bool> done { false };
-    std::thread audio ([&] {
-        for (int i = 1; i <= kValues; ++i)
-            handoff.handOver (i % 2, double (i));
-        done = true;
-    });
-
-    double last[2] = { 0.0, 0.0 };
-    auto take = [&] {
-        handoff.takePending ([&] (int32_t index, double value, uint64_t) {
-            // A value caught between its two stores may come twice, never out of order.
-            EXPECT_GE (value, last[index]) << "values of a parameter arrive in the order handed over";
-            last[index] = value;
+        std::atomic<bool> done { false };
+        std::thread audio ([&] {
+            for (int i = 1; i <= kValues; ++i)
+                handoff.handOver (i % 2, double (i));
+            done = true;
         });
-    };
-    while (! done)
-        take();
-    audio.join();
-    take();
 
-    EXPECT_EQ (last[0], double (kValues));
-    EXPECT_EQ (last[1], double (kValues - 1));
+        double last[2] = { 0.0, 0.0 };
+        auto take = [&] {
+            handoff.takePending ([&] (int32_t index, double value, uint64_t sequence) {
+                EXPECT_GT (value, last[index]) << "values of a parameter arrive in the order handed over, each once";
+                last[index] = value;
+                if (notes)
+                    handoff.noteStored (index, value, true, true, sequence);
+            });
+        };
+        while (! done)
+            take();
+        audio.join();
+        take();
+
+        EXPECT_EQ (last[0], double (kValues));
+        EXPECT_EQ (last[1], double (kValues - 1));
+    }
 }
 
 TEST (HostParameterHandoff, WhatAHostValueMovesBesidesIsAsNewAsThatValue)
