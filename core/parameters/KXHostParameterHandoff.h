@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/parameters/KXEngineCheckpoint.h"
 #include "core/parameters/KXHostValueLog.h"
 
 #include <atomic>
@@ -158,36 +159,67 @@ public:
     /** Tests only: the log's seam that stops a writer between its steps. */
     void setLogWriteHook (KXHostValueLog::WriteHook hook, void* context) noexcept { mLog.setWriteHook (hook, context); }
 
+    /** The engine's thread (KXEngineHostValues): where it publishes what it runs. */
+    KXEngineCheckpoint& getEngineCheckpoint() noexcept { return mEngineCheckpoint; }
+
     /** Parameter side: calls store (index, value, sequence) for every value handed over and not
         stored yet, in the log's order (every one of them, also a parameter's earlier ones: a value
         stored into the active register is what a blend handed over after it starts from), with
         the number it was handed over with. Never one older than a value of the same parameter it
         took before: a value the parameter values changed the parameter after (the editor, a
-        preset, undo) is left, and so is one handed over before a value taken already (after more
-        than kLogSize waited, or a writer stopped in the middle). One they change it after while
-        it is being taken is refused by the store (see IKXParameterValues::setHostValueIndex).
-        Should more than kLogSize wait, the latest value of each parameter is taken, the earliest
-        handed over first. Answers the number taken. */
-    template <typename Store>
-    int takePending (Store&& store)
+        preset, undo) is left, and so is one handed over before a value taken already (after a
+        writer stopped in the middle). One they change it after while it is being taken is refused
+        by the store (see IKXParameterValues::setHostValueIndex).
+
+        Where the log lost points before this read them (more than kLogSize waited), and where the
+        engine lost some before it read them (it ran each parameter's latest then), the values
+        take what the engine runs instead: adopt (state) stores the engine's checkpoint (see
+        KXEngineCheckpoint; it calls noteAdopted for what it takes), and the log is read on from
+        the checkpoint's position, as the engine read it; of the parameters the engine does not
+        take, the values handed over before that position come first. Without an engine that
+        read past the lost points (none runs, or it is further behind), the latest value of each
+        parameter is taken, the earliest handed over first, and the engine's own loss, once it
+        reads, brings its state. Answers the number of values stored. */
+    template <typename Store, typename Adopt>
+    int takePending (Store&& store, Adopt&& adopt)
     {
         const std::lock_guard<std::mutex> lock (mTakeLock);
-        if (! mAnyPending.exchange (false, std::memory_order_acq_rel))
+        KXEngineCheckpoint::State engine;
+        const bool engineLost = mEngineCheckpoint.read (engine) && engine.laps != mAdoptedLaps;
+        if (! mAnyPending.exchange (false, std::memory_order_acq_rel) && ! engineLost)
             return 0;
 
-        size_t found = 0;
-        const bool complete = readLog (mLogPosition, [this, &found] (const Point& point) {
-            if (! point.engineOnly && point.index >= 0 && point.index < mCount && found < mScratch.size())
-                mScratch[found++] = point;
-        });
-        if (! complete)
-            found = takeLatest();
+        mFound = 0;
+        bool adopted = engineLost && mLog.keeps (engine.position) && prepareAdoption (engine);
+        if (adopted)
+            adopt (static_cast<const KXEngineCheckpoint::State&> (engine));
+        if (! readPending())
+        {
+            const uint64_t lostFrom = mLogPosition;
+            mLogPosition = getLogEnd();
+            if (mEngineCheckpoint.read (engine) && engine.position >= lostFrom && mLog.keeps (engine.position))
+            {
+                takeLatest (&engine);
+                adopted = prepareAdoption (engine);
+                if (adopted)
+                    adopt (static_cast<const KXEngineCheckpoint::State&> (engine));
+                if (! adopted || ! readPending())
+                {
+                    mLogPosition = getLogEnd();
+                    takeLatest (nullptr);
+                }
+            }
+            else
+            {
+                takeLatest (nullptr);
+            }
+        }
         // One handed over while this read: the next call takes it.
         if (mLogPosition < getLogEnd())
             mAnyPending.store (true, std::memory_order_release);
 
         int taken = 0;
-        for (size_t k = 0; k < found; ++k)
+        for (size_t k = 0; k < mFound; ++k)
         {
             const Point point = mScratch[k];
             const auto slot = static_cast<size_t> (point.index);
@@ -199,6 +231,18 @@ public:
         }
         return taken;
     }
+
+    /** takePending for values that no engine follows (nothing to adopt). */
+    template <typename Store>
+    int takePending (Store&& store)
+    {
+        return takePending (std::forward<Store> (store), [] (const KXEngineCheckpoint::State&) {});
+    }
+
+    /** Parameter side, from takePending's adopt: the values now hold what the engine ran of index,
+        as the change with number sequence; the log's values of index handed over after it are
+        taken again. */
+    void noteAdopted (int32_t index, uint64_t sequence) noexcept;
 
 private:
     struct Entry
@@ -212,10 +256,21 @@ private:
         std::atomic<uint64_t> word { 0 };     // the number of the latest word stored without a hand-over
     };
 
+    /** takePending's read of the log from its position into the scratch; false when it lost
+        points (the position is where the loss began then, the scratch as before). */
+    bool readPending() noexcept;
+
     /** takePending's way when the log lost points: each parameter's latest value handed over and
-        neither stored nor taken yet, into the scratch, the earliest handed over first; answers how
-        many. */
-    size_t takeLatest() noexcept;
+        neither stored nor taken yet, the earliest handed over first, into the scratch after what
+        it holds; with engine, only of the parameters the engine does not take. */
+    void takeLatest (const KXEngineCheckpoint::State* engine) noexcept;
+
+    /** Before the values adopt engine: what the log holds before its position of the parameters
+        the engine does not take into the scratch, the engine's numbers as the values' numbers
+        taken, and the log's position the engine's. False when nothing can be adopted. */
+    bool prepareAdoption (const KXEngineCheckpoint::State& engine) noexcept;
+
+    static bool takesItself (const KXEngineCheckpoint::State& engine, int32_t index) noexcept;
 
     /** A number newer than every one taken before. */
     uint64_t takeNumber() noexcept { return mCounter.fetch_add (1, std::memory_order_seq_cst) + 1; }
@@ -223,9 +278,12 @@ private:
     std::unique_ptr<Entry[]> mEntries;
     KXHostValueLog mLog;
     std::mutex mTakeLock;
-    std::vector<Point> mScratch;          // under mTakeLock
+    std::vector<Point> mScratch;          // under mTakeLock: what takePending stores
+    size_t mFound = 0;                    // under mTakeLock: how much of the scratch holds points
     std::unique_ptr<uint64_t[]> mTaken;   // under mTakeLock: the number of each parameter's value taken last
-    uint64_t mLogPosition = 0;   // under mTakeLock: where takePending reads the log
+    uint64_t mLogPosition = 0;            // under mTakeLock: where takePending reads the log
+    uint64_t mAdoptedLaps = 0;            // under mTakeLock: the engine's losses whose state the values took
+    KXEngineCheckpoint mEngineCheckpoint;
     int32_t mCount = 0;
     std::atomic<uint64_t> mCounter { 0 };
     std::atomic<bool> mAnyPending { false };

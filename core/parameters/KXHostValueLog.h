@@ -52,17 +52,18 @@ public:
         meanwhile, when one voided its first position). */
     void write (const Point& point) noexcept;
 
-    /** Any thread, one thread per position: calls onPoint for each point written since position,
-        in the log's order, and moves position past them (and past the positions voided). False
-        when more than kSize were written since position and some points are lost: position is at
-        the log's end then. */
+    /** Any thread, one thread per position: calls onPoint for each point written since position
+        (and before limit), in the log's order, and moves position past them (and past the
+        positions voided). False when more than kSize were written since position and some points
+        are lost: position is at the log's end then. */
     template <typename OnPoint>
-    bool read (uint64_t& position, OnPoint&& onPoint) const noexcept
+    bool read (uint64_t& position, OnPoint&& onPoint, uint64_t limit = UINT64_MAX) const noexcept
     {
-        const uint64_t end = mEnd.load (std::memory_order_acquire);
-        if (end - position > kSize)
+        const uint64_t written = mEnd.load (std::memory_order_acquire);
+        const uint64_t end = written < limit ? written : limit;
+        if (written - position > kSize)
         {
-            position = end;
+            position = written;
             return false;
         }
         while (position < end)
@@ -106,6 +107,9 @@ public:
 
     /** Any thread: the position after the latest one reserved. */
     uint64_t end() const noexcept { return mEnd.load (std::memory_order_acquire); }
+
+    /** Any thread: whether a reader at position would lose nothing (it is at most kSize behind). */
+    bool keeps (uint64_t position) const noexcept { return end() - position <= kSize; }
 
     /** The steps of a write, for a test's seam that stops a writer between them. */
     enum class WriteStep : uint8_t

@@ -1,6 +1,7 @@
 // The handoff of host values between a thread that may not lock, the engine and the parameter
 // values: which of the two the engine is to run with, and what the parameter side takes.
 #include "core/parameters/KXHostParameterHandoff.h"
+#include "tests/core/parameters/StoppedLogWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -239,7 +240,9 @@ TEST (HostParameterHandoffThreads, NothingHandedOverIsLostWhileTheSideTakes)
         double last[2] = { 0.0, 0.0 };
         auto take = [&] {
             handoff.takePending ([&] (int32_t index, double value, uint64_t sequence) {
-                EXPECT_GT (value, last[index]) << "values of a parameter arrive in the order handed over, each once";
+                // A latest value read while its writer is between its two stores may come twice
+                // (with the number before it, then its own), never out of order.
+                EXPECT_GE (value, last[index]) << "values of a parameter arrive in the order handed over";
                 last[index] = value;
                 if (notes)
                     handoff.noteStored (index, value, true, true, sequence);
@@ -253,6 +256,31 @@ TEST (HostParameterHandoffThreads, NothingHandedOverIsLostWhileTheSideTakes)
         EXPECT_EQ (last[0], double (kValues));
         EXPECT_EQ (last[1], double (kValues - 1));
     }
+}
+
+TEST (HostParameterHandoffThreads, AValueWhoseWriterFinishedAfterANewerOneOfItsParameterIsNeverTaken)
+{
+    // A host's GUI thread hands Drive over and is preempted in the middle; its audio thread hands
+    // over a newer Drive, which the parameter side takes. The older one, written into the log
+    // after that, is older than what the values took: never taken, whatever the store notes.
+    KXHostParameterHandoff handoff;
+    handoff.resize (2);
+    KXTest::StoppedLogWriter stopped;
+    handoff.setLogWriteHook (&KXTest::StoppedLogWriter::hook, &stopped);
+    std::thread gui ([&] {
+        stopped.arm (KX::KXHostValueLog::WriteStep::kReserved);
+        handoff.handOver (0, 1.0);
+    });
+    stopped.waitUntilStopped();
+    handoff.handOver (0, 2.0);
+    handoff.handOver (1, 5.0);
+    const std::vector<std::pair<int32_t, double>> newer { { 0, 2.0 }, { 1, 5.0 } };
+    EXPECT_EQ (takeAll (handoff), newer) << "nothing waits for the stopped writer";
+
+    stopped.release();
+    gui.join();
+    EXPECT_TRUE (takeAll (handoff).empty()) << "the older Drive, written late, is not taken";
+    EXPECT_EQ (handoff.read (0).value, 2.0) << "the host's latest";
 }
 
 TEST (HostParameterHandoff, WhatAHostValueMovesBesidesIsAsNewAsThatValue)

@@ -1,12 +1,11 @@
 // The log of hand-overs: one order for every reader, and no writer stopped between its steps
 // holds back another's points.
 #include "core/parameters/KXHostValueLog.h"
+#include "tests/core/parameters/StoppedLogWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -21,43 +20,6 @@ bool readInto (const KXHostValueLog& log, uint64_t& position, Taken& taken)
 {
     return log.read (position, [&] (const KXHostValueLog::Point& point) { taken.emplace_back (point.index, point.value, point.sequence); });
 }
-
-/** Holds the first write that reaches step on the thread that arms it, until released. */
-struct StoppedWriter
-{
-    KXHostValueLog::WriteStep step;
-    std::thread::id thread;
-    std::mutex lock;
-    std::condition_variable changed;
-    bool stopped = false;
-    bool released = false;
-    bool done = false;
-
-    static void hook (void* context, KXHostValueLog::WriteStep step) noexcept
-    {
-        auto& self = *static_cast<StoppedWriter*> (context);
-        std::unique_lock<std::mutex> guard (self.lock);
-        if (step != self.step || std::this_thread::get_id() != self.thread || self.done)
-            return;
-        self.done = true;
-        self.stopped = true;
-        self.changed.notify_all();
-        self.changed.wait (guard, [&] { return self.released; });
-    }
-
-    void waitUntilStopped()
-    {
-        std::unique_lock<std::mutex> guard (lock);
-        changed.wait (guard, [&] { return stopped; });
-    }
-
-    void release()
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        released = true;
-        changed.notify_all();
-    }
-};
 
 const char* nameOf (KXHostValueLog::WriteStep step)
 {
@@ -96,15 +58,11 @@ TEST (HostValueLogThreads, AWriterStoppedBetweenItsStepsHoldsBackNoOther)
     {
         SCOPED_TRACE (nameOf (step));
         KXHostValueLog log;
-        StoppedWriter stopped;
-        stopped.step = step;
-        log.setWriteHook (&StoppedWriter::hook, &stopped);
+        KXTest::StoppedLogWriter stopped;
+        log.setWriteHook (&KXTest::StoppedLogWriter::hook, &stopped);
 
         std::thread gui ([&] {
-            {
-                const std::lock_guard<std::mutex> guard (stopped.lock);
-                stopped.thread = std::this_thread::get_id();
-            }
+            stopped.arm (step);
             log.write ({ 0, 1.0, 1 });
         });
         stopped.waitUntilStopped();
@@ -137,15 +95,11 @@ TEST (HostValueLogThreads, AWriterStoppedInItsSlotNeverTearsANewerPoint)
     // While the stopped writer may still store into its slot, a lap's later points must not go
     // there: each point read is whole, the one its writer wrote.
     KXHostValueLog log;
-    StoppedWriter stopped;
-    stopped.step = KXHostValueLog::WriteStep::kClaimed;
-    log.setWriteHook (&StoppedWriter::hook, &stopped);
+    KXTest::StoppedLogWriter stopped;
+    log.setWriteHook (&KXTest::StoppedLogWriter::hook, &stopped);
 
     std::thread gui ([&] {
-        {
-            const std::lock_guard<std::mutex> guard (stopped.lock);
-            stopped.thread = std::this_thread::get_id();
-        }
+        stopped.arm (KXHostValueLog::WriteStep::kClaimed);
         log.write ({ 7, -7.0, 1 });
     });
     stopped.waitUntilStopped();
