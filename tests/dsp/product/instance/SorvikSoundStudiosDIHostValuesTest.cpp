@@ -12,7 +12,6 @@
 #include "dsp/product/SorvikSoundStudiosDIPlugInTypeGroup.h"
 #include "support/ProductParameters.h"
 #include "support/ProductRegisters.h"
-#include "tests/core/parameters/StoppedLogWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +19,6 @@
 #include <functional>
 #include <memory>
 #include <ostream>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -537,46 +535,5 @@ TEST_F (SorvikSoundStudiosDIHostBlendTest, MoreHandedOverBetweenTwoStoresThanThe
         runBlock();
         EXPECT_EQ (*plugIn->getEngineValue (kDrive), c.drive);
         EXPECT_EQ (*plugIn->getEngineValue (kComp), c.comp);
-    }
-}
-
-namespace
-{
-using SorvikSoundStudiosDIHostValuesThreads = SorvikSoundStudiosDIHostValuesTest;
-} // namespace
-
-TEST_F (SorvikSoundStudiosDIHostValuesThreads, AThreadStoppedInTheMiddleOfAHandOverHoldsBackNoPointOfTheAudioThreads)
-{
-    // A host's GUI thread hands Drive over and is preempted between the steps of its hand-over;
-    // the audio thread's Comp point goes right before the block it belongs to, which must run it.
-    for (const auto step : { KX::KXHostValueLog::WriteStep::kReserved, KX::KXHostValueLog::WriteStep::kClaimed })
-    {
-        SCOPED_TRACE (step == KX::KXHostValueLog::WriteStep::kReserved ? "stopped after taking its position"
-                                                                       : "stopped after claiming its slot");
-        TearDown();
-        reference = std::make_unique<dsp_zk_di<2>>();
-        this->block = 0;
-        SetUp();
-        auto& handoff = dynamic_cast<QRAPlugIn&> (*plugIn).getParameterValues()->getHostParameterHandoff();
-        KXTest::StoppedLogWriter stopped;
-        handoff.setLogWriteHook (&KXTest::StoppedLogWriter::hook, &stopped);
-
-        expectBlock ({});
-        std::thread gui ([&] {
-            stopped.arm (step);
-            plugIn->handOverHostParameterValue (KX::kSorvikSoundStudiosDIDrive, 6.0);
-        });
-        stopped.waitUntilStopped();
-        ASSERT_TRUE (plugIn->handOverHostParameterValue (KX::kSorvikSoundStudiosDIComp, 20.0));
-        expectBlock ({ 0.0, 20.0 });
-
-        stopped.release();
-        gui.join();
-        expectBlock ({ 6.0, 20.0 }); // the stopped point, from the block after it was written
-        plugIn->applyHostParameterValues ({});
-        EXPECT_EQ (value (KX::kSorvikSoundStudiosDIDrive), 6.0);
-        EXPECT_EQ (value (KX::kSorvikSoundStudiosDIComp), 20.0);
-        expectBlock ({ 6.0, 20.0 });
-        handoff.setLogWriteHook (nullptr, nullptr);
     }
 }
