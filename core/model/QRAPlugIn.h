@@ -267,13 +267,13 @@ public:
     // Host values from threads that may not lock
     bool handOverHostParameterValue (int32_t index, double value) noexcept override;
     bool handOverHostParameterValueToEngine (int32_t index, double value) noexcept override;
-    bool isLatestHostParameterValue (int32_t index, double value) noexcept override;
+    bool isUnchangedLatestHostValue (int32_t index, double value) noexcept override;
     std::optional<bool> isEngineRunningHostValue (int32_t index, double value) noexcept override;
     uint64_t getLatestChangeNumber() noexcept override;
     int32_t getBlendParameterIndex() noexcept override;
     uint64_t getOwnChangeNumber (int32_t index) noexcept override;
-    bool isRecentHostParameterValue (int32_t index, double value) noexcept override;
-    bool isHandedOverHostParameterValue (int32_t index, double value) noexcept override;
+    bool isUnchangedOneOfLastTwoHostValues (int32_t index, double value) noexcept override;
+    bool isLatestHandedOverHostValue (int32_t index, double value) noexcept override;
     bool hasPendingHostParameterValue (int32_t index) noexcept override;
     double getLatestParameterValue (int32_t index) override;
     int32_t applyHostParameterValues (const std::function<void (int32_t index, double value)>& stored,

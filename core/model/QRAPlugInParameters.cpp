@@ -182,7 +182,7 @@ bool QRAPlugIn::handOverHostParameterValueToEngine (int32_t index, double value)
     return stored && mParameterValues->getHostParameterHandoff().handOverToEngine (index, *stored);
 }
 
-bool QRAPlugIn::isLatestHostParameterValue (int32_t index, double value) noexcept
+bool QRAPlugIn::isUnchangedLatestHostValue (int32_t index, double value) noexcept
 {
     const auto stored = toHostHandoffValue (index, value);
     return stored && mParameterValues->getHostParameterHandoff().isLatestHostValue (index, *stored);
@@ -219,13 +219,13 @@ uint64_t QRAPlugIn::getOwnChangeNumber (int32_t index) noexcept
     return index == mParameterValues->getBlendParameterIndex() ? std::max (own, handoff.getOwnPictureChange()) : own;
 }
 
-bool QRAPlugIn::isRecentHostParameterValue (int32_t index, double value) noexcept
+bool QRAPlugIn::isUnchangedOneOfLastTwoHostValues (int32_t index, double value) noexcept
 {
     const auto stored = toHostHandoffValue (index, value);
     return stored && mParameterValues->getHostParameterHandoff().isRecentHostValue (index, *stored);
 }
 
-bool QRAPlugIn::isHandedOverHostParameterValue (int32_t index, double value) noexcept
+bool QRAPlugIn::isLatestHandedOverHostValue (int32_t index, double value) noexcept
 {
     const auto stored = toHostHandoffValue (index, value);
     if (! stored)
