@@ -185,7 +185,7 @@ bool QRAPlugIn::handOverHostParameterValueToEngine (int32_t index, double value)
 bool QRAPlugIn::isUnchangedLatestHostValue (int32_t index, double value) noexcept
 {
     const auto stored = toHostHandoffValue (index, value);
-    return stored && mParameterValues->getHostParameterHandoff().isLatestHostValue (index, *stored);
+    return stored && mParameterValues->getHostParameterHandoff().isUnchangedLatestHostValue (index, *stored);
 }
 
 std::optional<bool> QRAPlugIn::isEngineRunningHostValue (int32_t index, double value) noexcept
@@ -222,7 +222,7 @@ uint64_t QRAPlugIn::getOwnChangeNumber (int32_t index) noexcept
 bool QRAPlugIn::isUnchangedOneOfLastTwoHostValues (int32_t index, double value) noexcept
 {
     const auto stored = toHostHandoffValue (index, value);
-    return stored && mParameterValues->getHostParameterHandoff().isRecentHostValue (index, *stored);
+    return stored && mParameterValues->getHostParameterHandoff().isUnchangedOneOfLastTwoHostValues (index, *stored);
 }
 
 bool QRAPlugIn::isLatestHandedOverHostValue (int32_t index, double value) noexcept

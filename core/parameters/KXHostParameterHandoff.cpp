@@ -61,7 +61,7 @@ KXHostParameterHandoff::Value KXHostParameterHandoff::read (int32_t index) const
     return result;
 }
 
-bool KXHostParameterHandoff::isLatestHostValue (int32_t index, double value) const noexcept
+bool KXHostParameterHandoff::isUnchangedLatestHostValue (int32_t index, double value) const noexcept
 {
     if (index < 0 || index >= mCount)
         return false;
@@ -72,7 +72,7 @@ bool KXHostParameterHandoff::isLatestHostValue (int32_t index, double value) con
         && entry.word.load (std::memory_order_acquire) < sequence && value == entry.value.load (std::memory_order_acquire);
 }
 
-bool KXHostParameterHandoff::isRecentHostValue (int32_t index, double value) const noexcept
+bool KXHostParameterHandoff::isUnchangedOneOfLastTwoHostValues (int32_t index, double value) const noexcept
 {
     if (index < 0 || index >= mCount)
         return false;

@@ -83,12 +83,12 @@ public:
         changes nothing. What a host's value moved besides (its "AB Blend" moving Drive) is no
         such change: a lane that holds still says nothing new after the blend moved its
         parameter, whenever the parameter side stored the blend. */
-    bool isLatestHostValue (int32_t index, double value) const noexcept;
+    bool isUnchangedLatestHostValue (int32_t index, double value) const noexcept;
 
     /** Any thread: whether value is one of the last two values handed over for index, and the
         parameter values have not changed index by themselves since: a host that repeats its
         automation through another road (its controller, a block later) says nothing new. */
-    bool isRecentHostValue (int32_t index, double value) const noexcept;
+    bool isUnchangedOneOfLastTwoHostValues (int32_t index, double value) const noexcept;
 
     /** Any thread: the number of the newest change of index the parameter values hold: their
         own latest change, or the latest value handed over that they stored. */

@@ -87,29 +87,29 @@ TEST (HostParameterHandoff, TheLatestAndTheRecentValues)
 {
     KXHostParameterHandoff handoff;
     handoff.resize (1);
-    EXPECT_FALSE (handoff.isLatestHostValue (0, 0.0)) << "nothing handed over yet";
-    EXPECT_FALSE (handoff.isRecentHostValue (0, 0.0));
+    EXPECT_FALSE (handoff.isUnchangedLatestHostValue (0, 0.0)) << "nothing handed over yet";
+    EXPECT_FALSE (handoff.isUnchangedOneOfLastTwoHostValues (0, 0.0));
 
     handoff.handOver (0, 1.0);
-    EXPECT_TRUE (handoff.isLatestHostValue (0, 1.0));
-    EXPECT_FALSE (handoff.isRecentHostValue (0, 0.0)) << "no value before the first";
+    EXPECT_TRUE (handoff.isUnchangedLatestHostValue (0, 1.0));
+    EXPECT_FALSE (handoff.isUnchangedOneOfLastTwoHostValues (0, 0.0)) << "no value before the first";
 
     handoff.handOver (0, 2.0);
-    EXPECT_TRUE (handoff.isLatestHostValue (0, 2.0));
-    EXPECT_FALSE (handoff.isLatestHostValue (0, 1.0));
-    EXPECT_TRUE (handoff.isRecentHostValue (0, 1.0));
-    EXPECT_TRUE (handoff.isRecentHostValue (0, 2.0));
-    EXPECT_FALSE (handoff.isRecentHostValue (0, 3.0));
+    EXPECT_TRUE (handoff.isUnchangedLatestHostValue (0, 2.0));
+    EXPECT_FALSE (handoff.isUnchangedLatestHostValue (0, 1.0));
+    EXPECT_TRUE (handoff.isUnchangedOneOfLastTwoHostValues (0, 1.0));
+    EXPECT_TRUE (handoff.isUnchangedOneOfLastTwoHostValues (0, 2.0));
+    EXPECT_FALSE (handoff.isUnchangedOneOfLastTwoHostValues (0, 3.0));
 
     handoff.noteStored (0, 2.0, true, true); // caught up: still the host's
-    EXPECT_TRUE (handoff.isLatestHostValue (0, 2.0));
+    EXPECT_TRUE (handoff.isUnchangedLatestHostValue (0, 2.0));
 
     handoff.noteStored (0, 5.0, false, true); // changed by the values themselves
     EXPECT_GT (handoff.getOwnSequence (0), handoff.read (0).sequence);
     EXPECT_EQ (handoff.getOwnSequence (0), handoff.getLatestNumber());
-    EXPECT_FALSE (handoff.isLatestHostValue (0, 2.0));
-    EXPECT_FALSE (handoff.isRecentHostValue (0, 1.0));
-    EXPECT_FALSE (handoff.isLatestHostValue (1, 2.0)) << "outside the room";
+    EXPECT_FALSE (handoff.isUnchangedLatestHostValue (0, 2.0));
+    EXPECT_FALSE (handoff.isUnchangedOneOfLastTwoHostValues (0, 1.0));
+    EXPECT_FALSE (handoff.isUnchangedLatestHostValue (1, 2.0)) << "outside the room";
 }
 
 TEST (HostParameterHandoff, ReadAnswersTheLatestValueAndOutsideTheRoomNothing)
@@ -311,7 +311,7 @@ TEST (HostParameterHandoff, WhatAHostValueMovesBesidesIsAsNewAsThatValue)
             << "the later of the two is what the values hold";
         // Drive's lane holding still after the blend moved Drive says nothing new, however soon
         // the values stored the blend: what a host's value moved is no change of their own.
-        EXPECT_TRUE (handoff.isLatestHostValue (0, 6.0));
+        EXPECT_TRUE (handoff.isUnchangedLatestHostValue (0, 6.0));
         EXPECT_EQ (handoff.getOwnSequence (0), 0u);
     }
 
