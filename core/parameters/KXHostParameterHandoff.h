@@ -27,17 +27,20 @@ namespace KX
     (getOwnSequence, and the registers' own changes, getOwnPictureChange; see
     KXEngineHostValues); the parameter side stores every one of them too (takePending), unless
     the values hold something newer (getStoredSequence). Both end where the host's values in
-    their order lead, whichever moment each came round at.
+    their order lead, whichever moment each came round at. Where either lost points of the log
+    (more than kLogSize came between two of its reads), the parameter values take what the engine
+    ran (its KXEngineCheckpoint, published here) and read on from there, so that they still end
+    where the engine is.
 
     A value handed over counts as stored once the parameter values stored that very value as
     the host's (noteStored with hostValue): a value the parameter side stores late, after a newer
     one was handed over, leaves the newer one the engine's.
 
     Threads: handOver, read, readLog, the numbers' getters and hasPending from any thread,
-    lock-free and without allocation (each parameter is a few atomics); resize before any of them, while no
-    other thread uses the object; noteStored on the parameter side with the parameter lock
-    held; takePending on threads that may lock (it serialises itself, and store may take the
-    parameter lock).
+    lock-free and without allocation (each parameter is a few atomics); resize before any of
+    them, while no other thread uses the object; noteStored on the parameter side with the
+    parameter lock held; takePending on threads that may lock (it serialises itself, and store
+    and adopt may take the parameter lock); the engine's checkpoint from the engine's thread.
 
     Two threads handing over values of one parameter at once may leave read answering the one's
     value with the other's number; both are the host's latest, and the next value handed over or
