@@ -164,8 +164,9 @@ public:
         last value before the block). */
     static constexpr int32_t kMaxHostValueQueues = 32;
 
-    /** Pieces a block is cut into at most where the host's values change; the points after
-        the last cut go at its start. */
+    /** Pieces of a block that start where the host's values change, at most: after so many,
+        every point left in the block goes at the start of one more, its last piece (a point on
+        every sample of a large block runs from its own sample only in the first ones). */
     static constexpr int32_t kMaxBlockPieces = 64;
 
     /** Engine values one piece of a block may tell in its output changes. */
