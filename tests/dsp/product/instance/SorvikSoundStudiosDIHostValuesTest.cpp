@@ -82,8 +82,8 @@ struct SorvikSoundStudiosDIHostValuesTest : ::testing::Test
         ++block;
     }
 
-    /** One block through the instance alone, its output left unread. */
-    void runBlock()
+    /** One block of a steady input through the instance alone: its first channel's output. */
+    std::vector<float> runBlock()
     {
         std::vector<std::vector<float>> input (2, std::vector<float> (kHostValueFrames, 0.25f));
         std::vector<std::vector<float>> output (2, std::vector<float> (kHostValueFrames));
@@ -92,6 +92,7 @@ struct SorvikSoundStudiosDIHostValuesTest : ::testing::Test
         QRAAudioBlock inBlock { kHostValueFrames, 2, 0, in };
         QRAAudioBlock outBlock { kHostValueFrames, 2, 0, out };
         plugIn->process (inBlock, outBlock);
+        return output[0];
     }
 
     double value (int32_t index) const { return plugIn->getParameterValue (index); }
@@ -445,14 +446,8 @@ TEST_F (SorvikSoundStudiosDIHostBlendTest, TheEngineRunsTheHostsPointsInTheirOrd
                         plugIn->applyHostParameterValues ({});
                     continue;
                 }
-                std::vector<std::vector<float>> input (2, std::vector<float> (kHostValueFrames, 0.25f));
-                std::vector<std::vector<float>> output (2, std::vector<float> (kHostValueFrames));
-                float* in[2] = { input[0].data(), input[1].data() };
-                float* out[2] = { output[0].data(), output[1].data() };
-                QRAAudioBlock inBlock { kHostValueFrames, 2, 0, in };
-                QRAAudioBlock outBlock { kHostValueFrames, 2, 0, out };
-                plugIn->process (inBlock, outBlock);
-                rendered.insert (rendered.end(), output[0].begin(), output[0].end());
+                const auto output = runBlock();
+                rendered.insert (rendered.end(), output.begin(), output.end());
                 if (stores == Stores::kAfterEachBlock)
                     plugIn->applyHostParameterValues ({});
             }
