@@ -486,8 +486,8 @@ protected:
         as the host's value of the parameter for the engine's handoff, handed over with
         hostSequence (0: not through the handoff). */
     /** applyHostParameterValues' part where the values lost the host's order: they take what
-        the engine ran (see KXHostParameterHandoff::takePending). */
-    void adoptEngineCheckpoint (const KX::KXEngineCheckpoint::State& engine, const std::function<void (int32_t, double)>& stored,
+        the engine ran (see KXHostParameterHandoff::takePending); answers how many stores it made. */
+    int32_t adoptEngineCheckpoint (const KX::KXEngineCheckpoint::State& engine, const std::function<void (int32_t, double)>& stored,
                                 const std::function<void (int32_t, double)>& willStore);
     void storeAndDispatch (int32_t index, double value, bool hostValue, uint64_t hostSequence = 0);
 

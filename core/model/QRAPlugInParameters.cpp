@@ -273,12 +273,12 @@ int32_t QRAPlugIn::applyHostParameterValues (const std::function<void (int32_t, 
             stored (index, value);
     };
     const auto adoptEngine = [this, &stored, &willStore] (const KX::KXEngineCheckpoint::State& engine) {
-        adoptEngineCheckpoint (engine, stored, willStore);
+        return adoptEngineCheckpoint (engine, stored, willStore);
     };
     return mParameterValues->getHostParameterHandoff().takePending (storeHandedOver, adoptEngine);
 }
 
-void QRAPlugIn::adoptEngineCheckpoint (const KX::KXEngineCheckpoint::State& engine,
+int32_t QRAPlugIn::adoptEngineCheckpoint (const KX::KXEngineCheckpoint::State& engine,
                                        const std::function<void (int32_t, double)>& stored,
                                        const std::function<void (int32_t, double)>& willStore)
 {
@@ -286,6 +286,7 @@ void QRAPlugIn::adoptEngineCheckpoint (const KX::KXEngineCheckpoint::State& engi
     auto& handoff = values.getHostParameterHandoff();
     const int32_t blendIndex = engine.blendIndex;
     const int32_t count = std::clamp<int32_t> (engine.count, 0, KX::KXEngineCheckpoint::kMaxParameters);
+    int32_t storedCount = 0;
 
     // Each store as the host's value it is, and what the host's blend moved as what that blend
     // moved, so that the host hears of it as of any blend's move (and nothing of its own).
@@ -311,6 +312,7 @@ void QRAPlugIn::adoptEngineCheckpoint (const KX::KXEngineCheckpoint::State& engi
         }
         if (stored)
             stored (hostIndex, hostValue);
+        ++storedCount;
     };
 
     // The registers and the blend as the engine left them, unless the values changed them by
@@ -344,6 +346,7 @@ void QRAPlugIn::adoptEngineCheckpoint (const KX::KXEngineCheckpoint::State& engi
                  [&] (QRAParameterChangeList& changes) { values.setParameterValueLinked (parameter.index, parameter.value, &changes); },
                  moved ? engine.view.value : parameter.value);
     }
+    return storedCount;
 }
 
 void QRAPlugIn::storeHostParameterValue (int32_t index, double value)

@@ -177,7 +177,8 @@ public:
         Where the log lost points before this read them (more than kLogSize waited), and where the
         engine lost some before it read them (it ran each parameter's latest then), the values
         take what the engine runs instead: adopt (state) stores the engine's checkpoint (see
-        KXEngineCheckpoint; it calls noteAdopted for what it takes), and the log is read on from
+        KXEngineCheckpoint; it calls noteAdopted for what it takes, and answers how many values it
+        stored), and the log is read on from
         the checkpoint's position, as the engine read it; of the parameters the engine does not
         take, the values handed over before that position come first. Without an engine that
         read past the lost points (none runs, or it is further behind), the latest value of each
@@ -193,9 +194,10 @@ public:
             return 0;
 
         mFound = 0;
+        int taken = 0;
         bool adopted = engineLost && mLog.keeps (engine.position) && prepareAdoption (engine);
         if (adopted)
-            adopt (static_cast<const KXEngineCheckpoint::State&> (engine));
+            taken += adopt (static_cast<const KXEngineCheckpoint::State&> (engine));
         if (! readPending())
         {
             const uint64_t lostFrom = mLogPosition;
@@ -205,7 +207,7 @@ public:
                 takeLatest (&engine);
                 adopted = prepareAdoption (engine);
                 if (adopted)
-                    adopt (static_cast<const KXEngineCheckpoint::State&> (engine));
+                    taken += adopt (static_cast<const KXEngineCheckpoint::State&> (engine));
                 if (! adopted || ! readPending())
                 {
                     mLogPosition = getLogEnd();
@@ -221,7 +223,6 @@ public:
         if (mLogPosition < getLogEnd())
             mAnyPending.store (true, std::memory_order_release);
 
-        int taken = 0;
         for (size_t k = 0; k < mFound; ++k)
         {
             const Point point = mScratch[k];
@@ -239,7 +240,7 @@ public:
     template <typename Store>
     int takePending (Store&& store)
     {
-        return takePending (std::forward<Store> (store), [] (const KXEngineCheckpoint::State&) {});
+        return takePending (std::forward<Store> (store), [] (const KXEngineCheckpoint::State&) { return 0; });
     }
 
     /** Parameter side, from takePending's adopt: the values now hold what the engine ran of index,
