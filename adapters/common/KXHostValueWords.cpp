@@ -262,7 +262,7 @@ bool KXHostValueWords::queuesAreLive() const noexcept
     return blocks <= kEchoLifeBlocks && millisecondsNow() - mQueuePointMs.load (std::memory_order_relaxed) <= kEchoLifeMs;
 }
 
-std::optional<double> KXHostValueWords::heldWord (int32_t index) const noexcept
+std::optional<double> KXHostValueWords::heldWord (int32_t index, uint64_t* latestAtSet) const noexcept
 {
     if (index < 0 || index >= mCount || mControllerWords.load (std::memory_order_acquire) == 0)
         return std::nullopt;
@@ -275,6 +275,8 @@ std::optional<double> KXHostValueWords::heldWord (int32_t index) const noexcept
         {
             if ((word & kHeldBit) == 0 || (word & passedBit (Road::kQueue)) != 0)
                 return std::nullopt;
+            if (latestAtSet != nullptr)
+                *latestAtSet = parameter.latestAtSet[(next + k) % kKept].load (std::memory_order_relaxed);
             return valueOf (word);
         }
     }

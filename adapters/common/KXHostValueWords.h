@@ -185,8 +185,9 @@ public:
     }
 
     /** The controller's latest word for index that is held for the queues, if one is: what the
-        host set last. */
-    std::optional<double> heldWord (int32_t index) const noexcept;
+        host set last; latestAtSet, when given, takes ChangeNumbers::latestAtSet as the controller
+        brought it. */
+    std::optional<double> heldWord (int32_t index, uint64_t* latestAtSet = nullptr) const noexcept;
 
     /** Whether a word the controller brought for index is still expected in the queues: the
         host is still to hand it over there, at its sample. */
