@@ -198,6 +198,8 @@ bool KXShellVSTEffectBase::hasPendingHostValues() const noexcept
     IQRAPlugIn* plugIn = mPlugIn;
     if (plugIn == nullptr)
         return false;
+    if (plugIn->isEngineAheadOfValues())
+        return true;
     for (int32_t i = 0; i < mHostValues.size(); ++i)
         if (plugIn->hasPendingHostParameterValue (i))
             return true;

@@ -495,7 +495,9 @@ tresult PLUGIN_API KXShellVST3::process (ProcessData& data)
     // block on: told at the block's last sample, the host's last word in this block.
     tellEngineHostValues (data.outputParameterChanges, std::max<int32> (0, data.numSamples - 1));
 
-    if (hostValues.handedOver())
+    // An engine that lost values of the host's (more than it keeps came between two of its reads)
+    // runs what it made of the rest: the parameter side is to take that, as a value handed over.
+    if (hostValues.handedOver() || (mPlugIn != nullptr && mPlugIn->isEngineAheadOfValues()))
     {
         if (offline)
         {

@@ -416,6 +416,12 @@ public:
         return 0;
     }
 
+    /** Any thread, lock-free: whether the engine lost host values it was handed (more than it
+        keeps came between two of its reads) and runs what it made of the rest, which the
+        parameter values are still to take with the next applyHostParameterValues: a host adapter
+        wakes its parameter side then, as for a value handed over. None by default. */
+    virtual bool isEngineAheadOfValues() noexcept { return false; }
+
     /** Any thread, lock-free: the index of "AB Blend", whose value moves others; -1 without it. */
     virtual int32_t getBlendParameterIndex() noexcept { return -1; }
 

@@ -274,6 +274,7 @@ public:
     uint64_t getOwnChangeNumber (int32_t index) noexcept override;
     bool isUnchangedOneOfLastTwoHostValues (int32_t index, double value) noexcept override;
     bool isLatestHandedOverHostValue (int32_t index, double value) noexcept override;
+    bool isEngineAheadOfValues() noexcept override;
     bool hasPendingHostParameterValue (int32_t index) noexcept override;
     double getLatestParameterValue (int32_t index) override;
     int32_t applyHostParameterValues (const std::function<void (int32_t index, double value)>& stored,

@@ -225,6 +225,11 @@ bool QRAPlugIn::isUnchangedOneOfLastTwoHostValues (int32_t index, double value) 
     return stored && mParameterValues->getHostParameterHandoff().isUnchangedOneOfLastTwoHostValues (index, *stored);
 }
 
+bool QRAPlugIn::isEngineAheadOfValues() noexcept
+{
+    return mParameterValues != nullptr && mParameterValues->getHostParameterHandoff().isEngineAheadOfValues();
+}
+
 bool QRAPlugIn::isLatestHandedOverHostValue (int32_t index, double value) noexcept
 {
     const auto stored = toHostHandoffValue (index, value);

@@ -25,6 +25,7 @@ void KXEngineCheckpoint::publish (const State& state) noexcept
         copy.words[k].store (words[k], std::memory_order_release);
     copy.stamp.store (stamp + 2, std::memory_order_release);
     mPublished.store (published, std::memory_order_release);
+    mLaps.store (state.laps, std::memory_order_release);
 }
 
 bool KXEngineCheckpoint::read (State& state) const noexcept

@@ -57,6 +57,9 @@ public:
     /** The engine's thread: state is what it runs now. */
     void publish (const State& state) noexcept;
 
+    /** Any thread, lock-free: State::laps of the state published last (0: none). */
+    uint64_t laps() const noexcept { return mLaps.load (std::memory_order_acquire); }
+
     /** Any thread: the state last published whole into state; false when none was (or, should
         the writer publish twice during each of several looks, for now). */
     bool read (State& state) const noexcept;
@@ -72,5 +75,6 @@ private:
 
     Copy mCopies[2];
     std::atomic<uint64_t> mPublished { 0 }; // how many states were published; the latest is in copy (mPublished % 2)
+    std::atomic<uint64_t> mLaps { 0 };
 };
 } // namespace KX

@@ -12,7 +12,7 @@ void KXHostParameterHandoff::resize (int32_t count)
     // The log's points before an engine's position and after it, and each parameter's latest.
     mScratch.assign (2 * (kLogSize + static_cast<size_t> (mCount)), Point {});
     mFound = 0;
-    mAdoptedLaps = 0;
+    mAdoptedLaps.store (0);
     mLog.reset();
     mLogPosition = 0;
     mAnyPending.store (false);
@@ -223,7 +223,7 @@ bool KXHostParameterHandoff::prepareAdoption (const KXEngineCheckpoint::State& e
     if (engine.blendIndex >= 0 && engine.blendIndex < mCount && engine.pictureKnown)
         mTaken[static_cast<size_t> (engine.blendIndex)] = engine.blendSequence;
     mLogPosition = engine.position;
-    mAdoptedLaps = engine.laps;
+    mAdoptedLaps.store (engine.laps, std::memory_order_release);
     return true;
 }
 

@@ -189,7 +189,7 @@ public:
     {
         const std::lock_guard<std::mutex> lock (mTakeLock);
         KXEngineCheckpoint::State engine;
-        const bool engineLost = mEngineCheckpoint.read (engine) && engine.laps != mAdoptedLaps;
+        const bool engineLost = mEngineCheckpoint.read (engine) && engine.laps != mAdoptedLaps.load (std::memory_order_relaxed);
         if (! mAnyPending.exchange (false, std::memory_order_acq_rel) && ! engineLost)
             return 0;
 
@@ -200,22 +200,23 @@ public:
             taken += adopt (static_cast<const KXEngineCheckpoint::State&> (engine));
         if (! readPending())
         {
+            // Lost points: what the engine ran once it read past them. Should more be lost
+            // meanwhile, the next call takes a later checkpoint (not each parameter's latest,
+            // which would leave the engine's order).
             const uint64_t lostFrom = mLogPosition;
-            mLogPosition = getLogEnd();
             if (mEngineCheckpoint.read (engine) && engine.position >= lostFrom && mLog.keeps (engine.position))
             {
+                mLogPosition = getLogEnd();
                 takeLatest (&engine);
-                adopted = prepareAdoption (engine);
-                if (adopted)
-                    taken += adopt (static_cast<const KXEngineCheckpoint::State&> (engine));
-                if (! adopted || ! readPending())
+                if (prepareAdoption (engine))
                 {
-                    mLogPosition = getLogEnd();
-                    takeLatest (nullptr);
+                    taken += adopt (static_cast<const KXEngineCheckpoint::State&> (engine));
+                    readPending();
                 }
             }
-            else
+            else if (! adopted)
             {
+                mLogPosition = getLogEnd();
                 takeLatest (nullptr);
             }
         }
@@ -242,6 +243,10 @@ public:
     {
         return takePending (std::forward<Store> (store), [] (const KXEngineCheckpoint::State&) { return 0; });
     }
+
+    /** Any thread, lock-free: whether the engine lost points of the log since the values last
+        took what it ran (a host adapter wakes its parameter side then, which takePending does). */
+    bool isEngineAheadOfValues() const noexcept { return mEngineCheckpoint.laps() != mAdoptedLaps.load (std::memory_order_acquire); }
 
     /** Parameter side, from takePending's adopt: the values now hold what the engine ran of index,
         as the change with number sequence; the log's values of index handed over after it are
@@ -286,7 +291,7 @@ private:
     size_t mFound = 0;                    // under mTakeLock: how much of the scratch holds points
     std::unique_ptr<uint64_t[]> mTaken;   // under mTakeLock: the number of each parameter's value taken last
     uint64_t mLogPosition = 0;            // under mTakeLock: where takePending reads the log
-    uint64_t mAdoptedLaps = 0;            // under mTakeLock: the engine's losses whose state the values took
+    std::atomic<uint64_t> mAdoptedLaps { 0 }; // written under mTakeLock: the engine's losses whose state the values took
     KXEngineCheckpoint mEngineCheckpoint;
     int32_t mCount = 0;
     std::atomic<uint64_t> mCounter { 0 };

@@ -341,37 +341,121 @@ TEST (KXShellVSTTwoLanesThreads, MoreValuesFromAnotherThreadThanTheEnginesReadKe
     // The host sets the dense values from a thread of its own, the parameter side taking them in
     // order as they come; the engine reads them only at the next block, more than the log keeps,
     // and runs each parameter's latest. Whatever that ends on, the instance and what getParameter
-    // answers must be what the engine runs.
-    FakeHost host;
-    auto effect = openLanesEffect (host);
-    IQRAPlugIn& plugIn = *effect->getPlugIn();
-    const auto values = denseHostValues (plugIn);
-    playBlock (*effect, 0);
-    std::thread ([&] {
-        for (size_t k = 0; k < values.size(); ++k)
-        {
-            effect->setParameter (values[k].first, values[k].second);
-            if ((k + 1) % 256 == 0)
-                EXPECT_TRUE (settle (*effect));
-        }
-        EXPECT_TRUE (settle (*effect));
-    }).join();
-    ASSERT_EQ (plugIn.getParameterValue (kDriveIndex), 21.0) << "the parameter side took them in order";
-    ASSERT_EQ (plugIn.getParameterValue (kCompIndex), 15.0);
-
-    playBlock (*effect, kVst2LaneBlock);
-    // A tick that began before the block may finish without the engine's loss; the one after it
-    // takes it.
-    EXPECT_TRUE (settle (*effect));
-    EXPECT_TRUE (settle (*effect));
-
-    for (const int32_t index : { kDriveIndex, kCompIndex, kBlendIndex })
+    // answers must be what the engine runs: also when the parameter side's tick slept before the
+    // block, and the host calls nothing after it (the block wakes it).
+    for (const bool asleep : { false, true })
     {
-        SCOPED_TRACE (index);
-        const auto engine = plugIn.getEngineValue (index);
-        ASSERT_TRUE (engine.has_value());
-        EXPECT_EQ (plugIn.getParameterValue (index), *engine) << "the instance";
-        EXPECT_EQ (effect->getParameter (index), float (plugIn.parameterValueToNormalized (index, *engine))) << "what getParameter answers";
+        SCOPED_TRACE (asleep ? "the tick asleep before the block" : "the tick awake");
+        FakeHost host;
+        auto effect = openLanesEffect (host);
+        IQRAPlugIn& plugIn = *effect->getPlugIn();
+        const auto values = denseHostValues (plugIn);
+        playBlock (*effect, 0);
+        std::thread ([&] {
+            for (size_t k = 0; k < values.size(); ++k)
+            {
+                effect->setParameter (values[k].first, values[k].second);
+                if ((k + 1) % 256 == 0)
+                    EXPECT_TRUE (settle (*effect));
+            }
+            EXPECT_TRUE (settle (*effect));
+        }).join();
+        ASSERT_EQ (plugIn.getParameterValue (kDriveIndex), 21.0) << "the parameter side took them in order";
+        ASSERT_EQ (plugIn.getParameterValue (kCompIndex), 15.0);
+        if (asleep)
+            ASSERT_TRUE (waitUntil ([&] { return effect->areTicksAsleep(); }));
+
+        playBlock (*effect, kVst2LaneBlock);
+        const auto engine = [&plugIn] (int32_t index) { return plugIn.getEngineValue (index).value_or (-1000.0); };
+        EXPECT_TRUE (waitUntil ([&] {
+            return plugIn.getParameterValue (kDriveIndex) == engine (kDriveIndex) && plugIn.getParameterValue (kCompIndex) == engine (kCompIndex);
+        })) << "the instance takes what the engine runs with no call of the host's";
+        EXPECT_TRUE (settle (*effect));
+
+        for (const int32_t index : { kDriveIndex, kCompIndex, kBlendIndex })
+        {
+            SCOPED_TRACE (index);
+            ASSERT_TRUE (plugIn.getEngineValue (index).has_value());
+            EXPECT_EQ (plugIn.getParameterValue (index), engine (index)) << "the instance";
+            EXPECT_EQ (effect->getParameter (index), float (plugIn.parameterValueToNormalized (index, engine (index))))
+                << "what getParameter answers";
+        }
+        effect->close();
     }
+}
+
+namespace
+{
+/** An effect whose parameter side runs a test's work right before each value it stores. */
+class StoreWatchedVST : public KXShellVST
+{
+public:
+    using KXShellVST::KXShellVST;
+    std::function<void (int32_t index, double value)> beforeStore;
+
+protected:
+    void willStoreHostValue (int32_t index, double value) override
+    {
+        if (beforeStore)
+            beforeStore (index, value);
+    }
+};
+} // namespace
+
+TEST (KXShellVSTTwoLanesThreads, MoreValuesWhileTheParameterSideTakesWhatTheEngineRanStillEndWhereTheEngineIs)
+{
+    // The parameter side lost values of the log and takes what the engine ran; while it stores
+    // that, the host hands over more than the log keeps again. It must end where the engine is
+    // all the same, not on each parameter's latest value.
+    FakeHost host;
+    auto effect = openLanesEffect<StoreWatchedVST> (host);
+    IQRAPlugIn& plugIn = *effect->getPlugIn();
+    const auto normalized = [&plugIn] (int32_t index, double plain) { return float (plugIn.parameterValueToNormalized (index, plain)); };
+    int64_t start = 0;
+    const auto block = [&] {
+        playBlock (*effect, start);
+        start += kVst2LaneBlock;
+    };
+    block();
+
+    std::atomic<int> stores { 0 };
+    std::atomic<bool> adopting { false };
+    std::atomic<bool> resume { false };
+    effect->beforeStore = [&] (int32_t, double) {
+        // The first store is Drive +12 dB, taken in order; the second is the first of the
+        // engine's checkpoint.
+        if (stores.fetch_add (1) == 1)
+        {
+            adopting.store (true);
+            EXPECT_TRUE (waitUntil ([&] { return resume.load(); }));
+        }
+    };
+    KXTest::ParameterSideHold parameterSide (plugIn);
+    parameterSide.hold();
+    effect->setParameter (kDriveIndex, normalized (kDriveIndex, 12.0));
+    ASSERT_TRUE (waitUntil ([&] { return stores.load() == 1; })) << "the tick took Drive +12 dB";
+    for (int i = 0; i < 1100; ++i)
+        effect->setParameter (kCompIndex, normalized (kCompIndex, 10.0));
+    block();
+    parameterSide.release();
+    ASSERT_TRUE (waitUntil ([&] { return adopting.load(); })) << "the tick takes what the engine ran";
+
+    effect->setParameter (kDriveIndex, normalized (kDriveIndex, 6.0));
+    effect->setParameter (kBlendIndex, 0.5f);
+    effect->setParameter (kDriveIndex, normalized (kDriveIndex, -12.0));
+    for (int i = 0; i < 1100; ++i)
+        effect->setParameter (kCompIndex, normalized (kCompIndex, 10.0));
+    effect->setParameter (kBlendIndex, 0.75f);
+    block();
+    resume.store (true);
+    EXPECT_TRUE (settle (*effect));
+    EXPECT_TRUE (settle (*effect));
+
+    // In order: A holds Drive +6 dB and Comp 10 when the blend moves; at 0.75 Drive is 19.5 dB.
+    EXPECT_EQ (plugIn.getEngineValue (kDriveIndex), std::optional<double> (19.5));
+    EXPECT_EQ (plugIn.getEngineValue (kCompIndex), std::optional<double> (17.5));
+    EXPECT_EQ (plugIn.getParameterValue (kDriveIndex), 19.5) << "the instance";
+    EXPECT_EQ (plugIn.getParameterValue (kCompIndex), 17.5);
+    effect->beforeStore = nullptr;
     effect->close();
 }
