@@ -28,7 +28,6 @@ using namespace KXVst3Test;
 namespace
 {
 using KXTest::Product::kBlendId;
-using KXTest::Product::kBypassId;
 using KXTest::Product::kCompId;
 using KXTest::Product::kDriveId;
 using KXTest::Product::kOversamplingId;
@@ -278,7 +277,7 @@ TEST (Vst3EffectAutomationThreads, AStateSavedWhileAControllerWordWaitsForTheQue
           { { { kDriveId, 0, word } }, {} }, { {}, {} }, { { kDriveId, driveNormalized (own) } }, { { kDriveId, driveNormalized (own) } } },
     };
     const auto withLane = [] (InputPoints points) {
-        points.insert (points.begin(), { kBypassId, 0, 0.0 });
+        points.insert (points.begin(), { KXTest::Product::kBypassId, 0, 0.0 });
         return points;
     };
     const auto normalizedOf = [] (AutomatedEffect& effect, uint32_t parameter) {
@@ -331,9 +330,13 @@ TEST (Vst3EffectAutomationThreads, AStateSavedWhileAControllerWordWaitsForTheQue
         }
         if (! c.expected.empty())
             EXPECT_EQ (KXTest::firstDifference (rendered, expected), rendered.size()) << "the render differs from the queues' there";
-        for (const auto& [parameter, value] : c.ends)
+        for (const auto& end : c.ends)
+        {
+            const uint32_t parameter = end.first;
+            const double value = end.second;
             EXPECT_TRUE (KXTest::eventually ([&] {
                 return std::abs (normalizedOf (effect, parameter) - value) < 1.0e-9 && effect->isHostValueTickAsleep();
             })) << "parameter " << parameter << " ends at " << normalizedOf (effect, parameter);
+        }
     }
 }
