@@ -249,12 +249,13 @@ Vst2DenseEnd setDenseValuesOnTheAudioThread (size_t perBlock)
     };
     // This thread is the host's audio thread from here on.
     block();
+    // For the effect's life: the hook may run again for a later store of the same value.
+    std::atomic<bool> stopped { false };
+    std::atomic<bool> resume { false };
     if (perBlock == 0)
     {
         // The tick, woken by the first value, takes it and stops right before storing it: every
         // value after it piles up for its next take.
-        std::atomic<bool> stopped { false };
-        std::atomic<bool> resume { false };
         effect->whileStoring (values[0].first, values[0].second, [&] {
             stopped.store (true);
             EXPECT_TRUE (waitUntil ([&] { return resume.load(); }));
