@@ -24,9 +24,9 @@ bool holdsSameValue (IQRAPlugIn& plugIn, int32_t index, double believedNormalize
 }
 } // namespace
 
-void KXHostParameterMirror::follow (IQRAPlugIn& plugIn, KXInstanceChangeWatcher::Callback onChange)
+void KXHostParameterMirror::watch (IQRAPlugIn& plugIn, KXInstanceChangeWatcher::Callback onChange)
 {
-    stopFollowing();
+    stopWatching();
     {
         const std::lock_guard<std::mutex> lock (mTakeLock);
         mCount = std::max (0, plugIn.getNumParameters());
@@ -36,13 +36,13 @@ void KXHostParameterMirror::follow (IQRAPlugIn& plugIn, KXInstanceChangeWatcher:
                                                     std::memory_order_relaxed);
     }
     mWatcher = std::make_unique<KXInstanceChangeWatcher> (plugIn, std::move (onChange));
-    mFollowed = &plugIn;
+    mWatched = &plugIn;
 }
 
-void KXHostParameterMirror::stopFollowing()
+void KXHostParameterMirror::stopWatching()
 {
     mWatcher.reset();
-    mFollowed = nullptr;
+    mWatched = nullptr;
 }
 
 void KXHostParameterMirror::note (int32_t index, double normalized) noexcept
@@ -85,10 +85,10 @@ std::vector<KXHostParameterMirror::Change> KXHostParameterMirror::takeChanges (I
             continue;
         // The host handed over a value the instance has not stored yet, or the instance holds the
         // host's latest while the picture is a moment behind or ahead of it: the host's own
-        // values, never news to it. Recent rather than latest: while the host hands its next value
-        // over, the handoff holds the new value a moment before its number, and the one the
-        // instance stored is then the one before it.
-        if (plugIn.hasPendingHostParameterValue (i) || plugIn.isRecentHostParameterValue (i, plugIn.getParameterValue (i)))
+        // values, never news to it. One of the last two rather than the latest: while the host
+        // hands its next value over, the handoff holds the new value a moment before its number,
+        // and the one the instance stored is then the one before it.
+        if (plugIn.hasPendingHostParameterValue (i) || plugIn.isUnchangedOneOfLastTwoHostValues (i, plugIn.getParameterValue (i)))
             continue;
         const double normalized = plugIn.parameterValueToNormalized (i, plugIn.getParameterValue (i));
         if (! std::isfinite (normalized))

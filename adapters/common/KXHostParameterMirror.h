@@ -50,7 +50,7 @@ private:
 
     Threads: note from any thread, the audio thread included (a relaxed atomic store, no lock,
     no allocation); noteAll and takeChanges on threads that may lock (they serialise
-    themselves); follow and stopFollowing while no other thread notes, takes or follows.
+    themselves); watch and stopWatching while no other thread notes, takes or watches.
 */
 class KXHostParameterMirror
 {
@@ -63,12 +63,12 @@ public:
 
     /** Room for plugIn's parameters, each believed to hold its current value; from then on
         onChange hears every change of plugIn's values (KXInstanceChangeWatcher), until
-        stopFollowing or the next follow. */
-    void follow (IQRAPlugIn& plugIn, KXInstanceChangeWatcher::Callback onChange);
+        stopWatching or the next watch. */
+    void watch (IQRAPlugIn& plugIn, KXInstanceChangeWatcher::Callback onChange);
 
-    /** No more calls of the last follow's onChange once this returns: call it before the
+    /** No more calls of the last watch's onChange once this returns: call it before the
         instance goes, and without holding a lock that onChange takes. */
-    void stopFollowing();
+    void stopWatching();
 
     /** Any thread, lock-free: the host believes index holds normalized. */
     void note (int32_t index, double normalized) noexcept;
@@ -93,15 +93,15 @@ public:
 
     int32_t size() const noexcept { return mCount; }
 
-    /** The instance the last follow named; null after stopFollowing. */
-    IQRAPlugIn* getFollowed() const noexcept { return mFollowed; }
+    /** The instance the last watch named; null after stopWatching. */
+    IQRAPlugIn* getWatched() const noexcept { return mWatched; }
 
 private:
     std::unique_ptr<std::atomic<double>[]> mValues;
     int32_t mCount = 0;
     std::mutex mTakeLock;
     std::unique_ptr<KXInstanceChangeWatcher> mWatcher;
-    IQRAPlugIn* mFollowed = nullptr;
+    IQRAPlugIn* mWatched = nullptr;
 };
 
 } // namespace KX

@@ -70,9 +70,9 @@ void KXHostValueWords::setClock (Clock c) noexcept
     theClock.store (c != nullptr ? c : &steadyMilliseconds, std::memory_order_relaxed);
 }
 
-void KXHostValueWords::follow (IQRAPlugIn& plugIn, KXInstanceChangeWatcher::Callback onChange)
+void KXHostValueWords::watch (IQRAPlugIn& plugIn, KXInstanceChangeWatcher::Callback onChange)
 {
-    mPicture.follow (plugIn, std::move (onChange));
+    mPicture.watch (plugIn, std::move (onChange));
     mCount = mPicture.size();
     mParameters = std::make_unique<Parameter[]> (static_cast<size_t> (mCount));
     for (int32_t i = 0; i < mCount; ++i)
@@ -81,16 +81,16 @@ void KXHostValueWords::follow (IQRAPlugIn& plugIn, KXInstanceChangeWatcher::Call
             slot.store (0, std::memory_order_relaxed);
         for (auto& bornAt : mParameters[static_cast<size_t> (i)].bornAt)
             bornAt.store (0, std::memory_order_relaxed);
-        for (auto& latest : mParameters[static_cast<size_t> (i)].latest)
-            latest.store (0, std::memory_order_relaxed);
+        for (auto& latestAtSet : mParameters[static_cast<size_t> (i)].latestAtSet)
+            latestAtSet.store (0, std::memory_order_relaxed);
     }
     mQueuesBrought.store (false, std::memory_order_relaxed);
     mControllerWords.store (0, std::memory_order_relaxed);
 }
 
-void KXHostValueWords::stopFollowing()
+void KXHostValueWords::stopWatching()
 {
-    mPicture.stopFollowing();
+    mPicture.stopWatching();
 }
 
 void KXHostValueWords::told (int32_t index, double normalized) noexcept
@@ -99,14 +99,14 @@ void KXHostValueWords::told (int32_t index, double normalized) noexcept
     expect (index, normalized, Expected::kEcho);
 }
 
-void KXHostValueWords::expect (int32_t index, double normalized, Expected by, bool held, uint64_t latest) noexcept
+void KXHostValueWords::expect (int32_t index, double normalized, Expected by, bool held, uint64_t latestAtSet) noexcept
 {
     if (index < 0 || index >= mCount || ! std::isfinite (normalized))
         return;
     Parameter& parameter = mParameters[static_cast<size_t> (index)];
     const uint32_t n = parameter.next.fetch_add (1, std::memory_order_relaxed);
     parameter.bornAt[n % kKept].store (millisecondsNow(), std::memory_order_relaxed);
-    parameter.latest[n % kKept].store (latest, std::memory_order_relaxed);
+    parameter.latestAtSet[n % kKept].store (latestAtSet, std::memory_order_relaxed);
     parameter.slots[n % kKept].store (pack (normalized, mNow.load (std::memory_order_relaxed), static_cast<uint8_t> (by), held),
                                       std::memory_order_release);
 }
@@ -146,10 +146,10 @@ bool KXHostValueWords::awaitsQueue (int32_t index) const noexcept
     return false;
 }
 
-KXHostValueWords::Word KXHostValueWords::hostSet (int32_t index, double normalized, Road road, Numbers numbers) noexcept
+KXHostValueWords::Word KXHostValueWords::hostSet (int32_t index, double normalized, Road road, ChangeNumbers numbers) noexcept
 {
     if (index < 0 || index >= mCount)
-        return Word::kHosts;
+        return Word::kHostsWord;
     if (road == Road::kQueue)
         noteQueuePoint();
     Parameter& parameter = mParameters[static_cast<size_t> (index)];
@@ -199,16 +199,16 @@ KXHostValueWords::Word KXHostValueWords::hostSet (int32_t index, double normaliz
             // Brought: no longer the queues' to bring, nor to be taken when its life ends.
             auto& slot = parameter.slots[(next + k) % kKept];
             pass (slot, words[k], Road::kQueue);
-            if (numbers.own > parameter.latest[(next + k) % kKept].load (std::memory_order_relaxed))
-                return Word::kRepeat;
+            if (numbers.ownChange > parameter.latestAtSet[(next + k) % kKept].load (std::memory_order_relaxed))
+                return Word::kEchoOrRepeat;
             // A later word of the controller's the queues may still bring is the instance's.
             for (uint32_t j = k + 1; j < kKept; ++j)
                 if (expectedOf (words[j]) == static_cast<uint8_t> (Expected::kQueue) && (words[j] & kUsedBit) != 0
                     && (words[j] & passedBit (Road::kQueue)) == 0)
-                    return Word::kOlderTiming;
-            return Word::kTiming;
+                    return Word::kOlderControllerWordsPoint;
+            return Word::kControllerWordsPoint;
         }
-        return Word::kRepeat;
+        return Word::kEchoOrRepeat;
     }
 
     // The host's word: what this road would have brought of ours, or of its own, is behind it.
@@ -217,22 +217,22 @@ KXHostValueWords::Word KXHostValueWords::hostSet (int32_t index, double normaliz
     if (road == Road::kQueue)
     {
         expect (index, normalized, Expected::kController);
-        return Word::kHosts;
+        return Word::kHostsWord;
     }
     if (road == Road::kController)
     {
         // While the queues bring points, they bring this word too, on its sample, or something
         // after it: the caller stores nothing until then.
         const bool held = queuesAreLive();
-        expect (index, normalized, Expected::kQueue, held, numbers.latest);
+        expect (index, normalized, Expected::kQueue, held, numbers.latestAtSet);
         mControllerWords.fetch_add (1, std::memory_order_acq_rel);
         if (held)
-            return Word::kHeld;
+            return Word::kHeldForQueues;
     }
-    return Word::kHosts;
+    return Word::kHostsWord;
 }
 
-void KXHostValueWords::queueRepeated (int32_t index, double normalized) noexcept
+void KXHostValueWords::laneHeldStill (int32_t index, double normalized) noexcept
 {
     if (index < 0 || index >= mCount)
         return;
@@ -262,7 +262,7 @@ bool KXHostValueWords::queuesAreLive() const noexcept
     return blocks <= kEchoLifeBlocks && millisecondsNow() - mQueuePointMs.load (std::memory_order_relaxed) <= kEchoLifeMs;
 }
 
-std::optional<double> KXHostValueWords::heldWord (int32_t index) const noexcept
+std::optional<double> KXHostValueWords::heldWord (int32_t index, uint64_t* latestAtSet) const noexcept
 {
     if (index < 0 || index >= mCount || mControllerWords.load (std::memory_order_acquire) == 0)
         return std::nullopt;
@@ -275,20 +275,23 @@ std::optional<double> KXHostValueWords::heldWord (int32_t index) const noexcept
         {
             if ((word & kHeldBit) == 0 || (word & passedBit (Road::kQueue)) != 0)
                 return std::nullopt;
+            if (latestAtSet != nullptr)
+                *latestAtSet = parameter.latestAtSet[(next + k) % kKept].load (std::memory_order_relaxed);
             return valueOf (word);
         }
     }
     return std::nullopt;
 }
 
-KXHostValueWords::Unbrought KXHostValueWords::takeUnbrought (int32_t index, double& normalized, uint64_t& latest) noexcept
+KXHostValueWords::ExpiredWordTake KXHostValueWords::takeExpiredControllerWord (int32_t index, double& normalized,
+                                                                                uint64_t& latestAtSet) noexcept
 {
     Parameter& parameter = mParameters[static_cast<size_t> (index)];
     const uint32_t now = mNow.load (std::memory_order_relaxed);
     const uint32_t nowMs = millisecondsNow();
     const uint32_t next = parameter.next.load (std::memory_order_acquire);
-    // The controller's latest word decides: still within its life, it waits; past it unbrought,
-    // it is taken (and with it every older one, which it is after).
+    // The controller's latest word decides: still within its life, it waits; past it and not
+    // brought, it is taken (and with it every older one, which it is after).
     for (uint32_t k = kKept; k-- > 0;)
     {
         auto& slot = parameter.slots[(next + k) % kKept];
@@ -296,20 +299,20 @@ KXHostValueWords::Unbrought KXHostValueWords::takeUnbrought (int32_t index, doub
         if ((word & kUsedBit) == 0 || expectedOf (word) != static_cast<uint8_t> (Expected::kQueue))
             continue;
         if ((word & passedBit (Road::kQueue)) != 0)
-            return Unbrought::kNone;
+            return ExpiredWordTake::kNone;
         const uint32_t bornAt = parameter.bornAt[(next + k) % kKept].load (std::memory_order_relaxed);
         if (isExpected (word, bornAt, Road::kQueue, now, nowMs))
-            return Unbrought::kWaiting;
+            return ExpiredWordTake::kWaiting;
         normalized = valueOf (word);
-        latest = parameter.latest[(next + k) % kKept].load (std::memory_order_relaxed);
+        latestAtSet = parameter.latestAtSet[(next + k) % kKept].load (std::memory_order_relaxed);
         // Claimed by the one caller that marks it brought: the audio thread and a tick may look
         // at once.
         if (! slot.compare_exchange_strong (word, word | passedBit (Road::kQueue), std::memory_order_acq_rel))
-            return Unbrought::kNone;
+            return ExpiredWordTake::kNone;
         passRoad (index, Road::kQueue);
-        return Unbrought::kTaken;
+        return ExpiredWordTake::kTaken;
     }
-    return Unbrought::kNone;
+    return ExpiredWordTake::kNone;
 }
 
 } // namespace KX

@@ -53,22 +53,23 @@ namespace KX
     next to start (hosts fill a block's queues before it starts, with what their controller calls
     set; past that an equal queue value is the host's word), by the controller as its mirror.
     A controller call has no sample, though: the queues bringing a word the controller brought,
-    within that block, are its timing (Word::kTiming), the older of two words too (the host
-    queued both; each runs from its own point on: Word::kOlderTiming, for the engine alone, the
-    instance keeping the later word), as long as the plug-in did not change the
-    parameter by itself since that word (Numbers::own: the editor, undo, a preset, A/B): then the
-    queues' point is old news, and taking it would undo that change. Of equal words the queues
-    bring the latest's point. A point of theirs with another value for the parameter (a repeat of
-    the lane's value included) ends the controller's words unheard (a host's GUI mirroring its
-    automation late sends what the lane held many blocks ago), and one they do not bring within
-    its life is handed over then (takeUnbrought): the engine takes a controller word at one of
-    these, never when the call came. While the queues are live (they brought a point within the
-    last kEchoLifeBlocks blocks and kEchoLifeMs) the instance waits for them too (Word::kHeld:
-    the caller stores nothing); at rest it stores the word at once (Word::kHosts).
+    within that block, are its timing (Word::kControllerWordsPoint), the older of two words too
+    (the host queued both; each runs from its own point on: Word::kOlderControllerWordsPoint, for
+    the engine alone, the instance keeping the later word), as long as the plug-in did not change
+    the parameter by itself since that word (ChangeNumbers::ownChange: the editor, undo, a preset,
+    A/B): then the queues' point is old news, and taking it would undo that change. Of equal
+    words the queues bring the latest's point. A point of theirs with another value for the
+    parameter (a repeat of the lane's value included) ends the controller's words unheard (a
+    host's GUI mirroring its automation late sends what the lane held many blocks ago), and one
+    they do not bring within its life is handed over then (takeExpiredControllerWords): the
+    engine takes a controller word at one of these, never when the call came. While the queues
+    are live (they brought a point within the last kEchoLifeBlocks blocks and kEchoLifeMs) the
+    instance waits for them too (Word::kHeldForQueues: the caller stores nothing); at rest it
+    stores the word at once (Word::kHostsWord).
 
-    Threads: told, hostSet, queueRepeated, takeUnbrought, heldWord and blockStarted from any
-    thread, the audio thread included: atomics only, no lock, no allocation. follow and
-    stopFollowing as the picture's (no other thread uses the object meanwhile).
+    Threads: told, hostSet, laneHeldStill, takeExpiredControllerWords, heldWord and blockStarted
+    from any thread, the audio thread included: atomics only, no lock, no allocation. watch and
+    stopWatching as the picture's (no other thread uses the object meanwhile).
 */
 class KXHostValueWords
 {
@@ -104,12 +105,12 @@ public:
         host value equal to it is then the host's word. */
     static constexpr uint32_t kKept = 8;
 
-    /** Room for plugIn's parameters, nothing expected; the picture follows plugIn
-        (KXHostParameterMirror::follow). */
-    void follow (IQRAPlugIn& plugIn, KXInstanceChangeWatcher::Callback onChange);
+    /** Room for plugIn's parameters, nothing expected; the picture watches plugIn's changes
+        (KXHostParameterMirror::watch). */
+    void watch (IQRAPlugIn& plugIn, KXInstanceChangeWatcher::Callback onChange);
 
-    /** The picture stops following (KXHostParameterMirror::stopFollowing). */
-    void stopFollowing();
+    /** The picture stops watching (KXHostParameterMirror::stopWatching). */
+    void stopWatching();
 
     /** The host hears that index holds normalized from the plug-in: its picture takes it, and its
         echo is expected. */
@@ -118,48 +119,51 @@ public:
     /** What a value the host set is to the caller. */
     enum class Word : uint8_t
     {
-        kHosts = 0,  // the host's word: the picture takes it, the caller applies it
-        kRepeat = 1, // an echo of ours, or the second road's repeat of a word stored already: dropped
-        kTiming = 2,      // (kQueue only) the queues bringing a word the controller brought: the
-                          // picture has it; the caller hands it over at the point's sample
-        kHeld = 3,        // (kController only) the host's word, held for the queues while they are
-                          // live: the picture has it; the caller stores nothing
-        kOlderTiming = 4  // (kQueue only) the queues bringing a word the controller brought while
-                          // a later word of its waits for them: the caller hands it to the engine
-                          // alone at the point's sample, the instance keeps or waits for the later
+        kHostsWord = 0,                // the host's word: the picture takes it, the caller applies it
+        kEchoOrRepeat = 1,             // an echo of ours, the second road's repeat of a word stored
+                                       // already, or the queues' point of a controller word the
+                                       // instance changed by itself since: dropped
+        kControllerWordsPoint = 2,     // (kQueue only) the queues' point of a word the controller
+                                       // brought: the picture has it; the caller hands it over at
+                                       // the point's sample
+        kHeldForQueues = 3,            // (kController only) the host's word, held for the queues while
+                                       // they are live: the picture has it; the caller stores nothing
+        kOlderControllerWordsPoint = 4 // (kQueue only) the queues' point of a word the controller
+                                       // brought while a later word of its waits for them: the
+                                       // caller hands it to the engine alone at the point's sample,
+                                       // the instance keeps or waits for the later
     };
 
     /** The numbers of the instance's changes a host value is judged against (see
-        KXHostParameterHandoff): the latest number taken when the host set it, and that of the
-        instance's latest change of the parameter by itself. */
-    struct Numbers
+        KXHostParameterHandoff). */
+    struct ChangeNumbers
     {
-        uint64_t latest = 0;
-        uint64_t own = 0;
+        uint64_t latestAtSet = 0; // the instance's latest change number, of any value, as the host set it
+        uint64_t ownChange = 0;   // that of its latest change of the parameter by itself
     };
 
     /** The host set index to normalized by road: whose word it is (see Word). numbers are the
         instance's as the host set it. */
-    Word hostSet (int32_t index, double normalized, Road road, Numbers numbers) noexcept;
-    Word hostSet (int32_t index, double normalized, Road road) noexcept { return hostSet (index, normalized, road, Numbers {}); }
+    Word hostSet (int32_t index, double normalized, Road road, ChangeNumbers numbers) noexcept;
+    Word hostSet (int32_t index, double normalized, Road road) noexcept { return hostSet (index, normalized, road, ChangeNumbers {}); }
 
     /** The queues brought index's latest value again (a lane that holds still): nothing to hand
         over, but the host's word all the same, which ends what the queues might still bring of
         index, a controller word held for them included. */
-    void queueRepeated (int32_t index, double normalized) noexcept;
+    void laneHeldStill (int32_t index, double normalized) noexcept;
 
     /** Whether the queues brought a point within the last kEchoLifeBlocks of the host's blocks
         and kEchoLifeMs: a controller word is held for them then. */
     bool queuesAreLive() const noexcept;
 
-    /** A controller word expected in the queues that they did not bring within its life, one
-        per parameter (the controller's latest; the older ones are behind it): calls
-        handOver (index, normalized, latest) for each, latest being Numbers::latest as the
-        controller brought it, once. Answers whether a word is still within its life. Any
-        thread (the audio thread at a block's start, a tick at rest): lock-free, no
-        allocation. */
+    /** The controller words expected in the queues whose life ended before the queues brought
+        them, one per parameter (the controller's latest; the older ones are behind it): calls
+        handOver (index, normalized, latestAtSet) for each, latestAtSet being
+        ChangeNumbers::latestAtSet as the controller brought it, once. Answers whether a word is
+        still within its life. Any thread (the audio thread at a block's start, a tick at rest):
+        lock-free, no allocation. */
     template <typename HandOver>
-    bool takeUnbrought (HandOver&& handOver) noexcept
+    bool takeExpiredControllerWords (HandOver&& handOver) noexcept
     {
         // A word set while this looks is counted in: the count goes back to 0 only if none came.
         uint32_t words = mControllerWords.load (std::memory_order_acquire);
@@ -169,11 +173,11 @@ public:
         for (int32_t index = 0; index < mCount; ++index)
         {
             double normalized = 0.0;
-            uint64_t latest = 0;
-            const Unbrought found = takeUnbrought (index, normalized, latest);
-            awaited = awaited || found == Unbrought::kWaiting;
-            if (found == Unbrought::kTaken)
-                handOver (index, normalized, latest);
+            uint64_t latestAtSet = 0;
+            const ExpiredWordTake found = takeExpiredControllerWord (index, normalized, latestAtSet);
+            awaited = awaited || found == ExpiredWordTake::kWaiting;
+            if (found == ExpiredWordTake::kTaken)
+                handOver (index, normalized, latestAtSet);
         }
         if (! awaited && ! mControllerWords.compare_exchange_strong (words, 0, std::memory_order_acq_rel))
             awaited = true;
@@ -181,8 +185,9 @@ public:
     }
 
     /** The controller's latest word for index that is held for the queues, if one is: what the
-        host set last. */
-    std::optional<double> heldWord (int32_t index) const noexcept;
+        host set last; latestAtSet, when given, takes ChangeNumbers::latestAtSet as the controller
+        brought it. */
+    std::optional<double> heldWord (int32_t index, uint64_t* latestAtSet = nullptr) const noexcept;
 
     /** Whether a word the controller brought for index is still expected in the queues: the
         host is still to hand it over there, at its sample. */
@@ -205,7 +210,7 @@ private:
     {
         std::atomic<uint64_t> slots[kKept];
         std::atomic<uint32_t> bornAt[kKept]; // our clock when each slot was written, before it
-        std::atomic<uint64_t> latest[kKept]; // a controller word's Numbers::latest, before it
+        std::atomic<uint64_t> latestAtSet[kKept]; // a controller word's ChangeNumbers::latestAtSet, before it
         std::atomic<uint32_t> next { 0 };
     };
 
@@ -216,20 +221,21 @@ private:
         kController = 2  // a queue word, expected by the controller
     };
 
-    void expect (int32_t index, double normalized, Expected by, bool held = false, uint64_t latest = 0) noexcept;
+    void expect (int32_t index, double normalized, Expected by, bool held = false, uint64_t latestAtSet = 0) noexcept;
 
     /** The host's word came by road: what road would have brought before it is behind it. */
     void passRoad (int32_t index, Road road) noexcept;
 
     void noteQueuePoint() noexcept;
 
-    enum class Unbrought : uint8_t
+    /** What takeExpiredControllerWord found of index's latest controller word in the queues. */
+    enum class ExpiredWordTake : uint8_t
     {
-        kNone = 0,
+        kNone = 0,    // none awaited (brought, passed, or claimed by another caller)
         kWaiting = 1, // a word still within its life
-        kTaken = 2
+        kTaken = 2    // its life ended, not brought: normalized and latestAtSet hold it
     };
-    Unbrought takeUnbrought (int32_t index, double& normalized, uint64_t& latest) noexcept;
+    ExpiredWordTake takeExpiredControllerWord (int32_t index, double& normalized, uint64_t& latestAtSet) noexcept;
 
     /** Whether road may still bring the expected value word (written at bornAt by our clock):
         in use, not passed by road, expected by it, and alive there at block now, nowMs. */

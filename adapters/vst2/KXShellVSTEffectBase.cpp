@@ -368,6 +368,10 @@ void KXShellVSTEffectBase::processReplacing (float** inputs, float** outputs, Vs
     processAudio (sampleFrames, mNumInputs, inputs, mNumOutputs, outputs);
     followEngineLatency();
     publishEngineValues (setsBefore);
+    // An engine that lost values of the host's (more than it keeps came from another thread
+    // between two blocks) runs what it made of the rest: the parameter side is to take that.
+    if (mPlugIn != nullptr && mPlugIn->isEngineAheadOfValues())
+        mHostValueWaker.wake();
 
     // A host that calls nothing else while it plays its automation hears from here what that
     // automation moved, when it takes audioMasterAutomate alone (lock-free, allocation-free; a

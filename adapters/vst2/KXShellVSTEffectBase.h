@@ -332,7 +332,8 @@ public:
 
     /** Whether values handed over by setParameter wait for the parameter side: to be published
         for getParameter, or to be stored into the instance (one handed over while the tick
-        stores the one before waits for the next tick, after getParameter's was taken). */
+        stores the one before waits for the next tick, after getParameter's was taken), or what the
+        engine ran after it lost values is still to be taken. */
     bool hasPendingHostValues() const noexcept;
 
     /** The watchdog's limit in seconds, from the last sample rate and block size set. */

@@ -198,6 +198,8 @@ bool KXShellVSTEffectBase::hasPendingHostValues() const noexcept
     IQRAPlugIn* plugIn = mPlugIn;
     if (plugIn == nullptr)
         return false;
+    if (plugIn->isEngineAheadOfValues())
+        return true;
     for (int32_t i = 0; i < mHostValues.size(); ++i)
         if (plugIn->hasPendingHostParameterValue (i))
             return true;
@@ -250,7 +252,7 @@ void KXShellVSTEffectBase::setParameter (VstInt32 index, float value)
         return;
     // A host that sets each value it heard of back a block later (MusE) repeats old news: what
     // the blend moved since stays what the plug-in runs and answers.
-    if (mHostWords.hostSet (index, value, KX::KXHostValueWords::Road::kSetParameter) != KX::KXHostValueWords::Word::kHosts)
+    if (mHostWords.hostSet (index, value, KX::KXHostValueWords::Road::kSetParameter) != KX::KXHostValueWords::Word::kHostsWord)
         return;
     // The engine runs the next block with it (hosts set automation right before the block it
     // belongs to); the parameter side stores the very same plain value on the tick. The engine's
@@ -350,15 +352,15 @@ void KXShellVSTEffectBase::instanceValuesChanged (int32_t count, const uint32_t*
 
 void KXShellVSTEffectBase::watchInstance()
 {
-    if (mPlugIn != nullptr && mHostWords.picture().getFollowed() != mPlugIn)
-        mHostWords.follow (*mPlugIn, [this] (int32_t count, const uint32_t* indices, const double* values) {
+    if (mPlugIn != nullptr && mHostWords.picture().getWatched() != mPlugIn)
+        mHostWords.watch (*mPlugIn, [this] (int32_t count, const uint32_t* indices, const double* values) {
             instanceValuesChanged (count, indices, values);
         });
 }
 
 void KXShellVSTEffectBase::stopWatchingInstance()
 {
-    mHostWords.stopFollowing();
+    mHostWords.stopWatching();
 }
 
 void KXShellVSTEffectBase::tellNotedStateChange()

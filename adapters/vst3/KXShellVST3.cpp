@@ -145,7 +145,7 @@ KXShellVST3::~KXShellVST3()
     KX::KXTickerThread::remove (std::exchange (mWatchdog, 0));
     KX::KXTickerThread::remove (std::exchange (mHostValueTick, 0));
     gVST3Environment.withdrawTransportCallbacks (this);
-    mHostWords.stopFollowing();
+    mHostWords.stopWatching();
 
     if (mPlugIn != nullptr)
         mPlugIn->setParameterController (nullptr);
@@ -316,7 +316,7 @@ void KXShellVST3::instantiatePlugInForBuses()
     const bool carryState = old != nullptr;
     if (carryState)
         old->getCurrentPreset (preset, true);
-    mHostWords.stopFollowing();
+    mHostWords.stopWatching();
 
     mPlugIn = created;
     mPlugIn->setChannelName (std::string (mChannelName));
@@ -486,7 +486,7 @@ tresult PLUGIN_API KXShellVST3::process (ProcessData& data)
     noteBlockMode (offline);
     mHostWords.blockStarted();
     HostValueQueues hostValues (*this, data.inputParameterChanges);
-    hostValues.handOverUnbroughtWords();
+    hostValues.handOverExpiredControllerWords();
     processBlock (data, hostValues, offline);
     // What the host placed at the block's end or past it is what the instance keeps, and a call
     // without audio (a host flushing its parameters) hands over all it carries.
@@ -495,7 +495,9 @@ tresult PLUGIN_API KXShellVST3::process (ProcessData& data)
     // block on: told at the block's last sample, the host's last word in this block.
     tellEngineHostValues (data.outputParameterChanges, std::max<int32> (0, data.numSamples - 1));
 
-    if (hostValues.handedOver())
+    // An engine that lost values of the host's (more than it keeps came between two of its reads)
+    // runs what it made of the rest: the parameter side is to take that, as a value handed over.
+    if (hostValues.handedOver() || (mPlugIn != nullptr && mPlugIn->isEngineAheadOfValues()))
     {
         if (offline)
         {
@@ -666,20 +668,20 @@ bool KXShellVST3::hostValueTick()
 {
     // A host at rest brings no block: a controller word awaited in its queues goes once its life
     // ends by our clock.
-    const bool held = handOverUnbroughtWordsAtRest();
+    const bool held = handOverExpiredControllerWordsAtRest();
     const bool stored = applyHostValues() > 0;
     mQuietHostValueTickCount = stored ? 0 : mQuietHostValueTickCount + 1;
     return held || mQuietHostValueTickCount < kQuietHostValueTicks;
 }
 
-bool KXShellVST3::handOverUnbroughtWordsAtRest()
+bool KXShellVST3::handOverExpiredControllerWordsAtRest()
 {
     const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
     IQRAPlugIn* plugIn = mPlugIn;
     if (plugIn == nullptr)
         return false;
-    return mHostWords.takeUnbrought ([plugIn] (int32_t index, double normalized, uint64_t latest) {
-        handOverUnbrought (*plugIn, index, normalized, latest);
+    return mHostWords.takeExpiredControllerWords ([plugIn] (int32_t index, double normalized, uint64_t latestAtSet) {
+        handOverExpiredControllerWord (*plugIn, index, normalized, latestAtSet);
     });
 }
 

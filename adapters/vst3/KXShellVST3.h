@@ -164,8 +164,9 @@ public:
         last value before the block). */
     static constexpr int32_t kMaxHostValueQueues = 32;
 
-    /** Pieces a block is cut into at most where the host's values change; the points after
-        the last cut go at its start. */
+    /** Pieces of a block that start where the host's values change, at most: after so many,
+        every point left in the block goes at the start of one more, its last piece (a point on
+        every sample of a large block runs from its own sample only in the first ones). */
     static constexpr int32_t kMaxBlockPieces = 64;
 
     /** Engine values one piece of a block may tell in its output changes. */
@@ -367,12 +368,13 @@ public:
 
     /** The host-value tick: hands over the controller's words awaited in the queues whose life
         ended with no block to take them; whether any is still awaited. */
-    bool handOverUnbroughtWordsAtRest();
+    bool handOverExpiredControllerWordsAtRest();
 
-    /** A controller word the queues did not bring within its life (latest: the instance's
+    /** A controller word the queues did not bring within its life (latestAtSet: the instance's
         latest change number when it came): handed over unless the instance changed index by
         itself since or it is what was handed over last. Any thread, lock-free. */
-    static bool handOverUnbrought (IQRAPlugIn& plugIn, int32_t index, double normalized, uint64_t latest) noexcept;
+    static bool handOverExpiredControllerWord (IQRAPlugIn& plugIn, int32_t index, double normalized,
+                                               uint64_t latestAtSet) noexcept;
 
     /** Whether the host-value tick sleeps (no value handed over lately). */
     bool isHostValueTickAsleep() const { return mHostValueWaker.isAsleep(); }
@@ -416,8 +418,8 @@ private:
         HostValueQueues (KXShellVST3& effect, Steinberg::Vst::IParameterChanges* changes) noexcept;
 
         /** Hands over, at the block's start, the controller's words awaited in the queues that they
-            did not bring within their life (KX::KXHostValueWords::takeUnbrought). */
-        void handOverUnbroughtWords() noexcept;
+            did not bring within their life (KX::KXHostValueWords::takeExpiredControllerWords). */
+        void handOverExpiredControllerWords() noexcept;
 
         /** Hands over every point at or before offset (all of them once the block has as many
             pieces as it may have), in the order of their samples, at one sample "AB Blend" first,

@@ -140,7 +140,7 @@ void KXShellVST3::instanceValuesChanged()
 void KXShellVST3::watchInstance()
 {
     if (mPlugIn != nullptr)
-        mHostWords.follow (*mPlugIn, [this] (int32_t, const uint32_t*, const double*) { instanceValuesChanged(); });
+        mHostWords.watch (*mPlugIn, [this] (int32_t, const uint32_t*, const double*) { instanceValuesChanged(); });
 }
 
 int32 KXShellVST3::findHostNews (bool withValues)

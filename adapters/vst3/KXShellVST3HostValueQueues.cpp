@@ -43,24 +43,25 @@ KXShellVST3::HostValueQueues::HostValueQueues (KXShellVST3& effect, IParameterCh
     }
 }
 
-bool KXShellVST3::handOverUnbrought (IQRAPlugIn& plugIn, int32_t index, double normalized, uint64_t latest) noexcept
+bool KXShellVST3::handOverExpiredControllerWord (IQRAPlugIn& plugIn, int32_t index, double normalized,
+                                                 uint64_t latestAtSet) noexcept
 {
     // Not once the instance changed the parameter by itself after the word, nor while what was
     // handed over last is that word (taken at once while the queues were not live).
     const double plain = plugIn.normalizedToParameterValue (index, normalized);
-    return plugIn.getOwnChangeNumber (index) <= latest && ! plugIn.isLatestHostParameterValue (index, plain)
+    return plugIn.getOwnChangeNumber (index) <= latestAtSet && ! plugIn.isUnchangedLatestHostValue (index, plain)
         && plugIn.handOverHostParameterValue (index, plain);
 }
 
-void KXShellVST3::HostValueQueues::handOverUnbroughtWords() noexcept
+void KXShellVST3::HostValueQueues::handOverExpiredControllerWords() noexcept
 {
     // A word the host's controller brought that the queues did not bring within its life: the
     // engine takes it now, at the block's first sample.
     IQRAPlugIn* plugIn = mEffect.mPlugIn;
     if (plugIn == nullptr)
         return;
-    mEffect.mHostWords.takeUnbrought ([this, plugIn] (int32_t index, double normalized, uint64_t latest) {
-        if (handOverUnbrought (*plugIn, index, normalized, latest))
+    mEffect.mHostWords.takeExpiredControllerWords ([this, plugIn] (int32_t index, double normalized, uint64_t latestAtSet) {
+        if (handOverExpiredControllerWord (*plugIn, index, normalized, latestAtSet))
             mHandedOver = true;
     });
 }
@@ -133,9 +134,9 @@ void KXShellVST3::HostValueQueues::handOverPoint (const Queue& queue, int32 poin
     // host's blend, the plug-in itself) it sets it again, the lane's the later word. It is the
     // host's word all the same: a controller word held for the queues is behind it.
     const auto running = plugIn.isEngineRunningHostValue (index, plain);
-    if (running ? *running : plugIn.isLatestHostParameterValue (index, plain))
+    if (running ? *running : plugIn.isUnchangedLatestHostValue (index, plain))
     {
-        mEffect.mHostWords.queueRepeated (index, value);
+        mEffect.mHostWords.laneHeldStill (index, value);
         return;
     }
     // The echo of what we told, or the queue's repeat of a word stored already: the instance has
@@ -143,18 +144,18 @@ void KXShellVST3::HostValueQueues::handOverPoint (const Queue& queue, int32 poin
     // timing of it: the engine takes it here, on its sample, in this block, and the parameter
     // side stores what it holds already, or what the host held it for; nothing goes back to the
     // host.
-    const KX::KXHostValueWords::Numbers numbers { plugIn.getLatestChangeNumber(), plugIn.getOwnChangeNumber (index) };
+    const KX::KXHostValueWords::ChangeNumbers numbers { plugIn.getLatestChangeNumber(), plugIn.getOwnChangeNumber (index) };
     switch (mEffect.mHostWords.hostSet (index, value, KX::KXHostValueWords::Road::kQueue, numbers))
     {
-        case KX::KXHostValueWords::Word::kRepeat:
+        case KX::KXHostValueWords::Word::kEchoOrRepeat:
             return;
-        case KX::KXHostValueWords::Word::kOlderTiming:
+        case KX::KXHostValueWords::Word::kOlderControllerWordsPoint:
             // The controller set a later word since: the instance keeps it, or waits for its point.
             plugIn.handOverHostParameterValueToEngine (index, plain);
             return;
-        case KX::KXHostValueWords::Word::kHosts:
-        case KX::KXHostValueWords::Word::kTiming:
-        case KX::KXHostValueWords::Word::kHeld:
+        case KX::KXHostValueWords::Word::kHostsWord:
+        case KX::KXHostValueWords::Word::kControllerWordsPoint:
+        case KX::KXHostValueWords::Word::kHeldForQueues:
             if (plugIn.handOverHostParameterValue (index, plain))
                 mHandedOver = true;
             return;
@@ -181,8 +182,8 @@ void KXShellVST3::tellEngineHostValues (IParameterChanges* outputs, int32 offset
         // expect, and the queues' point of that word would be taken for an older one). Only
         // then: once the parameter values changed by another hand since (the editor), the host
         // believes that, and the handed-over value the blend comes back to is news to it.
-        if (mHostWords.picture().believes (plugIn, index, values[i]) || plugIn.isLatestHostParameterValue (index, values[i])
-            || (mHostWords.awaitsQueue (index) && plugIn.isHandedOverHostParameterValue (index, values[i])))
+        if (mHostWords.picture().believes (plugIn, index, values[i]) || plugIn.isUnchangedLatestHostValue (index, values[i])
+            || (mHostWords.awaitsQueue (index) && plugIn.isLatestHandedOverHostValue (index, values[i])))
             continue;
         const double normalized = plugIn.parameterValueToNormalized (index, values[i]);
         int32 queueIndex = 0;

@@ -83,15 +83,15 @@ tresult PLUGIN_API KXShellVST3::setParamNormalized (ParamID id, ParamValue norma
     // queues bring points the instance waits for them too (one of theirs with another value that
     // comes first is the host's later word), else it takes the word now.
     const double plain = mPlugIn->normalizedToParameterValue (index, normalized);
-    if (! mPlugIn->isLatestHostParameterValue (index, plain))
+    if (! mPlugIn->isUnchangedLatestHostValue (index, plain))
     {
-        const KX::KXHostValueWords::Numbers numbers { mPlugIn->getLatestChangeNumber(), mPlugIn->getOwnChangeNumber (index) };
+        const KX::KXHostValueWords::ChangeNumbers numbers { mPlugIn->getLatestChangeNumber(), mPlugIn->getOwnChangeNumber (index) };
         const auto word = mHostWords.hostSet (index, normalized, KX::KXHostValueWords::Road::kController, numbers);
-        if (word == KX::KXHostValueWords::Word::kHosts)
+        if (word == KX::KXHostValueWords::Word::kHostsWord)
             mPlugIn->storeHostWord (index, plain);
         // The engine waits for the queues; a host at rest runs no block, and the tick hands it
         // over once its life ends.
-        if (word == KX::KXHostValueWords::Word::kHosts || word == KX::KXHostValueWords::Word::kHeld)
+        if (word == KX::KXHostValueWords::Word::kHostsWord || word == KX::KXHostValueWords::Word::kHeldForQueues)
             mHostValueWaker.wake();
     }
     const tresult result = SingleComponentEffect::setParamNormalized (static_cast<ParamID> (index), normalized);

@@ -88,6 +88,22 @@ bool isProjectState (IBStream* stream)
         juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text))).toStdString();
     return type.compare (0, 7, "Project") == 0 && type.size() >= 7;
 }
+
+// Calls take (index, plain value) for each word of the host's controller held for its queues, of
+// the parameters whose host values the engine takes itself (engine) or of the others; not a word
+// the instance changed its parameter after by itself (the queues' point of it is old news then).
+template <typename Take>
+void forEachHeldWord (IQRAPlugIn& plugIn, const KX::KXHostValueWords& words, bool engine, Take&& take)
+{
+    const int32_t count = plugIn.getNumParameters();
+    for (int32_t index = 0; index < count; ++index)
+    {
+        uint64_t latest = 0;
+        const auto held = words.heldWord (index, &latest);
+        if (held && plugIn.isEngineParameter (index) == engine && plugIn.getOwnChangeNumber (index) <= latest)
+            take (index, plugIn.normalizedToParameterValue (index, *held));
+    }
+}
 } // namespace
 
 //==============================================================================
@@ -98,6 +114,11 @@ bool KXShellVST3::writeStateStream (std::vector<uint8_t>& bytes)
 
     KXGenericPreset preset;
     mPlugIn->getCurrentPreset (preset, true);
+    // A held word of a parameter whose values the engine takes from the instance (O/S, whose
+    // filters it designs) is saved without the instance storing it: the engine would run it
+    // before the queues' point of it. No register holds O/S: the preset's value is all of it.
+    forEachHeldWord (*mPlugIn, mHostWords, false,
+                     [&preset, this] (int32_t index, double plain) { preset.setValue (mPlugIn->getParameterId (index), plain); });
 
     MemoryStream stream (1024);
     if (! writeGenericPreset (preset, stream))
@@ -136,8 +157,18 @@ tresult PLUGIN_API KXShellVST3::getState (IBStream* state)
     if (state == nullptr || mPlugIn == nullptr)
         return kResultFalse;
 
-    // The host saves the values its automation set last.
-    applyHostValues();
+    {
+        // The tick hands over a word whose life ended under this lock: a word is either handed
+        // over, and stored with the host's values, or still held, and stored after them.
+        const std::lock_guard<std::recursive_mutex> lock (mInstanceLock);
+        // The host saves the values its automation set last,
+        applyHostValues();
+        // and a word its controller set that waits for its queues (getParamNormalized answers
+        // it): the instance stores it as it stores one at rest. The engine takes a word stored
+        // as the host's only once it is handed over, so it still runs it from the queues' point
+        // of it or the end of its life, where the word stays expected.
+        forEachHeldWord (*mPlugIn, mHostWords, true, [this] (int32_t index, double plain) { mPlugIn->storeHostWord (index, plain); });
+    }
 
     std::vector<uint8_t> bytes;
     if (! writeStateStream (bytes))

@@ -373,7 +373,7 @@ public:
         and the parameter values have not changed it by themselves since: handing it over again
         changes nothing (a host's automation lane that holds still sends it every block). What
         the host's values moved besides (its "AB Blend" moving Drive) is no change by themselves. */
-    virtual bool isLatestHostParameterValue (int32_t index, double value) noexcept = 0;
+    virtual bool isUnchangedLatestHostValue (int32_t index, double value) noexcept = 0;
 
     /** Any thread, lock-free: the number of the instance's latest change of any value, and that
         of its latest change of index by itself (the editor, undo, a preset, A/B; not a host's
@@ -390,13 +390,13 @@ public:
     /** Any thread, lock-free: whether value (plain) is one of the last two values handed over
         for index, and the parameter values have not changed it by themselves since: a host that
         repeats its own automation through another road says nothing new. */
-    virtual bool isRecentHostParameterValue (int32_t index, double value) noexcept = 0;
+    virtual bool isUnchangedOneOfLastTwoHostValues (int32_t index, double value) noexcept = 0;
 
     /** Any thread, lock-free: whether value (plain) is the latest value handed over for index,
         whatever the parameter values did since: an engine that runs it runs the host's own
         value (the host's controller may have brought a newer one that the host's queues are
         still to hand over at its sample). */
-    virtual bool isHandedOverHostParameterValue (int32_t index, double value) noexcept = 0;
+    virtual bool isLatestHandedOverHostValue (int32_t index, double value) noexcept = 0;
 
     /** Any thread, lock-free: whether a value handed over for index is newer than what the
         parameter values hold (not stored yet, nor changed by them since). */
@@ -415,6 +415,12 @@ public:
         (void) values;
         return 0;
     }
+
+    /** Any thread, lock-free: whether the engine lost host values it was handed (more than it
+        keeps came between two of its reads) and runs what it made of the rest, which the
+        parameter values are still to take with the next applyHostParameterValues: a host adapter
+        wakes its parameter side then, as for a value handed over. None by default. */
+    virtual bool isEngineAheadOfValues() noexcept { return false; }
 
     /** Any thread, lock-free: the index of "AB Blend", whose value moves others; -1 without it. */
     virtual int32_t getBlendParameterIndex() noexcept { return -1; }

@@ -3,11 +3,13 @@
 #include "core/model/IQRAPlugIn.h"
 #include "core/model/QRAAuxEntryState.h"
 #include "core/model/flushers/KXIOConnectionController.h"
+#include "core/parameters/KXEngineCheckpoint.h"
 #include "core/parameters/undo/IKXParameterValuesUndoHandler.h"
 #include "core/presets/library/KXPresetLocation.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -265,13 +267,14 @@ public:
     // Host values from threads that may not lock
     bool handOverHostParameterValue (int32_t index, double value) noexcept override;
     bool handOverHostParameterValueToEngine (int32_t index, double value) noexcept override;
-    bool isLatestHostParameterValue (int32_t index, double value) noexcept override;
+    bool isUnchangedLatestHostValue (int32_t index, double value) noexcept override;
     std::optional<bool> isEngineRunningHostValue (int32_t index, double value) noexcept override;
     uint64_t getLatestChangeNumber() noexcept override;
     int32_t getBlendParameterIndex() noexcept override;
     uint64_t getOwnChangeNumber (int32_t index) noexcept override;
-    bool isRecentHostParameterValue (int32_t index, double value) noexcept override;
-    bool isHandedOverHostParameterValue (int32_t index, double value) noexcept override;
+    bool isUnchangedOneOfLastTwoHostValues (int32_t index, double value) noexcept override;
+    bool isLatestHandedOverHostValue (int32_t index, double value) noexcept override;
+    bool isEngineAheadOfValues() noexcept override;
     bool hasPendingHostParameterValue (int32_t index) noexcept override;
     double getLatestParameterValue (int32_t index) override;
     int32_t applyHostParameterValues (const std::function<void (int32_t index, double value)>& stored,
@@ -483,6 +486,10 @@ protected:
     /** Stores a value (not from the editor) and dispatches the change; hostValue marks the store
         as the host's value of the parameter for the engine's handoff, handed over with
         hostSequence (0: not through the handoff). */
+    /** applyHostParameterValues' part where the values lost the host's order: they take what
+        the engine ran (see KXHostParameterHandoff::takePending); answers how many stores it made. */
+    int32_t adoptEngineCheckpoint (const KX::KXEngineCheckpoint::State& engine, const std::function<void (int32_t, double)>& stored,
+                                const std::function<void (int32_t, double)>& willStore);
     void storeAndDispatch (int32_t index, double value, bool hostValue, uint64_t hostSequence = 0);
 
     /** The value the handoff keeps for a host's value of index (clamped as a store keeps it);

@@ -182,10 +182,10 @@ bool QRAPlugIn::handOverHostParameterValueToEngine (int32_t index, double value)
     return stored && mParameterValues->getHostParameterHandoff().handOverToEngine (index, *stored);
 }
 
-bool QRAPlugIn::isLatestHostParameterValue (int32_t index, double value) noexcept
+bool QRAPlugIn::isUnchangedLatestHostValue (int32_t index, double value) noexcept
 {
     const auto stored = toHostHandoffValue (index, value);
-    return stored && mParameterValues->getHostParameterHandoff().isLatestHostValue (index, *stored);
+    return stored && mParameterValues->getHostParameterHandoff().isUnchangedLatestHostValue (index, *stored);
 }
 
 std::optional<bool> QRAPlugIn::isEngineRunningHostValue (int32_t index, double value) noexcept
@@ -219,13 +219,18 @@ uint64_t QRAPlugIn::getOwnChangeNumber (int32_t index) noexcept
     return index == mParameterValues->getBlendParameterIndex() ? std::max (own, handoff.getOwnPictureChange()) : own;
 }
 
-bool QRAPlugIn::isRecentHostParameterValue (int32_t index, double value) noexcept
+bool QRAPlugIn::isUnchangedOneOfLastTwoHostValues (int32_t index, double value) noexcept
 {
     const auto stored = toHostHandoffValue (index, value);
-    return stored && mParameterValues->getHostParameterHandoff().isRecentHostValue (index, *stored);
+    return stored && mParameterValues->getHostParameterHandoff().isUnchangedOneOfLastTwoHostValues (index, *stored);
 }
 
-bool QRAPlugIn::isHandedOverHostParameterValue (int32_t index, double value) noexcept
+bool QRAPlugIn::isEngineAheadOfValues() noexcept
+{
+    return mParameterValues != nullptr && mParameterValues->getHostParameterHandoff().isEngineAheadOfValues();
+}
+
+bool QRAPlugIn::isLatestHandedOverHostValue (int32_t index, double value) noexcept
 {
     const auto stored = toHostHandoffValue (index, value);
     if (! stored)
@@ -265,13 +270,88 @@ int32_t QRAPlugIn::applyHostParameterValues (const std::function<void (int32_t, 
 
     // Not under the parameter lock: each value is stored as setParameterValue stores it, which
     // lets that lock go before it reaches grouped instances.
-    return mParameterValues->getHostParameterHandoff().takePending ([this, &stored, &willStore] (int32_t index, double value, uint64_t sequence) {
+    const auto storeHandedOver = [this, &stored, &willStore] (int32_t index, double value, uint64_t sequence) {
         if (willStore)
             willStore (index, value);
         storeAndDispatch (index, value, true, sequence);
         if (stored)
             stored (index, value);
-    });
+    };
+    const auto adoptEngine = [this, &stored, &willStore] (const KX::KXEngineCheckpoint::State& engine) {
+        return adoptEngineCheckpoint (engine, stored, willStore);
+    };
+    return mParameterValues->getHostParameterHandoff().takePending (storeHandedOver, adoptEngine);
+}
+
+int32_t QRAPlugIn::adoptEngineCheckpoint (const KX::KXEngineCheckpoint::State& engine,
+                                       const std::function<void (int32_t, double)>& stored,
+                                       const std::function<void (int32_t, double)>& willStore)
+{
+    auto& values = *mParameterValues;
+    auto& handoff = values.getHostParameterHandoff();
+    const int32_t blendIndex = engine.blendIndex;
+    const int32_t count = std::clamp<int32_t> (engine.count, 0, KX::KXEngineCheckpoint::kMaxParameters);
+    int32_t storedCount = 0;
+
+    // Each store as the host's value it is, and what the host's blend moved as what that blend
+    // moved, so that the host hears of it as of any blend's move (and nothing of its own).
+    const auto storeAs = [&] (int32_t hostIndex, uint64_t hostSequence, const std::function<void (QRAParameterChangeList&)>& apply,
+                              double hostValue) {
+        if (willStore)
+            willStore (hostIndex, hostValue);
+        QRAParameterChangeList changes;
+        {
+            auto lock = lockParameters();
+            values.setHostValueIndex (hostIndex, hostSequence);
+            try
+            {
+                apply (changes);
+            }
+            catch (...)
+            {
+                values.setHostValueIndex (-1);
+                throw;
+            }
+            values.setHostValueIndex (-1);
+            dispatchLocked (lock, changes, false);
+        }
+        if (stored)
+            stored (hostIndex, hostValue);
+        ++storedCount;
+    };
+
+    // The registers and the blend as the engine left them, unless the values changed them by
+    // themselves since the picture the engine started from (the engine takes theirs then).
+    if (engine.pictureKnown && blendIndex >= 0 && handoff.getOwnPictureChange() == engine.ownPictureChange)
+    {
+        int32_t indices[KX::KXEngineCheckpoint::kMaxParameters];
+        KX::KXSnapshotBlendEnds ends[KX::KXEngineCheckpoint::kMaxParameters];
+        for (int32_t k = 0; k < count; ++k)
+        {
+            indices[k] = engine.parameters[k].index;
+            ends[k] = engine.parameters[k].ends;
+        }
+        handoff.noteAdopted (blendIndex, engine.blendSequence);
+        storeAs (blendIndex, engine.blendSequence,
+                 [&] (QRAParameterChangeList& changes) { values.adoptHostBlendPicture (engine.view, count, indices, ends, &changes); },
+                 engine.view.value);
+    }
+
+    for (int32_t k = 0; k < count; ++k)
+    {
+        const auto& parameter = engine.parameters[k];
+        // What the values changed by themselves after what the engine runs stays, as the engine
+        // takes it from their next record.
+        if (! parameter.known || parameter.index < 0 || parameter.index >= values.getNumParameters()
+            || handoff.getOwnSequence (parameter.index) > parameter.sequence)
+            continue;
+        handoff.noteAdopted (parameter.index, parameter.sequence);
+        const bool moved = parameter.movedByBlend && blendIndex >= 0;
+        storeAs (moved ? blendIndex : parameter.index, moved ? engine.blendSequence : parameter.sequence,
+                 [&] (QRAParameterChangeList& changes) { values.setParameterValueLinked (parameter.index, parameter.value, &changes); },
+                 moved ? engine.view.value : parameter.value);
+    }
+    return storedCount;
 }
 
 void QRAPlugIn::storeHostParameterValue (int32_t index, double value)

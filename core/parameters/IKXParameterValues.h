@@ -99,6 +99,15 @@ public:
         lock-free. */
     virtual double blendParameterValue (int32_t index, const KXSnapshotBlendEnds& ends, float position) = 0;
 
+    /** The blend's picture as an engine ran the host's values (see KXEngineCheckpoint): "AB
+        Blend", the blend's position and the active register from `view`, and the two registers'
+        values of the count parameters of `indices` whose `ends` move. Taken over where the values
+        lost the host's points, not made by them: no undo step, and no change of the values' own;
+        the caller sets the host's value index (setHostValueIndex) to "AB Blend" meanwhile. Takes
+        the parameter lock. */
+    virtual void adoptHostBlendPicture (const KXSnapshotBlendView& view, int32_t count, const int32_t* indices,
+                                        const KXSnapshotBlendEnds* ends, QRAParameterChangeList* changes) = 0;
+
     //==============================================================================
     /** Hooks that may add entries to a change list before the instance dispatches it; the
         answer says whether they did. */

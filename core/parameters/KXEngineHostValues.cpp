@@ -9,15 +9,15 @@
 
 namespace KX
 {
-KXEngineHostValues::KXEngineHostValues (IKXParameterValues& values, const KXHostParameterHandoff& handoff, int count,
+KXEngineHostValues::KXEngineHostValues (IKXParameterValues& values, KXHostParameterHandoff& handoff, int count,
                                         const int32_t* indices) noexcept
-    : mValues (values), mHandoff (handoff), mCount (std::clamp (count, 0, kMaxParameters)), mBlendIndex (values.getBlendParameterIndex())
+    : mValues (values), mHandoff (handoff), mCheckpoint (handoff.getEngineCheckpoint()), mCount (std::clamp (count, 0, kMaxParameters)), mBlendIndex (values.getBlendParameterIndex())
 {
     for (int k = 0; k < mCount; ++k)
         mFollowed[k].index = indices[k];
 }
 
-void KXEngineHostValues::follow (uint64_t number, const KXHostValueResolver::Parameter* parameters,
+void KXEngineHostValues::followRecord (uint64_t number, const KXHostValueResolver::Parameter* parameters,
                                  const KXHostValueResolver::Blend& blend) noexcept
 {
     mFollowedAny = true;
@@ -27,6 +27,7 @@ void KXEngineHostValues::follow (uint64_t number, const KXHostValueResolver::Par
     // The default record was built from nothing the values held.
     if (number == 0)
         return;
+    mChanged = true;
 
     for (int k = 0; k < mCount; ++k)
     {
@@ -47,10 +48,10 @@ void KXEngineHostValues::follow (uint64_t number, const KXHostValueResolver::Par
 
     // The registers and the blend as the values hold them, when they changed them by themselves
     // (an edit, a recall, a preset, undo): what the host's points did to them the engine did too.
-    if (! mPictureKnown || blend.ownPictureChange != mPictureChange)
+    if (! mPictureKnown || blend.ownPictureChange != mOwnPictureChangeTaken)
     {
         mPictureKnown = true;
-        mPictureChange = blend.ownPictureChange;
+        mOwnPictureChangeTaken = blend.ownPictureChange;
         mView = blend.view;
         mBlendSequence = std::max (mBlendSequence, blend.storedSequence);
         for (int k = 0; k < mCount; ++k)
@@ -70,7 +71,12 @@ void KXEngineHostValues::takeHandedOver() noexcept
     // which a blend after it starts from.
     const bool complete = mHandoff.readLog (mLogPosition, [this] (const KXHostParameterHandoff::Point& point) { apply (point); });
     if (complete)
+    {
+        if (mChanged)
+            publishCheckpoint();
         return;
+    }
+    ++mLaps;
 
     // More than the log keeps came since: the latest value of each, in the order handed over.
     KXHostParameterHandoff::Point points[kMaxParameters + 1];
@@ -91,12 +97,34 @@ void KXEngineHostValues::takeHandedOver() noexcept
             std::swap (points[j], points[j - 1]);
     for (int i = 0; i < count; ++i)
         apply (points[i]);
+    publishCheckpoint();
+}
+
+void KXEngineHostValues::publishCheckpoint() noexcept
+{
+    mChanged = false;
+    KXEngineCheckpoint::State state;
+    state.position = mLogPosition;
+    state.laps = mLaps;
+    state.blendIndex = mBlendIndex;
+    state.pictureKnown = mPictureKnown;
+    state.view = mView;
+    state.blendSequence = mBlendSequence;
+    state.ownPictureChange = mOwnPictureChangeTaken;
+    state.count = mCount;
+    for (int k = 0; k < mCount; ++k)
+    {
+        const Followed& followed = mFollowed[k];
+        state.parameters[k] = { followed.index, followed.known, followed.movedByBlend, followed.value, followed.sequence, followed.ends };
+    }
+    mCheckpoint.publish (state);
 }
 
 void KXEngineHostValues::apply (const KXHostParameterHandoff::Point& point) noexcept
 {
     if (point.sequence == 0)
         return;
+    mChanged = true;
     if (point.index == mBlendIndex)
     {
         if (point.sequence > mBlendSequence)
@@ -184,7 +212,7 @@ bool KXEngineHostValues::follows (int32_t index) const noexcept
     return false;
 }
 
-bool KXEngineHostValues::isAheadOfRecord (int k) const noexcept
+bool KXEngineHostValues::runsHostValueNotInRecord (int k) const noexcept
 {
     return k >= 0 && k < mCount && mFollowed[k].known && mFollowed[k].sequence > mFollowed[k].recordSequence;
 }

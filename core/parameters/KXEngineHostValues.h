@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/parameters/KXEngineCheckpoint.h"
 #include "core/parameters/KXHostParameterHandoff.h"
 #include "core/parameters/KXHostValueResolver.h"
 
@@ -27,28 +28,35 @@ class IKXParameterValues;
     the host's word) reaches the engine only once it is handed over, where the host's queues put
     it.
 
+    After each read it publishes what it runs (KXEngineCheckpoint, the handoff's): the parameter
+    values take that where their own read lost points, or where the engine's did (it then applied
+    each parameter's latest value instead, in the order handed over), so that the instance ends
+    where the engine is.
+
     Threads: the engine's thread only: no lock, no allocation.
 */
 class KXEngineHostValues
 {
 public:
     /** Parameters it can follow. */
-    static constexpr int kMaxParameters = 4;
+    static constexpr int kMaxParameters = KXEngineCheckpoint::kMaxParameters;
 
     /** Follows the count parameters of indices (at most kMaxParameters) of values, whose host
-        values handoff holds. Nothing is known until a record or the host brings it. */
-    KXEngineHostValues (IKXParameterValues& values, const KXHostParameterHandoff& handoff, int count, const int32_t* indices) noexcept;
+        values handoff holds (and takes the engine's checkpoints). Nothing is known until a record
+        or the host brings it. */
+    KXEngineHostValues (IKXParameterValues& values, KXHostParameterHandoff& handoff, int count, const int32_t* indices) noexcept;
 
     /** The record the engine runs now: number says which (0: the default record, made before the
         values built any), parameters[k] what the values held of parameter k when they built it,
         blend what they held of "AB Blend". A record's values are taken where nothing is known
         yet, and where the values changed a parameter (or the registers) by themselves after what
         the engine runs; the same number again changes nothing. */
-    void follow (uint64_t number, const KXHostValueResolver::Parameter* parameters, const KXHostValueResolver::Blend& blend) noexcept;
+    void followRecord (uint64_t number, const KXHostValueResolver::Parameter* parameters, const KXHostValueResolver::Blend& blend) noexcept;
 
-    /** Applies every value handed over since, in the order they were (each parameter's latest
-        alone, should more than the handoff's log keeps have come). Nothing before the first
-        follow: the values handed over wait for the block that follows its record. */
+    /** Applies every value handed over since, in the log's order (each parameter's latest alone,
+        in the order handed over, should more than the handoff's log keeps have come), and
+        publishes what it runs then. Nothing before the first followRecord: the values handed
+        over wait for the block that follows its record. */
     void takeHandedOver() noexcept;
 
     /** The value parameter k runs with; nothing while neither a record nor the host gave one. */
@@ -64,7 +72,7 @@ public:
 
     /** Whether parameter k runs with something the record it follows does not hold: a host's
         point, or what its blend moved, that the values have not stored yet. */
-    bool isAheadOfRecord (int k) const noexcept;
+    bool runsHostValueNotInRecord (int k) const noexcept;
 
 private:
     struct Followed
@@ -81,18 +89,22 @@ private:
     void apply (const KXHostParameterHandoff::Point& point) noexcept;
     void applyPoint (int slot, double value, uint64_t sequence) noexcept;
     void applyBlend (double value, uint64_t sequence) noexcept;
+    void publishCheckpoint() noexcept;
 
     IKXParameterValues& mValues;
     const KXHostParameterHandoff& mHandoff;
+    KXEngineCheckpoint& mCheckpoint;
     Followed mFollowed[kMaxParameters] {};
     int mCount = 0;
     int32_t mBlendIndex = -1;
     KXSnapshotBlendView mView;       // what a store into "AB Blend" does, as the engine runs
     uint64_t mBlendSequence = 0;     // the number of the latest blend point applied (or held)
-    uint64_t mPictureChange = 0;     // the number of the values' own change of the registers taken
+    uint64_t mOwnPictureChangeTaken = 0; // the number of the values' own change of the registers taken
     uint64_t mRecordNumber = 0;
     uint64_t mLogPosition = 0;       // where the handoff's log of hand-overs is read
     bool mPictureKnown = false;
+    uint64_t mLaps = 0;              // how often the log lost points before this read them
     bool mFollowedAny = false;       // a block followed its record
+    bool mChanged = false;           // what it runs changed since the last checkpoint
 };
 } // namespace KX

@@ -8,9 +8,12 @@ void KXHostParameterHandoff::resize (int32_t count)
 {
     mCount = std::max<int32_t> (0, count);
     mEntries = std::make_unique<Entry[]> (static_cast<size_t> (mCount));
-    mLog = std::make_unique<LogEntry[]> (kLogSize);
-    mScratch.assign (kLogSize, Point {});
-    mLogEnd.store (0);
+    mTaken = std::make_unique<uint64_t[]> (static_cast<size_t> (mCount));
+    // The log's points before an engine's position and after it, and each parameter's latest.
+    mScratch.assign (2 * (kLogSize + static_cast<size_t> (mCount)), Point {});
+    mFound = 0;
+    mAdoptedLaps.store (0);
+    mLog.reset();
     mLogPosition = 0;
     mAnyPending.store (false);
 }
@@ -33,7 +36,7 @@ bool KXHostParameterHandoff::handOver (int32_t index, double value) noexcept
     const uint64_t sequence = takeNumber();
     entry.sequence.store (sequence, std::memory_order_seq_cst);
 
-    log (index, value, sequence, false);
+    mLog.write ({ index, value, sequence, false });
     mAnyPending.store (true, std::memory_order_release);
     return true;
 }
@@ -42,24 +45,8 @@ bool KXHostParameterHandoff::handOverToEngine (int32_t index, double value) noex
 {
     if (index < 0 || index >= mCount)
         return false;
-    log (index, value, takeNumber(), true);
+    mLog.write ({ index, value, takeNumber(), true });
     return true;
-}
-
-void KXHostParameterHandoff::log (int32_t index, double value, uint64_t sequence, bool engineOnly) noexcept
-{
-    // For readers that take every value in order: a stamp that is odd while the point is
-    // written, so that a reader never takes half of one. Each field is stored with release
-    // (rather than behind a fence, which ThreadSanitizer cannot follow): a reader that sees
-    // any field of this point then sees the odd stamp stored before it.
-    const uint64_t position = mLogEnd.fetch_add (1, std::memory_order_acq_rel);
-    LogEntry& logged = mLog[position % kLogSize];
-    logged.stamp.store (2 * position + 1, std::memory_order_relaxed);
-    logged.index.store (index, std::memory_order_release);
-    logged.value.store (value, std::memory_order_release);
-    logged.sequence.store (sequence, std::memory_order_release);
-    logged.engineOnly.store (engineOnly, std::memory_order_release);
-    logged.stamp.store (2 * position + 2, std::memory_order_release);
 }
 
 KXHostParameterHandoff::Value KXHostParameterHandoff::read (int32_t index) const noexcept
@@ -74,7 +61,7 @@ KXHostParameterHandoff::Value KXHostParameterHandoff::read (int32_t index) const
     return result;
 }
 
-bool KXHostParameterHandoff::isLatestHostValue (int32_t index, double value) const noexcept
+bool KXHostParameterHandoff::isUnchangedLatestHostValue (int32_t index, double value) const noexcept
 {
     if (index < 0 || index >= mCount)
         return false;
@@ -85,7 +72,7 @@ bool KXHostParameterHandoff::isLatestHostValue (int32_t index, double value) con
         && entry.word.load (std::memory_order_acquire) < sequence && value == entry.value.load (std::memory_order_acquire);
 }
 
-bool KXHostParameterHandoff::isRecentHostValue (int32_t index, double value) const noexcept
+bool KXHostParameterHandoff::isUnchangedOneOfLastTwoHostValues (int32_t index, double value) const noexcept
 {
     if (index < 0 || index >= mCount)
         return false;
@@ -158,18 +145,92 @@ void KXHostParameterHandoff::noteStored (int32_t index, double value, bool hostV
     }
 }
 
-size_t KXHostParameterHandoff::takeLatest() noexcept
+bool KXHostParameterHandoff::takesItself (const KXEngineCheckpoint::State& engine, int32_t index) noexcept
 {
-    size_t found = 0;
-    for (int32_t i = 0; i < mCount; ++i)
+    if (index == engine.blendIndex)
+        return true;
+    for (int32_t k = 0; k < engine.count && k < KXEngineCheckpoint::kMaxParameters; ++k)
+        if (engine.parameters[k].index == index)
+            return true;
+    return false;
+}
+
+bool KXHostParameterHandoff::readPending() noexcept
+{
+    const uint64_t from = mLogPosition;
+    const size_t before = mFound;
+    if (mLog.read (mLogPosition, [this] (const Point& point) {
+            if (! point.engineOnly && point.index >= 0 && point.index < mCount && mFound < mScratch.size())
+                mScratch[mFound++] = point;
+        }))
+        return true;
+    mLogPosition = from;
+    mFound = before;
+    return false;
+}
+
+void KXHostParameterHandoff::takeLatest (const KXEngineCheckpoint::State* engine) noexcept
+{
+    const size_t first = mFound;
+    for (int32_t i = 0; i < mCount && mFound < mScratch.size(); ++i)
     {
+        if (engine != nullptr && takesItself (*engine, i))
+            continue;
         const Entry& entry = mEntries[static_cast<size_t> (i)];
+        // The number first: the value read after it is that number's or a newer one, never an
+        // older one that a later point of the log would then be refused against.
         const uint64_t sequence = entry.sequence.load (std::memory_order_acquire);
-        if (sequence > entry.stored.load (std::memory_order_acquire))
-            mScratch[found++] = { i, entry.value.load (std::memory_order_acquire), sequence };
+        const double value = entry.value.load (std::memory_order_acquire);
+        if (sequence > entry.stored.load (std::memory_order_acquire) && sequence > mTaken[static_cast<size_t> (i)])
+            mScratch[mFound++] = { i, value, sequence };
     }
-    std::sort (mScratch.begin(), mScratch.begin() + static_cast<std::ptrdiff_t> (found),
+    std::sort (mScratch.begin() + static_cast<std::ptrdiff_t> (first), mScratch.begin() + static_cast<std::ptrdiff_t> (mFound),
                [] (const Point& a, const Point& b) { return a.sequence < b.sequence; });
-    return found;
+}
+
+bool KXHostParameterHandoff::prepareAdoption (const KXEngineCheckpoint::State& engine) noexcept
+{
+    if (engine.count < 0 || engine.count > KXEngineCheckpoint::kMaxParameters)
+        return false;
+    // What the engine does not take itself, handed over before its position, in the log's order;
+    // its latest values should the log have lost them.
+    if (mLogPosition < engine.position)
+    {
+        uint64_t position = mLogPosition;
+        const size_t before = mFound;
+        const bool complete = mLog.read (
+            position,
+            [this, &engine] (const Point& point) {
+                if (! point.engineOnly && point.index >= 0 && point.index < mCount && ! takesItself (engine, point.index)
+                    && mFound < mScratch.size())
+                    mScratch[mFound++] = point;
+            },
+            engine.position);
+        if (! complete)
+        {
+            mFound = before;
+            takeLatest (&engine);
+        }
+    }
+    // What the engine takes itself goes by its numbers from here: the log's values after them are
+    // taken again, as the engine took them.
+    for (int32_t k = 0; k < engine.count; ++k)
+    {
+        const auto& parameter = engine.parameters[k];
+        if (parameter.index >= 0 && parameter.index < mCount && parameter.known)
+            mTaken[static_cast<size_t> (parameter.index)] = parameter.sequence;
+    }
+    if (engine.blendIndex >= 0 && engine.blendIndex < mCount && engine.pictureKnown)
+        mTaken[static_cast<size_t> (engine.blendIndex)] = engine.blendSequence;
+    mLogPosition = engine.position;
+    mAdoptedLaps.store (engine.laps, std::memory_order_release);
+    return true;
+}
+
+void KXHostParameterHandoff::noteAdopted (int32_t index, uint64_t sequence) noexcept
+{
+    if (index < 0 || index >= mCount)
+        return;
+    mEntries[static_cast<size_t> (index)].stored.store (sequence, std::memory_order_release);
 }
 } // namespace KX

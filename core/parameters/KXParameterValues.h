@@ -62,6 +62,8 @@ public:
     KXSnapshotBlendView getSnapshotBlendView() override;
     KXSnapshotBlendEnds getSnapshotBlendEnds (int32_t index) override;
     double blendParameterValue (int32_t index, const KXSnapshotBlendEnds& ends, float position) override;
+    void adoptHostBlendPicture (const KXSnapshotBlendView& view, int32_t count, const int32_t* indices, const KXSnapshotBlendEnds* ends,
+                                QRAParameterChangeList* changes) override;
 
     bool collectChanges (QRAParameterChangeList* changes) override;
     bool collectMoreChanges (QRAParameterChangeList* changes) override;

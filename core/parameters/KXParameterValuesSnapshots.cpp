@@ -275,6 +275,50 @@ double KXParameterValues::blendParameterValue (int32_t index, const KXSnapshotBl
     return toStoredValue (index, normalizedToParameterValue (index, na + (nb - na) * static_cast<double> (position)));
 }
 
+void KXParameterValues::adoptHostBlendPicture (const KXSnapshotBlendView& view, int32_t count, const int32_t* indices,
+                                               const KXSnapshotBlendEnds* ends, QRAParameterChangeList* changes)
+{
+    const Lock lock (mParameterLock);
+
+    const bool populated = mSnapshots.size() >= 2 && mSnapshotPopulated.size() >= 2 && mSnapshotPopulated[0] && mSnapshotPopulated[1];
+    for (int32_t k = 0; populated && k < count && indices != nullptr && ends != nullptr; ++k)
+    {
+        const int32_t index = indices[k];
+        if (! ends[k].moves || ! isValidIndex (index) || index == mBlendIndex)
+            continue;
+        const auto slot = static_cast<size_t> (index);
+        if (slot < mSnapshots[0].size() && slot < mSnapshots[1].size())
+        {
+            mSnapshots[0][slot] = ends[k].a;
+            mSnapshots[1][slot] = ends[k].b;
+        }
+    }
+
+    const bool validActive = view.active == -1 || view.active == -2
+                          || (view.active >= 0 && static_cast<size_t> (view.active) < mSnapshots.size());
+    if (validActive)
+        mActiveSnapshot = view.active;
+    if (! std::isnan (view.x) && ! std::isnan (view.y))
+    {
+        mBlendX = std::clamp (view.x, 0.0f, 1.0f);
+        mBlendY = std::clamp (view.y, 0.0f, 1.0f);
+    }
+
+    if (isValidIndex (mBlendIndex) && std::isfinite (view.value))
+    {
+        auto& stored = mValues[static_cast<size_t> (mBlendIndex)];
+        const bool changed = stored != view.value;
+        if (changed)
+        {
+            stored = view.value;
+            if (changes != nullptr)
+                changes->add (static_cast<uint32_t> (mBlendIndex), view.value);
+        }
+        mHostHandoff.noteStored (mBlendIndex, view.value, mHostValueIndex == mBlendIndex, changed, mHostValueSequence);
+    }
+    notifyParametersChanged();
+}
+
 void KXParameterValues::restoreActiveSnapshot (int32_t index)
 {
     const Lock lock (mParameterLock);

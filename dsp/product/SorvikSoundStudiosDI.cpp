@@ -176,7 +176,7 @@ const SorvikSoundStudiosDI::Coefficients& SorvikSoundStudiosDI::withHostValues (
     if (! mEngineValues)
         return record.coefficients;
 
-    mEngineValues->follow (record.number, record.parameters, record.blend);
+    mEngineValues->followRecord (record.number, record.parameters, record.blend);
     mEngineValues->takeHandedOver();
     mRanBlock = true;
     std::optional<double> latest[kNumHostValueParameters];
@@ -221,7 +221,7 @@ int32_t SorvikSoundStudiosDI::getEngineHostValues (int32_t max, int32_t* indices
         // of its controller's the engine runs until the later one's point).
         bool moved = false;
         const auto value = mEngineValues->valueOf (kHostValueParameters[k], &moved);
-        if (value && moved && mEngineValues->isAheadOfRecord (k))
+        if (value && moved && mEngineValues->runsHostValueNotInRecord (k))
         {
             indices[count] = kHostValueParameters[k];
             values[count] = *value;

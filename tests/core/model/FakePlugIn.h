@@ -174,9 +174,9 @@ public:
     void setParameterValueById (uint32_t id, double value, bool fromUI) override {}
     void setParameterValues (int32_t count, const uint32_t* indices, const double* values) override {}
     bool handOverHostParameterValue (int32_t index, double value) noexcept override { return {}; }
-    bool isLatestHostParameterValue (int32_t index, double value) noexcept override { return {}; }
-    bool isRecentHostParameterValue (int32_t index, double value) noexcept override { return {}; }
-    bool isHandedOverHostParameterValue (int32_t index, double value) noexcept override { return {}; }
+    bool isUnchangedLatestHostValue (int32_t index, double value) noexcept override { return {}; }
+    bool isUnchangedOneOfLastTwoHostValues (int32_t index, double value) noexcept override { return {}; }
+    bool isLatestHandedOverHostValue (int32_t index, double value) noexcept override { return {}; }
     bool hasPendingHostParameterValue (int32_t index) noexcept override { return {}; }
     double getLatestParameterValue (int32_t index) override { return {}; }
     int32_t applyHostParameterValues (const std::function<void (int32_t, double)>& stored, const std::function<void (int32_t, double)>& willStore = nullptr) override

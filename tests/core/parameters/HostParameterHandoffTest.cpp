@@ -1,6 +1,7 @@
 // The handoff of host values between a thread that may not lock, the engine and the parameter
 // values: which of the two the engine is to run with, and what the parameter side takes.
 #include "core/parameters/KXHostParameterHandoff.h"
+#include "tests/core/parameters/StoppedLogWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -86,29 +87,29 @@ TEST (HostParameterHandoff, TheLatestAndTheRecentValues)
 {
     KXHostParameterHandoff handoff;
     handoff.resize (1);
-    EXPECT_FALSE (handoff.isLatestHostValue (0, 0.0)) << "nothing handed over yet";
-    EXPECT_FALSE (handoff.isRecentHostValue (0, 0.0));
+    EXPECT_FALSE (handoff.isUnchangedLatestHostValue (0, 0.0)) << "nothing handed over yet";
+    EXPECT_FALSE (handoff.isUnchangedOneOfLastTwoHostValues (0, 0.0));
 
     handoff.handOver (0, 1.0);
-    EXPECT_TRUE (handoff.isLatestHostValue (0, 1.0));
-    EXPECT_FALSE (handoff.isRecentHostValue (0, 0.0)) << "no value before the first";
+    EXPECT_TRUE (handoff.isUnchangedLatestHostValue (0, 1.0));
+    EXPECT_FALSE (handoff.isUnchangedOneOfLastTwoHostValues (0, 0.0)) << "no value before the first";
 
     handoff.handOver (0, 2.0);
-    EXPECT_TRUE (handoff.isLatestHostValue (0, 2.0));
-    EXPECT_FALSE (handoff.isLatestHostValue (0, 1.0));
-    EXPECT_TRUE (handoff.isRecentHostValue (0, 1.0));
-    EXPECT_TRUE (handoff.isRecentHostValue (0, 2.0));
-    EXPECT_FALSE (handoff.isRecentHostValue (0, 3.0));
+    EXPECT_TRUE (handoff.isUnchangedLatestHostValue (0, 2.0));
+    EXPECT_FALSE (handoff.isUnchangedLatestHostValue (0, 1.0));
+    EXPECT_TRUE (handoff.isUnchangedOneOfLastTwoHostValues (0, 1.0));
+    EXPECT_TRUE (handoff.isUnchangedOneOfLastTwoHostValues (0, 2.0));
+    EXPECT_FALSE (handoff.isUnchangedOneOfLastTwoHostValues (0, 3.0));
 
     handoff.noteStored (0, 2.0, true, true); // caught up: still the host's
-    EXPECT_TRUE (handoff.isLatestHostValue (0, 2.0));
+    EXPECT_TRUE (handoff.isUnchangedLatestHostValue (0, 2.0));
 
     handoff.noteStored (0, 5.0, false, true); // changed by the values themselves
     EXPECT_GT (handoff.getOwnSequence (0), handoff.read (0).sequence);
     EXPECT_EQ (handoff.getOwnSequence (0), handoff.getLatestNumber());
-    EXPECT_FALSE (handoff.isLatestHostValue (0, 2.0));
-    EXPECT_FALSE (handoff.isRecentHostValue (0, 1.0));
-    EXPECT_FALSE (handoff.isLatestHostValue (1, 2.0)) << "outside the room";
+    EXPECT_FALSE (handoff.isUnchangedLatestHostValue (0, 2.0));
+    EXPECT_FALSE (handoff.isUnchangedOneOfLastTwoHostValues (0, 1.0));
+    EXPECT_FALSE (handoff.isUnchangedLatestHostValue (1, 2.0)) << "outside the room";
 }
 
 TEST (HostParameterHandoff, ReadAnswersTheLatestValueAndOutsideTheRoomNothing)
@@ -218,32 +219,68 @@ TEST (HostParameterHandoff, AValueHandedOverWhileTheSideTakesIsTakenNextTime)
 
 TEST (HostParameterHandoffThreads, NothingHandedOverIsLostWhileTheSideTakes)
 {
+    // The parameter side takes while the audio thread hands over, falling more than the log keeps
+    // behind now and then. Each parameter's values come in the order handed over, never an older
+    // one after a newer, whether the store notes what it stored as the parameter values do (a
+    // value is stored as the host's when it is still the latest handed over) or not.
+    for (const bool notes : { false, true })
+    {
+        SCOPED_TRACE (notes ? "the store notes what it stored" : "a bare store");
+        KXHostParameterHandoff handoff;
+        handoff.resize (2);
+        constexpr int kValues = 20000;
+
+        std::atomic<bool> done { false };
+        std::thread audio ([&] {
+            for (int i = 1; i <= kValues; ++i)
+                handoff.handOver (i % 2, double (i));
+            done = true;
+        });
+
+        double last[2] = { 0.0, 0.0 };
+        auto take = [&] {
+            handoff.takePending ([&] (int32_t index, double value, uint64_t sequence) {
+                // A latest value read while its writer is between its two stores may come twice
+                // (with the number before it, then its own), never out of order.
+                EXPECT_GE (value, last[index]) << "values of a parameter arrive in the order handed over";
+                last[index] = value;
+                if (notes)
+                    handoff.noteStored (index, value, true, true, sequence);
+            });
+        };
+        while (! done)
+            take();
+        audio.join();
+        take();
+
+        EXPECT_EQ (last[0], double (kValues));
+        EXPECT_EQ (last[1], double (kValues - 1));
+    }
+}
+
+TEST (HostParameterHandoffThreads, AValueWhoseWriterFinishedAfterANewerOneOfItsParameterIsNeverTaken)
+{
+    // A host's GUI thread hands Drive over and is preempted in the middle; its audio thread hands
+    // over a newer Drive, which the parameter side takes. The older one, written into the log
+    // after that, is older than what the values took: never taken, whatever the store notes.
     KXHostParameterHandoff handoff;
     handoff.resize (2);
-    constexpr int kValues = 20000;
-
-    std::atomic<bool> done { false };
-    std::thread audio ([&] {
-        for (int i = 1; i <= kValues; ++i)
-            handoff.handOver (i % 2, double (i));
-        done = true;
+    KXTest::StoppedLogWriter stopped;
+    handoff.setLogWriteHook (&KXTest::StoppedLogWriter::hook, &stopped);
+    std::thread gui ([&] {
+        stopped.arm (KX::KXHostValueLog::WriteStep::kReserved);
+        handoff.handOver (0, 1.0);
     });
+    stopped.waitUntilStopped();
+    handoff.handOver (0, 2.0);
+    handoff.handOver (1, 5.0);
+    const std::vector<std::pair<int32_t, double>> newer { { 0, 2.0 }, { 1, 5.0 } };
+    EXPECT_EQ (takeAll (handoff), newer) << "nothing waits for the stopped writer";
 
-    double last[2] = { 0.0, 0.0 };
-    auto take = [&] {
-        handoff.takePending ([&] (int32_t index, double value, uint64_t) {
-            // A value caught between its two stores may come twice, never out of order.
-            EXPECT_GE (value, last[index]) << "values of a parameter arrive in the order handed over";
-            last[index] = value;
-        });
-    };
-    while (! done)
-        take();
-    audio.join();
-    take();
-
-    EXPECT_EQ (last[0], double (kValues));
-    EXPECT_EQ (last[1], double (kValues - 1));
+    stopped.release();
+    gui.join();
+    EXPECT_TRUE (takeAll (handoff).empty()) << "the older Drive, written late, is not taken";
+    EXPECT_EQ (handoff.read (0).value, 2.0) << "the host's latest";
 }
 
 TEST (HostParameterHandoff, WhatAHostValueMovesBesidesIsAsNewAsThatValue)
@@ -274,7 +311,7 @@ TEST (HostParameterHandoff, WhatAHostValueMovesBesidesIsAsNewAsThatValue)
             << "the later of the two is what the values hold";
         // Drive's lane holding still after the blend moved Drive says nothing new, however soon
         // the values stored the blend: what a host's value moved is no change of their own.
-        EXPECT_TRUE (handoff.isLatestHostValue (0, 6.0));
+        EXPECT_TRUE (handoff.isUnchangedLatestHostValue (0, 6.0));
         EXPECT_EQ (handoff.getOwnSequence (0), 0u);
     }
 

@@ -1,7 +1,8 @@
 // A word the VST3 host sets through its controller has no sample: while its queues bring points,
 // it waits for them (their point of it is its sample, their other value first is the host's later
 // word, and one they never bring goes when its life ends); and the queues' point of such a word
-// never undoes what the plug-in changed by itself after it.
+// never undoes what the plug-in changed by itself after it. A state the host saves meanwhile holds
+// the word.
 #include "Vst3HostFakes.h"
 #include "Vst3AutomationFixture.h"
 
@@ -15,9 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace KXVst3Test;
@@ -27,6 +30,7 @@ namespace
 using KXTest::Product::kBlendId;
 using KXTest::Product::kCompId;
 using KXTest::Product::kDriveId;
+using KXTest::Product::kOversamplingId;
 
 } // namespace
 
@@ -229,4 +233,110 @@ TEST (Vst3EffectAutomation, TheQueuesPointOfAnOlderControllerWordNeverUndoesTheP
                 else
                     EXPECT_EQ (withPoint.drive, 24.0);
             }
+}
+
+TEST (Vst3EffectAutomationThreads, AStateSavedWhileAControllerWordWaitsForTheQueuesHoldsIt)
+{
+    // The host saves right after its GUI set a value through the controller, while a lane of
+    // Master Bypass held still keeps its queues bringing points (a host saving while it plays):
+    // the state holds the word, as getParamNormalized answers it already. What the engine runs
+    // stays the queues' doing: each render equals the same blocks without the word and the save,
+    // whose queues alone bring what the engine is to run; and the save changes no latency. The
+    // word wakes the host-value tick, which runs on the ticker thread beside the save.
+    KXTest::SteppedEchoClock clock;
+    const double word = driveNormalized (12.0);
+    const double other = driveNormalized (-6.0);
+    constexpr double own = -3.0; // dB
+    using Values = std::vector<std::pair<uint32_t, double>>; // (parameter, normalised)
+    struct Case
+    {
+        const char* name;
+        uint32_t parameter;
+        double word;                                 // normalised, through the controller
+        std::function<void (IQRAPlugIn&)> change;    // the plug-in's own, after the word (none: empty)
+        std::vector<InputPoints> after;              // the blocks after the save
+        std::vector<InputPoints> expected;           // the same blocks as the engine is to run them (none: O/S,
+                                                     // which the engine takes once the tick stored it)
+        Values saved;                                // what the saved state holds
+        Values ends;                                 // what the instance ends with
+    };
+    const auto edit = [] (IQRAPlugIn& plugIn) { plugIn.setParameterValue (plugIn.findParameterIndex (kDriveId), own, false); };
+    const Case cases[] {
+        { "Drive, the queues bringing it at 100", kDriveId, word, {}, { { { kDriveId, 100, word } }, {} },
+          { { { kDriveId, 100, word } }, {} }, { { kDriveId, word } }, { { kDriveId, word } } },
+        { "Drive, the queues never bringing it: from the block after the next", kDriveId, word, {}, { {}, {}, {} },
+          { {}, { { kDriveId, 0, word } }, {} }, { { kDriveId, word } }, { { kDriveId, word } } },
+        { "Drive, the queues bringing another value first: the host's later word", kDriveId, word, {},
+          { { { kDriveId, 50, other } }, {}, {} }, { { { kDriveId, 50, other } }, {}, {} }, { { kDriveId, word } }, { { kDriveId, other } } },
+        { "the blend to B, the queues bringing it at 100", kBlendId, 1.0, {}, { { { kBlendId, 100, 1.0 } }, {} },
+          { { { kBlendId, 100, 1.0 } }, {} }, { { kBlendId, 1.0 }, { kDriveId, 1.0 }, { kCompId, 0.5 } },
+          { { kBlendId, 1.0 }, { kDriveId, 1.0 }, { kCompId, 0.5 } } },
+        { "O/S, the queues bringing it at 100", kOversamplingId, 1.0, {}, { { { kOversamplingId, 100, 1.0 } }, {} }, {},
+          { { kOversamplingId, 1.0 } }, { { kOversamplingId, 1.0 } } },
+        { "Drive, the editor moving it after the word: the editor's is the latest", kDriveId, word, edit,
+          { { { kDriveId, 0, word } }, {} }, { {}, {} }, { { kDriveId, driveNormalized (own) } }, { { kDriveId, driveNormalized (own) } } },
+    };
+    const auto withLane = [] (InputPoints points) {
+        points.insert (points.begin(), { KXTest::Product::kBypassId, 0, 0.0 });
+        return points;
+    };
+    const auto normalizedOf = [] (AutomatedEffect& effect, uint32_t parameter) {
+        return effect->getPlugIn()->parameterValueToNormalized (effect.id (parameter), effect.plain (parameter));
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        AutomatedEffect effect (kRealtime);
+        AutomatedEffect reference (kRealtime);
+        std::vector<float> rendered, expected;
+        for (AutomatedEffect* e : { &effect, &reference })
+        {
+            KXTest::Product::setUserRegisters (*(*e)->getPlugIn());
+            auto& output = e == &effect ? rendered : expected;
+            output = renderPoints (*e, 0, withLane ({}));
+            // The lane's first value, handed over, stored now in both, not whenever the tick
+            // comes; then a block that takes the record that store made (the engine takes one a
+            // piece), so that one the save would make runs from the next block's first sample.
+            (*e)->applyHostValues();
+            const auto block = renderPoints (*e, 1, withLane ({}));
+            output.insert (output.end(), block.begin(), block.end());
+        }
+        const uint32 latency = effect->getLatencySamples();
+
+        effect->setParamNormalized (effect.id (c.parameter), c.word);
+        if (c.change)
+        {
+            c.change (*effect->getPlugIn());
+            c.change (*reference->getPlugIn());
+        }
+        auto stream = owned (new FakeStream());
+        ASSERT_EQ (effect->getState (stream), kResultOk);
+        EXPECT_EQ (effect->getLatencySamples(), latency) << "the engine runs another O/S";
+        stream->rewind();
+        AutomatedEffect loaded (kRealtime);
+        ASSERT_EQ (loaded->setState (stream), kResultOk);
+        for (const auto& [parameter, value] : c.saved)
+            EXPECT_DOUBLE_EQ (normalizedOf (loaded, parameter), value) << "the saved state's parameter " << parameter;
+
+        for (size_t b = 0; b < c.after.size(); ++b)
+        {
+            const auto block = renderPoints (effect, int (b) + 2, withLane (c.after[b]));
+            rendered.insert (rendered.end(), block.begin(), block.end());
+            if (! c.expected.empty())
+            {
+                const auto wanted = renderPoints (reference, int (b) + 2, withLane (c.expected[b]));
+                expected.insert (expected.end(), wanted.begin(), wanted.end());
+            }
+        }
+        if (! c.expected.empty())
+            EXPECT_EQ (KXTest::firstDifference (rendered, expected), rendered.size()) << "the render differs from the queues' there";
+        for (const auto& end : c.ends)
+        {
+            const uint32_t parameter = end.first;
+            const double value = end.second;
+            EXPECT_TRUE (KXTest::eventually ([&] {
+                return std::abs (normalizedOf (effect, parameter) - value) < 1.0e-9 && effect->isHostValueTickAsleep();
+            })) << "parameter " << parameter << " ends at " << normalizedOf (effect, parameter);
+        }
+    }
 }

@@ -1,7 +1,8 @@
 // Two of the host's lanes that move one parameter (a Drive lane and an AB Blend lane, which moves
 // Drive too), as Ardour 7.3 plays them into the queues: what the engine runs at each sample
 // follows from the points in their order, whenever the parameter side's thread comes round and
-// whenever the host's GUI thread calls the controller.
+// whenever the host's GUI thread calls the controller; and however many points pile up between two
+// of the parameter side's takes, the instance ends where the engine is.
 #include "Vst3HostFakes.h"
 #include "Vst3AutomationFixture.h"
 
@@ -28,6 +29,7 @@ using namespace KXVst3Test;
 namespace
 {
 using KXTest::Product::kBlendId;
+using KXTest::Product::kCompId;
 using KXTest::Product::kDriveId;
 using KXTest::kTwoLaneBlocks;
 
@@ -228,5 +230,144 @@ TEST (Vst3TwoLanesThreads, AtOneSampleTheBlendGoesFirstSoThatTheDriveLanesPointI
         EXPECT_TRUE (KXTest::eventually ([&] { return effect->isHostValueTickAsleep(); }));
         EXPECT_EQ (effect.plain (kBlendId), 0.5);
         EXPECT_EQ (effect.plain (kDriveId), laneDrive) << "what the instance holds";
+    }
+}
+
+namespace
+{
+/** A stretch of a lane with a point on every sample: parameter id moves from the normalised
+    value from to to over samples [start, end), reaching to at its last sample. */
+struct DenseStretch
+{
+    uint32_t id;
+    int64_t start;
+    int64_t end;
+    double from;
+    double to;
+};
+
+/** Drive up to +12 dB while register A is active (A takes it), the blend to 0.5, Drive down to
+    -12 dB (no register active any more), the blend to 0.75: played in order, Drive ends at 21 dB
+    (A's +12, B's +24), Comp at 15 and A keeps +12 dB. An 8192-sample block holds the first three
+    stretches: far more points than the parameter side's log keeps come between two takes. */
+constexpr int64_t kDenseSamples = 16384;
+const DenseStretch kDenseStretches[] {
+    { kDriveId, 0, 2048, driveNormalized (-24.0), driveNormalized (12.0) },
+    { kBlendId, 2048, 4096, 0.0, 0.5 },
+    { kDriveId, 4096, 8192, driveNormalized (12.0), driveNormalized (-12.0) },
+    { kBlendId, 8192, kDenseSamples, 0.5, 0.75 },
+};
+
+/** Where an effect ends after the dense lanes. */
+struct DenseEnd
+{
+    double engineDrive = 0.0;
+    double engineComp = 0.0;
+    double drive = 0.0;      // the instance's
+    double comp = 0.0;
+    double driveInA = 0.0;   // register A's
+    double normalized = 0.0; // getParamNormalized of Drive
+    double savedDrive = 0.0; // what a state saved with getState brings into another effect
+    double savedComp = 0.0;
+};
+
+/** The dense lanes through a fresh effect with the user's registers, in blocks of blockSize
+    samples in mode; where it ends once the parameter side stored what was handed over. */
+DenseEnd renderDenseLanes (int32 blockSize, int32 mode)
+{
+    AutomatedEffect effect (mode, blockSize);
+    IPtr<RecordingHandler> handler = setUpBlend (effect);
+    IQRAPlugIn& plugIn = *effect->getPlugIn();
+    KX::IKXParameterValues& values = *dynamic_cast<QRAPlugIn&> (plugIn).getParameterValues();
+    const int32_t driveIndex = plugIn.findParameterIndex (kDriveId);
+    const int32_t compIndex = plugIn.findParameterIndex (kCompId);
+    EXPECT_EQ (plugIn.getActiveSnapshot(), 0) << "register A is active at the start";
+
+    // Offline, each block stores what it handed over itself, at its end. In real time the tick
+    // does, held until after the last block: what it did not take before it was held piles up
+    // for one take.
+    KXTest::ParameterSideHold parameterSide (plugIn);
+    if (mode == kRealtime)
+        parameterSide.hold();
+    for (int64_t start = 0; start < kDenseSamples; start += blockSize)
+    {
+        const int64_t end = start + blockSize;
+        auto changes = owned (new FakeChanges());
+        for (const auto& stretch : kDenseStretches)
+        {
+            int32 index = 0;
+            IParamValueQueue* queue = nullptr;
+            for (int64_t t = std::max (start, stretch.start); t < std::min (end, stretch.end); ++t)
+            {
+                if (queue == nullptr)
+                    queue = changes->addParameterData (effect.id (stretch.id), index);
+                queue->addPoint (int32 (t - start), KXTest::rampAt (t + 1, stretch.start, stretch.end, stretch.from, stretch.to), index);
+            }
+        }
+        SineBlock block (blockSize, int32 (start));
+        block.audio.data.processMode = mode;
+        block.audio.data.inputParameterChanges = changes;
+        effect->process (block.audio.data);
+    }
+    parameterSide.release();
+    EXPECT_TRUE (KXTest::eventually ([&] { return effect->isHostValueTickAsleep(); }));
+
+    DenseEnd ends;
+    ends.engineDrive = plugIn.getEngineValue (driveIndex).value_or (-100.0);
+    ends.engineComp = plugIn.getEngineValue (compIndex).value_or (-100.0);
+    ends.drive = plugIn.getParameterValue (driveIndex);
+    ends.comp = plugIn.getParameterValue (compIndex);
+    ends.driveInA = values.getSnapshotBlendEnds (driveIndex).a;
+    ends.normalized = effect->getParamNormalized (effect.id (kDriveId));
+
+    auto stream = owned (new FakeStream());
+    EXPECT_EQ (effect->getState (stream), kResultOk);
+    stream->rewind();
+    AutomatedEffect other (mode, blockSize);
+    EXPECT_EQ (other->setState (stream), kResultOk);
+    ends.savedDrive = other.plain (kDriveId);
+    ends.savedComp = other.plain (kCompId);
+    return ends;
+}
+} // namespace
+
+TEST (Vst3TwoLanesThreads, WithAPointOnEverySampleTheInstanceEndsWhereTheEngineIsAtEveryBlockSize)
+{
+    // At 64-sample blocks offline each block stores its 64 points in order: the reference. At
+    // 8192-sample blocks, or with the tick held in real time, thousands pile up between two takes
+    // of the parameter side, more than its log keeps: the instance, register A, what the host
+    // reads back and the saved state must still end where the engine is.
+    const DenseEnd expected = renderDenseLanes (64, kOffline);
+    EXPECT_EQ (expected.engineDrive, 21.0);
+    EXPECT_EQ (expected.engineComp, 15.0);
+    EXPECT_EQ (expected.drive, 21.0);
+    EXPECT_EQ (expected.comp, 15.0);
+    EXPECT_EQ (expected.driveInA, 12.0);
+    EXPECT_EQ (expected.normalized, driveNormalized (21.0));
+    EXPECT_EQ (expected.savedDrive, 21.0);
+    EXPECT_EQ (expected.savedComp, 15.0);
+
+    const struct
+    {
+        const char* name;
+        int32 blockSize;
+        int32 mode;
+    } cases[] {
+        { "64-sample blocks, real time", 64, kRealtime },
+        { "8192-sample blocks, offline", 8192, kOffline },
+        { "8192-sample blocks, real time", 8192, kRealtime },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const DenseEnd ends = renderDenseLanes (c.blockSize, c.mode);
+        EXPECT_EQ (ends.engineDrive, expected.engineDrive) << "the engine";
+        EXPECT_EQ (ends.engineComp, expected.engineComp);
+        EXPECT_EQ (ends.drive, expected.drive) << "the instance";
+        EXPECT_EQ (ends.comp, expected.comp);
+        EXPECT_EQ (ends.driveInA, expected.driveInA) << "register A";
+        EXPECT_EQ (ends.normalized, expected.normalized) << "what the host reads back";
+        EXPECT_EQ (ends.savedDrive, expected.savedDrive) << "the saved state";
+        EXPECT_EQ (ends.savedComp, expected.savedComp);
     }
 }

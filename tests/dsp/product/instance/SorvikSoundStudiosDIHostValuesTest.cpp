@@ -4,6 +4,7 @@
 #include "core/model/KXShellPlugInProcessingHost.h"
 #include "core/model/QRAAudioBlock.h"
 #include "core/model/QRAPlugInEnvironment.h"
+#include "core/parameters/IKXParameterValues.h"
 #include "core/presets/KXGenericPreset.h"
 #include "dsp/product/SorvikSoundStudiosDI.h"
 #include "dsp/product/SorvikSoundStudiosDICoefficientBuilder.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -78,6 +80,19 @@ struct SorvikSoundStudiosDIHostValuesTest : ::testing::Test
         reference->process (in, want, record, kHostValueFrames);
         EXPECT_EQ (output, wanted) << "block " << block;
         ++block;
+    }
+
+    /** One block of a steady input through the instance alone: its first channel's output. */
+    std::vector<float> runBlock()
+    {
+        std::vector<std::vector<float>> input (2, std::vector<float> (kHostValueFrames, 0.25f));
+        std::vector<std::vector<float>> output (2, std::vector<float> (kHostValueFrames));
+        float* in[2] = { input[0].data(), input[1].data() };
+        float* out[2] = { output[0].data(), output[1].data() };
+        QRAAudioBlock inBlock { kHostValueFrames, 2, 0, in };
+        QRAAudioBlock outBlock { kHostValueFrames, 2, 0, out };
+        plugIn->process (inBlock, outBlock);
+        return output[0];
     }
 
     double value (int32_t index) const { return plugIn->getParameterValue (index); }
@@ -431,14 +446,8 @@ TEST_F (SorvikSoundStudiosDIHostBlendTest, TheEngineRunsTheHostsPointsInTheirOrd
                         plugIn->applyHostParameterValues ({});
                     continue;
                 }
-                std::vector<std::vector<float>> input (2, std::vector<float> (kHostValueFrames, 0.25f));
-                std::vector<std::vector<float>> output (2, std::vector<float> (kHostValueFrames));
-                float* in[2] = { input[0].data(), input[1].data() };
-                float* out[2] = { output[0].data(), output[1].data() };
-                QRAAudioBlock inBlock { kHostValueFrames, 2, 0, in };
-                QRAAudioBlock outBlock { kHostValueFrames, 2, 0, out };
-                plugIn->process (inBlock, outBlock);
-                rendered.insert (rendered.end(), output[0].begin(), output[0].end());
+                const auto output = runBlock();
+                rendered.insert (rendered.end(), output.begin(), output.end());
                 if (stores == Stores::kAfterEachBlock)
                     plugIn->applyHostParameterValues ({});
             }
@@ -450,5 +459,76 @@ TEST_F (SorvikSoundStudiosDIHostBlendTest, TheEngineRunsTheHostsPointsInTheirOrd
         EXPECT_EQ (finals[1], finals[2]) << "stored after each block";
         EXPECT_EQ (renders[0], renders[2]) << "stored at the end";
         EXPECT_EQ (renders[1], renders[2]) << "stored after each block";
+    }
+}
+
+TEST_F (SorvikSoundStudiosDIHostBlendTest, MoreHandedOverBetweenTwoStoresThanTheLogKeepsEndsWhereTheEngineIs)
+{
+    // Drive +12 dB into register A, the blend, Drive -12 dB, Comp 10 dB again and again, the
+    // blend once more. More points come between two of the parameter side's takes than the log
+    // keeps: the instance, its registers and what it answers must still end where the engine is.
+    std::vector<std::pair<int32_t, double>> points { { kDrive, 12.0 }, { kBlend, 0.5 }, { kDrive, -12.0 } };
+    for (int i = 0; i < 1100; ++i)
+        points.emplace_back (kComp, 10.0);
+    points.emplace_back (kBlend, 0.75);
+    ASSERT_GT (points.size(), size_t (KX::KXHostParameterHandoff::kLogSize));
+
+    struct Case
+    {
+        const char* name;
+        size_t pointsPerBlock; // a block after so many points (0: one block after them all)
+        size_t pointsPerStore; // the parameter side takes after so many points (0: once, at the end)
+        double drive;          // what the engine ends with, and the instance
+        double comp;
+        double driveInA;       // register A's, and so the instance's
+        double compInA;
+    };
+    const Case cases[] = {
+        // Played in order: A keeps Drive's +12 dB, and the blend ends Drive at 21 dB, Comp at 15.
+        { "a block every 64 points, stored after each block", 64, 64, 21.0, 15.0, 12.0, 0.0 },
+        { "a block every 64 points, stored once at the end", 64, 0, 21.0, 15.0, 12.0, 0.0 },
+        { "a block every 64 points, stored every 700 points", 64, 700, 21.0, 15.0, 12.0, 0.0 },
+        // The engine lost points itself: each parameter's latest, in the order handed over; the
+        // instance takes that too, also where it had read the points in order.
+        { "every point, then one block, then stored", 0, 0, 15.0, 17.5, -12.0, 10.0 },
+        { "every point, stored every 700 points, then one block", 0, 700, 15.0, 17.5, -12.0, 10.0 },
+    };
+    const auto ends = [this] (int32_t index) { return dynamic_cast<QRAPlugIn&> (*plugIn).getParameterValues()->getSnapshotBlendEnds (index); };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TearDown();
+        reference = std::make_unique<dsp_zk_di<2>>();
+        this->block = 0;
+        SetUp();
+        for (size_t k = 0; k < points.size(); ++k)
+        {
+            ASSERT_TRUE (plugIn->handOverHostParameterValue (points[k].first, points[k].second));
+            const size_t done = k + 1;
+            if (c.pointsPerBlock != 0 && done % c.pointsPerBlock == 0)
+                runBlock();
+            if (c.pointsPerStore != 0 && done % c.pointsPerStore == 0)
+                plugIn->applyHostParameterValues ({});
+        }
+        runBlock();
+        plugIn->applyHostParameterValues ({});
+
+        EXPECT_EQ (*plugIn->getEngineValue (kDrive), c.drive) << "the engine";
+        EXPECT_EQ (*plugIn->getEngineValue (kComp), c.comp);
+        EXPECT_EQ (*plugIn->getEngineValue (kBlend), 0.75);
+        EXPECT_EQ (value (kDrive), c.drive) << "the instance";
+        EXPECT_EQ (value (kComp), c.comp);
+        EXPECT_EQ (value (kBlend), 0.75);
+        EXPECT_EQ (latest (kDrive), c.drive) << "what a host reads back";
+        EXPECT_EQ (latest (kComp), c.comp);
+        const KX::KXSnapshotBlendEnds drive { true, c.driveInA, 24.0 };
+        const KX::KXSnapshotBlendEnds comp { true, c.compInA, 20.0 };
+        EXPECT_EQ (ends (kDrive), drive) << "the registers";
+        EXPECT_EQ (ends (kComp), comp);
+        EXPECT_EQ (plugIn->getActiveSnapshot(), -2) << "the blend";
+        // The records the values build from here on hold what the engine ran: nothing moves.
+        runBlock();
+        EXPECT_EQ (*plugIn->getEngineValue (kDrive), c.drive);
+        EXPECT_EQ (*plugIn->getEngineValue (kComp), c.comp);
     }
 }

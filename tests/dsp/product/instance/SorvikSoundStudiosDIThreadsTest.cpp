@@ -6,7 +6,10 @@
 #include "dsp/product/SorvikSoundStudiosDI.h"
 #include "dsp/product/SorvikSoundStudiosDIParameters.h"
 #include "dsp/product/SorvikSoundStudiosDIPlugInTypeGroup.h"
+#include "core/parameters/IKXParameterValues.h"
+#include "core/parameters/KXHostParameterHandoff.h"
 #include "support/ProductParameters.h"
+#include "tests/core/parameters/StoppedLogWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -210,4 +213,50 @@ TEST (SorvikSoundStudiosDIThreads, RestartsAskedFromAnyThreadRunInTheBlocksBesid
 
     EXPECT_EQ (bad.load(), 0);
     EXPECT_GT (answers.load(), 0);
+}
+
+TEST (SorvikSoundStudiosDIThreads, AThreadStoppedInTheMiddleOfAHandOverHoldsBackNoPointOfTheAudioThreads)
+{
+    // A host's GUI thread hands Drive over and is preempted between the steps of its hand-over;
+    // the audio thread's Comp point goes right before the block it belongs to, which must run it.
+    for (const auto step : { KX::KXHostValueLog::WriteStep::kReserved, KX::KXHostValueLog::WriteStep::kClaimed })
+    {
+        SCOPED_TRACE (step == KX::KXHostValueLog::WriteStep::kReserved ? "stopped after taking its position"
+                                                                       : "stopped after claiming its slot");
+        StereoRig rig;
+        SorvikSoundStudiosDI& plugIn = *rig.plugIn;
+        plugIn.prepareToProcess();
+        KXTest::StoppedLogWriter stopped;
+        plugIn.getParameterValues()->getHostParameterHandoff().setLogWriteHook (&KXTest::StoppedLogWriter::hook, &stopped);
+
+        std::vector<float> silence (kBlockFrames, 0.0f);
+        std::vector<float> out[2] { std::vector<float> (kBlockFrames), std::vector<float> (kBlockFrames) };
+        float* inputs[2] = { silence.data(), silence.data() };
+        float* outputs[2] = { out[0].data(), out[1].data() };
+        const auto runBlock = [&] {
+            QRAAudioBlock in { kBlockFrames, 2, 0, inputs };
+            QRAAudioBlock output { kBlockFrames, 2, 0, outputs };
+            plugIn.process (in, output);
+        };
+        runBlock();
+
+        std::thread gui ([&] {
+            stopped.arm (step);
+            plugIn.handOverHostParameterValue (KX::kSorvikSoundStudiosDIDrive, 6.0);
+        });
+        stopped.waitUntilStopped();
+        ASSERT_TRUE (plugIn.handOverHostParameterValue (KX::kSorvikSoundStudiosDIComp, 20.0));
+        runBlock();
+        EXPECT_EQ (plugIn.getEngineValue (KX::kSorvikSoundStudiosDIComp), 20.0) << "the audio thread's point, in its block";
+        EXPECT_EQ (plugIn.getEngineValue (KX::kSorvikSoundStudiosDIDrive), 0.0);
+
+        stopped.release();
+        gui.join();
+        runBlock();
+        EXPECT_EQ (plugIn.getEngineValue (KX::kSorvikSoundStudiosDIDrive), 6.0) << "the stopped point, once written";
+        plugIn.applyHostParameterValues ({});
+        EXPECT_EQ (plugIn.getParameterValue (KX::kSorvikSoundStudiosDIDrive), 6.0);
+        EXPECT_EQ (plugIn.getParameterValue (KX::kSorvikSoundStudiosDIComp), 20.0);
+        plugIn.getParameterValues()->getHostParameterHandoff().setLogWriteHook (nullptr, nullptr);
+    }
 }
